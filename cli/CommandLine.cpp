@@ -1,0 +1,150 @@
+#include "CommandLine.h"
+
+#include <new>
+#include <string_view>
+
+#include "FileError.h"
+#include "PieceName.h"
+#include "SplitRun.h"
+
+namespace quillan::cli {
+
+namespace {
+
+constexpr std::wstring_view kVersionText = L"quillan 1.0.0.1\n";
+
+struct ModeOption {
+    std::wstring_view name;
+    SplitMode mode;
+};
+constexpr ModeOption kModeOptions[] = {
+    {L"--size", SplitMode::FixedSize},
+    {L"--parts", SplitMode::EqualParts},
+    {L"--chars", SplitMode::CharCount},
+};
+
+const ModeOption* FindModeOption(std::wstring_view name) {
+    for (const ModeOption& option : kModeOptions) {
+        if (option.name == name) return &option;
+    }
+    return nullptr;
+}
+
+ParsedCommandLine Refuse(std::wstring error) { return {std::nullopt, std::move(error)}; }
+
+}  // namespace
+
+std::wstring UsageText() {
+    return L"Usage: quillan [--size=KB | --parts=N | --chars=N] SOURCE [OUTPUT]\n"
+           L"Cut a text file into numbered pieces named OUTPUT + stem + 000.txt, 001.txt, ...\n"
+           L"  --size=KB    pieces of KB kilobytes of text (the default, 500)\n"
+           L"  --parts=N    N pieces of equal size\n"
+           L"  --chars=N    pieces of N Chinese characters (2 bytes each)\n"
+           L"  --verbose    print each piece's name as it is created\n"
+           L"  --quiet      print nothing but errors\n"
+           L"  --help, --version\n"
+           L"OUTPUT is used unchanged as the start of every piece name; without it the\n"
+           L"pieces go beside the source. An empty OUTPUT means the current directory.\n";
+}
+
+ParsedCommandLine ParseCommandLine(const std::vector<std::wstring>& arguments) {
+    Options options;
+    std::vector<std::wstring> positional;
+    bool modeGiven = false;
+    bool optionsEnded = false;
+    for (std::size_t at = 0; at < arguments.size(); ++at) {
+        const std::wstring& argument = arguments[at];
+        if (optionsEnded || argument.size() < 2 || argument[0] != L'-') {
+            positional.push_back(argument);
+            continue;
+        }
+        if (argument == L"--") {
+            optionsEnded = true;
+        } else if (argument == L"--help" || argument == L"-h") {
+            options.action = Action::ShowHelp;
+        } else if (argument == L"--version") {
+            options.action = Action::ShowVersion;
+        } else if (argument == L"--verbose" || argument == L"-v") {
+            options.verbosity = Verbosity::Verbose;
+        } else if (argument == L"--quiet" || argument == L"-q") {
+            options.verbosity = Verbosity::Quiet;
+        } else {
+            const std::size_t equals = argument.find(L'=');
+            const ModeOption* mode = FindModeOption(std::wstring_view(argument).substr(0, equals));
+            if (mode == nullptr) return Refuse(L"unknown option " + argument);
+            if (modeGiven) return Refuse(L"give at most one of --size, --parts and --chars");
+            std::wstring value;
+            if (equals != std::wstring::npos) {
+                value = argument.substr(equals + 1);
+            } else if (at + 1 < arguments.size()) {
+                value = arguments[++at];
+            } else {
+                return Refuse(std::wstring(mode->name) + L" needs a value");
+            }
+            options.mode = {mode->mode, ReadBoxInteger(value)};
+            modeGiven = true;
+        }
+    }
+    if (options.action != Action::Split) return {options, {}};
+    if (positional.empty()) return Refuse(L"no SOURCE given");
+    if (positional.size() > 2) return Refuse(L"too many arguments");
+    options.source = positional[0];
+    if (positional.size() == 2) options.output = positional[1];
+    return {options, {}};
+}
+
+namespace {
+
+// Reports each piece as it is created, for --verbose.
+class PieceLister final : public SplitObserver {
+public:
+    explicit PieceLister(TextSink& out) : m_out(out) {}
+    void PieceCreated(const std::wstring& name) override { m_out.Write(name + L"\n"); }
+
+private:
+    TextSink& m_out;
+};
+
+int Split(const Options& options, TextSink& out, TextSink& err) {
+    SplitRequest request{options.source, options.output.value_or(FolderOf(options.source)),
+                         {options.mode}};
+    SplitPlan plan;
+    PieceLister lister(out);
+    SplitObserver* observer = options.verbosity == Verbosity::Verbose ? &lister : nullptr;
+    try {
+        const UserNotice notice = RunSplit(plan, request, observer);
+        if (notice.m_strText == notices::kSplitComplete) {
+            if (options.verbosity != Verbosity::Quiet) out.Write(notice.m_strText + L"\n");
+            return kExitSuccess;
+        }
+        err.Write(notice.m_strText + L"\n");
+    } catch (const FileError& error) {
+        err.Write(error.GetText() + L"\n");
+    } catch (const std::bad_alloc&) {
+        err.Write(L"Out of memory.\n");
+    }
+    return kExitFailure;
+}
+
+}  // namespace
+
+int RunCommand(const std::vector<std::wstring>& arguments, TextSink& out, TextSink& err) {
+    const ParsedCommandLine parsed = ParseCommandLine(arguments);
+    if (!parsed.options) {
+        err.Write(L"quillan: " + parsed.error + L"\n" + UsageText());
+        return kExitUsage;
+    }
+    switch (parsed.options->action) {
+        case Action::ShowHelp:
+            out.Write(UsageText());
+            return kExitSuccess;
+        case Action::ShowVersion:
+            out.Write(std::wstring(kVersionText));
+            return kExitSuccess;
+        case Action::Split:
+            break;
+    }
+    return Split(*parsed.options, out, err);
+}
+
+}  // namespace quillan::cli

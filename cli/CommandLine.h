@@ -1,0 +1,48 @@
+// The command-line face of the split engine:
+//   quillan [--size=KB | --parts=N | --chars=N] SOURCE [OUTPUT]
+#pragma once
+
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "SplitPlan.h"
+
+namespace quillan::cli {
+
+inline constexpr int kExitSuccess = 0;
+inline constexpr int kExitFailure = 1;
+inline constexpr int kExitUsage = 2;
+
+enum class Action { Split, ShowHelp, ShowVersion };
+enum class Verbosity { Quiet, Normal, Verbose };
+
+struct Options {
+    Action action = Action::Split;
+    ModeValue mode{SplitMode::FixedSize, 500};  // the dialog's default
+    std::wstring source;
+    std::optional<std::wstring> output;  // absent: the source's own folder
+    Verbosity verbosity = Verbosity::Normal;
+};
+
+struct ParsedCommandLine {
+    std::optional<Options> options;
+    std::wstring error;  // set when options is empty
+};
+
+ParsedCommandLine ParseCommandLine(const std::vector<std::wstring>& arguments);
+
+// Where the command's texts go; a terminal, a file, or a test's string.
+class TextSink {
+public:
+    virtual ~TextSink() = default;
+    virtual void Write(const std::wstring& text) = 0;
+    virtual bool IsTerminal() const { return false; }
+};
+
+// Runs the command and returns its exit status.
+int RunCommand(const std::vector<std::wstring>& arguments, TextSink& out, TextSink& err);
+
+std::wstring UsageText();
+
+}  // namespace quillan::cli

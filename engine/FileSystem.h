@@ -1,0 +1,74 @@
+// The thin layer between the text streams and the operating system. Every
+// system call of the streams goes through the active FileSystem, so that a
+// test can stand in for the platform and make a chosen call fail.
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <string>
+
+namespace quillan {
+
+// A POSIX file descriptor or a Win32 HANDLE, carried as an integer.
+using NativeFile = std::intptr_t;
+inline constexpr NativeFile kNoFile = -1;
+
+enum class OpenFor { Reading, Writing };
+enum class SeekOrigin { Begin, Current, End };
+
+// Outcome of a read or a write: the bytes moved, and the system's error code
+// (0 when the call succeeded). A write that moved fewer bytes than asked is a
+// failure even when the system gave no code.
+struct Transfer {
+    std::uint32_t count = 0;
+    std::int32_t error = 0;
+};
+
+// Outcome of a seek: the new position as the unsigned 32-bit value the
+// system reports, or a nonzero error when the position cannot be moved or
+// cannot be reported in 32 bits.
+struct Position {
+    std::uint32_t value = 0;
+    std::int32_t error = 0;
+};
+
+class FileSystem {
+public:
+    virtual ~FileSystem() = default;
+
+    // The absolute form of `path`, or nothing when the path or its absolute
+    // form is too long for the platform, cannot be made absolute, or names a
+    // volume that cannot be read.
+    virtual std::optional<std::wstring> AbsolutePath(const std::wstring& path) = 0;
+
+    // Opens `path` for exclusive use: reading an existing disk file, or
+    // writing a disk file that is created, or emptied once it is ours alone.
+    // Returns kNoFile when the file cannot be had.
+    virtual NativeFile Open(const std::wstring& path, OpenFor purpose) = 0;
+
+    virtual Transfer Read(NativeFile file, void* buffer, std::uint32_t count) = 0;
+    virtual Transfer Write(NativeFile file, const void* buffer, std::uint32_t count) = 0;
+    virtual Position Seek(NativeFile file, std::int32_t distance, SeekOrigin origin) = 0;
+    // Returns 0, or the system's error code.
+    virtual std::int32_t Close(NativeFile file) = 0;
+};
+
+// The operating system's own file layer.
+FileSystem& PlatformFileSystem();
+
+// The layer the streams use: the platform's, unless a test put another in place.
+FileSystem& ActiveFileSystem();
+
+// Puts `replacement` in place of the active layer for the object's lifetime.
+class ScopedFileSystem {
+public:
+    explicit ScopedFileSystem(FileSystem& replacement);
+    ~ScopedFileSystem();
+    ScopedFileSystem(const ScopedFileSystem&) = delete;
+    ScopedFileSystem& operator=(const ScopedFileSystem&) = delete;
+
+private:
+    FileSystem* m_previous;
+};
+
+}  // namespace quillan

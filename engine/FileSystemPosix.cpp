@@ -1,0 +1,134 @@
+// The POSIX file layer. Exclusive access, which Windows gets from share mode
+// 0, comes from an exclusive advisory lock taken before anything else happens
+// to the file; opening never blocks and accepts only regular files.
+#include <fcntl.h>
+#include <limits.h>
+#include <sys/file.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <string>
+#include <vector>
+
+#include "FileSystem.h"
+#include "WideText.h"
+
+namespace quillan {
+
+namespace {
+
+// Positions beyond this cannot be reported in 32 bits, as on Windows.
+constexpr off_t kLargestReportablePosition = 0xFFFFFFFE;
+
+std::string CurrentDirectory() {
+    std::vector<char> buffer(PATH_MAX);
+    while (getcwd(buffer.data(), buffer.size()) == nullptr) {
+        if (errno != ERANGE) return {};
+        buffer.resize(buffer.size() * 2);
+    }
+    return buffer.data();
+}
+
+// Joins a relative path onto the current directory and folds "." and ".."
+// by their names alone, without resolving symbolic links.
+std::string LexicalAbsolute(const std::string& path) {
+    const std::string joined = path[0] == '/' ? path : CurrentDirectory() + "/" + path;
+    std::vector<std::string> parts;
+    std::size_t start = 0;
+    while (start <= joined.size()) {
+        std::size_t end = joined.find('/', start);
+        if (end == std::string::npos) end = joined.size();
+        const std::string part = joined.substr(start, end - start);
+        if (part == "..") {
+            if (!parts.empty()) parts.pop_back();
+        } else if (!part.empty() && part != ".") {
+            parts.push_back(part);
+        }
+        start = end + 1;
+    }
+    std::string absolute;
+    for (const std::string& part : parts) absolute += "/" + part;
+    return absolute.empty() ? "/" : absolute;
+}
+
+bool IsRegularFile(int fd) {
+    struct stat status {};
+    return fstat(fd, &status) == 0 && S_ISREG(status.st_mode);
+}
+
+int OpenExclusive(const std::string& path, OpenFor purpose) {
+    const int access = purpose == OpenFor::Reading ? O_RDONLY : (O_WRONLY | O_CREAT);
+    // O_NONBLOCK keeps a FIFO from blocking the open; it does nothing to
+    // regular files, the only kind kept.
+    const int fd = open(path.c_str(), access | O_NONBLOCK | O_CLOEXEC | O_NOCTTY, 0666);
+    if (fd < 0) return -1;
+    const bool usable = IsRegularFile(fd) && flock(fd, LOCK_EX | LOCK_NB) == 0 &&
+                        (purpose == OpenFor::Reading || ftruncate(fd, 0) == 0);
+    if (!usable) {
+        close(fd);
+        return -1;
+    }
+    return fd;
+}
+
+class PosixFileSystem final : public FileSystem {
+public:
+    std::optional<std::wstring> AbsolutePath(const std::wstring& path) override {
+        const std::string bytes = Utf8FromWide(path);
+        if (bytes.empty() || bytes.size() >= PATH_MAX) return std::nullopt;
+        const std::string absolute = LexicalAbsolute(bytes);
+        if (absolute.size() >= PATH_MAX) return std::nullopt;
+        return WideFromUtf8(absolute);
+    }
+
+    NativeFile Open(const std::wstring& path, OpenFor purpose) override {
+        const int fd = OpenExclusive(Utf8FromWide(path), purpose);
+        return fd < 0 ? kNoFile : NativeFile{fd};
+    }
+
+    Transfer Read(NativeFile file, void* buffer, std::uint32_t count) override {
+        ssize_t got;
+        do {
+            got = read(static_cast<int>(file), buffer, count);
+        } while (got < 0 && errno == EINTR);
+        if (got < 0) return {0, errno};
+        return {static_cast<std::uint32_t>(got), 0};
+    }
+
+    Transfer Write(NativeFile file, const void* buffer, std::uint32_t count) override {
+        const auto* bytes = static_cast<const char*>(buffer);
+        std::uint32_t done = 0;
+        while (done < count) {
+            const ssize_t put = write(static_cast<int>(file), bytes + done, count - done);
+            if (put < 0 && errno == EINTR) continue;
+            if (put < 0) return {done, errno};
+            if (put == 0) return {done, ENOSPC};
+            done += static_cast<std::uint32_t>(put);
+        }
+        return {done, 0};
+    }
+
+    Position Seek(NativeFile file, std::int32_t distance, SeekOrigin origin) override {
+        const int whence = origin == SeekOrigin::Begin     ? SEEK_SET
+                           : origin == SeekOrigin::Current ? SEEK_CUR
+                                                           : SEEK_END;
+        const off_t at = lseek(static_cast<int>(file), distance, whence);
+        if (at < 0) return {0, errno};
+        if (at > kLargestReportablePosition) return {0, EOVERFLOW};
+        return {static_cast<std::uint32_t>(at), 0};
+    }
+
+    std::int32_t Close(NativeFile file) override {
+        return close(static_cast<int>(file)) == 0 ? 0 : errno;
+    }
+};
+
+}  // namespace
+
+FileSystem& PlatformFileSystem() {
+    static PosixFileSystem system;
+    return system;
+}
+
+}  // namespace quillan

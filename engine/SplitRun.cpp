@@ -1,0 +1,128 @@
+#include "SplitRun.h"
+
+#include <algorithm>
+#include <memory>
+
+#include "ByteOrderMark.h"
+#include "PieceName.h"
+#include "TextStream.h"
+
+namespace quillan {
+
+namespace {
+
+UserNotice Error(const wchar_t* text) { return {text, NoticeIcon::Error}; }
+
+// UTF-16 is cut at whole code units: an even size, at least one unit.
+std::uint64_t CutSize(std::uint64_t pieceSize, ByteOrderMark mark) {
+    if (!IsUtf16(mark)) return pieceSize;
+    return std::max<std::uint64_t>(2, pieceSize & ~std::uint64_t{1});
+}
+
+ByteOrderMark ReadByteOrderMark(TextReadStream& source) {
+    std::uint8_t start[kLongestMark] = {};
+    const std::uint32_t got = source.PeekStart(start, kLongestMark);
+    return DetectByteOrderMark({start, got});
+}
+
+// Takes the source's text block by block and hands it out piece by piece.
+class PieceCopier {
+public:
+    PieceCopier(TextReadStream& source, ByteOrderMark mark, std::uint64_t fileLength,
+                SplitObserver* observer)
+        : m_source(source),
+          m_mark(mark),
+          m_nFileLength(fileLength),
+          m_observer(observer),
+          m_buffer(std::make_unique_for_overwrite<std::uint8_t[]>(kCopyBufferSize)) {}
+
+    // Whether any text is left; reads the next block when none is waiting.
+    bool HasText() {
+        if (m_nStart < m_nEnd) return true;
+        m_nStart = 0;
+        m_nEnd = m_source.Read(m_buffer.get(), kCopyBufferSize);
+        if (m_observer) {
+            m_observer->SourceProgress(m_source.RawBytesConsumed(), m_nFileLength, m_nPieces);
+        }
+        return m_nEnd > 0;
+    }
+
+    // Writes one piece of `quota` bytes of text, fewer when the text ends.
+    // Returns false when the piece cannot be created.
+    bool WritePiece(TextWriteStream& piece, const std::wstring& name, std::uint64_t quota,
+                    bool repeatMark) {
+        if (!piece.Open(name)) return false;
+        ++m_nPieces;
+        if (m_observer) m_observer->PieceCreated(name);
+        if (IsUtf16(m_mark)) piece.StoreRawBytes();
+        if (repeatMark) {
+            const auto mark = MarkBytes(m_mark);
+            piece.Write(mark.data(), static_cast<std::uint32_t>(mark.size()));
+        }
+        for (std::uint64_t written = 0; written < quota && HasText();) {
+            auto take = static_cast<std::uint32_t>(std::min<std::uint64_t>(quota - written, m_nEnd - m_nStart));
+            if (written + take == quota) KeepSurrogatePairWhole(quota, take);
+            piece.Write(m_buffer.get() + m_nStart, take);
+            m_nStart += take;
+            written += take;
+        }
+        piece.Close();
+        return true;
+    }
+
+private:
+    // A UTF-16 piece never ends between the two halves of a surrogate pair:
+    // the pair moves to the next piece, or, for a piece of a single unit,
+    // the piece takes the whole pair.
+    void KeepSurrogatePairWhole(std::uint64_t& quota, std::uint32_t& take) const {
+        if (!IsUtf16(m_mark) || quota == UINT64_MAX || take < 2) return;
+        if (!IsHighSurrogate(m_mark, m_buffer.get() + m_nStart + take - 2)) return;
+        if (quota > 2) {
+            take -= 2;
+            quota -= 2;
+        } else {
+            quota += 2;
+        }
+    }
+
+    TextReadStream& m_source;
+    const ByteOrderMark m_mark;
+    const std::uint64_t m_nFileLength;
+    SplitObserver* const m_observer;
+    const std::unique_ptr<std::uint8_t[]> m_buffer;
+    std::uint32_t m_nStart = 0;
+    std::uint32_t m_nEnd = 0;
+    std::uint32_t m_nPieces = 0;
+};
+
+}  // namespace
+
+UserNotice RunSplit(SplitPlan& plan, const SplitRequest& request, SplitObserver* observer) {
+    TextReadStream source;
+    if (!source.Open(request.m_strSourcePath)) return Error(notices::kOpenSourceFailed);
+    plan.m_nFileLength = source.GetLength();
+    if (plan.m_nFileLength == 0) return Error(notices::kEmptySource);
+    if (auto refusal = PlanSplit(plan, request)) return *refusal;
+
+    const std::wstring stem = SourceStem(request.m_strSourcePath);
+    const ByteOrderMark mark = ReadByteOrderMark(source);
+    if (IsUtf16(mark)) source.DeliverRawBytes();
+    const std::uint64_t cutSize = CutSize(plan.m_nPieceSize, mark);
+
+    PieceCopier copier(source, mark, plan.m_nFileLength, observer);
+    TextWriteStream piece;
+    // The last piece takes all the text that is left, so nothing is lost;
+    // when the text ends early, no empty piece is made.
+    for (std::uint32_t index = 0; index < plan.m_nPieceCount && copier.HasText(); ++index) {
+        const bool last = index + 1 == plan.m_nPieceCount;
+        const std::wstring name =
+            PieceName(request.m_strOutputDir, stem, static_cast<std::int32_t>(index));
+        if (!copier.WritePiece(piece, name, last ? UINT64_MAX : cutSize, index > 0)) {
+            return Error(notices::kCreatePieceFailed);
+        }
+    }
+    source.Close();
+    return {notices::kSplitComplete, NoticeIcon::Information};
+}
+
+}  // namespace quillan

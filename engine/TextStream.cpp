@@ -1,0 +1,302 @@
+#include "TextStream.h"
+
+#include <algorithm>
+#include <cstdio>
+#include <cstring>
+#include <new>
+
+#include "WideText.h"
+
+namespace quillan {
+
+namespace {
+
+constexpr std::uint8_t kCarriageReturn = 0x0D;
+constexpr std::uint8_t kLineFeed = 0x0A;
+constexpr std::uint8_t kEndOfText = 0x1A;
+
+// Translated bytes gather here before each write call, so that large writes
+// reach the file in large blocks.
+constexpr std::uint32_t kTranslationBlock = 256 * 1024;
+
+void WriteToStandardError(const std::wstring& message) {
+    const std::string bytes = Utf8FromWide(message) + "\n";
+    std::fwrite(bytes.data(), 1, bytes.size(), stderr);
+}
+
+DestructorFailureReporter g_reporter = WriteToStandardError;
+
+std::uint32_t LargestWholeBlocks(std::uint32_t count) {
+    return count - count % kStreamBufferSize;
+}
+
+// Drops the CR of every CR LF pair inside [bytes, bytes + count); a CR in the
+// last place stays, since its partner lies beyond the block.
+std::uint32_t FoldLineEnds(std::uint8_t* bytes, std::uint32_t count) {
+    std::uint8_t* const end = bytes + count;
+    auto* cr = static_cast<std::uint8_t*>(std::memchr(bytes, kCarriageReturn, count));
+    if (cr == nullptr) return count;
+    std::uint8_t* out = cr;
+    const std::uint8_t* in = cr;
+    while (in < end) {
+        // `in` is at a CR; copy it unless an LF follows.
+        if (in + 1 < end && in[1] == kLineFeed) ++in;
+        const auto* next = static_cast<const std::uint8_t*>(
+            std::memchr(in + 1, kCarriageReturn, static_cast<std::size_t>(end - in - 1)));
+        const std::uint8_t* stop = next ? next : end;
+        const auto length = static_cast<std::size_t>(stop - in);
+        std::memmove(out, in, length);
+        out += length;
+        in = stop;
+    }
+    return static_cast<std::uint32_t>(out - bytes);
+}
+
+}  // namespace
+
+void SetDestructorFailureReporter(DestructorFailureReporter reporter) {
+    g_reporter = reporter ? reporter : WriteToStandardError;
+}
+
+// ---- TextStream ----
+
+bool TextStream::OpenFile(const std::wstring& path, OpenFor purpose) {
+    FileSystem& system = ActiveFileSystem();
+    std::optional<std::wstring> absolute = system.AbsolutePath(path);
+    if (!absolute) return false;
+    const NativeFile file = system.Open(path, purpose);
+    if (file == kNoFile) return false;
+    m_system = &system;
+    m_file = file;
+    m_strPath = std::move(*absolute);
+    return true;
+}
+
+std::int32_t TextStream::ReleaseFile() {
+    m_buffer.reset();
+    const std::int32_t error = m_system->Close(m_file);
+    m_file = kNoFile;
+    return error;
+}
+
+bool TextStream::HaveBuffer() {
+    if (!m_buffer) m_buffer.reset(new (std::nothrow) std::uint8_t[kStreamBufferSize]);
+    return m_buffer != nullptr;
+}
+
+void TextStream::Raise(FileErrorCause cause, std::int32_t osError) const {
+    throw FileError(cause, osError, m_strPath);
+}
+
+template <class Stream>
+void TextStream::CloseQuietly(Stream& stream, const char* file, int line) {
+    if (!stream.IsOpen()) return;
+    try {
+        stream.Close();
+    } catch (const FileError& error) {
+        wchar_t where[64];
+        std::swprintf(where, std::size(where), L" (%s:%d)\n", WideFromUtf8(file).c_str(), line);
+        g_reporter(L"Exception thrown in destructor" + std::wstring(where) + error.GetText());
+    }
+}
+
+// ---- TextReadStream ----
+
+TextReadStream::~TextReadStream() { CloseQuietly(*this, __FILE__, __LINE__); }
+
+bool TextReadStream::Open(const std::wstring& path) {
+    if (!OpenFile(path, OpenFor::Reading)) return false;
+    m_nBufferStart = m_nBufferEnd = 0;
+    m_ended = m_raw = false;
+    m_nConsumed = 0;
+    return true;
+}
+
+std::uint64_t TextReadStream::GetLength() {
+    // Positions are signed 32-bit values: a length of 2^31 or more cannot be
+    // reported, and the plan's arithmetic relies on that limit.
+    const Position start = m_system->Seek(m_file, 0, SeekOrigin::Current);
+    if (start.error != 0 || start.value > INT32_MAX) Raise(FileErrorCause::InvalidHandle, start.error);
+    const Position end = m_system->Seek(m_file, 0, SeekOrigin::End);
+    if (end.error != 0) Raise(FileErrorCause::SeekFailed, end.error);
+    if (end.value > INT32_MAX) Raise(FileErrorCause::InvalidHandle, 0);
+    const Position back =
+        m_system->Seek(m_file, static_cast<std::int32_t>(start.value), SeekOrigin::Begin);
+    if (back.error != 0) Raise(FileErrorCause::SeekFailed, back.error);
+    return end.value;
+}
+
+std::uint32_t TextReadStream::PeekStart(void* buffer, std::uint32_t n) {
+    const std::uint32_t got = ReadFromFile(buffer, n);
+    const Position back = m_system->Seek(m_file, 0, SeekOrigin::Begin);
+    if (back.error != 0) Raise(FileErrorCause::Unspecified, back.error);
+    m_nConsumed = 0;
+    return got;
+}
+
+std::uint32_t TextReadStream::ReadFromFile(void* buffer, std::uint32_t count) {
+    const Transfer got = m_system->Read(m_file, buffer, count);
+    if (got.error != 0) Raise(FileErrorCause::Unspecified, got.error);
+    m_nConsumed += got.count;
+    return got.count;
+}
+
+bool TextReadStream::NextByteIsLineFeed() {
+    std::uint8_t next = 0;
+    const Transfer got = m_system->Read(m_file, &next, 1);
+    // A CR whose next byte cannot be read stays a CR.
+    if (got.error != 0 || got.count == 0) return false;
+    if (next == kLineFeed) {
+        ++m_nConsumed;
+        return true;
+    }
+    const Position back = m_system->Seek(m_file, -1, SeekOrigin::Current);
+    if (back.error != 0) Raise(FileErrorCause::Unspecified, back.error);
+    return false;
+}
+
+std::uint32_t TextReadStream::FillTranslated(std::uint8_t* target, std::uint32_t capacity) {
+    std::uint32_t count = ReadFromFile(target, capacity);
+    if (count == 0) m_ended = true;
+    if (m_raw || count == 0) return count;
+
+    if (const void* stop = std::memchr(target, kEndOfText, count)) {
+        count = static_cast<std::uint32_t>(static_cast<const std::uint8_t*>(stop) - target);
+        m_ended = true;
+    }
+    if (count == 0) return 0;
+    const bool endsInCarriageReturn = target[count - 1] == kCarriageReturn;
+    count = FoldLineEnds(target, count);
+    if (endsInCarriageReturn && !m_ended && NextByteIsLineFeed()) target[count - 1] = kLineFeed;
+    return count;
+}
+
+std::uint32_t TextReadStream::DeliverBuffered(std::uint8_t* target, std::uint32_t wanted) {
+    const std::uint32_t count = std::min(wanted, m_nBufferEnd - m_nBufferStart);
+    std::memcpy(target, m_buffer.get() + m_nBufferStart, count);
+    m_nBufferStart += count;
+    return count;
+}
+
+std::uint32_t TextReadStream::Read(void* buffer, std::uint32_t n) {
+    auto* target = static_cast<std::uint8_t*>(buffer);
+    std::uint32_t delivered = 0;
+    if (n == 0) return 0;
+    if (m_buffer) delivered = DeliverBuffered(target, n);
+    while (delivered < n && !m_ended) {
+        const std::uint32_t wanted = n - delivered;
+        if (wanted >= kStreamBufferSize || !HaveBuffer()) {
+            // Whole blocks go straight into the caller's buffer.
+            const std::uint32_t block = wanted >= kStreamBufferSize ? LargestWholeBlocks(wanted) : wanted;
+            delivered += FillTranslated(target + delivered, block);
+        } else {
+            m_nBufferStart = 0;
+            m_nBufferEnd = FillTranslated(m_buffer.get(), kStreamBufferSize);
+            delivered += DeliverBuffered(target + delivered, wanted);
+        }
+    }
+    return delivered;
+}
+
+void TextReadStream::Close() {
+    const std::int32_t error = ReleaseFile();
+    if (error != 0) Raise(FileErrorCause::DiskFull, error);
+}
+
+// ---- TextWriteStream ----
+
+TextWriteStream::~TextWriteStream() { CloseQuietly(*this, __FILE__, __LINE__); }
+
+bool TextWriteStream::Open(const std::wstring& path) {
+    if (!OpenFile(path, OpenFor::Writing)) return false;
+    m_nBuffered = 0;
+    m_raw = m_errorMark = false;
+    return true;
+}
+
+std::int32_t TextWriteStream::WriteToFile(const std::uint8_t* bytes, std::uint32_t count) {
+    const Transfer put = m_system->Write(m_file, bytes, count);
+    if (put.error != 0) return put.error;
+    return put.count == count ? 0 : -1;
+}
+
+std::int32_t TextWriteStream::HandOverTranslated(const std::uint8_t* bytes, std::uint32_t count) {
+    if (!m_translated) m_translated = std::make_unique<std::uint8_t[]>(kTranslationBlock);
+    std::uint8_t* const out = m_translated.get();
+    std::uint32_t filled = 0;
+    const std::uint8_t* const end = bytes + count;
+    while (bytes < end) {
+        // Copy up to the next LF, as much as fits, keeping room for CR LF.
+        const auto room = static_cast<std::size_t>(kTranslationBlock - filled - 2);
+        const std::size_t span = std::min(room, static_cast<std::size_t>(end - bytes));
+        const auto* lineFeed = static_cast<const std::uint8_t*>(std::memchr(bytes, kLineFeed, span));
+        const std::size_t plain = lineFeed ? static_cast<std::size_t>(lineFeed - bytes) : span;
+        std::memcpy(out + filled, bytes, plain);
+        filled += static_cast<std::uint32_t>(plain);
+        bytes += plain;
+        if (lineFeed) {
+            out[filled++] = kCarriageReturn;
+            out[filled++] = kLineFeed;
+            ++bytes;
+        }
+        if (filled + 2 >= kTranslationBlock || bytes == end) {
+            if (const std::int32_t error = WriteToFile(out, filled)) return error;
+            filled = 0;
+        }
+    }
+    return 0;
+}
+
+std::int32_t TextWriteStream::HandOver(const std::uint8_t* bytes, std::uint32_t count) {
+    if (count == 0) return 0;
+    return m_raw ? WriteToFile(bytes, count) : HandOverTranslated(bytes, count);
+}
+
+void TextWriteStream::HandOverOrRaise(const std::uint8_t* bytes, std::uint32_t count) {
+    if (const std::int32_t error = HandOver(bytes, count)) {
+        m_errorMark = true;
+        Raise(FileErrorCause::Unspecified, error < 0 ? 0 : error);
+    }
+}
+
+void TextWriteStream::Write(const void* buffer, std::uint32_t n) {
+    const auto* source = static_cast<const std::uint8_t*>(buffer);
+    while (n > 0) {
+        const bool bufferHasRoom = m_nBuffered > 0 && m_nBuffered < kStreamBufferSize;
+        if (bufferHasRoom) {
+            const std::uint32_t count = std::min(n, kStreamBufferSize - m_nBuffered);
+            std::memcpy(m_buffer.get() + m_nBuffered, source, count);
+            m_nBuffered += count;
+            source += count, n -= count;
+            continue;
+        }
+        // The buffer is full or empty: a full one goes to the file first.
+        if (m_nBuffered == kStreamBufferSize) {
+            m_nBuffered = 0;
+            HandOverOrRaise(m_buffer.get(), kStreamBufferSize);
+        }
+        if (n >= kStreamBufferSize || !HaveBuffer()) {
+            const std::uint32_t count = n >= kStreamBufferSize ? LargestWholeBlocks(n) : n;
+            HandOverOrRaise(source, count);
+            source += count, n -= count;
+        } else {
+            std::memcpy(m_buffer.get(), source, n);
+            m_nBuffered = n;
+            n = 0;
+        }
+    }
+}
+
+void TextWriteStream::Close() {
+    std::int32_t error = 0;
+    if (m_nBuffered > 0) {
+        error = HandOver(m_buffer.get(), m_nBuffered);
+        m_nBuffered = 0;
+    }
+    m_translated.reset();
+    const std::int32_t closeError = ReleaseFile();
+    if (error == 0) error = closeError;
+    if (error != 0) Raise(FileErrorCause::DiskFull, error < 0 ? 0 : error);
+}
+
+}  // namespace quillan

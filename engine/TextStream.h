@@ -1,0 +1,119 @@
+// Buffered byte streams in text mode over one file each. Reading turns CR LF
+// into LF and ends the text at the first 0x1A byte; writing turns LF into
+// CR LF. These rules are part of the piece file format.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <string>
+
+#include "FileError.h"
+#include "FileSystem.h"
+
+namespace quillan {
+
+inline constexpr std::uint32_t kStreamBufferSize = 4096;
+
+// Shows the text of a failure that a destructor cannot pass on. The default
+// writes it to standard error; a program with windows puts in a message box.
+using DestructorFailureReporter = void (*)(const std::wstring& message);
+void SetDestructorFailureReporter(DestructorFailureReporter reporter);
+
+// What the two streams share: opening with exclusive access, the absolute
+// path for error texts, the 4096-byte buffer and closing the handle.
+class TextStream {
+public:
+    TextStream(const TextStream&) = delete;
+    TextStream& operator=(const TextStream&) = delete;
+
+    bool IsOpen() const { return m_file != kNoFile; }
+    const std::wstring& Path() const { return m_strPath; }
+
+protected:
+    TextStream() = default;
+    ~TextStream() = default;
+
+    bool OpenFile(const std::wstring& path, OpenFor purpose);
+    // Frees the buffer and closes the handle; returns the close's error code.
+    std::int32_t ReleaseFile();
+    // Makes the 4096-byte buffer when first needed; false if it cannot be had,
+    // in which case the stream works without one.
+    bool HaveBuffer();
+    [[noreturn]] void Raise(FileErrorCause cause, std::int32_t osError) const;
+    // Called by a destructor: closes an open stream, showing a failure instead
+    // of throwing it.
+    template <class Stream>
+    static void CloseQuietly(Stream& stream, const char* file, int line);
+
+    FileSystem* m_system = nullptr;
+    NativeFile m_file = kNoFile;
+    std::wstring m_strPath;
+    std::unique_ptr<std::uint8_t[]> m_buffer;
+};
+
+class TextReadStream : public TextStream {
+public:
+    TextReadStream() = default;
+    ~TextReadStream();
+
+    bool Open(const std::wstring& path);
+    // Raw size of the file in bytes, before any translation.
+    std::uint64_t GetLength();
+    // Delivers up to n translated bytes; fewer only when the text has ended.
+    std::uint32_t Read(void* buffer, std::uint32_t n);
+    void Close();
+
+    // Before the first Read: the first raw bytes of the file; the position
+    // stays at the start.
+    std::uint32_t PeekStart(void* buffer, std::uint32_t n);
+    // Before the first Read: deliver the bytes as stored, with no CR LF rule
+    // and no end-of-text byte (for UTF-16, which text mode would corrupt).
+    void DeliverRawBytes() { m_raw = true; }
+    // Raw bytes taken from the file so far, for progress reports.
+    std::uint64_t RawBytesConsumed() const { return m_nConsumed; }
+
+private:
+    std::uint32_t ReadFromFile(void* buffer, std::uint32_t count);
+    // Reads up to `capacity` raw bytes into `target` and translates them in
+    // place; returns the translated count (0 once the text has ended).
+    std::uint32_t FillTranslated(std::uint8_t* target, std::uint32_t capacity);
+    // For a block ending in CR: whether the file's next byte is LF, which it
+    // then consumes; any other byte is put back.
+    bool NextByteIsLineFeed();
+    std::uint32_t DeliverBuffered(std::uint8_t* target, std::uint32_t wanted);
+
+    std::uint32_t m_nBufferStart = 0;
+    std::uint32_t m_nBufferEnd = 0;
+    bool m_ended = false;
+    bool m_raw = false;
+    std::uint64_t m_nConsumed = 0;
+};
+
+class TextWriteStream : public TextStream {
+public:
+    TextWriteStream() = default;
+    ~TextWriteStream();
+
+    // Creates the file, or empties it once the stream holds it alone.
+    bool Open(const std::wstring& path);
+    void Write(const void* buffer, std::uint32_t n);
+    void Close();
+
+    // Before the first Write: store bytes unchanged, without adding CR.
+    void StoreRawBytes() { m_raw = true; }
+
+private:
+    // Hands bytes to the file, translated; returns 0 or the failure's code.
+    std::int32_t HandOver(const std::uint8_t* bytes, std::uint32_t count);
+    std::int32_t HandOverTranslated(const std::uint8_t* bytes, std::uint32_t count);
+    std::int32_t WriteToFile(const std::uint8_t* bytes, std::uint32_t count);
+    void HandOverOrRaise(const std::uint8_t* bytes, std::uint32_t count);
+
+    std::uint32_t m_nBuffered = 0;
+    bool m_raw = false;
+    bool m_errorMark = false;
+    // Room for translated bytes on their way to the file; made once per open.
+    std::unique_ptr<std::uint8_t[]> m_translated;
+};
+
+}  // namespace quillan

@@ -13,4 +13,31 @@ quillan_wine_prefix() {
     wineserver -w
   fi
   wineserver -p >/dev/null 2>&1 || true
+  quillan_wine_fonts
+}
+
+# The dialogs ask for "宋体" (SimSun), which Wine does not ship: every name of
+# it is replaced by WenQuanYi Micro Hei (Debian's fonts-wqy-microhei), once
+# per prefix. The .reg file is UTF-16 with a byte-order mark, the one form
+# whose Chinese value names do not depend on the locale's code page.
+quillan_wine_fonts() {
+  local marker="$WINEPREFIX/quillan-fonts.done" reg="$WINEPREFIX/quillan-fonts.reg"
+  [ -f "$marker" ] && return 0
+  {
+    printf '\xff\xfe'
+    {
+      printf 'Windows Registry Editor Version 5.00\r\n\r\n'
+      printf '[HKEY_CURRENT_USER\\Software\\Wine\\Fonts\\Replacements]\r\n'
+      local face
+      for face in 宋体 新宋体 SimSun NSimSun; do
+        printf '"%s"="WenQuanYi Micro Hei"\r\n' "$face"
+      done
+    } | iconv -f UTF-8 -t UTF-16LE
+  } >"$reg"
+  # A Windows path: regedit would take a Unix path's leading slash for a switch.
+  if wine regedit /S "Z:${reg//\//\\}" >/dev/null 2>&1; then
+    touch "$marker"
+  else
+    echo "wine: could not import the font replacements from $reg" >&2
+  fi
 }

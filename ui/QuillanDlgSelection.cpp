@@ -1,0 +1,123 @@
+// Filling the source and output boxes: the file chooser, the folder browser
+// and a dropped file.
+#include <windows.h>
+// The other platform headers need windows.h first.
+#include <commdlg.h>
+#include <objbase.h>
+#include <shellapi.h>
+#include <shlobj.h>
+
+#include <utility>
+
+#include "PathText.h"
+#include "QuillanDlg.h"
+#include "resource.h"
+
+namespace {
+
+constexpr DWORD kFileNameBufferSize = 64;
+
+// Explorer-style choosers want a hook procedure once hooking is asked for;
+// ours leaves every event to the chooser.
+UINT_PTR CALLBACK ChooserHook(HWND, UINT, WPARAM, LPARAM) {
+    return 0;
+}
+
+// An item list from the shell, freed with the task allocator.
+class ItemIdList {
+  public:
+    ItemIdList() = default;
+    explicit ItemIdList(PIDLIST_ABSOLUTE list) : m_list(list) {}
+    ~ItemIdList() { CoTaskMemFree(m_list); }
+    ItemIdList(ItemIdList&& other) noexcept : m_list(std::exchange(other.m_list, nullptr)) {}
+    ItemIdList(const ItemIdList&) = delete;
+    ItemIdList& operator=(const ItemIdList&) = delete;
+
+    PIDLIST_ABSOLUTE Get() const { return m_list; }
+    PIDLIST_ABSOLUTE* Receive() { return &m_list; }
+
+  private:
+    PIDLIST_ABSOLUTE m_list = nullptr;
+};
+
+// The shell's folder browser needs COM on this thread while it runs.
+class ComScope {
+  public:
+    ComScope() : m_hr(CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED | COINIT_DISABLE_OLE1DDE)) {}
+    ~ComScope() {
+        if (SUCCEEDED(m_hr)) CoUninitialize();
+    }
+    ComScope(const ComScope&) = delete;
+    ComScope& operator=(const ComScope&) = delete;
+
+  private:
+    HRESULT m_hr;
+};
+
+// The desktop folder's reading of `path`; empty when it names nothing.
+ItemIdList ParseFolder(const std::wstring& path) {
+    ItemIdList list;
+    IShellFolder* desktop = nullptr;
+    if (FAILED(SHGetDesktopFolder(&desktop))) return list;
+    std::wstring name = path;  // ParseDisplayName wants a writable text
+    if (FAILED(desktop->ParseDisplayName(nullptr, nullptr, name.data(), nullptr,
+                                         reinterpret_cast<PIDLIST_RELATIVE*>(list.Receive()),
+                                         nullptr))) {
+        *list.Receive() = nullptr;
+    }
+    desktop->Release();
+    return list;
+}
+
+}  // namespace
+
+void CQuillanDlg::OnBrowseSource() {
+    wchar_t path[MAX_PATH] = {};
+    wchar_t name[kFileNameBufferSize] = {};
+    OPENFILENAMEW chooser{};
+    chooser.lStructSize = sizeof chooser;
+    chooser.hwndOwner = m_hWnd;
+    chooser.lpstrFilter = L"Text Files (*.txt)\0*.txt\0";
+    chooser.nFilterIndex = 0;
+    chooser.lpstrFile = path;
+    chooser.nMaxFile = MAX_PATH;
+    chooser.lpstrFileTitle = name;
+    chooser.nMaxFileTitle = kFileNameBufferSize;
+    chooser.Flags = OFN_OVERWRITEPROMPT | OFN_EXPLORER | OFN_ENABLEHOOK;
+    chooser.lpfnHook = &ChooserHook;
+    chooser.lpstrDefExt = L"txt";
+    if (!GetOpenFileNameW(&chooser)) return;
+    m_strSourcePath = path;
+    // Cut at the last backslash rather than by the length of the name part,
+    // whose buffer a long file name overflows.
+    m_strOutputDir = ui::FolderOfFile(m_strSourcePath);
+    SetDlgItemTextW(m_hWnd, IDC_SOURCE_PATH, m_strSourcePath.c_str());
+    SetDlgItemTextW(m_hWnd, IDC_OUTPUT_PATH, m_strOutputDir.c_str());
+}
+
+void CQuillanDlg::OnBrowseOutput() {
+    m_strOutputDir = GetDlgItemText(IDC_OUTPUT_PATH);
+    ComScope com;
+    // The browser offers only the folder in the box and those below it.
+    const ItemIdList root = ParseFolder(m_strOutputDir);
+    BROWSEINFOW browse{};
+    browse.hwndOwner = m_hWnd;
+    browse.pidlRoot = root.Get();
+    browse.lpszTitle = L"请选择文件路径：";
+    browse.ulFlags = BIF_RETURNONLYFSDIRS;
+    const ItemIdList chosen(SHBrowseForFolderW(&browse));
+    if (chosen.Get() == nullptr) return;
+    wchar_t folder[MAX_PATH] = {};
+    if (!SHGetPathFromIDListW(chosen.Get(), folder)) return;
+    m_strOutputDir = ui::WithTrailingBackslash(folder);
+    SetDlgItemTextW(m_hWnd, IDC_OUTPUT_PATH, m_strOutputDir.c_str());
+}
+
+void CQuillanDlg::OnDropFiles(HDROP hDropInfo) {
+    // Only the first item counts; nothing about it is checked here.
+    wchar_t path[MAX_PATH] = {};
+    DragQueryFileW(hDropInfo, 0, path, MAX_PATH);
+    SetDlgItemTextW(m_hWnd, IDC_SOURCE_PATH, path);
+    DragFinish(hDropInfo);
+    Default();
+}

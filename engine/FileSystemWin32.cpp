@@ -1,7 +1,7 @@
 // The Win32 file layer: share mode 0 gives each stream its file alone, and
-// positions are the 32-bit values of SetFilePointer without a high part.
-#include <windows.h>
+// positions are unsigned 32-bit values.
 #include <shlwapi.h>
+#include <windows.h>
 
 #include "FileSystem.h"
 
@@ -9,9 +9,15 @@ namespace quillan {
 
 namespace {
 
-HANDLE AsHandle(NativeFile file) { return reinterpret_cast<HANDLE>(file); }
+constexpr LONGLONG kLargestReportablePosition = 0xFFFFFFFE;
 
-std::int32_t LastError() { return static_cast<std::int32_t>(GetLastError()); }
+HANDLE AsHandle(NativeFile file) {
+    return reinterpret_cast<HANDLE>(file);
+}
+
+std::int32_t LastError() {
+    return static_cast<std::int32_t>(GetLastError());
+}
 
 bool VolumeIsReadable(const std::wstring& absolute) {
     if (PathIsUNCW(absolute.c_str())) return true;
@@ -36,9 +42,9 @@ public:
     NativeFile Open(const std::wstring& path, OpenFor purpose) override {
         SECURITY_ATTRIBUTES inheritable{sizeof(SECURITY_ATTRIBUTES), nullptr, TRUE};
         const bool reading = purpose == OpenFor::Reading;
-        HANDLE handle = CreateFileW(path.c_str(), reading ? GENERIC_READ : GENERIC_WRITE, 0,
-                                    &inheritable, reading ? OPEN_EXISTING : CREATE_ALWAYS,
-                                    FILE_ATTRIBUTE_NORMAL, nullptr);
+        HANDLE handle =
+            CreateFileW(path.c_str(), reading ? GENERIC_READ : GENERIC_WRITE, 0, &inheritable,
+                        reading ? OPEN_EXISTING : CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
         if (handle == INVALID_HANDLE_VALUE) return kNoFile;
         // Devices and pipes follow other end-of-input rules; only disk files
         // are split or written.
@@ -65,13 +71,17 @@ public:
         const DWORD method = origin == SeekOrigin::Begin     ? FILE_BEGIN
                              : origin == SeekOrigin::Current ? FILE_CURRENT
                                                              : FILE_END;
-        SetLastError(NO_ERROR);
-        const DWORD at = SetFilePointer(AsHandle(file), distance, nullptr, method);
-        if (at == INVALID_SET_FILE_POINTER) {
-            const std::int32_t error = LastError();
-            return {0, error != NO_ERROR ? error : static_cast<std::int32_t>(ERROR_NEGATIVE_SEEK)};
+        LARGE_INTEGER move{};
+        move.QuadPart = distance;
+        LARGE_INTEGER at{};
+        if (!SetFilePointerEx(AsHandle(file), move, &at, method)) return {0, LastError()};
+        // Positions are 32-bit values, as for SetFilePointer without a high
+        // part; the rule is applied here because not every Win32 (Wine) fails
+        // that call beyond 4 GiB.
+        if (at.QuadPart > kLargestReportablePosition) {
+            return {0, static_cast<std::int32_t>(ERROR_NEGATIVE_SEEK)};
         }
-        return {at, 0};
+        return {static_cast<std::uint32_t>(at.QuadPart), 0};
     }
 
     std::int32_t Close(NativeFile file) override {

@@ -4,7 +4,9 @@ namespace quillan {
 
 namespace {
 
-UserNotice InvalidValue() { return {notices::kInvalidValue, NoticeIcon::Error}; }
+UserNotice InvalidValue() {
+    return {notices::kInvalidValue, NoticeIcon::Error};
+}
 
 // The text must be covered whole, so a count of fixed-size pieces rounds up;
 // the source is below 2^31 bytes, so the quotient fits 32 bits.

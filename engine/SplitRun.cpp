@@ -11,7 +11,9 @@ namespace quillan {
 
 namespace {
 
-UserNotice Error(const wchar_t* text) { return {text, NoticeIcon::Error}; }
+UserNotice Error(const wchar_t* text) {
+    return {text, NoticeIcon::Error};
+}
 
 // UTF-16 is cut at whole code units: an even size, at least one unit.
 std::uint64_t CutSize(std::uint64_t pieceSize, ByteOrderMark mark) {
@@ -60,7 +62,8 @@ public:
             piece.Write(mark.data(), static_cast<std::uint32_t>(mark.size()));
         }
         for (std::uint64_t written = 0; written < quota && HasText();) {
-            auto take = static_cast<std::uint32_t>(std::min<std::uint64_t>(quota - written, m_nEnd - m_nStart));
+            auto take = static_cast<std::uint32_t>(
+                std::min<std::uint64_t>(quota - written, m_nEnd - m_nStart));
             if (written + take == quota) KeepSurrogatePairWhole(quota, take);
             piece.Write(m_buffer.get() + m_nStart, take);
             m_nStart += take;

@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <cstring>
 #include <new>
+#include <string>
 
 #include "WideText.h"
 
@@ -94,15 +95,16 @@ void TextStream::CloseQuietly(Stream& stream, const char* file, int line) {
     try {
         stream.Close();
     } catch (const FileError& error) {
-        wchar_t where[64];
-        std::swprintf(where, std::size(where), L" (%s:%d)\n", WideFromUtf8(file).c_str(), line);
-        g_reporter(L"Exception thrown in destructor" + std::wstring(where) + error.GetText());
+        g_reporter(L"Exception thrown in destructor (" + WideFromUtf8(file) + L":" +
+                   std::to_wstring(line) + L")\n" + error.GetText());
     }
 }
 
 // ---- TextReadStream ----
 
-TextReadStream::~TextReadStream() { CloseQuietly(*this, __FILE__, __LINE__); }
+TextReadStream::~TextReadStream() {
+    CloseQuietly(*this, __FILE__, __LINE__);
+}
 
 bool TextReadStream::Open(const std::wstring& path) {
     if (!OpenFile(path, OpenFor::Reading)) return false;
@@ -116,7 +118,8 @@ std::uint64_t TextReadStream::GetLength() {
     // Positions are signed 32-bit values: a length of 2^31 or more cannot be
     // reported, and the plan's arithmetic relies on that limit.
     const Position start = m_system->Seek(m_file, 0, SeekOrigin::Current);
-    if (start.error != 0 || start.value > INT32_MAX) Raise(FileErrorCause::InvalidHandle, start.error);
+    if (start.error != 0 || start.value > INT32_MAX)
+        Raise(FileErrorCause::InvalidHandle, start.error);
     const Position end = m_system->Seek(m_file, 0, SeekOrigin::End);
     if (end.error != 0) Raise(FileErrorCause::SeekFailed, end.error);
     if (end.value > INT32_MAX) Raise(FileErrorCause::InvalidHandle, 0);
@@ -187,7 +190,8 @@ std::uint32_t TextReadStream::Read(void* buffer, std::uint32_t n) {
         const std::uint32_t wanted = n - delivered;
         if (wanted >= kStreamBufferSize || !HaveBuffer()) {
             // Whole blocks go straight into the caller's buffer.
-            const std::uint32_t block = wanted >= kStreamBufferSize ? LargestWholeBlocks(wanted) : wanted;
+            const std::uint32_t block =
+                wanted >= kStreamBufferSize ? LargestWholeBlocks(wanted) : wanted;
             delivered += FillTranslated(target + delivered, block);
         } else {
             m_nBufferStart = 0;
@@ -205,7 +209,9 @@ void TextReadStream::Close() {
 
 // ---- TextWriteStream ----
 
-TextWriteStream::~TextWriteStream() { CloseQuietly(*this, __FILE__, __LINE__); }
+TextWriteStream::~TextWriteStream() {
+    CloseQuietly(*this, __FILE__, __LINE__);
+}
 
 bool TextWriteStream::Open(const std::wstring& path) {
     if (!OpenFile(path, OpenFor::Writing)) return false;
@@ -229,7 +235,8 @@ std::int32_t TextWriteStream::HandOverTranslated(const std::uint8_t* bytes, std:
         // Copy up to the next LF, as much as fits, keeping room for CR LF.
         const auto room = static_cast<std::size_t>(kTranslationBlock - filled - 2);
         const std::size_t span = std::min(room, static_cast<std::size_t>(end - bytes));
-        const auto* lineFeed = static_cast<const std::uint8_t*>(std::memchr(bytes, kLineFeed, span));
+        const auto* lineFeed =
+            static_cast<const std::uint8_t*>(std::memchr(bytes, kLineFeed, span));
         const std::size_t plain = lineFeed ? static_cast<std::size_t>(lineFeed - bytes) : span;
         std::memcpy(out + filled, bytes, plain);
         filled += static_cast<std::uint32_t>(plain);

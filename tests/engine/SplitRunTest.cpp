@@ -1,0 +1,352 @@
+#include <gtest/gtest.h>
+
+#include <random>
+
+#include "FaultyFileSystem.h"
+#include "SameBytes.h"
+#include "SplitRun.h"
+#include "TempFolder.h"
+#include "TextStream.h"
+
+namespace quillan {
+namespace {
+
+using testing::Bytes;
+using testing::FaultyFileSystem;
+using testing::ModelReadTranslation;
+using testing::ModelWriteTranslation;
+using testing::ReadBytes;
+using testing::RepeatLines;
+using testing::SameBytes;
+using testing::TempFolder;
+using testing::WriteBytes;
+using Call = FaultyFileSystem::Call;
+
+const UserNotice kComplete{notices::kSplitComplete, NoticeIcon::Information};
+const UserNotice kCreateFailed{notices::kCreatePieceFailed, NoticeIcon::Error};
+
+class SplitRunTest : public ::testing::Test {
+protected:
+    // Splits `source`, stored as Story.txt in the books folder, into the out folder.
+    UserNotice Split(const Bytes& source, ModeValue mode) {
+        WriteBytes(m_source, source);
+        return RunSplit(m_plan, Request(mode));
+    }
+    SplitRequest Request(ModeValue mode) const { return {m_source, m_out.Prefix(), {mode}}; }
+    std::vector<std::wstring> Pieces() const { return m_out.FileNames(); }
+    Bytes Piece(const std::wstring& name) const { return ReadBytes(m_out.Child(name)); }
+    Bytes AllPieces() const {
+        Bytes all;
+        for (const std::wstring& name : Pieces()) all += Piece(name);
+        return all;
+    }
+    std::vector<std::size_t> PieceSizes() const {
+        std::vector<std::size_t> sizes;
+        for (const std::wstring& name : Pieces()) sizes.push_back(Piece(name).size());
+        return sizes;
+    }
+
+    TempFolder m_books;
+    TempFolder m_out;
+    std::wstring m_source = m_books.Child(L"Story.txt");
+    SplitPlan m_plan;
+};
+
+using Names = std::vector<std::wstring>;
+using Sizes = std::vector<std::size_t>;
+
+TEST_F(SplitRunTest, EndsWithOneNoticeAndNoFileWhenNothingIsSplit) {
+    struct Case {
+        const char* name;
+        std::optional<Bytes> source;  // none: the file does not exist
+        ModeValue mode;
+        UserNotice notice;
+    };
+    const Case cases[] = {
+        {"missing source",
+         std::nullopt,
+         {SplitMode::FixedSize, 1},
+         {notices::kOpenSourceFailed, NoticeIcon::Error}},
+        {"empty source",
+         Bytes(),
+         {SplitMode::FixedSize, 1},
+         {notices::kEmptySource, NoticeIcon::Error}},
+        {"one piece of 1 KB",
+         Bytes(1024, 'a'),
+         {SplitMode::FixedSize, 1},
+         {notices::kNoSplitNeeded, NoticeIcon::Information}},
+        {"zero parts",
+         Bytes(1024, 'a'),
+         {SplitMode::EqualParts, 0},
+         {notices::kInvalidValue, NoticeIcon::Error}},
+    };
+    for (const Case& c : cases) {
+        std::filesystem::remove(m_source);
+        if (c.source) WriteBytes(m_source, *c.source);
+        EXPECT_EQ(RunSplit(m_plan, Request(c.mode)), c.notice) << c.name;
+        EXPECT_EQ(Pieces(), Names{}) << c.name;
+    }
+    EXPECT_EQ(RunSplit(m_plan, {L"", m_out.Prefix(), {{SplitMode::FixedSize, 1}}}),
+              (UserNotice{notices::kOpenSourceFailed, NoticeIcon::Error}));
+}
+
+TEST_F(SplitRunTest, CoversTheWholeTextWithTheLastPieceTakingTheRest) {
+    struct Case {
+        const char* name;
+        Bytes source;
+        ModeValue mode;
+        Sizes sizes;
+    };
+    const Case cases[] = {
+        {"two parts of an odd length", Bytes(1001, 'a'), {SplitMode::EqualParts, 2}, {500, 501}},
+        {"500 KB pieces and a short one",
+         Bytes(1433600, 'a'),
+         {SplitMode::FixedSize, 500},
+         {512000, 512000, 409600}},
+        {"1 KB pieces of 1025 bytes", Bytes(1025, 'a'), {SplitMode::FixedSize, 1}, {1024, 1}},
+        {"three parts take the remainder last",
+         Bytes(3 * 1024 * 1024 + 2, 'a'),
+         {SplitMode::EqualParts, 3},
+         {1048576, 1048576, 1048578}},
+        {"characters count two bytes",
+         Bytes(7000, 'a'),
+         {SplitMode::CharCount, 1000},
+         {2000, 2000, 2000, 1000}},
+    };
+    for (const Case& c : cases) {
+        for (const std::wstring& name : Pieces()) std::filesystem::remove(m_out.Child(name));
+        EXPECT_EQ(Split(c.source, c.mode), kComplete) << c.name;
+        EXPECT_EQ(PieceSizes(), c.sizes) << c.name;
+        EXPECT_TRUE(SameBytes(AllPieces(), c.source)) << c.name;
+    }
+}
+
+TEST_F(SplitRunTest, WritesExactlyTheTranslatedTextAndNoInventedBytes) {
+    const Bytes tenLines = RepeatLines("abcdefghi", "\r\n", 10);
+    EXPECT_EQ(Split(tenLines, {SplitMode::EqualParts, 2}), kComplete);
+    EXPECT_EQ(Pieces(), (Names{L"Story000.txt", L"Story001.txt"}));
+    EXPECT_TRUE(SameBytes(Piece(L"Story000.txt"), RepeatLines("abcdefghi", "\r\n", 5) + "abcde"));
+    EXPECT_TRUE(
+        SameBytes(Piece(L"Story001.txt"), "fghi\r\n" + RepeatLines("abcdefghi", "\r\n", 4)));
+
+    for (const std::wstring& name : Pieces()) std::filesystem::remove(m_out.Child(name));
+    EXPECT_EQ(Split(RepeatLines("x", "\r\n", 3000), {SplitMode::CharCount, 1000}), kComplete);
+    EXPECT_EQ(m_plan.m_nPieceCount, 5u) << "the plan counts stored bytes";
+    EXPECT_EQ(Pieces(), (Names{L"Story000.txt", L"Story001.txt", L"Story002.txt"}));
+    EXPECT_EQ(PieceSizes(), (Sizes{3000, 3000, 3000}));
+    EXPECT_EQ(AllPieces().find('\0'), Bytes::npos);
+}
+
+TEST_F(SplitRunTest, EndsTheTextAtTheFirstEndOfTextByte) {
+    const Bytes source = Bytes(1500, 'a') + "\x1A" + Bytes(3000, 'b');
+    EXPECT_EQ(Split(source, {SplitMode::FixedSize, 1}), kComplete);
+    EXPECT_EQ(Pieces(), (Names{L"Story000.txt", L"Story001.txt"}));
+    EXPECT_TRUE(SameBytes(AllPieces(), Bytes(1500, 'a')));
+}
+
+TEST_F(SplitRunTest, PiecesJoinToTheTranslatedSourceInEveryMode) {
+    std::mt19937 random(42);
+    std::uniform_int_distribution<int> length(0, 140);
+    std::uniform_int_distribution<int> ending(0, 9);
+    Bytes source;
+    while (source.size() < 300000) {
+        source += Bytes(static_cast<std::size_t>(length(random)), '\xB0');
+        source += ending(random) == 0 ? "\n" : (ending(random) == 1 ? "\r" : "\r\n");
+    }
+    const Bytes expected = ModelWriteTranslation(ModelReadTranslation(source));
+    const ModeValue modes[] = {{SplitMode::FixedSize, 1},    {SplitMode::FixedSize, 100},
+                               {SplitMode::EqualParts, 2},   {SplitMode::EqualParts, 7},
+                               {SplitMode::CharCount, 4095}, {SplitMode::CharCount, 100000}};
+    for (const ModeValue& mode : modes) {
+        for (const std::wstring& name : Pieces()) std::filesystem::remove(m_out.Child(name));
+        EXPECT_EQ(Split(source, mode), kComplete);
+        EXPECT_TRUE(SameBytes(AllPieces(), expected)) << "mode value " << mode.m_nValue;
+    }
+}
+
+TEST_F(SplitRunTest, NamesPiecesFromTheOutputTextStemAndIndex) {
+    EXPECT_EQ(Split(Bytes(1002 * 1024, 'a'), {SplitMode::FixedSize, 1}), kComplete);
+    const Names names = Pieces();
+    ASSERT_EQ(names.size(), 1002u);
+    for (const wchar_t* name :
+         {L"Story000.txt", L"Story998.txt", L"Story999.txt", L"Story1000.txt", L"Story1001.txt"}) {
+        EXPECT_TRUE(std::find(names.begin(), names.end(), name) != names.end());
+    }
+}
+
+TEST_F(SplitRunTest, UsesTheOutputTextAsAPrefix) {
+    const std::wstring source = m_books.Child(L"My.Story.log");
+    WriteBytes(source, Bytes(2048, 'a'));
+    const std::wstring prefix = m_out.Child(L"Out");
+    EXPECT_EQ(RunSplit(m_plan, {source, prefix, {{SplitMode::FixedSize, 1}}}), kComplete);
+    EXPECT_EQ(Pieces(), (Names{L"OutMy.Story000.txt", L"OutMy.Story001.txt"}));
+}
+
+TEST_F(SplitRunTest, AnEmptyOutputTextMeansTheCurrentDirectory) {
+    WriteBytes(m_source, Bytes(2048, 'a'));
+    const auto previous = std::filesystem::current_path();
+    std::filesystem::current_path(m_out.Path());
+    const UserNotice notice = RunSplit(m_plan, {m_source, L"", {{SplitMode::FixedSize, 1}}});
+    std::filesystem::current_path(previous);
+    EXPECT_EQ(notice, kComplete);
+    EXPECT_EQ(Pieces(), (Names{L"Story000.txt", L"Story001.txt"}));
+}
+
+TEST_F(SplitRunTest, AMissingOutputFolderCreatesNothing) {
+    WriteBytes(m_source, Bytes(2048, 'a'));
+    const SplitRequest request{
+        m_source, m_out.Child(L"missing") + L"/", {{SplitMode::FixedSize, 1}}};
+    EXPECT_EQ(RunSplit(m_plan, request), kCreateFailed);
+    EXPECT_EQ(Pieces(), Names{});
+}
+
+TEST_F(SplitRunTest, StopsAtAPieceThatAnotherStreamHoldsAndLeavesItAlone) {
+    WriteBytes(m_out.Child(L"Story001.txt"), "held elsewhere");
+    TextReadStream holder;
+    ASSERT_TRUE(holder.Open(m_out.Child(L"Story001.txt")));
+    EXPECT_EQ(Split(Bytes(3000, 'a'), {SplitMode::FixedSize, 1}), kCreateFailed);
+    holder.Close();
+    EXPECT_EQ(Pieces(), (Names{L"Story000.txt", L"Story001.txt"}));
+    EXPECT_TRUE(SameBytes(Piece(L"Story000.txt"), Bytes(1024, 'a')));
+    EXPECT_TRUE(SameBytes(Piece(L"Story001.txt"), "held elsewhere"));
+}
+
+TEST_F(SplitRunTest, StopsAtAPieceThatIsAFolder) {
+    std::filesystem::create_directory(m_out.Path() / "Story001.txt");
+    EXPECT_EQ(Split(Bytes(3000, 'a'), {SplitMode::FixedSize, 1}), kCreateFailed);
+    EXPECT_TRUE(SameBytes(Piece(L"Story000.txt"), Bytes(1024, 'a')));
+}
+
+TEST_F(SplitRunTest, OverwritesExistingPieces) {
+    WriteBytes(m_out.Child(L"Story000.txt"), Bytes(5000, 'z'));
+    EXPECT_EQ(Split(Bytes(2048, 'a'), {SplitMode::FixedSize, 1}), kComplete);
+    EXPECT_TRUE(SameBytes(Piece(L"Story000.txt"), Bytes(1024, 'a')));
+}
+
+#ifdef _WIN32
+TEST_F(SplitRunTest, StopsWhereAPieceNameReachesTheWindowsPathLimit) {
+    const std::size_t stemLength = 259 - m_out.Prefix().size() - std::wstring(L"999.txt").size();
+    const std::wstring source = m_books.Child(std::wstring(stemLength, L's') + L".txt");
+    WriteBytes(source, Bytes(1001 * 64, 'a'));
+    const SplitRequest request{source, m_out.Prefix(), {{SplitMode::CharCount, 32}}};
+    EXPECT_EQ(RunSplit(m_plan, request), kCreateFailed);
+    EXPECT_EQ(Pieces().size(), 1000u);
+}
+#endif
+
+// UTF-16 text with characters whose bytes text mode would wreck: 上 (0A 4E)
+// and 业 (1A 4E), and a surrogate pair (U+1F4D6) to be kept whole.
+Bytes Utf16Text(bool littleEndian, int repeats) {
+    const std::vector<std::uint16_t> units = {0x4E0A, 0x4E1A, 0x000D, 0x000A,
+                                              0xD83D, 0xDCD6, 0x0041};
+    Bytes text = littleEndian ? "\xFF\xFE" : "\xFE\xFF";
+    for (int i = 0; i < repeats; ++i) {
+        for (const std::uint16_t unit : units) {
+            const char low = static_cast<char>(unit & 0xFF), high = static_cast<char>(unit >> 8);
+            text += littleEndian ? Bytes{low, high} : Bytes{high, low};
+        }
+    }
+    return text;
+}
+
+TEST_F(SplitRunTest, CutsUtf16BetweenWholeCharactersAndRepeatsTheMark) {
+    for (const bool littleEndian : {true, false}) {
+        const Bytes source = Utf16Text(littleEndian, 1000);
+        const Bytes mark = source.substr(0, 2);
+        for (const ModeValue mode :
+             {ModeValue{SplitMode::EqualParts, 7}, ModeValue{SplitMode::CharCount, 5},
+              ModeValue{SplitMode::FixedSize, 1}}) {
+            for (const std::wstring& name : Pieces()) std::filesystem::remove(m_out.Child(name));
+            ASSERT_EQ(Split(source, mode), kComplete);
+            Bytes joined;
+            for (const std::wstring& name : Pieces()) {
+                const Bytes piece = Piece(name);
+                ASSERT_EQ(piece.substr(0, 2), mark) << "every piece opens as UTF-16";
+                EXPECT_EQ(piece.size() % 2, 0u);
+                const auto lastHigh =
+                    static_cast<unsigned char>(piece[piece.size() - (littleEndian ? 1 : 2)]);
+                EXPECT_NE(lastHigh & 0xFC, 0xD8) << "no piece ends inside a surrogate pair";
+                joined += name == L"Story000.txt" ? piece : piece.substr(2);
+            }
+            EXPECT_TRUE(SameBytes(joined, source)) << "mode value " << mode.m_nValue;
+        }
+    }
+}
+
+TEST_F(SplitRunTest, KeepsAUtf16SurrogatePairWholeEvenInOneUnitPieces) {
+    const Bytes source("\xFF\xFE\x3D\xD8\xD6\xDC\x41\x00", 8);
+    EXPECT_EQ(Split(source, {SplitMode::EqualParts, 4}), kComplete);
+    EXPECT_EQ(Pieces(), (Names{L"Story000.txt", L"Story001.txt", L"Story002.txt"}));
+    EXPECT_TRUE(SameBytes(Piece(L"Story001.txt"), Bytes("\xFF\xFE\x3D\xD8\xD6\xDC", 6)));
+    EXPECT_TRUE(SameBytes(Piece(L"Story002.txt"), Bytes("\xFF\xFE\x41\x00", 4)));
+}
+
+TEST_F(SplitRunTest, RepeatsTheUtf8MarkAndTranslatesUtf8Text) {
+    const Bytes mark = "\xEF\xBB\xBF";
+    const Bytes source = mark + RepeatLines("\xE4\xB8\x8A\xE4\xB8\x9A", "\r\n", 400);
+    EXPECT_EQ(Split(source, {SplitMode::FixedSize, 1}), kComplete);
+    Bytes joined;
+    for (const std::wstring& name : Pieces()) {
+        const Bytes piece = Piece(name);
+        EXPECT_EQ(piece.substr(0, 3), mark);
+        joined += name == L"Story000.txt" ? piece : piece.substr(3);
+    }
+    EXPECT_TRUE(SameBytes(joined, source));
+}
+
+// ---- failures of the file layer in the middle of a split ----
+
+class SplitFailureTest : public SplitRunTest {
+protected:
+    // Pieces of 1.5 MiB, each taking more than one block of the source.
+    static constexpr std::int32_t kPieceKilobytes = 1536;
+    static constexpr std::uint64_t kPieceBytes = kPieceKilobytes * 1024;
+    Bytes m_text = Bytes(4 * 1024 * 1024, 'q');
+    FaultyFileSystem m_system;
+};
+
+TEST_F(SplitFailureTest, AReadFailureLeavesEarlierPiecesComplete) {
+    WriteBytes(m_source, m_text);
+    ScopedFileSystem seam(m_system);
+    // The source is read in blocks of 1 MiB: the third one is inside piece 001.
+    m_system.FailBeyond(Call::Read, 2 * kCopyBufferSize + 1000);
+    try {
+        RunSplit(m_plan, Request({SplitMode::FixedSize, kPieceKilobytes}));
+        ADD_FAILURE() << "nothing was raised";
+    } catch (const FileError& error) {
+        EXPECT_EQ(error.m_nCause, FileErrorCause::Unspecified);
+        EXPECT_EQ(std::filesystem::path(error.m_strPath), std::filesystem::path(m_source));
+    }
+    EXPECT_TRUE(SameBytes(Piece(L"Story000.txt"), Bytes(kPieceBytes, 'q')));
+    TextReadStream again;
+    EXPECT_TRUE(again.Open(m_source)) << "the source was closed";
+}
+
+TEST_F(SplitFailureTest, AWriteOrCloseFailureNamesThePiece) {
+    struct Case {
+        Call failing;
+        FileErrorCause cause;
+    };
+    const Case cases[] = {{Call::Write, FileErrorCause::Unspecified},
+                          {Call::Close, FileErrorCause::DiskFull}};
+    for (const Case& c : cases) {
+        WriteBytes(m_source, m_text);
+        ScopedFileSystem seam(m_system);
+        if (c.failing == Call::Write) {
+            m_system.FailBeyond(Call::Write, kPieceBytes + 1000);
+        } else {
+            m_system.FailOn(Call::Close, 2);
+        }
+        try {
+            RunSplit(m_plan, Request({SplitMode::FixedSize, kPieceKilobytes}));
+            ADD_FAILURE() << "nothing was raised";
+        } catch (const FileError& error) {
+            EXPECT_EQ(error.m_nCause, c.cause);
+            EXPECT_EQ(std::filesystem::path(error.m_strPath).filename(), "Story001.txt");
+        }
+        EXPECT_TRUE(SameBytes(Piece(L"Story000.txt"), Bytes(kPieceBytes, 'q')));
+    }
+}
+
+}  // namespace
+}  // namespace quillan

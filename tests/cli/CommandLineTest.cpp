@@ -1,0 +1,187 @@
+#include <gtest/gtest.h>
+
+#include "CliDoubles.h"
+#include "CommandLine.h"
+#include "FaultyFileSystem.h"
+#include "TempFolder.h"
+#include "UserNotice.h"
+#include "WideText.h"
+
+namespace quillan::cli {
+namespace {
+
+using quillan::testing::Bytes;
+using quillan::testing::TempFolder;
+using quillan::testing::WriteBytes;
+using testing::Channel;
+using testing::RecordingSink;
+
+struct ParseCase {
+    std::vector<std::wstring> arguments;
+    Action action;
+    ModeValue mode;
+    std::wstring source;
+    std::optional<std::wstring> output;
+};
+
+const ParseCase kAccepted[] = {
+    {{L"book.txt"}, Action::Split, {SplitMode::FixedSize, 500}, L"book.txt", std::nullopt},
+    {{L"--size=300", L"b.txt", L"out/"},
+     Action::Split,
+     {SplitMode::FixedSize, 300},
+     L"b.txt",
+     L"out/"},
+    {{L"--size", L"300", L"b.txt"},
+     Action::Split,
+     {SplitMode::FixedSize, 300},
+     L"b.txt",
+     std::nullopt},
+    {{L"b.txt", L"--size=-1"}, Action::Split, {SplitMode::FixedSize, -1}, L"b.txt", std::nullopt},
+    {{L"--size", L"-1", L"b.txt"},
+     Action::Split,
+     {SplitMode::FixedSize, -1},
+     L"b.txt",
+     std::nullopt},
+    {{L"--parts=10", L"b.txt"}, Action::Split, {SplitMode::EqualParts, 10}, L"b.txt", std::nullopt},
+    {{L"--chars=200000", L"b.txt"},
+     Action::Split,
+     {SplitMode::CharCount, 200000},
+     L"b.txt",
+     std::nullopt},
+    {{L"--size=", L"b.txt"}, Action::Split, {SplitMode::FixedSize, 0}, L"b.txt", std::nullopt},
+    {{L"--parts=x", L"b.txt"}, Action::Split, {SplitMode::EqualParts, 0}, L"b.txt", std::nullopt},
+    {{L"--chars=2147483648", L"b.txt"},
+     Action::Split,
+     {SplitMode::CharCount, 0},
+     L"b.txt",
+     std::nullopt},
+    {{L"b.txt", L""}, Action::Split, {SplitMode::FixedSize, 500}, L"b.txt", L""},
+    {{L"--", L"-odd.txt"}, Action::Split, {SplitMode::FixedSize, 500}, L"-odd.txt", std::nullopt},
+    {{L"--help"}, Action::ShowHelp, {SplitMode::FixedSize, 500}, L"", std::nullopt},
+    {{L"--version"}, Action::ShowVersion, {SplitMode::FixedSize, 500}, L"", std::nullopt},
+};
+
+TEST(ParseCommandLine, ReadsModeSourceAndOutput) {
+    for (const ParseCase& c : kAccepted) {
+        const std::string shown = Utf8FromWide(c.arguments.empty() ? L"" : c.arguments[0]);
+        const ParsedCommandLine parsed = ParseCommandLine(c.arguments);
+        ASSERT_TRUE(parsed.options.has_value()) << shown << ": " << Utf8FromWide(parsed.error);
+        const Options& options = *parsed.options;
+        EXPECT_EQ(options.action, c.action) << shown;
+        EXPECT_EQ(options.mode.m_nMode, c.mode.m_nMode) << shown;
+        EXPECT_EQ(options.mode.m_nValue, c.mode.m_nValue) << shown;
+        EXPECT_EQ(options.source, c.source) << shown;
+        EXPECT_EQ(options.output, c.output) << shown;
+    }
+}
+
+TEST(ParseCommandLine, RefusesMalformedCommandLines) {
+    const std::vector<std::vector<std::wstring>> refused = {
+        {},
+        {L"--size=1", L"--parts=2", L"b.txt"},
+        {L"a.txt", L"out/", L"extra"},
+        {L"--bogus", L"b.txt"},
+        {L"b.txt", L"--size"},
+    };
+    for (const auto& arguments : refused) {
+        const ParsedCommandLine parsed = ParseCommandLine(arguments);
+        EXPECT_FALSE(parsed.options.has_value()) << arguments.size() << " arguments";
+        EXPECT_FALSE(parsed.error.empty());
+    }
+}
+
+class RunCommandTest : public ::testing::Test {
+protected:
+    int Run(std::vector<std::wstring> arguments) { return RunCommand(arguments, m_out, m_err); }
+
+    TempFolder m_folder;
+    std::wstring m_source = m_folder.Child(L"Story.txt");
+    RecordingSink m_out{false, Channel::Out};
+    RecordingSink m_err{false, Channel::Err};
+};
+
+TEST_F(RunCommandTest, WritesThePiecesBesideTheSourceAndReportsOnStandardOutput) {
+    WriteBytes(m_source, Bytes(2048, 'a'));
+    EXPECT_EQ(Run({L"--size=1", m_source}), kExitSuccess);
+    EXPECT_EQ(m_out.AllText(), std::wstring(notices::kSplitComplete) + L"\n");
+    EXPECT_EQ(m_err.AllText(), L"");
+    EXPECT_EQ(m_folder.FileNames(),
+              (std::vector<std::wstring>{L"Story.txt", L"Story000.txt", L"Story001.txt"}));
+}
+
+TEST_F(RunCommandTest, UsesTheOutputTextUnchangedAsThePrefix) {
+    WriteBytes(m_source, Bytes(2048, 'a'));
+    EXPECT_EQ(Run({L"--parts", L"2", m_source, m_folder.Child(L"Out")}), kExitSuccess);
+    EXPECT_TRUE(std::filesystem::exists(m_folder.Path() / "OutStory001.txt"));
+}
+
+TEST_F(RunCommandTest, ReportsEveryOtherNoticeOnStandardErrorWithStatusOne) {
+    struct Case {
+        Bytes source;
+        std::vector<std::wstring> arguments;  // the source comes first
+        const wchar_t* notice;
+    };
+    const Case cases[] = {
+        {Bytes(), {}, notices::kEmptySource},
+        {Bytes(100, 'a'), {}, notices::kNoSplitNeeded},
+        {Bytes(100, 'a'), {L"--parts=1"}, notices::kInvalidValue},
+        {Bytes(5000, 'a'), {L"--size=1", m_folder.Child(L"missing/")}, notices::kCreatePieceFailed},
+    };
+    for (const Case& c : cases) {
+        WriteBytes(m_source, c.source);
+        std::vector<std::wstring> arguments{m_source};
+        arguments.insert(arguments.end(), c.arguments.begin(), c.arguments.end());
+        RecordingSink out{false, Channel::Out}, err{false, Channel::Err};
+        EXPECT_EQ(RunCommand(arguments, out, err), kExitFailure);
+        EXPECT_EQ(out.AllText(), L"");
+        EXPECT_EQ(err.AllText(), std::wstring(c.notice) + L"\n");
+    }
+}
+
+TEST_F(RunCommandTest, AMissingSourceFailsToOpen) {
+    EXPECT_EQ(Run({m_folder.Child(L"missing.txt")}), kExitFailure);
+    EXPECT_EQ(m_err.AllText(), std::wstring(notices::kOpenSourceFailed) + L"\n");
+}
+
+TEST_F(RunCommandTest, AFileErrorIsReportedWithItsText) {
+    WriteBytes(m_source, Bytes(4096, 'a'));
+    quillan::testing::FaultyFileSystem system;
+    ScopedFileSystem seam(system);
+    system.FailOn(quillan::testing::FaultyFileSystem::Call::Read, 2);
+    EXPECT_EQ(Run({L"--size=1", m_source}), kExitFailure);
+    const std::wstring text = m_err.AllText();
+    EXPECT_EQ(text.rfind(L"An unknown error occurred while accessing ", 0), 0u)
+        << Utf8FromWide(text);
+    EXPECT_NE(text.find(L"Story.txt.\n"), std::wstring::npos) << Utf8FromWide(text);
+}
+
+TEST_F(RunCommandTest, ABadCommandLineShowsTheUsageWithStatusTwo) {
+    EXPECT_EQ(Run({L"--size=1", L"--chars=2", m_source}), kExitUsage);
+    EXPECT_EQ(m_err.AllText().rfind(L"quillan: ", 0), 0u);
+    EXPECT_NE(m_err.AllText().find(L"Usage: quillan"), std::wstring::npos);
+    EXPECT_EQ(m_out.AllText(), L"");
+}
+
+TEST_F(RunCommandTest, HelpAndVersionGoToStandardOutput) {
+    EXPECT_EQ(Run({L"--help"}), kExitSuccess);
+    EXPECT_EQ(m_out.AllText(), UsageText());
+    RecordingSink out{false, Channel::Out};
+    EXPECT_EQ(RunCommand({L"--version"}, out, m_err), kExitSuccess);
+    EXPECT_EQ(out.AllText().rfind(L"quillan ", 0), 0u);
+}
+
+TEST_F(RunCommandTest, VerboseNamesEachPieceAndQuietSaysNothing) {
+    WriteBytes(m_source, Bytes(2048, 'a'));
+    EXPECT_EQ(Run({L"--verbose", L"--size=1", m_source}), kExitSuccess);
+    EXPECT_EQ(m_out.Texts(),
+              (std::vector<std::wstring>{m_folder.Child(L"Story000.txt") + L"\n",
+                                         m_folder.Child(L"Story001.txt") + L"\n",
+                                         std::wstring(notices::kSplitComplete) + L"\n"}));
+    RecordingSink out{false, Channel::Out};
+    EXPECT_EQ(RunCommand({L"--quiet", L"--size=1", m_source}, out, m_err), kExitSuccess);
+    EXPECT_EQ(out.AllText(), L"");
+    EXPECT_EQ(m_err.AllText(), L"");
+}
+
+}  // namespace
+}  // namespace quillan::cli

@@ -1,5 +1,12 @@
 #include <gtest/gtest.h>
 
+#include <fstream>
+#ifdef __linux__
+#include <fcntl.h>
+#include <linux/fs.h>
+#include <sys/ioctl.h>
+#include <unistd.h>
+#endif
 #include <random>
 
 #include "FaultyFileSystem.h"
@@ -209,6 +216,50 @@ TEST_F(SplitRunTest, StopsAtAPieceThatAnotherStreamHoldsAndLeavesItAlone) {
     EXPECT_EQ(Pieces(), (Names{L"Story000.txt", L"Story001.txt"}));
     EXPECT_TRUE(SameBytes(Piece(L"Story000.txt"), Bytes(1024, 'a')));
     EXPECT_TRUE(SameBytes(Piece(L"Story001.txt"), "held elsewhere"));
+}
+
+// Makes a file read-only for as long as it lives. Root ignores permission
+// bits on Linux, so there the file is also made immutable.
+class ReadOnlyFile {
+public:
+    explicit ReadOnlyFile(const std::filesystem::path& path) : m_path(path) {
+        namespace fs = std::filesystem;
+        fs::permissions(path,
+                        fs::perms::owner_write | fs::perms::group_write | fs::perms::others_write,
+                        fs::perm_options::remove);
+        SetImmutable(true);
+    }
+    ~ReadOnlyFile() { SetImmutable(false); }
+    ReadOnlyFile(const ReadOnlyFile&) = delete;
+    ReadOnlyFile& operator=(const ReadOnlyFile&) = delete;
+
+private:
+    void SetImmutable([[maybe_unused]] bool on) const {
+#ifdef __linux__
+        if (geteuid() != 0) return;
+        const int fd = open(m_path.c_str(), O_RDONLY | O_CLOEXEC);
+        if (fd < 0) return;
+        int flags = 0;
+        if (ioctl(fd, FS_IOC_GETFLAGS, &flags) == 0) {
+            flags = on ? (flags | FS_IMMUTABLE_FL) : (flags & ~FS_IMMUTABLE_FL);
+            ioctl(fd, FS_IOC_SETFLAGS, &flags);
+        }
+        close(fd);
+#endif
+    }
+    std::filesystem::path m_path;
+};
+
+TEST_F(SplitRunTest, StopsAtAReadOnlyPieceAndLeavesItAlone) {
+    const std::wstring readOnly = m_out.Child(L"Story001.txt");
+    WriteBytes(readOnly, "kept");
+    ReadOnlyFile guard(readOnly);
+    if (std::ofstream(std::filesystem::path(readOnly), std::ios::app)) {
+        GTEST_SKIP() << "this file system lets the user write a read-only file";
+    }
+    EXPECT_EQ(Split(Bytes(3000, 'a'), {SplitMode::FixedSize, 1}), kCreateFailed);
+    EXPECT_TRUE(SameBytes(Piece(L"Story000.txt"), Bytes(1024, 'a')));
+    EXPECT_TRUE(SameBytes(Piece(L"Story001.txt"), "kept"));
 }
 
 TEST_F(SplitRunTest, StopsAtAPieceThatIsAFolder) {

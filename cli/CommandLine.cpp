@@ -5,6 +5,7 @@
 
 #include "FileError.h"
 #include "PieceName.h"
+#include "ProgressDisplay.h"
 #include "SplitRun.h"
 
 namespace quillan::cli {
@@ -30,7 +31,9 @@ const ModeOption* FindModeOption(std::wstring_view name) {
     return nullptr;
 }
 
-ParsedCommandLine Refuse(std::wstring error) { return {std::nullopt, std::move(error)}; }
+ParsedCommandLine Refuse(std::wstring error) {
+    return {std::nullopt, std::move(error)};
+}
 
 }  // namespace
 
@@ -95,40 +98,75 @@ ParsedCommandLine ParseCommandLine(const std::vector<std::wstring>& arguments) {
 
 namespace {
 
-// Reports each piece as it is created, for --verbose.
-class PieceLister final : public SplitObserver {
+// Passes the split's events on to what the options ask for: the names of
+// the pieces for --verbose, the progress display when it is shown.
+class CommandObserver final : public SplitObserver {
 public:
-    explicit PieceLister(TextSink& out) : m_out(out) {}
-    void PieceCreated(const std::wstring& name) override { m_out.Write(name + L"\n"); }
+    CommandObserver(TextSink& out, bool listPieces, ProgressDisplay* progress)
+        : m_out(out), m_listPieces(listPieces), m_progress(progress) {}
+
+    void PieceCreated(const std::wstring& name) override {
+        if (!m_listPieces) return;
+        // Standard output may share the terminal with the display.
+        if (m_progress) m_progress->Erase();
+        m_out.Write(name + L"\n");
+    }
+
+    void SourceProgress(std::uint64_t rawBytesRead, std::uint64_t fileLength,
+                        std::uint32_t piecesCreated) override {
+        if (m_progress) m_progress->SourceProgress(rawBytesRead, fileLength, piecesCreated);
+    }
 
 private:
     TextSink& m_out;
+    const bool m_listPieces;
+    ProgressDisplay* const m_progress;
 };
 
-int Split(const Options& options, TextSink& out, TextSink& err) {
-    SplitRequest request{options.source, options.output.value_or(FolderOf(options.source)),
-                         {options.mode}};
-    SplitPlan plan;
-    PieceLister lister(out);
-    SplitObserver* observer = options.verbosity == Verbosity::Verbose ? &lister : nullptr;
+// The text that ends a split, and whether it reports success.
+struct Outcome {
+    std::wstring text;
+    bool completed = false;
+};
+
+Outcome RunReportingFailures(SplitPlan& plan, const SplitRequest& request,
+                             SplitObserver& observer) {
     try {
-        const UserNotice notice = RunSplit(plan, request, observer);
-        if (notice.m_strText == notices::kSplitComplete) {
-            if (options.verbosity != Verbosity::Quiet) out.Write(notice.m_strText + L"\n");
-            return kExitSuccess;
-        }
-        err.Write(notice.m_strText + L"\n");
+        const UserNotice notice = RunSplit(plan, request, &observer);
+        return {notice.m_strText, notice.m_strText == notices::kSplitComplete};
     } catch (const FileError& error) {
-        err.Write(error.GetText() + L"\n");
+        return {error.GetText(), false};
     } catch (const std::bad_alloc&) {
-        err.Write(L"Out of memory.\n");
+        return {L"Out of memory.", false};
     }
-    return kExitFailure;
+}
+
+int Split(const Options& options, TextSink& out, TextSink& err, const Clock& clock) {
+    SplitRequest request{
+        options.source, options.output.value_or(FolderOf(options.source)), {options.mode}};
+    SplitPlan plan;
+    const bool quiet = options.verbosity == Verbosity::Quiet;
+    ProgressDisplay progress(err, clock);
+    CommandObserver observer(out, options.verbosity == Verbosity::Verbose,
+                             !quiet && err.IsTerminal() ? &progress : nullptr);
+    const Outcome outcome = RunReportingFailures(plan, request, observer);
+    progress.Erase();
+    if (!outcome.completed) {
+        err.Write(outcome.text + L"\n");
+        return kExitFailure;
+    }
+    if (!quiet) out.Write(outcome.text + L"\n");
+    return kExitSuccess;
 }
 
 }  // namespace
 
 int RunCommand(const std::vector<std::wstring>& arguments, TextSink& out, TextSink& err) {
+    return RunCommand(arguments, out, err, SteadyClock());
+}
+
+int RunCommand(const std::vector<std::wstring>& arguments, TextSink& out, TextSink& err,
+               const Clock& clock) {
     const ParsedCommandLine parsed = ParseCommandLine(arguments);
     if (!parsed.options) {
         err.Write(L"quillan: " + parsed.error + L"\n" + UsageText());
@@ -144,7 +182,7 @@ int RunCommand(const std::vector<std::wstring>& arguments, TextSink& out, TextSi
         case Action::Split:
             break;
     }
-    return Split(*parsed.options, out, err);
+    return Split(*parsed.options, out, err, clock);
 }
 
 }  // namespace quillan::cli

@@ -40,7 +40,13 @@ public:
     virtual bool IsTerminal() const { return false; }
 };
 
-// Runs the command and returns its exit status.
+class Clock;
+
+// Runs the command and returns its exit status. When `err` is a terminal, a
+// split that takes a while shows its progress there, timed by `clock`.
+int RunCommand(const std::vector<std::wstring>& arguments, TextSink& out, TextSink& err,
+               const Clock& clock);
+// The same, timed by the system's steady clock.
 int RunCommand(const std::vector<std::wstring>& arguments, TextSink& out, TextSink& err);
 
 std::wstring UsageText();

@@ -20,8 +20,14 @@ quillan_wine_prefix() {
 # it is replaced by WenQuanYi Micro Hei (Debian's fonts-wqy-microhei), once
 # per prefix. The .reg file is UTF-16 with a byte-order mark, the one form
 # whose Chinese value names do not depend on the locale's code page.
+# Wine's own Marlett, which draws the caption buttons, is not found where
+# Debian puts it: the prefix gets a copy.
 quillan_wine_fonts() {
   local marker="$WINEPREFIX/quillan-fonts.done" reg="$WINEPREFIX/quillan-fonts.reg"
+  local fonts="$WINEPREFIX/drive_c/windows/Fonts" marlett=/usr/share/wine/fonts/marlett.ttf
+  if [ -f "$marlett" ] && [ -d "$fonts" ] && [ ! -f "$fonts/marlett.ttf" ]; then
+    cp "$marlett" "$fonts/"
+  fi
   [ -f "$marker" ] && return 0
   {
     printf '\xff\xfe'

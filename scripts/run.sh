@@ -37,7 +37,7 @@ if $on_windows; then
   generator="MSYS Makefiles"
   command -v ninja >/dev/null && generator=Ninja
   cmake -S . -B build/windows -G "$generator" -DCMAKE_BUILD_TYPE=Release -DQUILLAN_TESTS=OFF
-  cmake --build build/windows -j2
+  cmake --build build/windows -j2 --target Quillan
   exe=$(find_program)
   echo "run: starting $exe"
   exec "$exe"
@@ -47,7 +47,7 @@ fi
 
 bash scripts/setup.sh
 cmake --preset windows
-cmake --build --preset windows -j2
+cmake --build --preset windows -j2 --target Quillan
 exe=$(find_program)
 
 source scripts/wine-env.sh

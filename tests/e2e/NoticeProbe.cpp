@@ -3,7 +3,7 @@
 // A message box here is a visible top-level dialog window with an empty
 // caption and a message text control (id 0xFFFF); each is printed as one
 // UTF-8 line:
-//   owner=<owner's caption>|caption=<caption>|icon=<0 or 1>|text=<text>
+//   owner=<owner's caption>|caption=<caption>|icon=<shown or none>|text=<text>
 // Exits 0 when it printed at least one box, 1 when there is none.
 #include <fcntl.h>
 #include <io.h>
@@ -11,7 +11,6 @@
 
 #include <cstdio>
 #include <string>
-#include <vector>
 
 namespace {
 
@@ -39,8 +38,9 @@ bool IsDialog(HWND window) {
     return std::wstring(className) == L"#32770";
 }
 
-// Whether the window shows an icon in a static control, as a message box
-// with MB_ICONINFORMATION or MB_ICONERROR does.
+// Whether the box shows an icon, as MB_ICONINFORMATION or MB_ICONERROR
+// gives it. (Which one cannot be told from here: icon handles belong to
+// their process.)
 bool ShowsIcon(HWND box) {
     for (HWND child = GetWindow(box, GW_CHILD); child; child = GetWindow(child, GW_HWNDNEXT)) {
         if ((GetWindowLongW(child, GWL_STYLE) & SS_TYPEMASK) == SS_ICON &&
@@ -58,7 +58,7 @@ BOOL CALLBACK CollectBox(HWND window, LPARAM found) {
     const HWND owner = GetWindow(window, GW_OWNER);
     const std::string line = "owner=" + Utf8(owner ? WindowText(owner) : L"") +
                              "|caption=" + Utf8(WindowText(window)) +
-                             "|icon=" + (ShowsIcon(window) ? "1" : "0") +
+                             "|icon=" + (ShowsIcon(window) ? "shown" : "none") +
                              "|text=" + Utf8(WindowText(text)) + "\n";
     std::fwrite(line.data(), 1, line.size(), stdout);
     ++*reinterpret_cast<int*>(found);

@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # End-to-end: starts Quillan.exe under Wine on the X display, types a source
 # file and an output folder into the main dialog with xdotool, presses Enter,
-# and checks the notice, the pieces on disk, and that Escape ends the program.
+# and checks the notice and the pieces on disk; then a second command with a
+# missing source and its notice, and that Escape ends the program.
 #
 # Usage: split-through-dialog.sh QUILLAN_EXE NOTICE_PROBE_EXE
 # Needs DISPLAY (scripts/test.sh starts Xvfb when there is none), wine,
@@ -55,6 +56,19 @@ wait_for() {
 main_window() { xdotool search --onlyvisible --name '^Quillan$' | head -n 1; }
 probe() { wine "$probe_exe"; }
 
+# Waits for the one message box that the dialog shows after a split
+# command, checks it, and closes it with Enter.
+expect_notice() {
+  local notice
+  wait_for 60 probe >/dev/null || fail "no message box appeared, expected \"$1\""
+  notice=$(probe)
+  echo "notice: $notice"
+  [ "$notice" = "owner=Quillan|caption=|icon=shown|text=$1" ] ||
+    fail "expected one message box owned by the dialog, with an empty caption, an icon and \"$1\""
+  xdotool key Return
+  wait_for 30 eval '! probe >/dev/null' || fail "Enter did not close the message box"
+}
+
 quillan_wine_prefix
 wine "$quillan_exe" >"$work/wine.log" 2>&1 &
 quillan_pid=$!
@@ -74,16 +88,20 @@ xdotool key Tab
 xdotool type --delay 20 "$(wine_path "$work/out")\\"
 xdotool key Return
 
-wait_for 60 probe >/dev/null || fail "no message box appeared after Enter"
-notice=$(probe)
-echo "notice: $notice"
-[ "$notice" = "owner=Quillan|caption=|icon=1|text=已完成文件分割!" ] ||
-  fail "expected one completion notice owned by the dialog, with an empty caption and an icon"
-xdotool key Return
-wait_for 30 eval '! probe >/dev/null' || fail "Enter did not close the message box"
+expect_notice "已完成文件分割!"
 
-# The pieces: 1 KB of text each (CR LF read as one byte), written back with
-# CR LF, the last one taking the rest; together they give the source again.
+# The dialog takes the next command as before: the focus is back on the
+# output box, two fields after the source box, which now names a file that
+# does not exist.
+xdotool windowfocus --sync "$window"
+xdotool key shift+Tab shift+Tab
+xdotool type --delay 20 "$(wine_path "$work/Missing.txt")"
+xdotool key Return
+expect_notice "打开源文件失败!请确认源文件路径是否正确."
+
+# The pieces of the first command, which the second left alone: 1 KB of text
+# each (CR LF read as one byte), written back with CR LF, the last one taking
+# the rest; together they give the source again.
 python3 - "$work/Story.txt" "$work/out" <<'EOF'
 import os, sys
 source, out = sys.argv[1], sys.argv[2]
@@ -123,4 +141,4 @@ wait "$quillan_pid" || status=$?
 quillan_pid=
 [ "$status" -eq 0 ] || fail "Quillan.exe exited with status $status"
 [ -z "$(main_window)" ] || fail "a Quillan window is still shown after the program ended"
-echo "e2e: split through the dialog, notice, pieces and exit checked"
+echo "e2e: two commands through the dialog, their notices, the pieces and the exit checked"

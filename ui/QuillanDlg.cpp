@@ -63,6 +63,7 @@ BOOL CQuillanDlg::OnInitDialog() {
     EnableWindow(GetDlgItem(IDC_CHAR_COUNT), FALSE);
     // A check, not a click: no mode handler runs and no box takes the focus.
     SendMessageW(GetDlgItem(IDC_MODE_FIXED_SIZE), BM_SETCHECK, BST_CHECKED, 0);
+    KeepRadiosOutOfTabOrder();
     EnableWindow(GetDlgItem(IDC_FIXED_SIZE_KB), TRUE);
     // The dialog manager gives the focus to the first tab stop on activation.
     return FALSE;
@@ -88,6 +89,16 @@ void CQuillanDlg::SelectModeBox(int box, int firstOther, int secondOther) {
     SendMessageW(boxWindow, EM_SETSEL, 0, -1);
     EnableWindow(GetDlgItem(firstOther), FALSE);
     EnableWindow(GetDlgItem(secondOther), FALSE);
+    KeepRadiosOutOfTabOrder();
+}
+
+void CQuillanDlg::KeepRadiosOutOfTabOrder() {
+    // A radio button makes itself a tab stop when it is checked; Tab here
+    // visits only the buttons and the boxes.
+    for (const ModeControls& mode : kModes) {
+        HWND radio = GetDlgItem(mode.m_nRadio);
+        SetWindowLongPtrW(radio, GWL_STYLE, GetWindowLongPtrW(radio, GWL_STYLE) & ~LONG_PTR{WS_TABSTOP});
+    }
 }
 
 void CQuillanDlg::OnSplit() {

@@ -35,6 +35,7 @@ class CQuillanDlg : public framework::CDialog {
     void SetIcons();
     // Enables, focuses and fully selects `box`; disables the two others.
     void SelectModeBox(int box, int firstOther, int secondOther);
+    void KeepRadiosOutOfTabOrder();
     std::vector<quillan::ModeValue> SelectedModes() const;
 
     HICON m_hIcon;

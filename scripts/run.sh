@@ -11,8 +11,8 @@ esac
 
 no_display() {
   cat >&2 <<'EOF'
-run: there is no display (DISPLAY is not set), so the Quillan window cannot
-be shown. The command-line tool cuts files the same way without one:
+run: there is no display (DISPLAY is not set, or its X server does not
+answer), so the Quillan window cannot be shown. The command-line tool cuts files the same way without one:
 
   cmake --preset native && cmake --build --preset native -j2
   build/native/cli/quillan --size=500 book.txt out/
@@ -46,6 +46,7 @@ fi
 [ -n "${DISPLAY:-}" ] || no_display
 
 bash scripts/setup.sh
+xdotool getdisplaygeometry >/dev/null 2>&1 || no_display
 cmake --preset windows
 cmake --build --preset windows -j2 --target Quillan
 exe=$(find_program)

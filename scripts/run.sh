@@ -12,7 +12,8 @@ esac
 no_display() {
   cat >&2 <<'EOF'
 run: there is no display (DISPLAY is not set, or its X server does not
-answer), so the Quillan window cannot be shown. The command-line tool cuts files the same way without one:
+answer), so the Quillan window cannot be shown. The command-line tool cuts
+files the same way without one:
 
   cmake --preset native && cmake --build --preset native -j2
   build/native/cli/quillan --size=500 book.txt out/

@@ -61,6 +61,10 @@ struct AboutCase {
     Closing m_closing;
 };
 
+void PrintTo(const AboutCase& test, std::ostream* out) {
+    *out << test.m_szName;
+}
+
 class AboutBox : public testing::TestWithParam<AboutCase> {};
 
 TEST_P(AboutBox, OpensCentredOverTheDialogAndClosesLeavingItUnchanged) {

@@ -245,6 +245,10 @@ struct NoticeCase {
     LPCWSTR m_icon;
 };
 
+void PrintTo(const NoticeCase& test, std::ostream* out) {
+    *out << test.m_szName;
+}
+
 class MainDialogNotice : public testing::TestWithParam<NoticeCase> {};
 
 TEST_P(MainDialogNotice, ShowsTheNoticeWithAnEmptyCaptionAndOnlyOK) {

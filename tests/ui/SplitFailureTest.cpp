@@ -64,6 +64,10 @@ struct FailureCase {
     bool m_bSystemModal;
 };
 
+void PrintTo(const FailureCase& test, std::ostream* out) {
+    *out << test.m_szName;
+}
+
 class EscapedSplitFailure : public testing::TestWithParam<FailureCase> {};
 
 std::wstring ExpectedText(const FailureCase& test, const splittest::SplitFiles& files) {

@@ -29,19 +29,22 @@ std::wstring ProgramPath() {
     }
 }
 
+// Where the extension of the path's file name starts: its last dot, or the
+// path's end when the name has none.
+std::size_t ExtensionStart(const std::wstring& path, std::size_t nameStart) {
+    const std::size_t dot = path.find_last_of(L'.');
+    return (dot == std::wstring::npos || dot < nameStart) ? path.size() : dot;
+}
+
 // The file name without directory and extension.
 std::wstring NameOfProgram(const std::wstring& path) {
     const std::size_t start = path.find_last_of(L"\\/") + 1;
-    const std::size_t dot = path.find_last_of(L'.');
-    const std::size_t end = (dot == std::wstring::npos || dot < start) ? path.size() : dot;
-    return path.substr(start, end - start);
+    return path.substr(start, ExtensionStart(path, start) - start);
 }
 
 std::wstring WithExtension(const std::wstring& path, const wchar_t* extension) {
     const std::size_t start = path.find_last_of(L"\\/") + 1;
-    const std::size_t dot = path.find_last_of(L'.');
-    const std::size_t end = (dot == std::wstring::npos || dot < start) ? path.size() : dot;
-    return path.substr(0, end) + extension;
+    return path.substr(0, ExtensionStart(path, start)) + extension;
 }
 
 // Our dialog that holds the window, or that owns it through any number of

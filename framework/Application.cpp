@@ -12,10 +12,6 @@ namespace {
 CWinApp* g_app = nullptr;
 HelpEngine g_helpEngine = nullptr;
 
-// Help numbers of dialogs and of framework message boxes start here.
-constexpr DWORD kDialogHelpBase = 0x20000;
-constexpr DWORD kPromptHelpBase = 0x30000;
-
 std::wstring ProgramPath() {
     std::wstring path(MAX_PATH, L'\0');
     for (;;) {

@@ -14,7 +14,7 @@ namespace framework {
 class CDialog;
 
 class CWinApp {
-  public:
+public:
     CWinApp();
     virtual ~CWinApp();
     CWinApp(const CWinApp&) = delete;
@@ -44,14 +44,14 @@ class CWinApp {
     // F1: asks the help engine for the topic of the window with the focus.
     void OnHelp();
 
-  protected:
+protected:
     virtual BOOL InitInstance();
     virtual const MessageMap<CWinApp>& GetMessageMap() const;
 
     // Records the name under which settings would be kept; none are kept.
     void SetRegistryKey(const wchar_t* key);
 
-  private:
+private:
     std::wstring m_strAppName;
     std::wstring m_strHelpPath;
     std::wstring m_strRegistryKey;

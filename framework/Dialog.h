@@ -12,7 +12,7 @@
 namespace framework {
 
 class CDialog {
-  public:
+public:
     // `parent` null: the application's main window becomes the owner when
     // the dialog runs, if it has one.
     explicit CDialog(UINT templateId, HWND parent = nullptr);
@@ -30,7 +30,7 @@ class CDialog {
     // The dialog object of a window made by this class, or null.
     static CDialog* FromHandle(HWND window);
 
-  protected:
+protected:
     virtual BOOL OnInitDialog();
     virtual void OnOK();
     virtual void OnCancel();
@@ -51,7 +51,7 @@ class CDialog {
 
     static const MessageMap<CDialog> s_messageMap;
 
-  private:
+private:
     static INT_PTR CALLBACK DialogProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
     INT_PTR HandleMessage(UINT message, WPARAM wParam, LPARAM lParam);
     INT_PTR Dispatch(UINT message, WPARAM wParam, LPARAM lParam);

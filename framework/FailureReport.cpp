@@ -6,12 +6,12 @@
 #include "Dialog.h"
 #include "FileError.h"
 #include "FrameworkIds.h"
+#include "HelpEngine.h"
 
 namespace framework {
 
 namespace {
 
-constexpr DWORD kPromptHelpBase = 0x30000;
 // Help numbers of file failures: this base plus the platform's number of the cause.
 constexpr DWORD kFileErrorHelpBase = 0xF1A0;
 

@@ -7,7 +7,7 @@
 namespace framework {
 
 class CPaintDC {
-  public:
+public:
     explicit CPaintDC(HWND window) : m_hWnd(window) { m_hDC = BeginPaint(window, &m_ps); }
     ~CPaintDC() { EndPaint(m_hWnd, &m_ps); }
     CPaintDC(const CPaintDC&) = delete;
@@ -15,7 +15,7 @@ class CPaintDC {
 
     HDC GetSafeHdc() const { return m_hDC; }
 
-  private:
+private:
     HWND m_hWnd;
     PAINTSTRUCT m_ps{};
     HDC m_hDC;

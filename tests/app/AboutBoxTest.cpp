@@ -57,7 +57,7 @@ enum class Closing { OkButton, Enter, Escape };
 
 struct AboutCase {
     const char* m_szName;
-    WPARAM m_nCommand;  // the system command that opens the box
+    WPARAM m_nCommand;  // the system command that opens the box; 0: Alt+Space, then A
     Closing m_closing;
 };
 
@@ -75,7 +75,12 @@ TEST_P(AboutBox, OpensCentredOverTheDialogAndClosesLeavingItUnchanged) {
     app.SetText(IDC_SOURCE_PATH, L"C:\\books\\novel.txt");
     const splittest::DialogState before = splittest::DialogState::Read(app);
 
-    PostMessageW(app.Dialog(), WM_SYSCOMMAND, test.m_nCommand, 0);
+    if (test.m_nCommand != 0) {
+        PostMessageW(app.Dialog(), WM_SYSCOMMAND, test.m_nCommand, 0);
+    } else {
+        gui::PressKey(VK_SPACE, {VK_MENU});
+        gui::PressKey('A');
+    }
     HWND about = WaitForAboutBox(app);
     ASSERT_NE(about, nullptr);
     EXPECT_EQ(GetWindow(about, GW_OWNER), app.Dialog());

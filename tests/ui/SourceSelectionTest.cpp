@@ -124,6 +124,11 @@ TEST_P(FileChooser, FillsTheSourceAndItsFolder) {
     HWND chooser = WaitForChooser(app);
     ASSERT_NE(chooser, nullptr);
     EXPECT_EQ(GetWindow(chooser, GW_OWNER), app.Dialog());
+    // One filter, for text files, and the read-only check box.
+    HWND filter = GetDlgItem(chooser, 0x470 /* cmb1 */);
+    EXPECT_EQ(SendMessageW(filter, CB_GETCOUNT, 0, 0), 1);
+    EXPECT_EQ(gui::WindowText(filter), L"Text Files (*.txt)");
+    EXPECT_TRUE(IsWindowVisible(GetDlgItem(chooser, 0x410 /* chx1 */)));
     HWND field = FileNameField(chooser);
     ASSERT_NE(field, nullptr);
     SendMessageW(field, WM_SETTEXT, 0, reinterpret_cast<LPARAM>(path.c_str()));

@@ -4,6 +4,7 @@
 #include <memory>
 
 #include "ByteOrderMark.h"
+#include "LineEnds.h"
 #include "PieceName.h"
 #include "TextStream.h"
 
@@ -42,7 +43,8 @@ public:
     bool HasText() {
         if (m_nStart < m_nEnd) return true;
         m_nStart = 0;
-        m_nEnd = m_source.Read(m_buffer.get(), kCopyBufferSize);
+        m_nEnd = m_source.ReadStored(m_buffer.get(), kCopyBufferSize);
+        TakeStockOfBlock();
         if (m_observer) {
             m_observer->SourceProgress(m_source.RawBytesConsumed(), m_nFileLength, m_nPieces);
         }
@@ -62,15 +64,47 @@ public:
             piece.Write(mark.data(), static_cast<std::uint32_t>(mark.size()));
         }
         for (std::uint64_t written = 0; written < quota && HasText();) {
-            auto take = static_cast<std::uint32_t>(
-                std::min<std::uint64_t>(quota - written, m_nEnd - m_nStart));
+            auto take =
+                static_cast<std::uint32_t>(std::min<std::uint64_t>(quota - written, m_nTextLeft));
             if (written + take == quota) KeepSurrogatePairWhole(quota, take);
-            piece.Write(m_buffer.get() + m_nStart, take);
-            m_nStart += take;
+            WriteText(piece, take);
             written += take;
         }
         piece.Close();
         return true;
+    }
+
+private:
+    // The block as read holds the source as stored. Where every LF in it
+    // follows a CR, the stored bytes are exactly what writing its text gives,
+    // so they stay as they are; any other block is translated here as the
+    // stream's Read would. UTF-16 is copied untranslated anyway.
+    void TakeStockOfBlock() {
+        m_stored = false;
+        m_nTextLeft = m_nEnd;
+        if (IsUtf16(m_mark)) return;
+        const LineFeedCount feeds = CountLineFeeds(m_buffer.get(), m_nEnd);
+        if (feeds.anyWithoutCarriageReturn) {
+            m_nEnd = m_nTextLeft = FoldLineEnds(m_buffer.get(), m_nEnd);
+        } else {
+            m_stored = true;
+            m_nTextLeft = m_nEnd - feeds.lineFeeds;
+        }
+    }
+
+    // Writes the next `text` bytes of text of the block to the piece.
+    void WriteText(TextWriteStream& piece, std::uint32_t text) {
+        const std::uint8_t* const at = m_buffer.get() + m_nStart;
+        std::uint32_t bytes = text;
+        if (m_stored) {
+            bytes = text == m_nTextLeft ? m_nEnd - m_nStart
+                                        : StoredLengthOfText(at, m_nEnd - m_nStart, text);
+            piece.WriteStored(at, bytes, text);
+        } else {
+            piece.Write(at, text);
+        }
+        m_nStart += bytes;
+        m_nTextLeft -= text;
     }
 
 private:
@@ -93,8 +127,11 @@ private:
     const std::uint64_t m_nFileLength;
     SplitObserver* const m_observer;
     const std::unique_ptr<std::uint8_t[]> m_buffer;
+    // The block waiting in the buffer: [m_nStart, m_nEnd), stored or text.
     std::uint32_t m_nStart = 0;
     std::uint32_t m_nEnd = 0;
+    std::uint32_t m_nTextLeft = 0;  // bytes of text in it
+    bool m_stored = false;
     std::uint32_t m_nPieces = 0;
 };
 

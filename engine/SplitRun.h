@@ -12,7 +12,7 @@ namespace quillan {
 
 // Every piece is copied through one buffer of this size, whatever the piece
 // size, so memory stays bounded.
-inline constexpr std::uint32_t kCopyBufferSize = 1024 * 1024;
+inline constexpr std::uint32_t kCopyBufferSize = 256 * 1024;
 
 // Hears about a split while it runs; the default does nothing.
 class SplitObserver {

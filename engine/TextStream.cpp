@@ -6,15 +6,12 @@
 #include <new>
 #include <string>
 
+#include "LineEnds.h"
 #include "WideText.h"
 
 namespace quillan {
 
 namespace {
-
-constexpr std::uint8_t kCarriageReturn = 0x0D;
-constexpr std::uint8_t kLineFeed = 0x0A;
-constexpr std::uint8_t kEndOfText = 0x1A;
 
 // Translated bytes gather here before each write call, so that large writes
 // reach the file in large blocks.
@@ -29,28 +26,6 @@ DestructorFailureReporter g_reporter = WriteToStandardError;
 
 std::uint32_t LargestWholeBlocks(std::uint32_t count) {
     return count - count % kStreamBufferSize;
-}
-
-// Drops the CR of every CR LF pair inside [bytes, bytes + count); a CR in the
-// last place stays, since its partner lies beyond the block.
-std::uint32_t FoldLineEnds(std::uint8_t* bytes, std::uint32_t count) {
-    std::uint8_t* const end = bytes + count;
-    auto* cr = static_cast<std::uint8_t*>(std::memchr(bytes, kCarriageReturn, count));
-    if (cr == nullptr) return count;
-    std::uint8_t* out = cr;
-    const std::uint8_t* in = cr;
-    while (in < end) {
-        // `in` is at a CR; copy it unless an LF follows.
-        if (in + 1 < end && in[1] == kLineFeed) ++in;
-        const auto* next = static_cast<const std::uint8_t*>(
-            std::memchr(in + 1, kCarriageReturn, static_cast<std::size_t>(end - in - 1)));
-        const std::uint8_t* stop = next ? next : end;
-        const auto length = static_cast<std::size_t>(stop - in);
-        std::memmove(out, in, length);
-        out += length;
-        in = stop;
-    }
-    return static_cast<std::uint32_t>(out - bytes);
 }
 
 }  // namespace
@@ -202,6 +177,21 @@ std::uint32_t TextReadStream::Read(void* buffer, std::uint32_t n) {
     return delivered;
 }
 
+std::uint32_t TextReadStream::ReadStored(void* buffer, std::uint32_t capacity) {
+    auto* target = static_cast<std::uint8_t*>(buffer);
+    if (m_ended || capacity < 2) return 0;
+    // One place is kept for the LF of a CR LF pair that the block would cut.
+    std::uint32_t count = ReadFromFile(target, m_raw ? capacity : capacity - 1);
+    if (count == 0) m_ended = true;
+    if (m_raw || count == 0) return count;
+    if (const void* stop = std::memchr(target, kEndOfText, count)) {
+        m_ended = true;
+        return static_cast<std::uint32_t>(static_cast<const std::uint8_t*>(stop) - target);
+    }
+    if (target[count - 1] == kCarriageReturn && NextByteIsLineFeed()) target[count++] = kLineFeed;
+    return count;
+}
+
 void TextReadStream::Close() {
     const std::int32_t error = ReleaseFile();
     if (error != 0) Raise(FileErrorCause::DiskFull, error);
@@ -227,7 +217,9 @@ std::int32_t TextWriteStream::WriteToFile(const std::uint8_t* bytes, std::uint32
 }
 
 std::int32_t TextWriteStream::HandOverTranslated(const std::uint8_t* bytes, std::uint32_t count) {
-    if (!m_translated) m_translated = std::make_unique<std::uint8_t[]>(kTranslationBlock);
+    if (!m_translated) {
+        m_translated = std::make_unique_for_overwrite<std::uint8_t[]>(kTranslationBlock);
+    }
     std::uint8_t* const out = m_translated.get();
     std::uint32_t filled = 0;
     const std::uint8_t* const end = bytes + count;
@@ -290,6 +282,52 @@ void TextWriteStream::Write(const void* buffer, std::uint32_t n) {
             std::memcpy(m_buffer.get(), source, n);
             m_nBuffered = n;
             n = 0;
+        }
+    }
+}
+
+void TextWriteStream::HandOverStoredOrRaise(const std::uint8_t* stored, std::uint32_t count) {
+    if (count == 0) return;
+    if (const std::int32_t error = WriteToFile(stored, count)) {
+        m_errorMark = true;
+        Raise(FileErrorCause::Unspecified, error < 0 ? 0 : error);
+    }
+}
+
+void TextWriteStream::BufferStoredAsText(const std::uint8_t* stored, std::uint32_t count) {
+    m_nBuffered += FoldLineEndsInto(m_buffer.get() + m_nBuffered, stored, count);
+}
+
+// Follows Write step by step, counting in bytes of text: the same bytes reach
+// the file at the same moments, only those handed over need no translation.
+void TextWriteStream::WriteStored(const void* stored, std::uint32_t storedCount, std::uint32_t n) {
+    if (m_raw) return Write(stored, storedCount);
+    const auto* source = static_cast<const std::uint8_t*>(stored);
+    std::uint32_t left = storedCount;
+    const auto advance = [&](std::uint32_t bytes, std::uint32_t text) {
+        source += bytes, left -= bytes, n -= text;
+    };
+    while (n > 0) {
+        const bool bufferHasRoom = m_nBuffered > 0 && m_nBuffered < kStreamBufferSize;
+        if (bufferHasRoom) {
+            const std::uint32_t text = std::min(n, kStreamBufferSize - m_nBuffered);
+            const std::uint32_t bytes = StoredLengthOfText(source, left, text);
+            BufferStoredAsText(source, bytes);
+            advance(bytes, text);
+            continue;
+        }
+        if (m_nBuffered == kStreamBufferSize) {
+            m_nBuffered = 0;
+            HandOverOrRaise(m_buffer.get(), kStreamBufferSize);
+        }
+        if (n >= kStreamBufferSize || !HaveBuffer()) {
+            const std::uint32_t text = n >= kStreamBufferSize ? LargestWholeBlocks(n) : n;
+            const std::uint32_t bytes = left - StoredLengthOfLastText(source, left, n - text);
+            HandOverStoredOrRaise(source, bytes);
+            advance(bytes, text);
+        } else {
+            BufferStoredAsText(source, left);
+            advance(left, n);
         }
     }
 }

@@ -69,6 +69,11 @@ public:
     // Before the first Read: deliver the bytes as stored, with no CR LF rule
     // and no end-of-text byte (for UTF-16, which text mode would corrupt).
     void DeliverRawBytes() { m_raw = true; }
+    // For the split, instead of Read: the next stretch of the file as stored,
+    // at most `capacity` bytes (at least 2). Text mode still decides where the
+    // text ends: the stretch stops before a 0x1A byte, and it never ends
+    // between the CR and the LF of a pair. Returns 0 once the text has ended.
+    std::uint32_t ReadStored(void* buffer, std::uint32_t capacity);
     // Raw bytes taken from the file so far, for progress reports.
     std::uint64_t RawBytesConsumed() const { return m_nConsumed; }
 
@@ -99,6 +104,12 @@ public:
     void Write(const void* buffer, std::uint32_t n);
     void Close();
 
+    // Writes the text whose stored form is `stored`: `n` bytes of text, in
+    // which every LF follows a CR in `stored`, as Write would write them
+    // after the read translation, by the same rules and at the same moments,
+    // but handing the stored bytes to the file as they are.
+    void WriteStored(const void* stored, std::uint32_t storedCount, std::uint32_t n);
+
     // Before the first Write: store bytes unchanged, without adding CR.
     void StoreRawBytes() { m_raw = true; }
 
@@ -108,6 +119,8 @@ private:
     std::int32_t HandOverTranslated(const std::uint8_t* bytes, std::uint32_t count);
     std::int32_t WriteToFile(const std::uint8_t* bytes, std::uint32_t count);
     void HandOverOrRaise(const std::uint8_t* bytes, std::uint32_t count);
+    void HandOverStoredOrRaise(const std::uint8_t* stored, std::uint32_t count);
+    void BufferStoredAsText(const std::uint8_t* stored, std::uint32_t count);
 
     std::uint32_t m_nBuffered = 0;
     bool m_raw = false;

@@ -359,8 +359,11 @@ protected:
 TEST_F(SplitFailureTest, AReadFailureLeavesEarlierPiecesComplete) {
     WriteBytes(m_source, m_text);
     ScopedFileSystem seam(m_system);
-    // The source is read in blocks of 1 MiB: the third one is inside piece 001.
-    m_system.FailBeyond(Call::Read, 2 * kCopyBufferSize + 1000);
+    // The read that takes the source past 3 MiB - 1000 bytes fails. Read in
+    // blocks of at most 1.5 MiB - 1000 bytes, that read starts after the
+    // first piece's text: it is inside piece 001, whatever the block size.
+    static_assert(kCopyBufferSize <= kPieceBytes - 1000);
+    m_system.FailBeyond(Call::Read, 2 * kPieceBytes - 1000);
     try {
         RunSplit(m_plan, Request({SplitMode::FixedSize, kPieceKilobytes}));
         ADD_FAILURE() << "nothing was raised";

@@ -1,0 +1,44 @@
+// Scans of stored bytes for their line ends, 16 bytes at a time where the
+// processor allows. A stretch of the source in which every LF follows a CR
+// comes out of the read translation and the write translation unchanged, so
+// the split can write such a stretch as it is stored; these scans tell which
+// stretches qualify and where a given amount of text ends in them.
+#pragma once
+
+#include <cstdint>
+
+namespace quillan {
+
+inline constexpr std::uint8_t kCarriageReturn = 0x0D;
+inline constexpr std::uint8_t kLineFeed = 0x0A;
+inline constexpr std::uint8_t kEndOfText = 0x1A;
+
+// Drops the CR of every CR LF pair inside [bytes, bytes + count) and returns
+// the count left; a CR in the last place stays, since its partner lies
+// beyond the block.
+std::uint32_t FoldLineEnds(std::uint8_t* bytes, std::uint32_t count);
+// The same from `bytes` to `target`, which may be `bytes` itself or lie
+// before it; returns the count written.
+std::uint32_t FoldLineEndsInto(std::uint8_t* target, const std::uint8_t* bytes,
+                               std::uint32_t count);
+
+struct LineFeedCount {
+    std::uint32_t lineFeeds = 0;
+    // Whether some LF has no CR just before it; the first byte counts as
+    // having none.
+    bool anyWithoutCarriageReturn = false;
+};
+LineFeedCount CountLineFeeds(const std::uint8_t* stored, std::uint32_t count);
+
+// The functions below take a stretch in which every LF follows a CR and which
+// does not end between the two; its text is the stretch with each CR LF read
+// as one LF.
+
+// How many stored bytes hold the first `text` bytes of the stretch's text.
+std::uint32_t StoredLengthOfText(const std::uint8_t* stored, std::uint32_t count,
+                                 std::uint32_t text);
+// How many stored bytes, at the stretch's end, hold its last `text` bytes.
+std::uint32_t StoredLengthOfLastText(const std::uint8_t* stored, std::uint32_t count,
+                                     std::uint32_t text);
+
+}  // namespace quillan

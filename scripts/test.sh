@@ -16,7 +16,7 @@ if [ -z "${DISPLAY:-}" ]; then
   display_file=$(mktemp)
   Xvfb -displayfd 3 -screen 0 1280x1024x24 -nolisten tcp 3>"$display_file" >/dev/null 2>&1 &
   xvfb_pid=$!
-  trap 'kill "$xvfb_pid" 2>/dev/null || true; rm -f "$display_file"' EXIT
+  trap 'wineserver -k 2>/dev/null || true; kill "$xvfb_pid" 2>/dev/null || true; rm -f "$display_file"' EXIT
   for _ in $(seq 100); do
     [ -s "$display_file" ] && break
     sleep 0.1
@@ -28,5 +28,7 @@ fi
 cmake --preset windows
 cmake --build --preset windows -j "$jobs"
 source scripts/wine-env.sh
+# A wineserver left from an earlier run may be tied to a display that is gone.
+wineserver -k 2>/dev/null || true
 quillan_wine_prefix
 ctest --preset windows

@@ -57,6 +57,14 @@ bool IsRegularFile(int fd) {
     return fstat(fd, &status) == 0 && S_ISREG(status.st_mode);
 }
 
+// Truncates only a file that holds something: on ext4, truncating even an
+// empty file makes its close start writing the file out at once, which
+// costs the split that time for every piece it creates.
+bool IsEmptied(int fd) {
+    struct stat status {};
+    return fstat(fd, &status) == 0 && (status.st_size == 0 || ftruncate(fd, 0) == 0);
+}
+
 int OpenExclusive(const std::string& path, OpenFor purpose) {
     const int access = purpose == OpenFor::Reading ? O_RDONLY : (O_WRONLY | O_CREAT);
     // O_NONBLOCK keeps a FIFO from blocking the open; it does nothing to
@@ -64,7 +72,7 @@ int OpenExclusive(const std::string& path, OpenFor purpose) {
     const int fd = open(path.c_str(), access | O_NONBLOCK | O_CLOEXEC | O_NOCTTY, 0666);
     if (fd < 0) return -1;
     const bool usable = IsRegularFile(fd) && flock(fd, LOCK_EX | LOCK_NB) == 0 &&
-                        (purpose == OpenFor::Reading || ftruncate(fd, 0) == 0);
+                        (purpose == OpenFor::Reading || IsEmptied(fd));
     if (!usable) {
         close(fd);
         return -1;

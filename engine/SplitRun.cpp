@@ -6,6 +6,7 @@
 #include "ByteOrderMark.h"
 #include "LineEnds.h"
 #include "PieceName.h"
+#include "ReadAhead.h"
 #include "TextStream.h"
 
 namespace quillan {
@@ -33,21 +34,21 @@ class PieceCopier {
 public:
     PieceCopier(TextReadStream& source, ByteOrderMark mark, std::uint64_t fileLength,
                 SplitObserver* observer)
-        : m_source(source),
-          m_mark(mark),
+        : m_mark(mark),
           m_nFileLength(fileLength),
           m_observer(observer),
-          m_buffer(std::make_unique_for_overwrite<std::uint8_t[]>(kCopyBufferSize)) {}
+          m_blocks(source, kCopyBufferSize, !IsUtf16(mark)) {}
 
-    // Whether any text is left; reads the next block when none is waiting.
+    // Whether any text is left; takes the next block when none is waiting.
     bool HasText() {
         if (m_nStart < m_nEnd) return true;
+        const SourceBlock& block = m_blocks.Next();
+        m_block = block.bytes;
         m_nStart = 0;
-        m_nEnd = m_source.ReadStored(m_buffer.get(), kCopyBufferSize);
-        TakeStockOfBlock();
-        if (m_observer) {
-            m_observer->SourceProgress(m_source.RawBytesConsumed(), m_nFileLength, m_nPieces);
-        }
+        m_nEnd = block.count;
+        m_nTextLeft = block.text;
+        m_stored = block.stored;
+        if (m_observer) m_observer->SourceProgress(block.rawBytesRead, m_nFileLength, m_nPieces);
         return m_nEnd > 0;
     }
 
@@ -75,26 +76,9 @@ public:
     }
 
 private:
-    // The block as read holds the source as stored. Where every LF in it
-    // follows a CR, the stored bytes are exactly what writing its text gives,
-    // so they stay as they are; any other block is translated here as the
-    // stream's Read would. UTF-16 is copied untranslated anyway.
-    void TakeStockOfBlock() {
-        m_stored = false;
-        m_nTextLeft = m_nEnd;
-        if (IsUtf16(m_mark)) return;
-        const LineFeedCount feeds = CountLineFeeds(m_buffer.get(), m_nEnd);
-        if (feeds.anyWithoutCarriageReturn) {
-            m_nEnd = m_nTextLeft = FoldLineEnds(m_buffer.get(), m_nEnd);
-        } else {
-            m_stored = true;
-            m_nTextLeft = m_nEnd - feeds.lineFeeds;
-        }
-    }
-
     // Writes the next `text` bytes of text of the block to the piece.
     void WriteText(TextWriteStream& piece, std::uint32_t text) {
-        const std::uint8_t* const at = m_buffer.get() + m_nStart;
+        const std::uint8_t* const at = m_block + m_nStart;
         std::uint32_t bytes = text;
         if (m_stored) {
             bytes = text == m_nTextLeft ? m_nEnd - m_nStart
@@ -113,7 +97,7 @@ private:
     // the piece takes the whole pair.
     void KeepSurrogatePairWhole(std::uint64_t& quota, std::uint32_t& take) const {
         if (!IsUtf16(m_mark) || quota == UINT64_MAX || take < 2) return;
-        if (!IsHighSurrogate(m_mark, m_buffer.get() + m_nStart + take - 2)) return;
+        if (!IsHighSurrogate(m_mark, m_block + m_nStart + take - 2)) return;
         if (quota > 2) {
             take -= 2;
             quota -= 2;
@@ -122,18 +106,37 @@ private:
         }
     }
 
-    TextReadStream& m_source;
     const ByteOrderMark m_mark;
     const std::uint64_t m_nFileLength;
     SplitObserver* const m_observer;
-    const std::unique_ptr<std::uint8_t[]> m_buffer;
-    // The block waiting in the buffer: [m_nStart, m_nEnd), stored or text.
+    ReadAhead m_blocks;
+    // The block being copied: [m_nStart, m_nEnd) of m_block, stored or text.
+    const std::uint8_t* m_block = nullptr;
     std::uint32_t m_nStart = 0;
     std::uint32_t m_nEnd = 0;
     std::uint32_t m_nTextLeft = 0;  // bytes of text in it
     bool m_stored = false;
     std::uint32_t m_nPieces = 0;
 };
+
+// Writes the pieces, reading the source on a second thread meanwhile, which
+// is done when this returns; false when a piece cannot be created.
+bool WritePieces(TextReadStream& source, ByteOrderMark mark, const SplitPlan& plan,
+                 const SplitRequest& request, SplitObserver* observer) {
+    const std::wstring stem = SourceStem(request.m_strSourcePath);
+    const std::uint64_t cutSize = CutSize(plan.m_nPieceSize, mark);
+    PieceCopier copier(source, mark, plan.m_nFileLength, observer);
+    TextWriteStream piece;
+    // The last piece takes all the text that is left, so nothing is lost;
+    // when the text ends early, no empty piece is made.
+    for (std::uint32_t index = 0; index < plan.m_nPieceCount && copier.HasText(); ++index) {
+        const bool last = index + 1 == plan.m_nPieceCount;
+        const std::wstring name =
+            PieceName(request.m_strOutputDir, stem, static_cast<std::int32_t>(index));
+        if (!copier.WritePiece(piece, name, last ? UINT64_MAX : cutSize, index > 0)) return false;
+    }
+    return true;
+}
 
 }  // namespace
 
@@ -144,22 +147,10 @@ UserNotice RunSplit(SplitPlan& plan, const SplitRequest& request, SplitObserver*
     if (plan.m_nFileLength == 0) return Error(notices::kEmptySource);
     if (auto refusal = PlanSplit(plan, request)) return *refusal;
 
-    const std::wstring stem = SourceStem(request.m_strSourcePath);
     const ByteOrderMark mark = ReadByteOrderMark(source);
     if (IsUtf16(mark)) source.DeliverRawBytes();
-    const std::uint64_t cutSize = CutSize(plan.m_nPieceSize, mark);
-
-    PieceCopier copier(source, mark, plan.m_nFileLength, observer);
-    TextWriteStream piece;
-    // The last piece takes all the text that is left, so nothing is lost;
-    // when the text ends early, no empty piece is made.
-    for (std::uint32_t index = 0; index < plan.m_nPieceCount && copier.HasText(); ++index) {
-        const bool last = index + 1 == plan.m_nPieceCount;
-        const std::wstring name =
-            PieceName(request.m_strOutputDir, stem, static_cast<std::int32_t>(index));
-        if (!copier.WritePiece(piece, name, last ? UINT64_MAX : cutSize, index > 0)) {
-            return Error(notices::kCreatePieceFailed);
-        }
+    if (!WritePieces(source, mark, plan, request, observer)) {
+        return Error(notices::kCreatePieceFailed);
     }
     source.Close();
     return {notices::kSplitComplete, NoticeIcon::Information};

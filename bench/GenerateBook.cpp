@@ -20,7 +20,7 @@ constexpr std::uint32_t kLongestLine = 140;
 
 // SplitMix64: small, fast and fully determined by its seed.
 class Random {
-  public:
+public:
     explicit Random(std::uint64_t seed) : m_state(seed) {}
     std::uint64_t Next() {
         std::uint64_t z = (m_state += 0x9E3779B97F4A7C15);
@@ -31,7 +31,7 @@ class Random {
     // Uniform enough for test data: the modulo bias is far below notice.
     std::uint32_t Below(std::uint32_t bound) { return static_cast<std::uint32_t>(Next() % bound); }
 
-  private:
+private:
     std::uint64_t m_state;
 };
 

@@ -58,7 +58,7 @@ struct CommandRun {
 };
 
 CommandRun RunWith(std::vector<std::wstring> arguments, bool errIsTerminal,
-            std::chrono::milliseconds clockStep) {
+                   std::chrono::milliseconds clockStep) {
     auto transcript = std::make_shared<Transcript>();
     RecordingSink out(false, Channel::Out, transcript);
     RecordingSink err(errIsTerminal, Channel::Err, transcript);

@@ -1,18 +1,24 @@
 // The progress display on a real pseudo-terminal: drawn and erased when
 // standard error is a terminal, absent when it is a file. The in-process
-// tests time the split with a stepping clock; the tests of the program
-// itself check what stays on the screen, whatever the split's speed.
+// tests time the split with a stepping clock; the program itself is made to
+// take longer than half a second by holding up its standard output, and
+// otherwise checked for what stays on the screen, whatever its speed.
 #include <fcntl.h>
 #include <gtest/gtest.h>
+#include <poll.h>
 #include <pty.h>
+#include <sys/ioctl.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <cerrno>
 #include <chrono>
 #include <cstdio>
+#include <fstream>
+#include <iterator>
 #include <memory>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "CliDoubles.h"
@@ -118,30 +124,41 @@ protected:
         return arguments;
     }
 
-    // Runs the program with all three standard streams on the terminal, or
-    // standard error on `errFile` when given; returns its exit status.
-    int RunProgram(const std::filesystem::path* errFile) {
-        const std::vector<std::string> arguments = ProgramArguments();
+    // Starts the program with all three standard streams on the terminal,
+    // standard error on `errFile` when given, standard output on `outFd`
+    // when given; returns its process id.
+    pid_t StartProgram(const std::vector<std::string>& arguments,
+                       const std::filesystem::path* errFile, int outFd = -1) {
         const pid_t child = fork();
         if (child == 0) {
             setsid();
             const int terminal = m_slave->Get();
             ioctl(terminal, TIOCSCTTY, 0);
             dup2(terminal, 0), dup2(terminal, 1), dup2(terminal, 2);
+            if (outFd >= 0) dup2(outFd, 1);
             if (errFile) {
                 const int fd = open(errFile->c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
                 dup2(fd, 2);
             }
             std::vector<char*> argv;
-            for (const std::string& argument : arguments)
+            for (const std::string& argument : arguments) {
                 argv.push_back(const_cast<char*>(argument.c_str()));
+            }
             argv.push_back(nullptr);
             execv(argv[0], argv.data());
             _exit(127);
         }
+        return child;
+    }
+
+    static int ExitStatus(pid_t child) {
         int status = -1;
         waitpid(child, &status, 0);
         return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    }
+
+    int RunProgram(const std::filesystem::path* errFile) {
+        return ExitStatus(StartProgram(ProgramArguments(), errFile));
     }
 
     ScratchFolder m_folder;
@@ -191,6 +208,76 @@ TEST_F(TerminalProgress, TheProgramWritesNothingToAStandardErrorFile) {
     m_slave.reset();
     EXPECT_EQ(VisibleLines(Drain(m_master->Get(), true)), std::vector<std::string>{kCompleted});
     EXPECT_EQ(std::filesystem::file_size(path), 0u);
+}
+
+// Whether the process sleeps in a write to a full pipe.
+bool IsBlockedOnAPipe(pid_t process) {
+    std::ifstream wchan("/proc/" + std::to_string(process) + "/wchan");
+    const std::string where((std::istreambuf_iterator<char>(wchan)), {});
+    return where.find("pipe_write") != std::string::npos;
+}
+
+// Fills the pipe, leaving its write end blocking.
+void FillPipe(int writeEnd) {
+    fcntl(writeEnd, F_SETFL, fcntl(writeEnd, F_GETFL) | O_NONBLOCK);
+    const std::string chunk(4096, '.');
+    while (write(writeEnd, chunk.data(), chunk.size()) > 0) {
+    }
+    fcntl(writeEnd, F_SETFL, fcntl(writeEnd, F_GETFL) & ~O_NONBLOCK);
+}
+
+// Reads both until the pipe's writer is gone: the pipe's bytes, and what the
+// terminal showed.
+std::pair<std::string, std::string> DrainBoth(int pipeEnd, int master) {
+    std::string piped, shown;
+    char chunk[4096];
+    for (;;) {
+        pollfd watched[2] = {{pipeEnd, POLLIN, 0}, {master, POLLIN, 0}};
+        if (poll(watched, 2, 10000) <= 0) break;
+        if (watched[1].revents & POLLIN) {
+            const ssize_t got = read(master, chunk, sizeof chunk);
+            if (got > 0) shown.append(chunk, static_cast<std::size_t>(got));
+        }
+        if (watched[0].revents & (POLLIN | POLLHUP)) {
+            const ssize_t got = read(pipeEnd, chunk, sizeof chunk);
+            if (got <= 0) break;
+            piped.append(chunk, static_cast<std::size_t>(got));
+        }
+    }
+    shown += Drain(master, false);
+    return {piped, shown};
+}
+
+TEST_F(TerminalProgress, TheProgramDrawsTheLineWhenASplitTakesLongerThanHalfASecond) {
+    // The split lists its pieces on standard output, a pipe that is full:
+    // the program waits in its first write until the test has seen it wait
+    // and then waited more than half a second itself, so that the split
+    // takes that long on any machine.
+    int ends[2];
+    ASSERT_EQ(pipe(ends), 0);
+    const Descriptor readEnd(ends[0]);
+    pid_t child = -1;
+    {
+        const Descriptor writeEnd(ends[1]);  // the program's only, once started
+        FillPipe(writeEnd.Get());
+        const std::vector<std::string> arguments{QUILLAN_PROGRAM, "--verbose", "--size=64",
+                                                 Utf8FromWide(m_folder.Child(L"Story.txt")),
+                                                 Utf8FromWide(m_folder.Child(L"out-"))};
+        child = StartProgram(arguments, nullptr, writeEnd.Get());
+    }
+    for (int tries = 0; !IsBlockedOnAPipe(child); ++tries) {
+        ASSERT_LT(tries, 3000) << "the program never waited on its output";
+        std::this_thread::sleep_for(10ms);
+    }
+    std::this_thread::sleep_for(600ms);
+    m_slave.reset();
+    const auto [piped, shown] = DrainBoth(readEnd.Get(), m_master->Get());
+    EXPECT_EQ(ExitStatus(child), kExitSuccess);
+    EXPECT_NE(piped.find("Story000.txt\n"), std::string::npos);
+    EXPECT_NE(piped.find(kCompleted), std::string::npos);
+    EXPECT_NE(shown.find("% "), std::string::npos) << shown;
+    EXPECT_NE(shown.find(" MB/s "), std::string::npos) << shown;
+    EXPECT_EQ(VisibleLines(shown), std::vector<std::string>{}) << "erased at the end";
 }
 
 }  // namespace

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <memory>
+#include <optional>
 
 #include "ByteOrderMark.h"
 #include "LineEnds.h"
@@ -120,22 +121,27 @@ private:
 };
 
 // Writes the pieces, reading the source on a second thread meanwhile, which
-// is done when this returns; false when a piece cannot be created.
-bool WritePieces(TextReadStream& source, ByteOrderMark mark, const SplitPlan& plan,
-                 const SplitRequest& request, SplitObserver* observer) {
+// is done when this returns. Returns how many pieces were written, or
+// nothing when a piece cannot be created.
+std::optional<std::uint32_t> WritePieces(TextReadStream& source, ByteOrderMark mark,
+                                         const SplitPlan& plan, const SplitRequest& request,
+                                         SplitObserver* observer) {
     const std::wstring stem = SourceStem(request.m_strSourcePath);
     const std::uint64_t cutSize = CutSize(plan.m_nPieceSize, mark);
     PieceCopier copier(source, mark, plan.m_nFileLength, observer);
     TextWriteStream piece;
     // The last piece takes all the text that is left, so nothing is lost;
     // when the text ends early, no empty piece is made.
-    for (std::uint32_t index = 0; index < plan.m_nPieceCount && copier.HasText(); ++index) {
+    std::uint32_t index = 0;
+    for (; index < plan.m_nPieceCount && copier.HasText(); ++index) {
         const bool last = index + 1 == plan.m_nPieceCount;
         const std::wstring name =
             PieceName(request.m_strOutputDir, stem, static_cast<std::int32_t>(index));
-        if (!copier.WritePiece(piece, name, last ? UINT64_MAX : cutSize, index > 0)) return false;
+        if (!copier.WritePiece(piece, name, last ? UINT64_MAX : cutSize, index > 0)) {
+            return std::nullopt;
+        }
     }
-    return true;
+    return index;
 }
 
 }  // namespace
@@ -149,10 +155,12 @@ UserNotice RunSplit(SplitPlan& plan, const SplitRequest& request, SplitObserver*
 
     const ByteOrderMark mark = ReadByteOrderMark(source);
     if (IsUtf16(mark)) source.DeliverRawBytes();
-    if (!WritePieces(source, mark, plan, request, observer)) {
-        return Error(notices::kCreatePieceFailed);
-    }
+    const std::optional<std::uint32_t> written = WritePieces(source, mark, plan, request, observer);
+    if (!written) return Error(notices::kCreatePieceFailed);
     source.Close();
+    // A source whose text ends at once (its first byte is 0x1A) has nothing
+    // to split; saying "complete" with no piece written would mislead.
+    if (*written == 0) return Error(notices::kEmptySource);
     return {notices::kSplitComplete, NoticeIcon::Information};
 }
 

@@ -79,7 +79,7 @@ TEST_F(SplitRunTest, EndsWithOneNoticeAndNoFileWhenNothingIsSplit) {
          {SplitMode::FixedSize, 1},
          {notices::kEmptySource, NoticeIcon::Error}},
         {"text that ends at its first byte",
-         "\x1A" + Bytes(5000, 'a'),
+         Bytes(1, '\x1A').append(5000, 'a'),
          {SplitMode::FixedSize, 1},
          {notices::kEmptySource, NoticeIcon::Error}},
         {"one piece of 1 KB",

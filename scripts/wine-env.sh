@@ -13,6 +13,9 @@ quillan_wine_prefix() {
     wineserver -w
   fi
   wineserver -p >/dev/null 2>&1 || true
+  # Wine's services start with the first program and keep its standard
+  # output open; started here, they hold no pipe that a test runner waits on.
+  wineboot >/dev/null 2>&1 || true
   quillan_wine_fonts
 }
 

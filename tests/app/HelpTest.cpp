@@ -3,6 +3,7 @@
 
 #include <mutex>
 
+#include "FaultyFileSystem.h"
 #include "FileSystem.h"
 #include "GuiDriver.h"
 #include "HelpEngine.h"
@@ -92,38 +93,14 @@ TEST(HelpKey, AFailedRequestIsReportedOnceAndAsksNothingMore) {
     EXPECT_TRUE(app.OtherWindows().empty());
 }
 
-// Reads always fail: the split command ends in a file error report.
-class FailingReads final : public quillan::FileSystem {
-public:
-    std::optional<std::wstring> AbsolutePath(const std::wstring& path) override {
-        return m_real.AbsolutePath(path);
-    }
-    quillan::NativeFile Open(const std::wstring& path, quillan::OpenFor purpose) override {
-        return m_real.Open(path, purpose);
-    }
-    quillan::Transfer Read(quillan::NativeFile, void*, std::uint32_t) override {
-        return {0, ERROR_READ_FAULT};
-    }
-    quillan::Transfer Write(quillan::NativeFile file, const void* buffer,
-                            std::uint32_t count) override {
-        return m_real.Write(file, buffer, count);
-    }
-    quillan::Position Seek(quillan::NativeFile file, std::int32_t distance,
-                           quillan::SeekOrigin origin) override {
-        return m_real.Seek(file, distance, origin);
-    }
-    std::int32_t Close(quillan::NativeFile file) override { return m_real.Close(file); }
-
-private:
-    quillan::FileSystem& m_real = quillan::PlatformFileSystem();
-};
-
 TEST(HelpKey, InAFailureReportAsksForTheFailuresTopic) {
     RecordingHelp help(TRUE);
     RunningApp app;
     splittest::SplitFiles files;
     files.Fill(app, std::string(1024, 'h'), 3);
-    FailingReads failing;
+    // The first read fails: the split command ends in a file error report.
+    quillan::testing::FaultyFileSystem failing;
+    failing.FailOn(quillan::testing::FaultyFileSystem::Call::Read, 1, ERROR_READ_FAULT);
     quillan::ScopedFileSystem scoped(failing);
     app.Click(IDOK);
     const gui::SeenMessageBox box = app.WaitForMessageBox();

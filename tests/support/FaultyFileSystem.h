@@ -1,9 +1,14 @@
-// Stands in for the platform's file layer and fails a chosen call: the Nth
-// read, write, seek or close from the moment it is armed.
+// Stands in for the platform's file layer and fails chosen calls: the Nth
+// read, write, seek or close from the moment it is armed, the read or write
+// that goes past a number of bytes, or every close of the files opened for
+// one purpose. Each kind of call is armed on its own.
 #pragma once
 
+#include <array>
 #include <cstdint>
+#include <new>
 #include <optional>
+#include <set>
 
 #include "FileSystem.h"
 
@@ -14,69 +19,78 @@ public:
     enum class Call { Read, Write, Seek, Close };
 
     // Fails the `nth` (1-based) call of `kind` from now on with `error`.
-    void FailOn(Call kind, int nth, std::int32_t error = 5) {
-        m_kind = kind;
-        m_remaining = nth;
-        m_error = error;
-    }
+    void FailOn(Call kind, int nth, std::int32_t error = 5) { Arm(kind) = {nth, {}, 0, error}; }
     // Fails the first read or write of `kind` that would take the bytes
     // moved by that kind of call past `total`.
     void FailBeyond(Call kind, std::uint64_t total, std::int32_t error = 5) {
-        m_kind = kind;
-        m_remaining = 0;
-        m_limit = total;
-        m_error = error;
+        Arm(kind) = {0, total, 0, error};
     }
-    // Seeks to the end report this position instead of the real one.
-    void ReportEndPosition(Position position) { m_endPosition = position, m_fakeEnd = true; }
-    int Calls(Call kind) const { return m_calls[static_cast<int>(kind)]; }
+    // The failing read throws std::bad_alloc, as an allocation beneath it would.
+    void RunOutOfMemoryOnFailingRead() { m_outOfMemory = true; }
+    // Every close of a file opened for `purpose` fails with `error`.
+    void FailClosing(OpenFor purpose, std::int32_t error = 5) {
+        m_failingClose = purpose;
+        m_closeError = error;
+    }
 
     std::optional<std::wstring> AbsolutePath(const std::wstring& path) override {
         return m_real.AbsolutePath(path);
     }
     NativeFile Open(const std::wstring& path, OpenFor purpose) override {
-        return m_real.Open(path, purpose);
+        const NativeFile file = m_real.Open(path, purpose);
+        if (file != kNoFile && purpose == m_failingClose) m_failingFiles.insert(file);
+        return file;
     }
     Transfer Read(NativeFile file, void* buffer, std::uint32_t count) override {
-        if (Trips(Call::Read) || Exceeds(Call::Read, count)) return {0, m_error};
+        if (Trips(Call::Read, count)) {
+            if (m_outOfMemory) throw std::bad_alloc();
+            return {0, Error(Call::Read)};
+        }
         return m_real.Read(file, buffer, count);
     }
     Transfer Write(NativeFile file, const void* buffer, std::uint32_t count) override {
-        if (Trips(Call::Write) || Exceeds(Call::Write, count)) return {0, m_error};
+        if (Trips(Call::Write, count)) return {0, Error(Call::Write)};
         return m_real.Write(file, buffer, count);
     }
     Position Seek(NativeFile file, std::int32_t distance, SeekOrigin origin) override {
-        if (Trips(Call::Seek)) return {0, m_error};
-        if (m_fakeEnd && origin == SeekOrigin::End) return m_endPosition;
+        if (Trips(Call::Seek, 0)) return {0, Error(Call::Seek)};
         return m_real.Seek(file, distance, origin);
     }
     std::int32_t Close(NativeFile file) override {
         const std::int32_t result = m_real.Close(file);  // the handle is released either way
-        return Trips(Call::Close) ? m_error : result;
+        if (m_failingFiles.erase(file) > 0) return m_closeError;
+        return Trips(Call::Close, 0) ? Error(Call::Close) : result;
     }
 
 private:
-    bool Exceeds(Call kind, std::uint32_t count) {
-        if (kind != m_kind || !m_limit) return false;
-        m_moved += count;
-        if (m_moved <= *m_limit) return false;
-        m_limit.reset();
+    struct Fault {
+        int remaining = 0;                   // calls until the Nth
+        std::optional<std::uint64_t> limit;  // bytes the calls may move
+        std::uint64_t moved = 0;
+        std::int32_t error = 0;
+    };
+
+    Fault& Arm(Call kind) { return m_faults[static_cast<std::size_t>(kind)]; }
+    std::int32_t Error(Call kind) { return Arm(kind).error; }
+
+    // Reads happen on the split's reading thread, everything else on the
+    // caller's: each kind's state is touched by one thread only.
+    bool Trips(Call kind, std::uint32_t count) {
+        Fault& fault = Arm(kind);
+        if (fault.remaining > 0 && --fault.remaining == 0) return true;
+        if (!fault.limit) return false;
+        fault.moved += count;
+        if (fault.moved <= *fault.limit) return false;
+        fault.limit.reset();
         return true;
-    }
-    bool Trips(Call kind) {
-        ++m_calls[static_cast<int>(kind)];
-        return kind == m_kind && m_remaining > 0 && --m_remaining == 0;
     }
 
     FileSystem& m_real = PlatformFileSystem();
-    Call m_kind = Call::Read;
-    int m_remaining = 0;
-    std::int32_t m_error = 0;
-    int m_calls[4] = {};
-    std::optional<std::uint64_t> m_limit;
-    std::uint64_t m_moved = 0;
-    bool m_fakeEnd = false;
-    Position m_endPosition;
+    std::array<Fault, 4> m_faults{};
+    bool m_outOfMemory = false;
+    std::optional<OpenFor> m_failingClose;
+    std::int32_t m_closeError = 0;
+    std::set<NativeFile> m_failingFiles;
 };
 
 }  // namespace quillan::testing

@@ -4,6 +4,7 @@
 
 #include <new>
 
+#include "FaultyFileSystem.h"
 #include "FileError.h"
 #include "FileSystem.h"
 #include "GuiDriver.h"
@@ -12,54 +13,20 @@
 
 namespace {
 
-// The platform's file layer, except that the chosen read fails: with an
-// operating-system error, or by running out of memory.
-class FailingRead final : public quillan::FileSystem {
-public:
-    enum class Failure { OsError, OutOfMemory };
-    FailingRead(Failure failure, int nth, bool failSourceClose = false)
-        : m_failure(failure), m_nth(nth), m_failSourceClose(failSourceClose) {}
+using quillan::testing::FaultyFileSystem;
 
-    std::optional<std::wstring> AbsolutePath(const std::wstring& path) override {
-        return m_real.AbsolutePath(path);
-    }
-    quillan::NativeFile Open(const std::wstring& path, quillan::OpenFor purpose) override {
-        const quillan::NativeFile file = m_real.Open(path, purpose);
-        if (purpose == quillan::OpenFor::Reading) m_source = file;
-        return file;
-    }
-    quillan::Transfer Read(quillan::NativeFile file, void* buffer, std::uint32_t count) override {
-        if (++m_reads == m_nth) {
-            if (m_failure == Failure::OutOfMemory) throw std::bad_alloc();
-            return {0, ERROR_READ_FAULT};
-        }
-        return m_real.Read(file, buffer, count);
-    }
-    quillan::Transfer Write(quillan::NativeFile file, const void* buffer,
-                            std::uint32_t count) override {
-        return m_real.Write(file, buffer, count);
-    }
-    quillan::Position Seek(quillan::NativeFile file, std::int32_t distance,
-                           quillan::SeekOrigin origin) override {
-        return m_real.Seek(file, distance, origin);
-    }
-    std::int32_t Close(quillan::NativeFile file) override {
-        const std::int32_t result = m_real.Close(file);
-        return m_failSourceClose && file == m_source ? ERROR_WRITE_FAULT : result;
-    }
+enum class Failure { OsError, OutOfMemory };
 
-private:
-    quillan::FileSystem& m_real = quillan::PlatformFileSystem();
-    Failure m_failure;
-    int m_nth;
-    bool m_failSourceClose;
-    int m_reads = 0;
-    quillan::NativeFile m_source = quillan::kNoFile;
-};
+// The third read of the split fails: with an operating-system error, or by
+// running out of memory.
+void FailThirdRead(FaultyFileSystem& files, Failure failure) {
+    files.FailOn(FaultyFileSystem::Call::Read, 3, ERROR_READ_FAULT);
+    if (failure == Failure::OutOfMemory) files.RunOutOfMemoryOnFailingRead();
+}
 
 struct FailureCase {
     const char* m_szName;
-    FailingRead::Failure m_failure;
+    Failure m_failure;
     LPCWSTR m_icon;
     bool m_bSystemModal;
 };
@@ -71,7 +38,7 @@ void PrintTo(const FailureCase& test, std::ostream* out) {
 class EscapedSplitFailure : public testing::TestWithParam<FailureCase> {};
 
 std::wstring ExpectedText(const FailureCase& test, const splittest::SplitFiles& files) {
-    if (test.m_failure == FailingRead::Failure::OutOfMemory) return L"Out of memory.";
+    if (test.m_failure == Failure::OutOfMemory) return L"Out of memory.";
     const std::wstring absolute = *quillan::PlatformFileSystem().AbsolutePath(files.SourcePath());
     return quillan::FileError(quillan::FileErrorCause::Unspecified, 0, absolute).GetText();
 }
@@ -84,7 +51,8 @@ TEST_P(EscapedSplitFailure, IsReportedAndTheDialogTakesInputAgain) {
     files.Fill(app, std::string(1024, 'q'), 300);
     const splittest::DialogState before = splittest::DialogState::Read(app);
     {
-        FailingRead failing(test.m_failure, 3);
+        FaultyFileSystem failing;
+        FailThirdRead(failing, test.m_failure);
         quillan::ScopedFileSystem scoped(failing);
         app.Click(IDOK);
         const gui::SeenMessageBox box = app.WaitForMessageBox();
@@ -107,9 +75,8 @@ TEST_P(EscapedSplitFailure, IsReportedAndTheDialogTakesInputAgain) {
 
 INSTANTIATE_TEST_SUITE_P(
     EveryKind, EscapedSplitFailure,
-    testing::Values(FailureCase{"FileError", FailingRead::Failure::OsError, IDI_HAND, false},
-                    FailureCase{"OutOfMemory", FailingRead::Failure::OutOfMemory, IDI_EXCLAMATION,
-                                true}),
+    testing::Values(FailureCase{"FileError", Failure::OsError, IDI_HAND, false},
+                    FailureCase{"OutOfMemory", Failure::OutOfMemory, IDI_EXCLAMATION, true}),
     [](const testing::TestParamInfo<FailureCase>& info) { return info.param.m_szName; });
 
 // The source, closed on the way out, reports its failing close first, in a
@@ -118,7 +85,9 @@ TEST(EscapedSplitFailure, AFailingCloseOnTheWayOutIsShownFirst) {
     gui::RunningApp app;
     splittest::SplitFiles files;
     files.Fill(app, std::string(1024, 'q'), 300);
-    FailingRead failing(FailingRead::Failure::OsError, 3, true);
+    FaultyFileSystem failing;
+    FailThirdRead(failing, Failure::OsError);
+    failing.FailClosing(quillan::OpenFor::Reading, ERROR_WRITE_FAULT);
     quillan::ScopedFileSystem scoped(failing);
     app.Click(IDOK);
     const gui::SeenMessageBox close = app.WaitForMessageBox();

@@ -133,16 +133,20 @@ bool TextReadStream::NextByteIsLineFeed() {
     return false;
 }
 
-std::uint32_t TextReadStream::FillTranslated(std::uint8_t* target, std::uint32_t capacity) {
+std::uint32_t TextReadStream::ReadUntilEndOfText(std::uint8_t* target, std::uint32_t capacity) {
     std::uint32_t count = ReadFromFile(target, capacity);
     if (count == 0) m_ended = true;
     if (m_raw || count == 0) return count;
-
     if (const void* stop = std::memchr(target, kEndOfText, count)) {
         count = static_cast<std::uint32_t>(static_cast<const std::uint8_t*>(stop) - target);
         m_ended = true;
     }
-    if (count == 0) return 0;
+    return count;
+}
+
+std::uint32_t TextReadStream::FillTranslated(std::uint8_t* target, std::uint32_t capacity) {
+    std::uint32_t count = ReadUntilEndOfText(target, capacity);
+    if (m_raw || count == 0) return count;
     const bool endsInCarriageReturn = target[count - 1] == kCarriageReturn;
     count = FoldLineEnds(target, count);
     if (endsInCarriageReturn && !m_ended && NextByteIsLineFeed()) target[count - 1] = kLineFeed;
@@ -181,13 +185,8 @@ std::uint32_t TextReadStream::ReadStored(void* buffer, std::uint32_t capacity) {
     auto* target = static_cast<std::uint8_t*>(buffer);
     if (m_ended || capacity < 2) return 0;
     // One place is kept for the LF of a CR LF pair that the block would cut.
-    std::uint32_t count = ReadFromFile(target, m_raw ? capacity : capacity - 1);
-    if (count == 0) m_ended = true;
-    if (m_raw || count == 0) return count;
-    if (const void* stop = std::memchr(target, kEndOfText, count)) {
-        m_ended = true;
-        return static_cast<std::uint32_t>(static_cast<const std::uint8_t*>(stop) - target);
-    }
+    std::uint32_t count = ReadUntilEndOfText(target, m_raw ? capacity : capacity - 1);
+    if (m_raw || count == 0 || m_ended) return count;
     if (target[count - 1] == kCarriageReturn && NextByteIsLineFeed()) target[count++] = kLineFeed;
     return count;
 }

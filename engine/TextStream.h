@@ -79,6 +79,9 @@ public:
 
 private:
     std::uint32_t ReadFromFile(void* buffer, std::uint32_t count);
+    // Reads up to `capacity` bytes as stored into `target`, ending the text
+    // at the first 0x1A (not for raw delivery).
+    std::uint32_t ReadUntilEndOfText(std::uint8_t* target, std::uint32_t capacity);
     // Reads up to `capacity` raw bytes into `target` and translates them in
     // place; returns the translated count (0 once the text has ended).
     std::uint32_t FillTranslated(std::uint8_t* target, std::uint32_t capacity);

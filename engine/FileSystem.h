@@ -46,6 +46,17 @@ public:
     // Returns kNoFile when the file cannot be had.
     virtual NativeFile Open(const std::wstring& path, OpenFor purpose) = 0;
 
+    // Opening a file for writing ahead of its turn, in three steps. Reserve
+    // opens `path` for exclusive writing as Open does, but a file that exists
+    // keeps its bytes, and `created` tells whether the call made the file.
+    // When the file's turn comes, Empty removes what it held; a reserved file
+    // whose turn never comes goes back with Unreserve, which closes it and
+    // removes it if Reserve made it, so that it is left as it was found.
+    virtual NativeFile Reserve(const std::wstring& path, bool& created) = 0;
+    // Returns 0, or the system's error code.
+    virtual std::int32_t Empty(NativeFile file) = 0;
+    virtual void Unreserve(NativeFile file, const std::wstring& path, bool created) = 0;
+
     virtual Transfer Read(NativeFile file, void* buffer, std::uint32_t count) = 0;
     virtual Transfer Write(NativeFile file, const void* buffer, std::uint32_t count) = 0;
     virtual Position Seek(NativeFile file, std::int32_t distance, SeekOrigin origin) = 0;

@@ -65,19 +65,41 @@ bool IsEmptied(int fd) {
     return fstat(fd, &status) == 0 && (status.st_size == 0 || ftruncate(fd, 0) == 0);
 }
 
+constexpr int kOpenFlags = O_NONBLOCK | O_CLOEXEC | O_NOCTTY;
+
+// Keeps `fd` only if it is a regular file that no one else holds.
+int LockedRegularFile(int fd) {
+    if (IsRegularFile(fd) && flock(fd, LOCK_EX | LOCK_NB) == 0) return fd;
+    close(fd);
+    return -1;
+}
+
 int OpenExclusive(const std::string& path, OpenFor purpose) {
     const int access = purpose == OpenFor::Reading ? O_RDONLY : (O_WRONLY | O_CREAT);
     // O_NONBLOCK keeps a FIFO from blocking the open; it does nothing to
     // regular files, the only kind kept.
-    const int fd = open(path.c_str(), access | O_NONBLOCK | O_CLOEXEC | O_NOCTTY, 0666);
+    const int fd = LockedRegularFile(open(path.c_str(), access | kOpenFlags, 0666));
+    if (fd < 0 || purpose == OpenFor::Reading || IsEmptied(fd)) return fd;
+    close(fd);
+    return -1;
+}
+
+int ReserveExclusive(const std::string& path, bool& created) {
+    int fd = open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | kOpenFlags, 0666);
+    created = fd >= 0;
+    // Anything in the way, a link to a missing file included, is opened as
+    // Open would open it, and is not ours to remove.
+    if (fd < 0 && errno == EEXIST) fd = open(path.c_str(), O_WRONLY | O_CREAT | kOpenFlags, 0666);
     if (fd < 0) return -1;
-    const bool usable = IsRegularFile(fd) && flock(fd, LOCK_EX | LOCK_NB) == 0 &&
-                        (purpose == OpenFor::Reading || IsEmptied(fd));
-    if (!usable) {
-        close(fd);
-        return -1;
-    }
-    return fd;
+    return LockedRegularFile(fd);
+}
+
+// Whether `path` still names the file open as `fd`.
+bool NamesFile(const std::string& path, int fd) {
+    struct stat named {
+    }, open{};
+    return stat(path.c_str(), &named) == 0 && fstat(fd, &open) == 0 &&
+           named.st_dev == open.st_dev && named.st_ino == open.st_ino;
 }
 
 class PosixFileSystem final : public FileSystem {
@@ -93,6 +115,22 @@ public:
     NativeFile Open(const std::wstring& path, OpenFor purpose) override {
         const int fd = OpenExclusive(Utf8FromWide(path), purpose);
         return fd < 0 ? kNoFile : NativeFile{fd};
+    }
+
+    NativeFile Reserve(const std::wstring& path, bool& created) override {
+        const int fd = ReserveExclusive(Utf8FromWide(path), created);
+        return fd < 0 ? kNoFile : NativeFile{fd};
+    }
+
+    std::int32_t Empty(NativeFile file) override {
+        return IsEmptied(static_cast<int>(file)) ? 0 : errno;
+    }
+
+    void Unreserve(NativeFile file, const std::wstring& path, bool created) override {
+        const int fd = static_cast<int>(file);
+        const std::string bytes = Utf8FromWide(path);
+        if (created && NamesFile(bytes, fd)) unlink(bytes.c_str());
+        close(fd);
     }
 
     Transfer Read(NativeFile file, void* buffer, std::uint32_t count) override {

@@ -27,6 +27,36 @@ bool VolumeIsReadable(const std::wstring& absolute) {
     return GetVolumeInformationW(root, nullptr, 0, nullptr, nullptr, nullptr, nullptr, 0) != 0;
 }
 
+// Devices and pipes follow other end-of-input rules; only disk files are
+// split or written. Keeps `handle` only if it is one.
+HANDLE DiskFileOnly(HANDLE handle) {
+    if (handle == INVALID_HANDLE_VALUE || GetFileType(handle) == FILE_TYPE_DISK) return handle;
+    CloseHandle(handle);
+    return INVALID_HANDLE_VALUE;
+}
+
+HANDLE CreateForWriting(const std::wstring& path, DWORD access, DWORD disposition) {
+    SECURITY_ATTRIBUTES inheritable{sizeof(SECURITY_ATTRIBUTES), nullptr, TRUE};
+    return CreateFileW(path.c_str(), access, 0, &inheritable, disposition, FILE_ATTRIBUTE_NORMAL,
+                       nullptr);
+}
+
+// Opens an existing file for writing as CREATE_ALWAYS would take it, without
+// emptying it: a hidden or system file is refused, as that call refuses it.
+HANDLE OpenExistingForWriting(const std::wstring& path) {
+    HANDLE handle = CreateForWriting(path, GENERIC_WRITE, OPEN_EXISTING);
+    if (handle == INVALID_HANDLE_VALUE) return handle;
+    BY_HANDLE_FILE_INFORMATION information{};
+    const DWORD refused = FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_SYSTEM;
+    if (!GetFileInformationByHandle(handle, &information) ||
+        (information.dwFileAttributes & refused) != 0) {
+        CloseHandle(handle);
+        SetLastError(ERROR_ACCESS_DENIED);
+        return INVALID_HANDLE_VALUE;
+    }
+    return handle;
+}
+
 class Win32FileSystem final : public FileSystem {
 public:
     std::optional<std::wstring> AbsolutePath(const std::wstring& path) override {
@@ -45,14 +75,41 @@ public:
         HANDLE handle =
             CreateFileW(path.c_str(), reading ? GENERIC_READ : GENERIC_WRITE, 0, &inheritable,
                         reading ? OPEN_EXISTING : CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
-        if (handle == INVALID_HANDLE_VALUE) return kNoFile;
-        // Devices and pipes follow other end-of-input rules; only disk files
-        // are split or written.
-        if (GetFileType(handle) != FILE_TYPE_DISK) {
-            CloseHandle(handle);
-            return kNoFile;
+        handle = DiskFileOnly(handle);
+        return handle == INVALID_HANDLE_VALUE ? kNoFile : reinterpret_cast<NativeFile>(handle);
+    }
+
+    NativeFile Reserve(const std::wstring& path, bool& created) override {
+        // A file made here may have to go again: it is opened with the right
+        // to delete it.
+        HANDLE handle = CreateForWriting(path, GENERIC_WRITE | DELETE, CREATE_NEW);
+        created = handle != INVALID_HANDLE_VALUE;
+        if (!created && GetLastError() == ERROR_FILE_EXISTS) handle = OpenExistingForWriting(path);
+        handle = DiskFileOnly(handle);
+        return handle == INVALID_HANDLE_VALUE ? kNoFile : reinterpret_cast<NativeFile>(handle);
+    }
+
+    std::int32_t Empty(NativeFile file) override {
+        LARGE_INTEGER size{};
+        if (!GetFileSizeEx(AsHandle(file), &size)) return LastError();
+        if (size.QuadPart == 0) return 0;
+        const LARGE_INTEGER start{};
+        if (!SetFilePointerEx(AsHandle(file), start, nullptr, FILE_BEGIN) ||
+            !SetEndOfFile(AsHandle(file))) {
+            return LastError();
         }
-        return reinterpret_cast<NativeFile>(handle);
+        return 0;
+    }
+
+    void Unreserve(NativeFile file, const std::wstring& /*path*/, bool created) override {
+        // The handle is the only one (share mode 0), so the file it names is
+        // removed as it closes.
+        if (created) {
+            FILE_DISPOSITION_INFO disposition{TRUE};
+            SetFileInformationByHandle(AsHandle(file), FileDispositionInfo, &disposition,
+                                       sizeof(disposition));
+        }
+        CloseHandle(AsHandle(file));
     }
 
     Transfer Read(NativeFile file, void* buffer, std::uint32_t count) override {

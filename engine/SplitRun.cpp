@@ -7,6 +7,7 @@
 #include "ByteOrderMark.h"
 #include "LineEnds.h"
 #include "PieceName.h"
+#include "PieceOpener.h"
 #include "ReadAhead.h"
 #include "TextStream.h"
 
@@ -55,9 +56,9 @@ public:
 
     // Writes one piece of `quota` bytes of text, fewer when the text ends.
     // Returns false when the piece cannot be created.
-    bool WritePiece(TextWriteStream& piece, const std::wstring& name, std::uint64_t quota,
-                    bool repeatMark) {
-        if (!piece.Open(name)) return false;
+    bool WritePiece(TextWriteStream& piece, PieceOpener& opener, const std::wstring& name,
+                    std::uint64_t quota, bool repeatMark) {
+        if (!opener.OpenNext(piece)) return false;
         ++m_nPieces;
         if (m_observer) m_observer->PieceCreated(name);
         if (IsUtf16(m_mark)) piece.StoreRawBytes();
@@ -129,15 +130,18 @@ std::optional<std::uint32_t> WritePieces(TextReadStream& source, ByteOrderMark m
     const std::wstring stem = SourceStem(request.m_strSourcePath);
     const std::uint64_t cutSize = CutSize(plan.m_nPieceSize, mark);
     PieceCopier copier(source, mark, plan.m_nFileLength, observer);
+    const auto nameOf = [&request, &stem](std::uint32_t index) {
+        return PieceName(request.m_strOutputDir, stem, static_cast<std::int32_t>(index));
+    };
+    PieceOpener opener(nameOf, plan.m_nPieceCount);
     TextWriteStream piece;
     // The last piece takes all the text that is left, so nothing is lost;
     // when the text ends early, no empty piece is made.
     std::uint32_t index = 0;
     for (; index < plan.m_nPieceCount && copier.HasText(); ++index) {
         const bool last = index + 1 == plan.m_nPieceCount;
-        const std::wstring name =
-            PieceName(request.m_strOutputDir, stem, static_cast<std::int32_t>(index));
-        if (!copier.WritePiece(piece, name, last ? UINT64_MAX : cutSize, index > 0)) {
+        if (!copier.WritePiece(piece, opener, nameOf(index), last ? UINT64_MAX : cutSize,
+                               index > 0)) {
             return std::nullopt;
         }
     }

@@ -5,6 +5,7 @@
 #include <cstring>
 #include <new>
 #include <string>
+#include <utility>
 
 #include "LineEnds.h"
 #include "WideText.h"
@@ -196,6 +197,52 @@ void TextReadStream::Close() {
     if (error != 0) Raise(FileErrorCause::DiskFull, error);
 }
 
+// ---- ReservedFile ----
+
+std::optional<ReservedFile> ReservedFile::Reserve(FileSystem& system, const std::wstring& path) {
+    std::optional<std::wstring> absolute = system.AbsolutePath(path);
+    if (!absolute) return std::nullopt;
+    bool created = false;
+    const NativeFile file = system.Reserve(path, created);
+    if (file == kNoFile) return std::nullopt;
+    return ReservedFile(system, file, path, std::move(*absolute), created);
+}
+
+ReservedFile::ReservedFile(FileSystem& system, NativeFile file, std::wstring path,
+                           std::wstring absolute, bool created)
+    : m_system(&system),
+      m_file(file),
+      m_strPath(std::move(path)),
+      m_strAbsolute(std::move(absolute)),
+      m_created(created) {}
+
+ReservedFile::ReservedFile(ReservedFile&& other) noexcept
+    : m_system(other.m_system),
+      m_file(std::exchange(other.m_file, kNoFile)),
+      m_strPath(std::move(other.m_strPath)),
+      m_strAbsolute(std::move(other.m_strAbsolute)),
+      m_created(other.m_created) {}
+
+ReservedFile& ReservedFile::operator=(ReservedFile&& other) noexcept {
+    if (this == &other) return *this;
+    GiveBack();
+    m_system = other.m_system;
+    m_file = std::exchange(other.m_file, kNoFile);
+    m_strPath = std::move(other.m_strPath);
+    m_strAbsolute = std::move(other.m_strAbsolute);
+    m_created = other.m_created;
+    return *this;
+}
+
+ReservedFile::~ReservedFile() {
+    GiveBack();
+}
+
+void ReservedFile::GiveBack() {
+    if (m_file != kNoFile)
+        m_system->Unreserve(std::exchange(m_file, kNoFile), m_strPath, m_created);
+}
+
 // ---- TextWriteStream ----
 
 TextWriteStream::~TextWriteStream() {
@@ -204,6 +251,16 @@ TextWriteStream::~TextWriteStream() {
 
 bool TextWriteStream::Open(const std::wstring& path) {
     if (!OpenFile(path, OpenFor::Writing)) return false;
+    m_nBuffered = 0;
+    m_raw = m_errorMark = false;
+    return true;
+}
+
+bool TextWriteStream::Open(ReservedFile reserved) {
+    if (!reserved.m_created && reserved.m_system->Empty(reserved.m_file) != 0) return false;
+    m_system = reserved.m_system;
+    m_file = std::exchange(reserved.m_file, kNoFile);
+    m_strPath = std::move(reserved.m_strAbsolute);
     m_nBuffered = 0;
     m_raw = m_errorMark = false;
     return true;

@@ -5,6 +5,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <string>
 
 #include "FileError.h"
@@ -97,6 +98,35 @@ private:
     std::uint64_t m_nConsumed = 0;
 };
 
+// A file opened for writing ahead of its turn, which a TextWriteStream takes
+// over when the turn comes (see FileSystem::Reserve). Until then, or if the
+// turn never comes, this object owns it, and gives it back as it was found.
+class ReservedFile {
+public:
+    // Reserves `path` through `system`; nothing when the file cannot be had
+    // (the same cases as TextWriteStream::Open).
+    static std::optional<ReservedFile> Reserve(FileSystem& system, const std::wstring& path);
+
+    ReservedFile(ReservedFile&& other) noexcept;
+    ReservedFile& operator=(ReservedFile&& other) noexcept;
+    ReservedFile(const ReservedFile&) = delete;
+    ReservedFile& operator=(const ReservedFile&) = delete;
+    ~ReservedFile();
+
+private:
+    friend class TextWriteStream;
+    // Closes the file, removing it if the reservation made it.
+    void GiveBack();
+    ReservedFile(FileSystem& system, NativeFile file, std::wstring path, std::wstring absolute,
+                 bool created);
+
+    FileSystem* m_system;
+    NativeFile m_file;
+    std::wstring m_strPath;      // as given
+    std::wstring m_strAbsolute;  // for error texts
+    bool m_created;
+};
+
 class TextWriteStream : public TextStream {
 public:
     TextWriteStream() = default;
@@ -104,6 +134,9 @@ public:
 
     // Creates the file, or empties it once the stream holds it alone.
     bool Open(const std::wstring& path);
+    // Takes over a reserved file, emptying it if it holds anything; false if
+    // it cannot be emptied, in which case it is closed untouched.
+    bool Open(ReservedFile reserved);
     void Write(const void* buffer, std::uint32_t n);
     void Close();
 

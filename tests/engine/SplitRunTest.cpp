@@ -155,6 +155,18 @@ TEST_F(SplitRunTest, EndsTheTextAtTheFirstEndOfTextByte) {
     EXPECT_TRUE(SameBytes(AllPieces(), Bytes(1500, 'a')));
 }
 
+// The plan counts stored bytes, so with CR LF line ends or an early end of
+// the text it names more pieces than the text fills. Those beyond the text
+// are left as they were: no file is made, and one that exists keeps its bytes.
+TEST_F(SplitRunTest, LeavesPiecesBeyondTheTextAsTheyWere) {
+    WriteBytes(m_out.Child(L"Story003.txt"), "from an earlier split");
+    const Bytes source = Bytes(1500, 'a') + "\x1A" + Bytes(8000, 'b');
+    EXPECT_EQ(Split(source, {SplitMode::FixedSize, 1}), kComplete);
+    EXPECT_EQ(m_plan.m_nPieceCount, 10u);
+    EXPECT_EQ(Pieces(), (Names{L"Story000.txt", L"Story001.txt", L"Story003.txt"}));
+    EXPECT_TRUE(SameBytes(Piece(L"Story003.txt"), "from an earlier split"));
+}
+
 TEST_F(SplitRunTest, PiecesJoinToTheTranslatedSourceInEveryMode) {
     std::mt19937 random(42);
     std::uniform_int_distribution<int> length(0, 140);
@@ -384,10 +396,14 @@ TEST_F(SplitFailureTest, AWriteOrCloseFailureNamesThePiece) {
     struct Case {
         Call failing;
         FileErrorCause cause;
+        bool laterPieceExists;
     };
-    const Case cases[] = {{Call::Write, FileErrorCause::Unspecified},
-                          {Call::Close, FileErrorCause::DiskFull}};
+    const Case cases[] = {{Call::Write, FileErrorCause::Unspecified, false},
+                          {Call::Close, FileErrorCause::DiskFull, false},
+                          {Call::Write, FileErrorCause::Unspecified, true}};
     for (const Case& c : cases) {
+        for (const std::wstring& name : Pieces()) std::filesystem::remove(m_out.Child(name));
+        if (c.laterPieceExists) WriteBytes(m_out.Child(L"Story002.txt"), "older");
         WriteBytes(m_source, m_text);
         ScopedFileSystem seam(m_system);
         if (c.failing == Call::Write) {
@@ -403,6 +419,13 @@ TEST_F(SplitFailureTest, AWriteOrCloseFailureNamesThePiece) {
             EXPECT_EQ(std::filesystem::path(error.m_strPath).filename(), "Story001.txt");
         }
         EXPECT_TRUE(SameBytes(Piece(L"Story000.txt"), Bytes(kPieceBytes, 'q')));
+        // Nothing is left of the pieces after the failing one.
+        if (c.laterPieceExists) {
+            EXPECT_EQ(Pieces(), (Names{L"Story000.txt", L"Story001.txt", L"Story002.txt"}));
+            EXPECT_TRUE(SameBytes(Piece(L"Story002.txt"), "older"));
+        } else {
+            EXPECT_EQ(Pieces(), (Names{L"Story000.txt", L"Story001.txt"}));
+        }
     }
 }
 

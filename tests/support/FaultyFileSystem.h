@@ -6,6 +6,7 @@
 
 #include <array>
 #include <cstdint>
+#include <mutex>
 #include <new>
 #include <optional>
 #include <set>
@@ -38,8 +39,18 @@ public:
     }
     NativeFile Open(const std::wstring& path, OpenFor purpose) override {
         const NativeFile file = m_real.Open(path, purpose);
-        if (file != kNoFile && purpose == m_failingClose) m_failingFiles.insert(file);
+        if (file != kNoFile && purpose == m_failingClose) MarkFailing(file);
         return file;
+    }
+    NativeFile Reserve(const std::wstring& path, bool& created) override {
+        const NativeFile file = m_real.Reserve(path, created);
+        if (file != kNoFile && m_failingClose == OpenFor::Writing) MarkFailing(file);
+        return file;
+    }
+    std::int32_t Empty(NativeFile file) override { return m_real.Empty(file); }
+    void Unreserve(NativeFile file, const std::wstring& path, bool created) override {
+        UnmarkFailing(file);
+        m_real.Unreserve(file, path, created);
     }
     Transfer Read(NativeFile file, void* buffer, std::uint32_t count) override {
         if (Trips(Call::Read, count)) {
@@ -58,7 +69,7 @@ public:
     }
     std::int32_t Close(NativeFile file) override {
         const std::int32_t result = m_real.Close(file);  // the handle is released either way
-        if (m_failingFiles.erase(file) > 0) return m_closeError;
+        if (UnmarkFailing(file)) return m_closeError;
         return Trips(Call::Close, 0) ? Error(Call::Close) : result;
     }
 
@@ -73,8 +84,19 @@ private:
     Fault& Arm(Call kind) { return m_faults[static_cast<std::size_t>(kind)]; }
     std::int32_t Error(Call kind) { return Arm(kind).error; }
 
-    // Reads happen on the split's reading thread, everything else on the
-    // caller's: each kind's state is touched by one thread only.
+    // Pieces are opened ahead on a thread of their own, and closed on the
+    // caller's: the files whose close fails are shared between the two.
+    void MarkFailing(NativeFile file) {
+        const std::lock_guard lock(m_failingMutex);
+        m_failingFiles.insert(file);
+    }
+    bool UnmarkFailing(NativeFile file) {
+        const std::lock_guard lock(m_failingMutex);
+        return m_failingFiles.erase(file) > 0;
+    }
+
+    // Reads happen on the split's reading thread, everything else counted on
+    // the caller's: each kind's state is touched by one thread only.
     bool Trips(Call kind, std::uint32_t count) {
         Fault& fault = Arm(kind);
         if (fault.remaining > 0 && --fault.remaining == 0) return true;
@@ -90,6 +112,7 @@ private:
     bool m_outOfMemory = false;
     std::optional<OpenFor> m_failingClose;
     std::int32_t m_closeError = 0;
+    std::mutex m_failingMutex;
     std::set<NativeFile> m_failingFiles;
 };
 

@@ -1,11 +1,24 @@
 #include "LineEnds.h"
 
+#include <algorithm>
+#include <atomic>
 #include <cstddef>
 #include <cstring>
 
 #if defined(__SSE2__) || defined(_M_X64)
 #include <emmintrin.h>
 #define QUILLAN_HAVE_SSE2 1
+#endif
+
+// The AVX2 scans are built into every x86 program, for their functions only,
+// and run only where the processor has AVX2.
+#if defined(QUILLAN_HAVE_SSE2) && defined(__GNUC__) && (defined(__x86_64__) || defined(__i386__))
+#include <immintrin.h>
+#define QUILLAN_HAVE_AVX2 1
+#define QUILLAN_AVX2 __attribute__((target("avx2")))
+// Helpers that take or give 32-byte vectors are always inlined: no such
+// vector then passes through the stack, which MinGW does not align to 32.
+#define QUILLAN_AVX2_INLINE __attribute__((target("avx2"), always_inline)) inline
 #endif
 
 namespace quillan {
@@ -16,7 +29,67 @@ bool IsPairedCarriageReturn(const std::uint8_t* stored, std::uint32_t count, std
     return stored[at] == kCarriageReturn && at + 1 < count && stored[at + 1] == kLineFeed;
 }
 
+// Where a walk over a stretch stands: at the byte `at` and with `found`
+// bytes of text behind it. A backward walk has the bytes from `at` on
+// behind it.
+struct WalkPoint {
+    std::uint32_t at = 0;
+    std::uint32_t found = 0;
+};
+
+// The byte loops, which also finish what the vector loops leave.
+
+LineFeedCount CountLineFeedsFrom(const std::uint8_t* stored, std::uint32_t count, std::uint32_t at,
+                                 LineFeedCount result) {
+    for (; at < count; ++at) {
+        if (stored[at] != kLineFeed) continue;
+        ++result.lineFeeds;
+        if (at == 0 || stored[at - 1] != kCarriageReturn) result.anyWithoutCarriageReturn = true;
+    }
+    return result;
+}
+
+// Every byte but an LF is one byte of text (an LF's CR stands for the pair),
+// so the text ends after the text-th byte that is not an LF, or after the LF
+// that completes a pair there.
+std::uint32_t StoredLengthOfTextFrom(const std::uint8_t* stored, std::uint32_t count,
+                                     std::uint32_t text, WalkPoint point) {
+    std::uint32_t at = point.at;
+    for (std::uint32_t found = point.found; at < count; ++at) {
+        if (stored[at] != kLineFeed && ++found == text) break;
+    }
+    if (at >= count) return count;
+    return IsPairedCarriageReturn(stored, count, at) ? at + 2 : at + 1;
+}
+
+// From the end, every byte but the CR of a pair is one byte of text.
+std::uint32_t StoredLengthOfLastTextFrom(const std::uint8_t* stored, std::uint32_t count,
+                                         std::uint32_t text, WalkPoint point) {
+    std::uint32_t found = point.found;
+    for (std::uint32_t at = point.at; at-- > 0;) {
+        if (IsPairedCarriageReturn(stored, count, at) || ++found < text) continue;
+        const bool endsPair =
+            stored[at] == kLineFeed && at > 0 && stored[at - 1] == kCarriageReturn;
+        return count - (endsPair ? at - 1 : at);
+    }
+    return count;
+}
+
 #ifdef QUILLAN_HAVE_SSE2
+
+// A backward vector walk starts below the last byte, so that each step can
+// read the byte above it; the last byte is text whatever it is, as a CR there
+// has no partner. It starts only when the text does not end at that byte.
+bool CanWalkBackBelowLastByte(std::uint32_t count, std::uint32_t text) {
+    return count > 0 && text > 1;
+}
+
+// The walks take long steps while the text goes on past them, then short
+// ones up to the step in which it ends.
+constexpr std::uint32_t kLongStep = 256;
+constexpr std::uint32_t kShortStep = 64;
+
+namespace sse2 {
 
 __m128i Load(const std::uint8_t* at) {
     return _mm_loadu_si128(reinterpret_cast<const __m128i*>(at));
@@ -59,18 +132,273 @@ private:
     std::uint32_t m_total = 0;
 };
 
-std::uint32_t LineFeedsIn64(const std::uint8_t* at) {
+LineFeedCount CountLineFeeds(const std::uint8_t* stored, std::uint32_t count) {
+    if (count < 16) return CountLineFeedsFrom(stored, count, 0, {});
+    LineFeedCounter counter;
+    // The first byte has nothing before it: a zero takes that place.
+    const __m128i first = Load(stored);
+    counter.Add(first, _mm_slli_si128(first, 1));
+    std::uint32_t at = 16;
+    for (; at + 16 <= count; at += 16) counter.Add(Load(stored + at), Load(stored + at - 1));
+    return CountLineFeedsFrom(stored, count, at, counter.Result());
+}
+
+// The LFs in [at, at + kSize); a lane counter takes one per 16 bytes.
+template <std::uint32_t kSize>
+std::uint32_t LineFeedsIn(const std::uint8_t* at) {
+    static_assert(kSize % 16 == 0 && kSize / 16 <= 255);
     const __m128i lineFeed = _mm_set1_epi8(kLineFeed);
     __m128i counts = _mm_setzero_si128();
-    for (int part = 0; part < 64; part += 16) {
-        counts = _mm_sub_epi8(counts, _mm_cmpeq_epi8(Load(at + part), lineFeed));
+    for (std::uint32_t offset = 0; offset < kSize; offset += 16) {
+        counts = _mm_sub_epi8(counts, _mm_cmpeq_epi8(Load(at + offset), lineFeed));
     }
     return SumOfLanes(counts);
 }
 
+// The CRs in [at, at + kSize) with an LF just after them; reads at[kSize] too.
+template <std::uint32_t kSize>
+std::uint32_t PairsIn(const std::uint8_t* at) {
+    static_assert(kSize % 16 == 0 && kSize / 16 <= 255);
+    const __m128i carriageReturn = _mm_set1_epi8(kCarriageReturn);
+    const __m128i lineFeed = _mm_set1_epi8(kLineFeed);
+    __m128i counts = _mm_setzero_si128();
+    for (std::uint32_t offset = 0; offset < kSize; offset += 16) {
+        const __m128i isPair = _mm_and_si128(_mm_cmpeq_epi8(Load(at + offset), carriageReturn),
+                                             _mm_cmpeq_epi8(Load(at + offset + 1), lineFeed));
+        counts = _mm_sub_epi8(counts, isPair);
+    }
+    return SumOfLanes(counts);
+}
+
+// Moves `point` over the steps of kStep bytes that end before the text does.
+template <std::uint32_t kStep>
+void StepOverText(const std::uint8_t* stored, std::uint32_t count, std::uint32_t text,
+                  WalkPoint& point) {
+    for (; point.at + kStep <= count; point.at += kStep) {
+        const std::uint32_t others = kStep - LineFeedsIn<kStep>(stored + point.at);
+        if (point.found + others >= text) return;
+        point.found += others;
+    }
+}
+
+// The same backward, over the steps that begin after the text does.
+template <std::uint32_t kStep>
+void StepBackOverText(const std::uint8_t* stored, std::uint32_t text, WalkPoint& point) {
+    for (; point.at >= kStep; point.at -= kStep) {
+        const std::uint32_t others = kStep - PairsIn<kStep>(stored + point.at - kStep);
+        if (point.found + others >= text) return;
+        point.found += others;
+    }
+}
+
+WalkPoint WalkText(const std::uint8_t* stored, std::uint32_t count, std::uint32_t text) {
+    WalkPoint point;
+    StepOverText<kLongStep>(stored, count, text, point);
+    StepOverText<kShortStep>(stored, count, text, point);
+    return point;
+}
+
+WalkPoint WalkLastText(const std::uint8_t* stored, std::uint32_t count, std::uint32_t text) {
+    if (!CanWalkBackBelowLastByte(count, text)) return {count, 0};
+    WalkPoint point{count - 1, 1};
+    StepBackOverText<kLongStep>(stored, text, point);
+    StepBackOverText<kShortStep>(stored, text, point);
+    return point;
+}
+
+}  // namespace sse2
+
 #endif
 
+#ifdef QUILLAN_HAVE_AVX2
+
+// The same as in sse2, 32 bytes at a time.
+namespace avx2 {
+
+QUILLAN_AVX2_INLINE __m256i Load(const std::uint8_t* at) {
+    return _mm256_loadu_si256(reinterpret_cast<const __m256i*>(at));
+}
+
+// The sum of the 32 byte lanes of `counts`.
+QUILLAN_AVX2_INLINE std::uint32_t SumOfLanes(__m256i counts) {
+    const __m256i quarters = _mm256_sad_epu8(counts, _mm256_setzero_si256());
+    const __m128i halves =
+        _mm_add_epi64(_mm256_castsi256_si128(quarters), _mm256_extracti128_si256(quarters, 1));
+    return static_cast<std::uint32_t>(_mm_cvtsi128_si32(halves) +
+                                      _mm_cvtsi128_si32(_mm_srli_si128(halves, 8)));
+}
+
+// Adds one to the lane of each LF among the 32 bytes at `at` and marks the
+// lane of each that has no CR before it; reads at[-1] too.
+QUILLAN_AVX2_INLINE void AddLineFeeds(const std::uint8_t* at, __m256i& laneCounts,
+                                      __m256i& withoutReturn) {
+    const __m256i isLineFeed = _mm256_cmpeq_epi8(Load(at), _mm256_set1_epi8(kLineFeed));
+    const __m256i afterReturn = _mm256_cmpeq_epi8(Load(at - 1), _mm256_set1_epi8(kCarriageReturn));
+    withoutReturn = _mm256_or_si256(withoutReturn, _mm256_andnot_si256(afterReturn, isLineFeed));
+    laneCounts = _mm256_sub_epi8(laneCounts, isLineFeed);
+}
+
+// The steps start after the first byte, so that each reads the byte before
+// it. They go two at a time into two sets of counters, which keeps them
+// apart, and the per-lane counters are summed every 255 such pairs of steps,
+// before they can wrap.
+QUILLAN_AVX2 LineFeedCount CountLineFeeds(const std::uint8_t* stored, std::uint32_t count) {
+    if (count == 0) return {};
+    LineFeedCount result = CountLineFeedsFrom(stored, 1, 0, {});
+    __m256i evenWithoutReturn = _mm256_setzero_si256();
+    __m256i oddWithoutReturn = _mm256_setzero_si256();
+    std::uint32_t at = 1;
+    while (count - at >= 64) {
+        const std::uint32_t pairsOfSteps = std::min<std::uint32_t>((count - at) / 64, 255);
+        __m256i evenCounts = _mm256_setzero_si256();
+        __m256i oddCounts = _mm256_setzero_si256();
+        for (std::uint32_t pair = 0; pair < pairsOfSteps; ++pair, at += 64) {
+            AddLineFeeds(stored + at, evenCounts, evenWithoutReturn);
+            AddLineFeeds(stored + at + 32, oddCounts, oddWithoutReturn);
+        }
+        result.lineFeeds += SumOfLanes(evenCounts) + SumOfLanes(oddCounts);
+    }
+    const __m256i withoutReturn = _mm256_or_si256(evenWithoutReturn, oddWithoutReturn);
+    if (!_mm256_testz_si256(withoutReturn, withoutReturn)) result.anyWithoutCarriageReturn = true;
+    return CountLineFeedsFrom(stored, count, at, result);
+}
+
+template <std::uint32_t kSize>
+QUILLAN_AVX2_INLINE std::uint32_t LineFeedsIn(const std::uint8_t* at) {
+    static_assert(kSize % 32 == 0 && kSize / 32 <= 255);
+    const __m256i lineFeed = _mm256_set1_epi8(kLineFeed);
+    __m256i counts = _mm256_setzero_si256();
+    for (std::uint32_t offset = 0; offset < kSize; offset += 32) {
+        counts = _mm256_sub_epi8(counts, _mm256_cmpeq_epi8(Load(at + offset), lineFeed));
+    }
+    return SumOfLanes(counts);
+}
+
+template <std::uint32_t kSize>
+QUILLAN_AVX2_INLINE std::uint32_t PairsIn(const std::uint8_t* at) {
+    static_assert(kSize % 32 == 0 && kSize / 32 <= 255);
+    const __m256i carriageReturn = _mm256_set1_epi8(kCarriageReturn);
+    const __m256i lineFeed = _mm256_set1_epi8(kLineFeed);
+    __m256i counts = _mm256_setzero_si256();
+    for (std::uint32_t offset = 0; offset < kSize; offset += 32) {
+        const __m256i isPair =
+            _mm256_and_si256(_mm256_cmpeq_epi8(Load(at + offset), carriageReturn),
+                             _mm256_cmpeq_epi8(Load(at + offset + 1), lineFeed));
+        counts = _mm256_sub_epi8(counts, isPair);
+    }
+    return SumOfLanes(counts);
+}
+
+template <std::uint32_t kStep>
+QUILLAN_AVX2_INLINE void StepOverText(const std::uint8_t* stored, std::uint32_t count,
+                                      std::uint32_t text, WalkPoint& point) {
+    for (; point.at + kStep <= count; point.at += kStep) {
+        const std::uint32_t others = kStep - LineFeedsIn<kStep>(stored + point.at);
+        if (point.found + others >= text) return;
+        point.found += others;
+    }
+}
+
+template <std::uint32_t kStep>
+QUILLAN_AVX2_INLINE void StepBackOverText(const std::uint8_t* stored, std::uint32_t text,
+                                          WalkPoint& point) {
+    for (; point.at >= kStep; point.at -= kStep) {
+        const std::uint32_t others = kStep - PairsIn<kStep>(stored + point.at - kStep);
+        if (point.found + others >= text) return;
+        point.found += others;
+    }
+}
+
+QUILLAN_AVX2 WalkPoint WalkText(const std::uint8_t* stored, std::uint32_t count,
+                                std::uint32_t text) {
+    WalkPoint point;
+    StepOverText<kLongStep>(stored, count, text, point);
+    StepOverText<kShortStep>(stored, count, text, point);
+    return point;
+}
+
+QUILLAN_AVX2 WalkPoint WalkLastText(const std::uint8_t* stored, std::uint32_t count,
+                                    std::uint32_t text) {
+    if (!CanWalkBackBelowLastByte(count, text)) return {count, 0};
+    WalkPoint point{count - 1, 1};
+    StepBackOverText<kLongStep>(stored, text, point);
+    StepBackOverText<kShortStep>(stored, text, point);
+    return point;
+}
+
+}  // namespace avx2
+
+#endif
+
+ScanLevel DetectHighestScanLevel() {
+#ifdef QUILLAN_HAVE_AVX2
+    __builtin_cpu_init();
+    if (__builtin_cpu_supports("avx2")) return ScanLevel::kAvx2;
+#endif
+#ifdef QUILLAN_HAVE_SSE2
+    return ScanLevel::kSse2;
+#else
+    return ScanLevel::kPlain;
+#endif
+}
+
+std::atomic<ScanLevel>& LevelInUse() {
+    static std::atomic<ScanLevel> level{HighestScanLevel()};
+    return level;
+}
+
+// Where the vector loops of the level in use leave the walks; the byte
+// loops go from there. A build without vector loops leaves the walks where
+// they start.
+
+WalkPoint WalkText([[maybe_unused]] const std::uint8_t* stored,
+                   [[maybe_unused]] std::uint32_t count, [[maybe_unused]] std::uint32_t text) {
+    switch (ScanLevelInUse()) {
+#ifdef QUILLAN_HAVE_AVX2
+        case ScanLevel::kAvx2:
+            return avx2::WalkText(stored, count, text);
+#endif
+#ifdef QUILLAN_HAVE_SSE2
+        case ScanLevel::kSse2:
+            return sse2::WalkText(stored, count, text);
+#endif
+        default:
+            return {};
+    }
+}
+
+WalkPoint WalkLastText([[maybe_unused]] const std::uint8_t* stored, std::uint32_t count,
+                       [[maybe_unused]] std::uint32_t text) {
+    switch (ScanLevelInUse()) {
+#ifdef QUILLAN_HAVE_AVX2
+        case ScanLevel::kAvx2:
+            return avx2::WalkLastText(stored, count, text);
+#endif
+#ifdef QUILLAN_HAVE_SSE2
+        case ScanLevel::kSse2:
+            return sse2::WalkLastText(stored, count, text);
+#endif
+        default:
+            return {count, 0};
+    }
+}
+
 }  // namespace
+
+ScanLevel HighestScanLevel() {
+    static const ScanLevel highest = DetectHighestScanLevel();
+    return highest;
+}
+
+ScanLevel ScanLevelInUse() {
+    return LevelInUse().load(std::memory_order_relaxed);
+}
+
+ScanLevel UseScanLevel(ScanLevel level) {
+    const ScanLevel inUse = std::min(level, HighestScanLevel());
+    LevelInUse().store(inUse, std::memory_order_relaxed);
+    return inUse;
+}
 
 std::uint32_t FoldLineEnds(std::uint8_t* bytes, std::uint32_t count) {
     return FoldLineEndsInto(bytes, bytes, count);
@@ -97,61 +425,30 @@ std::uint32_t FoldLineEndsInto(std::uint8_t* target, const std::uint8_t* bytes,
 }
 
 LineFeedCount CountLineFeeds(const std::uint8_t* stored, std::uint32_t count) {
-    LineFeedCount result;
-    std::uint32_t at = 0;
-#ifdef QUILLAN_HAVE_SSE2
-    if (count >= 16) {
-        LineFeedCounter counter;
-        // The first byte has nothing before it: a zero takes that place.
-        const __m128i first = Load(stored);
-        counter.Add(first, _mm_slli_si128(first, 1));
-        for (at = 16; at + 16 <= count; at += 16)
-            counter.Add(Load(stored + at), Load(stored + at - 1));
-        result = counter.Result();
-    }
+    switch (ScanLevelInUse()) {
+#ifdef QUILLAN_HAVE_AVX2
+        case ScanLevel::kAvx2:
+            return avx2::CountLineFeeds(stored, count);
 #endif
-    for (; at < count; ++at) {
-        if (stored[at] != kLineFeed) continue;
-        ++result.lineFeeds;
-        if (at == 0 || stored[at - 1] != kCarriageReturn) result.anyWithoutCarriageReturn = true;
+#ifdef QUILLAN_HAVE_SSE2
+        case ScanLevel::kSse2:
+            return sse2::CountLineFeeds(stored, count);
+#endif
+        default:
+            return CountLineFeedsFrom(stored, count, 0, {});
     }
-    return result;
 }
 
 std::uint32_t StoredLengthOfText(const std::uint8_t* stored, std::uint32_t count,
                                  std::uint32_t text) {
     if (text == 0) return 0;
-    // Every byte but an LF is one byte of text (an LF's CR stands for the
-    // pair), so the text ends after the text-th byte that is not an LF, or
-    // after the LF that completes a pair there.
-    std::uint32_t at = 0;
-    std::uint32_t found = 0;
-#ifdef QUILLAN_HAVE_SSE2
-    for (; at + 64 <= count; at += 64) {
-        const std::uint32_t others = 64 - LineFeedsIn64(stored + at);
-        if (found + others >= text) break;
-        found += others;
-    }
-#endif
-    for (; at < count; ++at) {
-        if (stored[at] != kLineFeed && ++found == text) break;
-    }
-    if (at >= count) return count;
-    return IsPairedCarriageReturn(stored, count, at) ? at + 2 : at + 1;
+    return StoredLengthOfTextFrom(stored, count, text, WalkText(stored, count, text));
 }
 
 std::uint32_t StoredLengthOfLastText(const std::uint8_t* stored, std::uint32_t count,
                                      std::uint32_t text) {
     if (text == 0) return 0;
-    // From the end, every byte but the CR of a pair is one byte of text.
-    std::uint32_t found = 0;
-    for (std::uint32_t at = count; at-- > 0;) {
-        if (IsPairedCarriageReturn(stored, count, at) || ++found < text) continue;
-        const bool endsPair =
-            stored[at] == kLineFeed && at > 0 && stored[at - 1] == kCarriageReturn;
-        return count - (endsPair ? at - 1 : at);
-    }
-    return count;
+    return StoredLengthOfLastTextFrom(stored, count, text, WalkLastText(stored, count, text));
 }
 
 }  // namespace quillan

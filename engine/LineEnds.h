@@ -1,8 +1,8 @@
-// Scans of stored bytes for their line ends, 16 bytes at a time where the
-// processor allows. A stretch of the source in which every LF follows a CR
-// comes out of the read translation and the write translation unchanged, so
-// the split can write such a stretch as it is stored; these scans tell which
-// stretches qualify and where a given amount of text ends in them.
+// Scans of stored bytes for their line ends, 16 or 32 bytes at a time where
+// the processor allows. A stretch of the source in which every LF follows a
+// CR comes out of the read translation and the write translation unchanged,
+// so the split can write such a stretch as it is stored; these scans tell
+// which stretches qualify and where a given amount of text ends in them.
 #pragma once
 
 #include <cstdint>
@@ -40,5 +40,20 @@ std::uint32_t StoredLengthOfText(const std::uint8_t* stored, std::uint32_t count
 // How many stored bytes, at the stretch's end, hold its last `text` bytes.
 std::uint32_t StoredLengthOfLastText(const std::uint8_t* stored, std::uint32_t count,
                                      std::uint32_t text);
+
+// The ways the scans above can run, from the plainest up. Every way gives
+// the same results; the process uses the highest one that both the build and
+// the processor have: byte loops anywhere, SSE2 on x86, AVX2 where the
+// processor has it.
+enum class ScanLevel : std::uint8_t { kPlain, kSse2, kAvx2 };
+
+// The highest level this build can run on this processor.
+ScanLevel HighestScanLevel();
+// The level the scans run at now.
+ScanLevel ScanLevelInUse();
+// Makes the scans of the whole process run at `level`, or at the highest
+// level there is if that is lower, and returns the level now in use. The
+// tests use it to check each level on its own.
+ScanLevel UseScanLevel(ScanLevel level);
 
 }  // namespace quillan

@@ -1,7 +1,11 @@
-// The line-end scans against byte-at-a-time models, on inputs cut around the
-// 16- and 64-byte steps of the vector loops.
+// The line-end scans against byte-at-a-time models, at each scan level the
+// machine has, on inputs cut around the 16-, 32-, 64- and 256-byte steps of
+// the vector loops and around the points where their counters are summed.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstdint>
+#include <ostream>
 #include <random>
 #include <string>
 #include <vector>
@@ -10,6 +14,23 @@
 #include "TempFolder.h"
 
 namespace quillan {
+
+// Names a level in the tests' names and failure messages.
+void PrintTo(ScanLevel level, std::ostream* out) {
+    switch (level) {
+        case ScanLevel::kPlain:
+            *out << "Plain";
+            return;
+        case ScanLevel::kSse2:
+            *out << "Sse2";
+            return;
+        case ScanLevel::kAvx2:
+            *out << "Avx2";
+            return;
+    }
+    *out << "Level" << static_cast<int>(level);
+}
+
 namespace {
 
 using testing::Bytes;
@@ -19,6 +40,13 @@ const std::uint8_t* Data(const Bytes& bytes) {
 }
 std::uint32_t Size(const Bytes& bytes) {
     return static_cast<std::uint32_t>(bytes.size());
+}
+
+// A copy of bytes in a block of just their size, so that a sanitized build
+// catches a scan that reads beyond them.
+using ExactBytes = std::vector<std::uint8_t>;
+ExactBytes Exact(const Bytes& bytes) {
+    return ExactBytes(bytes.begin(), bytes.end());
 }
 
 // Random bytes from `alphabet`.
@@ -51,6 +79,13 @@ Bytes RandomStoredStretch(std::mt19937& random, std::size_t length) {
     return stretch;
 }
 
+// `count` copies of `unit`.
+Bytes Repeat(const Bytes& unit, std::size_t count) {
+    Bytes bytes;
+    for (std::size_t i = 0; i < count; ++i) bytes += unit;
+    return bytes;
+}
+
 // The text of a stored stretch: each CR LF read as LF.
 Bytes ModelFold(const Bytes& stored) {
     Bytes text;
@@ -61,69 +96,187 @@ Bytes ModelFold(const Bytes& stored) {
     return text;
 }
 
+LineFeedCount ModelCount(const Bytes& input) {
+    LineFeedCount model;
+    for (std::size_t i = 0; i < input.size(); ++i) {
+        if (input[i] != '\n') continue;
+        ++model.lineFeeds;
+        if (i == 0 || input[i - 1] != '\r') model.anyWithoutCarriageReturn = true;
+    }
+    return model;
+}
+
 bool CutsAPair(const Bytes& stored, std::size_t at) {
     return at > 0 && at < stored.size() && stored[at - 1] == '\r' && stored[at] == '\n';
 }
+
+// Lengths around the points where the per-lane counters are summed, and
+// around the points where they would wrap if they were summed later: 255
+// steps of 16 bytes, and 255 pairs of steps of 32 bytes after the first byte.
+const std::size_t kCounterWrapLengths[] = {4079,  4080,  4081,  4096,  4097,  16319,
+                                           16320, 16321, 16322, 16384, 16385, 16386};
 
 // The lengths tried: every one up to 300, then some beyond the counters' wrap.
 std::vector<std::size_t> Lengths() {
     std::vector<std::size_t> lengths;
     for (std::size_t length = 0; length <= 300; ++length) lengths.push_back(length);
-    for (std::size_t length : {4079, 4080, 4081, 4096, 8191, 70000}) lengths.push_back(length);
+    lengths.insert(lengths.end(), std::begin(kCounterWrapLengths), std::end(kCounterWrapLengths));
+    for (std::size_t length : {8191, 8192, 70000}) lengths.push_back(length);
     return lengths;
 }
 
-TEST(LineEnds, CountsLineFeedsAndFindsThoseWithoutACarriageReturn) {
-    const Bytes fixed[] = {"",
-                           "\n",
-                           "\r\n",
-                           "a\n",
-                           "\r\r\n",
-                           "\n\r",
-                           "\r\n\r\n\n",
-                           Bytes(16, '\n'),
-                           "\r",
-                           Bytes(15, 'a') + "\r\n",
-                           Bytes(16, 'a') + "\n",
-                           Bytes(15, 'a') + "\r" + Bytes(1, '\n')};
-    std::vector<Bytes> inputs(std::begin(fixed), std::end(fixed));
+// Stretches whose pairs fall on every place relative to the start and the
+// end of the vector steps: nothing but pairs, behind a lone CR or a plain
+// byte or nothing, and followed by a lone CR or nothing.
+std::vector<Bytes> PairedStretches() {
+    std::vector<Bytes> stretches;
+    for (std::size_t pairs = 0; pairs <= 140; ++pairs) {
+        for (const char* const lead : {"", "a", "\r"}) {
+            stretches.push_back(Bytes(lead).append(Repeat("\r\n", pairs)));
+            stretches.push_back(stretches.back() + "\r");
+        }
+        stretches.push_back(Repeat("\r\r\n", pairs));
+    }
+    return stretches;
+}
+
+// Runs the scans at the level of the test and puts back the level in use.
+class LineEndsAtLevel : public ::testing::TestWithParam<ScanLevel> {
+protected:
+    void SetUp() override {
+        if (GetParam() > HighestScanLevel()) GTEST_SKIP() << "the processor lacks the level";
+        ASSERT_EQ(UseScanLevel(GetParam()), GetParam());
+    }
+    void TearDown() override { UseScanLevel(m_levelBefore); }
+
+private:
+    const ScanLevel m_levelBefore = ScanLevelInUse();
+};
+
+std::string LevelName(const ::testing::TestParamInfo<ScanLevel>& info) {
+    return ::testing::PrintToString(info.param);
+}
+
+TEST_P(LineEndsAtLevel, CountsLineFeedsAndFindsThoseWithoutACarriageReturn) {
+    std::vector<Bytes> inputs = {"",
+                                 "\n",
+                                 "\r\n",
+                                 "a\n",
+                                 "\r\r\n",
+                                 "\n\r",
+                                 "\r\n\r\n\n",
+                                 Bytes(16, '\n'),
+                                 "\r",
+                                 Bytes(15, 'a') + "\r\n",
+                                 Bytes(16, 'a') + "\n",
+                                 Bytes(15, 'a') + "\r" + Bytes(1, '\n')};
+    // A lone LF, or a pair, at every place across the first steps, and a
+    // lone LF at the first byte before them.
+    for (std::size_t before = 0; before <= 140; ++before) {
+        inputs.push_back(Bytes(before, 'a') + "\n" + Bytes(before % 7, 'a'));
+        inputs.push_back(Bytes(before, 'a') + "\r\n" + Bytes(before % 5, 'a'));
+        inputs.push_back(Bytes(1, '\n').append(Repeat("\r\n", before)));
+    }
+    // Every lane counter full up to and beyond the point where it is summed.
+    for (const std::size_t length : kCounterWrapLengths) {
+        inputs.push_back(Bytes(length, '\n'));
+        inputs.push_back(Bytes(1, '\r').append(length, '\n'));
+        inputs.push_back(Repeat("\r\n", length / 2));
+    }
     std::mt19937 random(7);
     for (const std::size_t length : Lengths()) {
         inputs.push_back(RandomBytes(random, length, "a\r\n\r\n\x1A"));
         inputs.push_back(RandomStoredStretch(random, length));
     }
     for (const Bytes& input : inputs) {
-        LineFeedCount model;
-        for (std::size_t i = 0; i < input.size(); ++i) {
-            if (input[i] != '\n') continue;
-            ++model.lineFeeds;
-            if (i == 0 || input[i - 1] != '\r') model.anyWithoutCarriageReturn = true;
-        }
-        const LineFeedCount counted = CountLineFeeds(Data(input), Size(input));
+        const LineFeedCount model = ModelCount(input);
+        const LineFeedCount counted = CountLineFeeds(Exact(input).data(), Size(input));
         EXPECT_EQ(counted.lineFeeds, model.lineFeeds) << "length " << input.size();
         EXPECT_EQ(counted.anyWithoutCarriageReturn, model.anyWithoutCarriageReturn)
             << "length " << input.size();
     }
 }
 
-TEST(LineEnds, FindsWhereAnAmountOfTextEndsAndWhereTheLastOfItBegins) {
+TEST_P(LineEndsAtLevel, FindsWhereAnAmountOfTextEndsAndWhereTheLastOfItBegins) {
+    std::vector<Bytes> stretches = PairedStretches();
     std::mt19937 random(11);
     for (const std::size_t length : Lengths()) {
         if (length > 8191) continue;  // every cut is tried: keep it small
-        const Bytes stored = RandomStoredStretch(random, length);
+        stretches.push_back(RandomStoredStretch(random, length));
+    }
+    for (const Bytes& stored : stretches) {
         const auto total = static_cast<std::uint32_t>(ModelFold(stored).size());
+        const ExactBytes exact = Exact(stored);
         // Every cut that does not split a pair, with the text before and after it.
         std::uint32_t before = 0;
         for (std::size_t at = 0; at <= stored.size(); ++at) {
             if (at > 0 && stored[at - 1] != '\n') ++before;  // an LF's CR stands for the pair
             if (CutsAPair(stored, at)) continue;
-            ASSERT_EQ(StoredLengthOfText(Data(stored), Size(stored), before), at)
+            ASSERT_EQ(StoredLengthOfText(exact.data(), Size(stored), before), at)
                 << "text " << before << " of a stretch of " << stored.size();
-            ASSERT_EQ(StoredLengthOfLastText(Data(stored), Size(stored), total - before),
+            ASSERT_EQ(StoredLengthOfLastText(exact.data(), Size(stored), total - before),
                       stored.size() - at)
                 << "last text " << total - before << " of a stretch of " << stored.size();
         }
+        // More text than the stretch holds takes all of it.
+        for (const std::uint32_t text : {total + 1, total + 100, UINT32_MAX}) {
+            ASSERT_EQ(StoredLengthOfText(exact.data(), Size(stored), text), stored.size())
+                << "text " << text << " of a stretch of " << stored.size();
+            ASSERT_EQ(StoredLengthOfLastText(exact.data(), Size(stored), text), stored.size())
+                << "last text " << text << " of a stretch of " << stored.size();
+        }
     }
+}
+
+INSTANTIATE_TEST_SUITE_P(EachLevel, LineEndsAtLevel,
+                         ::testing::Values(ScanLevel::kPlain, ScanLevel::kSse2, ScanLevel::kAvx2),
+                         LevelName);
+
+// The vector levels give what the byte loops give even for bytes that break
+// the stretches' rule, with LFs on their own.
+class VectorLineEnds : public LineEndsAtLevel {};
+
+TEST_P(VectorLineEnds, FindTheSameTextLengthsAsTheByteLoopsInAnyBytes) {
+    std::mt19937 random(17);
+    for (const std::size_t length : Lengths()) {
+        if (length > 4096) continue;  // every amount of text is tried: keep it small
+        const Bytes bytes = RandomBytes(random, length, "a\r\n\r\n\n");
+        const ExactBytes exact = Exact(bytes);
+        std::vector<std::uint32_t> texts;
+        for (std::uint32_t text = 0; text <= length + 1; ++text) texts.push_back(text);
+        std::vector<std::uint32_t> plainFirst;
+        std::vector<std::uint32_t> plainLast;
+        UseScanLevel(ScanLevel::kPlain);
+        for (const std::uint32_t text : texts) {
+            plainFirst.push_back(StoredLengthOfText(exact.data(), Size(bytes), text));
+            plainLast.push_back(StoredLengthOfLastText(exact.data(), Size(bytes), text));
+        }
+        UseScanLevel(GetParam());
+        for (std::size_t i = 0; i < texts.size(); ++i) {
+            ASSERT_EQ(StoredLengthOfText(exact.data(), Size(bytes), texts[i]), plainFirst[i])
+                << "text " << texts[i] << " of " << length << " bytes";
+            ASSERT_EQ(StoredLengthOfLastText(exact.data(), Size(bytes), texts[i]), plainLast[i])
+                << "last text " << texts[i] << " of " << length << " bytes";
+        }
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(EachLevel, VectorLineEnds,
+                         ::testing::Values(ScanLevel::kSse2, ScanLevel::kAvx2), LevelName);
+
+TEST(ScanLevels, RunAtTheLevelAskedForOrTheHighestThereIs) {
+    const ScanLevel before = ScanLevelInUse();
+    EXPECT_EQ(before, HighestScanLevel()) << "the scans start at the highest level";
+#if defined(__GNUC__) && (defined(__x86_64__) || defined(__i386__)) && defined(__SSE2__)
+    const bool hasAvx2 = __builtin_cpu_supports("avx2");
+    EXPECT_EQ(HighestScanLevel(), hasAvx2 ? ScanLevel::kAvx2 : ScanLevel::kSse2);
+#endif
+    for (const ScanLevel level : {ScanLevel::kAvx2, ScanLevel::kPlain, ScanLevel::kSse2}) {
+        const ScanLevel expected = std::min(level, HighestScanLevel());
+        EXPECT_EQ(UseScanLevel(level), expected) << ::testing::PrintToString(level);
+        EXPECT_EQ(ScanLevelInUse(), expected) << ::testing::PrintToString(level);
+    }
+    UseScanLevel(before);
 }
 
 TEST(LineEnds, FoldsPairsInPlaceAndIntoAnotherBuffer) {

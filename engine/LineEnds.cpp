@@ -451,4 +451,10 @@ std::uint32_t StoredLengthOfLastText(const std::uint8_t* stored, std::uint32_t c
     return StoredLengthOfLastTextFrom(stored, count, text, WalkLastText(stored, count, text));
 }
 
+std::uint32_t StoredLengthOfTextFromNearerEnd(const std::uint8_t* stored, std::uint32_t count,
+                                              std::uint32_t total, std::uint32_t text) {
+    if (text <= total / 2) return StoredLengthOfText(stored, count, text);
+    return count - StoredLengthOfLastText(stored, count, total - text);
+}
+
 }  // namespace quillan

@@ -41,6 +41,11 @@ std::uint32_t StoredLengthOfText(const std::uint8_t* stored, std::uint32_t count
 std::uint32_t StoredLengthOfLastText(const std::uint8_t* stored, std::uint32_t count,
                                      std::uint32_t text);
 
+// StoredLengthOfText for a stretch holding `total` bytes of text, scanned
+// from whichever end of the stretch lies nearer to where the text ends.
+std::uint32_t StoredLengthOfTextFromNearerEnd(const std::uint8_t* stored, std::uint32_t count,
+                                              std::uint32_t total, std::uint32_t text);
+
 // The ways the scans above can run, from the plainest up. Every way gives
 // the same results; the process uses the highest one that both the build and
 // the processor have: byte loops anywhere, SSE2 on x86, AVX2 where the

@@ -41,7 +41,7 @@ public:
     bool OpenNext(TextWriteStream& stream);
 
 private:
-    static constexpr std::size_t kAhead = 4;
+    static constexpr std::size_t kAhead = 16;
     struct Opened {
         std::optional<ReservedFile> file;  // nothing: the piece cannot be had
         std::exception_ptr failure;

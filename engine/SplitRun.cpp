@@ -83,8 +83,9 @@ private:
         const std::uint8_t* const at = m_block + m_nStart;
         std::uint32_t bytes = text;
         if (m_stored) {
-            bytes = text == m_nTextLeft ? m_nEnd - m_nStart
-                                        : StoredLengthOfText(at, m_nEnd - m_nStart, text);
+            bytes = text == m_nTextLeft
+                        ? m_nEnd - m_nStart
+                        : StoredLengthOfTextFromNearerEnd(at, m_nEnd - m_nStart, m_nTextLeft, text);
             piece.WriteStored(at, bytes, text);
         } else {
             piece.Write(at, text);

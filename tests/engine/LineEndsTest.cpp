@@ -217,6 +217,9 @@ TEST_P(LineEndsAtLevel, FindsWhereAnAmountOfTextEndsAndWhereTheLastOfItBegins) {
             ASSERT_EQ(StoredLengthOfLastText(exact.data(), Size(stored), total - before),
                       stored.size() - at)
                 << "last text " << total - before << " of a stretch of " << stored.size();
+            ASSERT_EQ(StoredLengthOfTextFromNearerEnd(exact.data(), Size(stored), total, before),
+                      at)
+                << "text " << before << " of " << total << ", from the nearer end";
         }
         // More text than the stretch holds takes all of it.
         for (const std::uint32_t text : {total + 1, total + 100, UINT32_MAX}) {

@@ -7,6 +7,9 @@
 #include <sys/ioctl.h>
 #include <unistd.h>
 #endif
+#ifdef _WIN32
+#include <windows.h>
+#endif
 #include <random>
 
 #include "FaultyFileSystem.h"
@@ -291,6 +294,25 @@ TEST_F(SplitRunTest, OverwritesExistingPieces) {
 }
 
 #ifdef _WIN32
+// Windows refuses to create a file over a hidden one; a piece opened ahead
+// of its turn is refused in the same way.
+TEST_F(SplitRunTest, StopsAtAHiddenPieceAndLeavesItAlone) {
+    const std::wstring hidden = m_out.Child(L"Story001.txt");
+    WriteBytes(hidden, "hidden");
+    ASSERT_TRUE(SetFileAttributesW(hidden.c_str(), FILE_ATTRIBUTE_HIDDEN));
+    HANDLE probe = CreateFileW(hidden.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS,
+                               FILE_ATTRIBUTE_NORMAL, nullptr);
+    if (probe != INVALID_HANDLE_VALUE) {
+        CloseHandle(probe);
+        SetFileAttributesW(hidden.c_str(), FILE_ATTRIBUTE_NORMAL);
+        GTEST_SKIP() << "this system creates files over hidden ones";
+    }
+    EXPECT_EQ(Split(Bytes(3000, 'a'), {SplitMode::FixedSize, 1}), kCreateFailed);
+    EXPECT_TRUE(SameBytes(Piece(L"Story000.txt"), Bytes(1024, 'a')));
+    EXPECT_TRUE(SameBytes(Piece(L"Story001.txt"), "hidden"));
+    SetFileAttributesW(hidden.c_str(), FILE_ATTRIBUTE_NORMAL);
+}
+
 TEST_F(SplitRunTest, StopsWhereAPieceNameReachesTheWindowsPathLimit) {
     const std::size_t stemLength = 259 - m_out.Prefix().size() - std::wstring(L"999.txt").size();
     const std::wstring source = m_books.Child(std::wstring(stemLength, L's') + L".txt");

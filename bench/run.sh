@@ -2,14 +2,14 @@
 # Measures quillan against GNU split and cat on a generated 1 GiB GBK-style
 # book, and writes the figures into docs/PERFORMANCE.md.
 #
-# Every round runs each command once, in the same order, with a fresh output
-# folder prepared before each run; the rounds give paired runs, so a ratio is
+# Every round runs each command once, each round starting one command later,
+# with a fresh output folder prepared before each run; the rounds give paired runs, so a ratio is
 # taken within a round and the median over the rounds is reported. The page
 # cache is warm: the book is read once before the first round, and one round
 # runs unrecorded.
 #
 # Settings (environment):
-#   QUILLAN_BENCH_RUNS   rounds, at least 5 (default 7)
+#   QUILLAN_BENCH_RUNS   rounds, at least 5 (default 8, one per command)
 #   QUILLAN_BENCH_BYTES  size of the book (default 1073741824)
 #   QUILLAN_BENCH_DIR    scratch folder (default build/bench-work); removed at the end
 #   QUILLAN_BENCH_KEEP   1 keeps the scratch folder and the book
@@ -17,7 +17,7 @@
 set -euo pipefail
 
 root=$(cd "$(dirname "$0")/.." && pwd)
-runs=${QUILLAN_BENCH_RUNS:-7}
+runs=${QUILLAN_BENCH_RUNS:-8}
 bytes=${QUILLAN_BENCH_BYTES:-1073741824}
 work=${QUILLAN_BENCH_DIR:-$root/build/bench-work}
 report=${QUILLAN_BENCH_REPORT:-$root/docs/PERFORMANCE.md}
@@ -42,23 +42,29 @@ sync
 cat "$book" >/dev/null
 
 # name|command, in the order of each round. Names are the table's labels.
+# cat runs twice, first and last: on this kind of machine a single cat run
+# now and then takes two or three times as long as the next one, and the
+# floor is what the machine can do, so each round's floor is the faster of
+# its two cat runs (which makes every ratio against it larger, not smaller).
 commands=(
+    "cat book > copy|cat '$book' > '$out/copy'"
     "quillan --size=500|'$quillan' --size=500 '$book' '$out/'"
     "split -b 512000|split -b 512000 '$book' '$out/x'"
     "quillan --parts=10|'$quillan' --parts=10 '$book' '$out/'"
     "split -n 10|split -n 10 '$book' '$out/x'"
     "quillan --chars=200000|'$quillan' --chars=200000 '$book' '$out/'"
     "quillan --parts=2|'$quillan' --parts=2 '$book' '$out/'"
-    "cat book > copy|cat '$book' > '$out/copy'"
+    "cat book > copy again|cat '$book' > '$out/copy'"
 )
+floor="cat (faster of the round's two)"
 # quillan mode|peer: the pairs whose ratios are reported.
 pairs=(
     "quillan --size=500|split -b 512000"
     "quillan --parts=10|split -n 10"
-    "quillan --size=500|cat book > copy"
-    "quillan --parts=10|cat book > copy"
-    "quillan --chars=200000|cat book > copy"
-    "quillan --parts=2|cat book > copy"
+    "quillan --size=500|$floor"
+    "quillan --parts=10|$floor"
+    "quillan --chars=200000|$floor"
+    "quillan --parts=2|$floor"
 )
 
 # The output folder is emptied and the dirty pages of the last run are
@@ -66,9 +72,14 @@ pairs=(
 prepare="rm -rf '$out' && mkdir '$out' && sync"
 
 # Runs one round; appends "round,name,seconds" lines to $work/times.csv.
+# Round r starts with command r (counting round by round, wrapping): a run
+# late in a round measured up to twice as slow as the same run early in it,
+# so every command takes its turn at every place. With as many rounds as
+# commands, each command runs once at each place.
 run_round() {
-    local round=$1 arguments=() entry
-    for entry in "${commands[@]}"; do
+    local round=$1 arguments=() entry i count=${#commands[@]}
+    for ((i = 0; i < count; i++)); do
+        entry=${commands[(round + i) % count]}
         arguments+=(-n "${entry%%|*}" "${entry#*|}")
     done
     hyperfine --runs 1 --style none --prepare "$prepare" --export-csv "$work/round.csv" \
@@ -85,6 +96,12 @@ for ((round = 1; round <= runs; round++)); do
     echo "bench: round $round of $runs"
     run_round "$round"
 done
+
+# Each round's floor: the faster of its two cat runs.
+awk -F, -v floor="$floor" '
+    $2 ~ /^cat book > copy/ { if (!($1 in fastest) || $3 < fastest[$1]) fastest[$1] = $3 }
+    END { for (r in fastest) print r "," floor "," fastest[r] }' "$work/times.csv" >"$work/floor.csv"
+cat "$work/floor.csv" >>"$work/times.csv"
 
 median() { sort -g | awk '{ v[NR] = $1 } END { print (NR % 2) ? v[(NR + 1) / 2] : (v[NR / 2] + v[NR / 2 + 1]) / 2 }'; }
 times_of() { awk -F, -v name="$1" '$2 == name { print $3 }' "$work/times.csv"; }
@@ -129,6 +146,10 @@ table() {
             "$(sort -g <<<"$values" | head -1)" "$(sort -g <<<"$values" | tail -1)" \
             "$(awk -v k="$(peak_kib "${entry#*|}")" 'BEGIN { print k / 1024 }')"
     done
+    values=$(times_of "$floor")
+    m=$(median <<<"$values")
+    printf '| %s | %.3f | %s | %.3f | %.3f | |\n' "$floor" "$m" "$(mib_per_s "$m")" \
+        "$(sort -g <<<"$values" | head -1)" "$(sort -g <<<"$values" | tail -1)"
     echo
     echo "| pair | ratio of medians | median of round ratios | range of round ratios |"
     echo "|---|---:|---:|---:|"

@@ -59,6 +59,10 @@ public:
 
     virtual Transfer Read(NativeFile file, void* buffer, std::uint32_t count) = 0;
     virtual Transfer Write(NativeFile file, const void* buffer, std::uint32_t count) = 0;
+    // Writes `first` and then `second`, in one system call where the
+    // platform has one for it; either may be empty. By default, two Writes.
+    virtual Transfer WriteGathered(NativeFile file, const void* first, std::uint32_t firstCount,
+                                   const void* second, std::uint32_t secondCount);
     virtual Position Seek(NativeFile file, std::int32_t distance, SeekOrigin origin) = 0;
     // Returns 0, or the system's error code.
     virtual std::int32_t Close(NativeFile file) = 0;

@@ -5,6 +5,7 @@
 #include <limits.h>
 #include <sys/file.h>
 #include <sys/stat.h>
+#include <sys/uio.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -151,6 +152,35 @@ public:
             if (put < 0) return {done, errno};
             if (put == 0) return {done, ENOSPC};
             done += static_cast<std::uint32_t>(put);
+        }
+        return {done, 0};
+    }
+
+    Transfer WriteGathered(NativeFile file, const void* first, std::uint32_t firstCount,
+                           const void* second, std::uint32_t secondCount) override {
+        iovec parts[2] = {{const_cast<void*>(first), firstCount},
+                          {const_cast<void*>(second), secondCount}};
+        iovec* part = firstCount > 0 ? parts : parts + 1;
+        int left = secondCount > 0 ? static_cast<int>(parts + 2 - part)
+                                   : static_cast<int>(parts + 1 - part);
+        std::uint32_t done = 0;
+        while (left > 0) {
+            const ssize_t put = writev(static_cast<int>(file), part, left);
+            if (put < 0 && errno == EINTR) continue;
+            if (put < 0) return {done, errno};
+            if (put == 0) return {done, ENOSPC};
+            done += static_cast<std::uint32_t>(put);
+            // Steps past what went out; a short write goes on from there.
+            auto rest = static_cast<std::size_t>(put);
+            while (left > 0 && rest >= part->iov_len) {
+                rest -= part->iov_len;
+                ++part;
+                --left;
+            }
+            if (left > 0) {
+                part->iov_base = static_cast<char*>(part->iov_base) + rest;
+                part->iov_len -= rest;
+            }
         }
         return {done, 0};
     }

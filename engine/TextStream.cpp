@@ -29,6 +29,31 @@ std::uint32_t LargestWholeBlocks(std::uint32_t count) {
     return count - count % kStreamBufferSize;
 }
 
+// Copies bytes from `bytes` on to `out`, putting a CR before every LF, until
+// `end` or until `room` bytes of `out` are nearly full; moves `bytes` past
+// those taken and returns the count written.
+std::uint32_t AddCarriageReturns(std::uint8_t* out, std::uint32_t room, const std::uint8_t*& bytes,
+                                 const std::uint8_t* end) {
+    std::uint32_t filled = 0;
+    while (bytes < end && filled + 2 < room) {
+        // Copy up to the next LF, as much as fits, keeping room for CR LF.
+        const auto space = static_cast<std::size_t>(room - filled - 2);
+        const std::size_t span = std::min(space, static_cast<std::size_t>(end - bytes));
+        const auto* lineFeed =
+            static_cast<const std::uint8_t*>(std::memchr(bytes, kLineFeed, span));
+        const std::size_t plain = lineFeed ? static_cast<std::size_t>(lineFeed - bytes) : span;
+        std::memcpy(out + filled, bytes, plain);
+        filled += static_cast<std::uint32_t>(plain);
+        bytes += plain;
+        if (lineFeed) {
+            out[filled++] = kCarriageReturn;
+            out[filled++] = kLineFeed;
+            ++bytes;
+        }
+    }
+    return filled;
+}
+
 }  // namespace
 
 void SetDestructorFailureReporter(DestructorFailureReporter reporter) {
@@ -272,32 +297,19 @@ std::int32_t TextWriteStream::WriteToFile(const std::uint8_t* bytes, std::uint32
     return put.count == count ? 0 : -1;
 }
 
-std::int32_t TextWriteStream::HandOverTranslated(const std::uint8_t* bytes, std::uint32_t count) {
+std::uint8_t* TextWriteStream::TranslationRoom() {
     if (!m_translated) {
         m_translated = std::make_unique_for_overwrite<std::uint8_t[]>(kTranslationBlock);
     }
-    std::uint8_t* const out = m_translated.get();
-    std::uint32_t filled = 0;
+    return m_translated.get();
+}
+
+std::int32_t TextWriteStream::HandOverTranslated(const std::uint8_t* bytes, std::uint32_t count) {
+    std::uint8_t* const out = TranslationRoom();
     const std::uint8_t* const end = bytes + count;
     while (bytes < end) {
-        // Copy up to the next LF, as much as fits, keeping room for CR LF.
-        const auto room = static_cast<std::size_t>(kTranslationBlock - filled - 2);
-        const std::size_t span = std::min(room, static_cast<std::size_t>(end - bytes));
-        const auto* lineFeed =
-            static_cast<const std::uint8_t*>(std::memchr(bytes, kLineFeed, span));
-        const std::size_t plain = lineFeed ? static_cast<std::size_t>(lineFeed - bytes) : span;
-        std::memcpy(out + filled, bytes, plain);
-        filled += static_cast<std::uint32_t>(plain);
-        bytes += plain;
-        if (lineFeed) {
-            out[filled++] = kCarriageReturn;
-            out[filled++] = kLineFeed;
-            ++bytes;
-        }
-        if (filled + 2 >= kTranslationBlock || bytes == end) {
-            if (const std::int32_t error = WriteToFile(out, filled)) return error;
-            filled = 0;
-        }
+        const std::uint32_t filled = AddCarriageReturns(out, kTranslationBlock, bytes, end);
+        if (const std::int32_t error = WriteToFile(out, filled)) return error;
     }
     return 0;
 }
@@ -342,9 +354,21 @@ void TextWriteStream::Write(const void* buffer, std::uint32_t n) {
     }
 }
 
-void TextWriteStream::HandOverStoredOrRaise(const std::uint8_t* stored, std::uint32_t count) {
-    if (count == 0) return;
-    if (const std::int32_t error = WriteToFile(stored, count)) {
+std::uint32_t TextWriteStream::TranslateFullBuffer() {
+    const std::uint8_t* bytes = m_buffer.get();
+    m_nBuffered = 0;
+    return AddCarriageReturns(TranslationRoom(), kTranslationBlock, bytes,
+                              bytes + kStreamBufferSize);
+}
+
+void TextWriteStream::HandOverStoredOrRaise(std::uint32_t translated, const std::uint8_t* stored,
+                                            std::uint32_t count) {
+    if (translated + count == 0) return;
+    const Transfer put =
+        m_system->WriteGathered(m_file, m_translated.get(), translated, stored, count);
+    const std::int32_t error =
+        put.error != 0 ? put.error : (put.count == translated + count ? 0 : -1);
+    if (error != 0) {
         m_errorMark = true;
         Raise(FileErrorCause::Unspecified, error < 0 ? 0 : error);
     }
@@ -372,16 +396,17 @@ void TextWriteStream::WriteStored(const void* stored, std::uint32_t storedCount,
             advance(bytes, text);
             continue;
         }
-        if (m_nBuffered == kStreamBufferSize) {
-            m_nBuffered = 0;
-            HandOverOrRaise(m_buffer.get(), kStreamBufferSize);
-        }
+        // A full buffer goes to the file first, in the same call of the file
+        // layer as the whole blocks that follow it, if any.
+        const std::uint32_t translated =
+            m_nBuffered == kStreamBufferSize ? TranslateFullBuffer() : 0;
         if (n >= kStreamBufferSize || !HaveBuffer()) {
             const std::uint32_t text = n >= kStreamBufferSize ? LargestWholeBlocks(n) : n;
             const std::uint32_t bytes = left - StoredLengthOfLastText(source, left, n - text);
-            HandOverStoredOrRaise(source, bytes);
+            HandOverStoredOrRaise(translated, source, bytes);
             advance(bytes, text);
         } else {
+            HandOverStoredOrRaise(translated, nullptr, 0);
             BufferStoredAsText(source, left);
             advance(left, n);
         }

@@ -155,7 +155,14 @@ private:
     std::int32_t HandOverTranslated(const std::uint8_t* bytes, std::uint32_t count);
     std::int32_t WriteToFile(const std::uint8_t* bytes, std::uint32_t count);
     void HandOverOrRaise(const std::uint8_t* bytes, std::uint32_t count);
-    void HandOverStoredOrRaise(const std::uint8_t* stored, std::uint32_t count);
+    // Hands to the file, in one call, the `translated` bytes waiting in the
+    // translation room followed by `count` stored bytes.
+    void HandOverStoredOrRaise(std::uint32_t translated, const std::uint8_t* stored,
+                               std::uint32_t count);
+    // Translates the full buffer into the translation room, emptying it;
+    // returns the translated count.
+    std::uint32_t TranslateFullBuffer();
+    std::uint8_t* TranslationRoom();
     void BufferStoredAsText(const std::uint8_t* stored, std::uint32_t count);
 
     std::uint32_t m_nBuffered = 0;

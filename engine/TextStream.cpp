@@ -81,8 +81,8 @@ std::int32_t TextStream::ReleaseFile() {
     return error;
 }
 
-bool TextStream::HaveBuffer() {
-    if (!m_buffer) m_buffer.reset(new (std::nothrow) std::uint8_t[kStreamBufferSize]);
+bool TextStream::HaveBuffer(std::uint32_t size) {
+    if (!m_buffer) m_buffer.reset(new (std::nothrow) std::uint8_t[size]);
     return m_buffer != nullptr;
 }
 
@@ -276,7 +276,7 @@ TextWriteStream::~TextWriteStream() {
 
 bool TextWriteStream::Open(const std::wstring& path) {
     if (!OpenFile(path, OpenFor::Writing)) return false;
-    m_nBuffered = 0;
+    m_nBuffered = m_nBufferBytes = 0;
     m_raw = m_errorMark = false;
     return true;
 }
@@ -286,7 +286,7 @@ bool TextWriteStream::Open(ReservedFile reserved) {
     m_system = reserved.m_system;
     m_file = std::exchange(reserved.m_file, kNoFile);
     m_strPath = std::move(reserved.m_strAbsolute);
-    m_nBuffered = 0;
+    m_nBuffered = m_nBufferBytes = 0;
     m_raw = m_errorMark = false;
     return true;
 }
@@ -326,60 +326,71 @@ void TextWriteStream::HandOverOrRaise(const std::uint8_t* bytes, std::uint32_t c
     }
 }
 
-void TextWriteStream::Write(const void* buffer, std::uint32_t n) {
-    const auto* source = static_cast<const std::uint8_t*>(buffer);
-    while (n > 0) {
-        const bool bufferHasRoom = m_nBuffered > 0 && m_nBuffered < kStreamBufferSize;
-        if (bufferHasRoom) {
-            const std::uint32_t count = std::min(n, kStreamBufferSize - m_nBuffered);
-            std::memcpy(m_buffer.get() + m_nBuffered, source, count);
-            m_nBuffered += count;
-            source += count, n -= count;
-            continue;
-        }
-        // The buffer is full or empty: a full one goes to the file first.
-        if (m_nBuffered == kStreamBufferSize) {
-            m_nBuffered = 0;
-            HandOverOrRaise(m_buffer.get(), kStreamBufferSize);
-        }
-        if (n >= kStreamBufferSize || !HaveBuffer()) {
-            const std::uint32_t count = n >= kStreamBufferSize ? LargestWholeBlocks(n) : n;
-            HandOverOrRaise(source, count);
-            source += count, n -= count;
-        } else {
-            std::memcpy(m_buffer.get(), source, n);
-            m_nBuffered = n;
-            n = 0;
-        }
+void TextWriteStream::BufferText(const std::uint8_t* text, std::uint32_t count) {
+    std::uint8_t* const at = m_buffer.get() + m_nBufferBytes;
+    if (m_raw) {
+        std::memcpy(at, text, count);
+        m_nBufferBytes += count;
+    } else {
+        // The room left holds twice the text that fits, and two to spare: the
+        // whole of it is translated in this one call.
+        m_nBufferBytes += AddCarriageReturns(at, kBufferRoom - m_nBufferBytes, text, text + count);
     }
+    m_nBuffered += count;
 }
 
-std::uint32_t TextWriteStream::TranslateFullBuffer() {
-    const std::uint8_t* bytes = m_buffer.get();
-    m_nBuffered = 0;
-    return AddCarriageReturns(TranslationRoom(), kTranslationBlock, bytes,
-                              bytes + kStreamBufferSize);
+void TextWriteStream::BufferStored(const std::uint8_t* stored, std::uint32_t count,
+                                   std::uint32_t text) {
+    std::memcpy(m_buffer.get() + m_nBufferBytes, stored, count);
+    m_nBufferBytes += count;
+    m_nBuffered += text;
 }
 
-void TextWriteStream::HandOverStoredOrRaise(std::uint32_t translated, const std::uint8_t* stored,
-                                            std::uint32_t count) {
-    if (translated + count == 0) return;
-    const Transfer put =
-        m_system->WriteGathered(m_file, m_translated.get(), translated, stored, count);
+void TextWriteStream::HandOverAsTheyAreOrRaise(const std::uint8_t* first, std::uint32_t firstCount,
+                                               const std::uint8_t* second,
+                                               std::uint32_t secondCount) {
+    if (firstCount + secondCount == 0) return;
+    const Transfer put = m_system->WriteGathered(m_file, first, firstCount, second, secondCount);
     const std::int32_t error =
-        put.error != 0 ? put.error : (put.count == translated + count ? 0 : -1);
+        put.error != 0 ? put.error : (put.count == firstCount + secondCount ? 0 : -1);
     if (error != 0) {
         m_errorMark = true;
         Raise(FileErrorCause::Unspecified, error < 0 ? 0 : error);
     }
 }
 
-void TextWriteStream::BufferStoredAsText(const std::uint8_t* stored, std::uint32_t count) {
-    m_nBuffered += FoldLineEndsInto(m_buffer.get() + m_nBuffered, stored, count);
+std::uint32_t TextWriteStream::TakeFullBuffer() {
+    if (m_nBuffered != kStreamBufferSize) return 0;
+    m_nBuffered = 0;
+    return std::exchange(m_nBufferBytes, 0);
+}
+
+void TextWriteStream::Write(const void* buffer, std::uint32_t n) {
+    const auto* source = static_cast<const std::uint8_t*>(buffer);
+    while (n > 0) {
+        const bool bufferHasRoom = m_nBuffered > 0 && m_nBuffered < kStreamBufferSize;
+        if (bufferHasRoom) {
+            const std::uint32_t count = std::min(n, kStreamBufferSize - m_nBuffered);
+            BufferText(source, count);
+            source += count, n -= count;
+            continue;
+        }
+        // The buffer is full or empty: a full one goes to the file first.
+        HandOverAsTheyAreOrRaise(m_buffer.get(), TakeFullBuffer(), nullptr, 0);
+        if (n >= kStreamBufferSize || !HaveBuffer(kBufferRoom)) {
+            const std::uint32_t count = n >= kStreamBufferSize ? LargestWholeBlocks(n) : n;
+            HandOverOrRaise(source, count);
+            source += count, n -= count;
+        } else {
+            BufferText(source, n);
+            n = 0;
+        }
+    }
 }
 
 // Follows Write step by step, counting in bytes of text: the same bytes reach
-// the file at the same moments, only those handed over need no translation.
+// the file at the same moments. The stored bytes are already in the form that
+// Write would give them, so they go to the buffer and the file as they are.
 void TextWriteStream::WriteStored(const void* stored, std::uint32_t storedCount, std::uint32_t n) {
     if (m_raw) return Write(stored, storedCount);
     const auto* source = static_cast<const std::uint8_t*>(stored);
@@ -392,22 +403,21 @@ void TextWriteStream::WriteStored(const void* stored, std::uint32_t storedCount,
         if (bufferHasRoom) {
             const std::uint32_t text = std::min(n, kStreamBufferSize - m_nBuffered);
             const std::uint32_t bytes = StoredLengthOfText(source, left, text);
-            BufferStoredAsText(source, bytes);
+            BufferStored(source, bytes, text);
             advance(bytes, text);
             continue;
         }
         // A full buffer goes to the file first, in the same call of the file
         // layer as the whole blocks that follow it, if any.
-        const std::uint32_t translated =
-            m_nBuffered == kStreamBufferSize ? TranslateFullBuffer() : 0;
-        if (n >= kStreamBufferSize || !HaveBuffer()) {
+        const std::uint32_t full = TakeFullBuffer();
+        if (n >= kStreamBufferSize || !HaveBuffer(kBufferRoom)) {
             const std::uint32_t text = n >= kStreamBufferSize ? LargestWholeBlocks(n) : n;
             const std::uint32_t bytes = left - StoredLengthOfLastText(source, left, n - text);
-            HandOverStoredOrRaise(translated, source, bytes);
+            HandOverAsTheyAreOrRaise(m_buffer.get(), full, source, bytes);
             advance(bytes, text);
         } else {
-            HandOverStoredOrRaise(translated, nullptr, 0);
-            BufferStoredAsText(source, left);
+            HandOverAsTheyAreOrRaise(m_buffer.get(), full, nullptr, 0);
+            BufferStored(source, left, n);
             advance(left, n);
         }
     }
@@ -416,8 +426,8 @@ void TextWriteStream::WriteStored(const void* stored, std::uint32_t storedCount,
 void TextWriteStream::Close() {
     std::int32_t error = 0;
     if (m_nBuffered > 0) {
-        error = HandOver(m_buffer.get(), m_nBuffered);
-        m_nBuffered = 0;
+        error = WriteToFile(m_buffer.get(), m_nBufferBytes);
+        m_nBuffered = m_nBufferBytes = 0;
     }
     m_translated.reset();
     const std::int32_t closeError = ReleaseFile();

@@ -39,7 +39,7 @@ protected:
     std::int32_t ReleaseFile();
     // Makes the 4096-byte buffer when first needed; false if it cannot be had,
     // in which case the stream works without one.
-    bool HaveBuffer();
+    bool HaveBuffer(std::uint32_t size = kStreamBufferSize);
     [[noreturn]] void Raise(FileErrorCause cause, std::int32_t osError) const;
     // Called by a destructor: closes an open stream, showing a failure instead
     // of throwing it.
@@ -155,17 +155,22 @@ private:
     std::int32_t HandOverTranslated(const std::uint8_t* bytes, std::uint32_t count);
     std::int32_t WriteToFile(const std::uint8_t* bytes, std::uint32_t count);
     void HandOverOrRaise(const std::uint8_t* bytes, std::uint32_t count);
-    // Hands to the file, in one call, the `translated` bytes waiting in the
-    // translation room followed by `count` stored bytes.
-    void HandOverStoredOrRaise(std::uint32_t translated, const std::uint8_t* stored,
-                               std::uint32_t count);
-    // Translates the full buffer into the translation room, emptying it;
-    // returns the translated count.
-    std::uint32_t TranslateFullBuffer();
+    // Hands bytes already in their file form to the file, `first` and then
+    // `second`, in one call of the file layer.
+    void HandOverAsTheyAreOrRaise(const std::uint8_t* first, std::uint32_t firstCount,
+                                  const std::uint8_t* second, std::uint32_t secondCount);
+    // Empties a full buffer and returns the count of its bytes; 0 otherwise.
+    std::uint32_t TakeFullBuffer();
+    void BufferText(const std::uint8_t* text, std::uint32_t count);
+    void BufferStored(const std::uint8_t* stored, std::uint32_t count, std::uint32_t text);
     std::uint8_t* TranslationRoom();
-    void BufferStoredAsText(const std::uint8_t* stored, std::uint32_t count);
 
+    // The buffer holds up to 4096 bytes of text, kept in the form they take
+    // in the file (each LF with its CR): m_nBuffered bytes of text in
+    // m_nBufferBytes bytes. Two bytes spare keep room for a last CR LF.
+    static constexpr std::uint32_t kBufferRoom = 2 * kStreamBufferSize + 2;
     std::uint32_t m_nBuffered = 0;
+    std::uint32_t m_nBufferBytes = 0;
     bool m_raw = false;
     bool m_errorMark = false;
     // Room for translated bytes on their way to the file; made once per open.

@@ -6,8 +6,9 @@
 
 namespace quillan {
 
-ReadAhead::ReadAhead(TextReadStream& source, std::uint32_t blockSize, bool translate)
-    : m_source(source), m_nBlockSize(blockSize), m_translate(translate) {
+ReadAhead::ReadAhead(TextReadStream& source, std::uint32_t blockSize, bool translate,
+                     std::uint64_t cutEvery)
+    : m_source(source), m_nBlockSize(blockSize), m_translate(translate), m_nCutEvery(cutEvery) {
     for (Slot& slot : m_slots) {
         slot.buffer = std::make_unique_for_overwrite<std::uint8_t[]>(blockSize);
     }
@@ -71,11 +72,23 @@ bool ReadAhead::Fill(Slot& slot) {
                 block.text = block.count - feeds.lineFeeds;
             }
         }
+        FindCut(block);
+        m_nTextBefore += block.text;
         return block.count > 0;
     } catch (...) {
         slot.failure = std::current_exception();
         return false;
     }
+}
+
+void ReadAhead::FindCut(SourceBlock& block) const {
+    block.cutText = block.cutStored = 0;
+    if (!block.stored || m_nCutEvery == 0) return;
+    const std::uint64_t cut = (m_nTextBefore / m_nCutEvery + 1) * m_nCutEvery;
+    if (cut >= m_nTextBefore + block.text) return;
+    block.cutText = static_cast<std::uint32_t>(cut - m_nTextBefore);
+    block.cutStored =
+        StoredLengthOfTextFromNearerEnd(block.bytes, block.count, block.text, block.cutText);
 }
 
 const SourceBlock& ReadAhead::Take(Slot& slot) {

@@ -26,14 +26,23 @@ struct SourceBlock {
     // they are the text itself.
     bool stored = false;
     std::uint64_t rawBytesRead = 0;  // of the file, up to this block's end
+    // In a stored block, the first place inside it where the text read so
+    // far reaches a multiple of the cut size: cutText bytes of its text,
+    // held by its first cutStored bytes. cutText is 0 when there is none.
+    std::uint32_t cutText = 0;
+    std::uint32_t cutStored = 0;
 };
 
 class ReadAhead {
 public:
     // Starts reading `source` in blocks of `blockSize`; `translate` is false
-    // for a source whose bytes are copied as they are (UTF-16). The source
-    // must not be used elsewhere until the object is gone.
-    ReadAhead(TextReadStream& source, std::uint32_t blockSize, bool translate);
+    // for a source whose bytes are copied as they are (UTF-16). With a
+    // `cutEvery`, stored blocks tell where the text reaches its multiples
+    // (where the split cuts pieces), found here, while the block is fresh in
+    // this thread's caches. The source must not be used elsewhere until the
+    // object is gone.
+    ReadAhead(TextReadStream& source, std::uint32_t blockSize, bool translate,
+              std::uint64_t cutEvery = 0);
     // Stops the reading and waits for it.
     ~ReadAhead();
     ReadAhead(const ReadAhead&) = delete;
@@ -54,6 +63,7 @@ private:
     void ReadBlocks();
     // Fills `slot` with the next block; false when it is the last one.
     bool Fill(Slot& slot);
+    void FindCut(SourceBlock& block) const;
     const SourceBlock& Take(Slot& slot);
     // Slots filled or in use by the split; under the mutex.
     std::size_t SlotsInUse() const { return m_nReady + (m_holding ? 1 : 0); }
@@ -61,6 +71,8 @@ private:
     TextReadStream& m_source;
     const std::uint32_t m_nBlockSize;
     const bool m_translate;
+    const std::uint64_t m_nCutEvery;
+    std::uint64_t m_nTextBefore = 0;  // text of the blocks before the one filled
     std::array<Slot, kSlots> m_slots;
     std::mutex m_mutex;
     std::condition_variable m_changed;

@@ -35,11 +35,11 @@ ByteOrderMark ReadByteOrderMark(TextReadStream& source) {
 class PieceCopier {
 public:
     PieceCopier(TextReadStream& source, ByteOrderMark mark, std::uint64_t fileLength,
-                SplitObserver* observer)
+                std::uint64_t cutSize, SplitObserver* observer)
         : m_mark(mark),
           m_nFileLength(fileLength),
           m_observer(observer),
-          m_blocks(source, kCopyBufferSize, !IsUtf16(mark)) {}
+          m_blocks(source, kCopyBufferSize, !IsUtf16(mark), cutSize) {}
 
     // Whether any text is left; takes the next block when none is waiting.
     bool HasText() {
@@ -48,8 +48,10 @@ public:
         m_block = block.bytes;
         m_nStart = 0;
         m_nEnd = block.count;
-        m_nTextLeft = block.text;
+        m_nTextLeft = m_nBlockText = block.text;
         m_stored = block.stored;
+        m_nCutText = block.cutText;
+        m_nCutStored = block.cutStored;
         if (m_observer) m_observer->SourceProgress(block.rawBytesRead, m_nFileLength, m_nPieces);
         return m_nEnd > 0;
     }
@@ -83,9 +85,7 @@ private:
         const std::uint8_t* const at = m_block + m_nStart;
         std::uint32_t bytes = text;
         if (m_stored) {
-            bytes = text == m_nTextLeft
-                        ? m_nEnd - m_nStart
-                        : StoredLengthOfTextFromNearerEnd(at, m_nEnd - m_nStart, m_nTextLeft, text);
+            bytes = StoredLengthHere(text);
             piece.WriteStored(at, bytes, text);
         } else {
             piece.Write(at, text);
@@ -94,7 +94,17 @@ private:
         m_nTextLeft -= text;
     }
 
-private:
+    // How many stored bytes from the current place hold the next `text`
+    // bytes of text; where a piece is cut, the reading thread has found it.
+    std::uint32_t StoredLengthHere(std::uint32_t text) const {
+        if (text == m_nTextLeft) return m_nEnd - m_nStart;
+        if (m_nCutText != 0 && m_nCutText == m_nBlockText - m_nTextLeft + text) {
+            return m_nCutStored - m_nStart;
+        }
+        return StoredLengthOfTextFromNearerEnd(m_block + m_nStart, m_nEnd - m_nStart, m_nTextLeft,
+                                               text);
+    }
+
     // A UTF-16 piece never ends between the two halves of a surrogate pair:
     // the pair moves to the next piece, or, for a piece of a single unit,
     // the piece takes the whole pair.
@@ -117,7 +127,10 @@ private:
     const std::uint8_t* m_block = nullptr;
     std::uint32_t m_nStart = 0;
     std::uint32_t m_nEnd = 0;
-    std::uint32_t m_nTextLeft = 0;  // bytes of text in it
+    std::uint32_t m_nTextLeft = 0;   // bytes of text in it
+    std::uint32_t m_nBlockText = 0;  // bytes of text in the whole block
+    std::uint32_t m_nCutText = 0;    // the block's first cut, as the reader found it
+    std::uint32_t m_nCutStored = 0;
     bool m_stored = false;
     std::uint32_t m_nPieces = 0;
 };
@@ -130,7 +143,7 @@ std::optional<std::uint32_t> WritePieces(TextReadStream& source, ByteOrderMark m
                                          SplitObserver* observer) {
     const std::wstring stem = SourceStem(request.m_strSourcePath);
     const std::uint64_t cutSize = CutSize(plan.m_nPieceSize, mark);
-    PieceCopier copier(source, mark, plan.m_nFileLength, observer);
+    PieceCopier copier(source, mark, plan.m_nFileLength, cutSize, observer);
     const auto nameOf = [&request, &stem](std::uint32_t index) {
         return PieceName(request.m_strOutputDir, stem, static_cast<std::int32_t>(index));
     };

@@ -74,6 +74,38 @@ TEST_F(ReadAheadTest, DeliversTheWholeTextInOrder) {
     stream.Close();
 }
 
+// Each stored block names the first place inside it where the text so far
+// reaches a multiple of the cut size, as the split would find it itself.
+TEST_F(ReadAheadTest, FindsTheFirstCutInsideEachStoredBlock) {
+    Bytes source;
+    for (int line = 0; source.size() < 30 * kBlock; ++line) {
+        source += Bytes(static_cast<std::size_t>(line % 60), 'a') + "\r\n";
+    }
+    WriteBytes(m_path, source);
+    for (const std::uint64_t cutEvery : {700u, 5000u, 9999u}) {
+        TextReadStream stream;
+        ASSERT_TRUE(stream.Open(m_path));
+        ReadAhead blocks(stream, kBlock, true, cutEvery);
+        std::uint64_t before = 0;  // text of the blocks before
+        int cuts = 0;
+        for (const SourceBlock* block = &blocks.Next(); block->count > 0; block = &blocks.Next()) {
+            ASSERT_TRUE(block->stored);
+            const std::uint64_t next = (before / cutEvery + 1) * cutEvery;
+            if (next < before + block->text) {
+                ++cuts;
+                EXPECT_EQ(block->cutText, next - before) << "cut every " << cutEvery;
+                const Bytes held(reinterpret_cast<const char*>(block->bytes), block->cutStored);
+                EXPECT_EQ(ModelReadTranslation(held).size(), block->cutText);
+                EXPECT_NE(held.back(), '\r') << "the cut splits a CR LF pair";
+            } else {
+                EXPECT_EQ(block->cutText, 0u) << "cut every " << cutEvery;
+            }
+            before += block->text;
+        }
+        EXPECT_GT(cuts, 0) << "cut every " << cutEvery;
+    }
+}
+
 TEST_F(ReadAheadTest, AFailedReadIsMetAtItsBlockAfterTheBlocksBeforeIt) {
     const Bytes source(20 * kBlock, 'q');
     WriteBytes(m_path, source);

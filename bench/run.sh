@@ -2,14 +2,14 @@
 # Measures quillan against GNU split and cat on a generated 1 GiB GBK-style
 # book, and writes the figures into docs/PERFORMANCE.md.
 #
-# Every round runs each command once, each round starting one command later,
-# with a fresh output folder prepared before each run; the rounds give paired runs, so a ratio is
-# taken within a round and the median over the rounds is reported. The page
-# cache is warm: the book is read once before the first round, and one round
-# runs unrecorded.
+# Every round runs each command once, each round starting one command
+# later, with a fresh output folder prepared before each run; the rounds give
+# paired runs, so a ratio is taken within a round and the median over the
+# rounds is reported. The page cache is warm: the book is read once before
+# the first round, and one round runs unrecorded.
 #
 # Settings (environment):
-#   QUILLAN_BENCH_RUNS   rounds, at least 5 (default 8, one per command)
+#   QUILLAN_BENCH_RUNS   rounds, at least 5 (default 16, two per command)
 #   QUILLAN_BENCH_BYTES  size of the book (default 1073741824)
 #   QUILLAN_BENCH_DIR    scratch folder (default build/bench-work); removed at the end
 #   QUILLAN_BENCH_KEEP   1 keeps the scratch folder and the book
@@ -17,7 +17,7 @@
 set -euo pipefail
 
 root=$(cd "$(dirname "$0")/.." && pwd)
-runs=${QUILLAN_BENCH_RUNS:-8}
+runs=${QUILLAN_BENCH_RUNS:-16}
 bytes=${QUILLAN_BENCH_BYTES:-1073741824}
 work=${QUILLAN_BENCH_DIR:-$root/build/bench-work}
 report=${QUILLAN_BENCH_REPORT:-$root/docs/PERFORMANCE.md}
@@ -72,10 +72,10 @@ pairs=(
 prepare="rm -rf '$out' && mkdir '$out' && sync"
 
 # Runs one round; appends "round,name,seconds" lines to $work/times.csv.
-# Round r starts with command r (counting round by round, wrapping): a run
-# late in a round measured up to twice as slow as the same run early in it,
-# so every command takes its turn at every place. With as many rounds as
-# commands, each command runs once at each place.
+# Round r starts with command r (counting round by round, wrapping): the
+# same run measured up to twice as slow at one place in a round as at
+# another, so every command takes its turn at every place. With twice as
+# many rounds as commands (the default), each runs twice at each place.
 run_round() {
     local round=$1 arguments=() entry i count=${#commands[@]}
     for ((i = 0; i < count; i++)); do

@@ -72,23 +72,33 @@ public:
             auto take =
                 static_cast<std::uint32_t>(std::min<std::uint64_t>(quota - written, m_nTextLeft));
             if (written + take == quota) KeepSurrogatePairWhole(quota, take);
-            WriteText(piece, take);
             written += take;
+            // The text that fills the piece is its last: the piece is closed
+            // with it.
+            const bool last = written == quota;
+            WriteText(piece, take, last);
+            if (last) return true;
         }
         piece.Close();
         return true;
     }
 
 private:
-    // Writes the next `text` bytes of text of the block to the piece.
-    void WriteText(TextWriteStream& piece, std::uint32_t text) {
+    // Writes the next `text` bytes of text of the block to the piece, and
+    // closes the piece with them when `last`.
+    void WriteText(TextWriteStream& piece, std::uint32_t text, bool last) {
         const std::uint8_t* const at = m_block + m_nStart;
         std::uint32_t bytes = text;
         if (m_stored) {
             bytes = StoredLengthHere(text);
-            piece.WriteStored(at, bytes, text);
+            if (last) {
+                piece.WriteStoredAndClose(at, bytes, text);
+            } else {
+                piece.WriteStored(at, bytes, text);
+            }
         } else {
             piece.Write(at, text);
+            if (last) piece.Close();
         }
         m_nStart += bytes;
         m_nTextLeft -= text;

@@ -429,10 +429,46 @@ void TextWriteStream::Close() {
         error = WriteToFile(m_buffer.get(), m_nBufferBytes);
         m_nBuffered = m_nBufferBytes = 0;
     }
+    CloseAfter(error);
+}
+
+void TextWriteStream::CloseAfter(std::int32_t error) {
     m_translated.reset();
     const std::int32_t closeError = ReleaseFile();
     if (error == 0) error = closeError;
     if (error != 0) Raise(FileErrorCause::DiskFull, error < 0 ? 0 : error);
+}
+
+// WriteStored would hand the full buffer and the stored text's whole blocks
+// to the file and keep the rest, which Close would then hand over. Here the
+// two go in one call, split where WriteStored's part ends, so that a failure
+// is reported as the one of the two calls that it falls in would report it.
+void TextWriteStream::WriteStoredAndClose(const void* stored, std::uint32_t storedCount,
+                                          std::uint32_t n) {
+    const std::uint32_t room = kStreamBufferSize - m_nBuffered;
+    if (m_raw || n <= room || !HaveBuffer(kBufferRoom)) {
+        WriteStored(stored, storedCount, n);
+        return Close();
+    }
+    const auto* source = static_cast<const std::uint8_t*>(stored);
+    std::uint32_t left = storedCount;
+    if (m_nBuffered > 0 && m_nBuffered < kStreamBufferSize) {
+        const std::uint32_t bytes = StoredLengthOfText(source, left, room);
+        BufferStored(source, bytes, room);
+        source += bytes, left -= bytes, n -= room;
+    }
+    const std::uint32_t full = TakeFullBuffer();
+    const std::uint32_t wholeText = n >= kStreamBufferSize ? LargestWholeBlocks(n) : 0;
+    const std::uint32_t whole =
+        wholeText > 0 ? left - StoredLengthOfLastText(source, left, n - wholeText) : 0;
+    const Transfer put = m_system->WriteGathered(m_file, m_buffer.get(), full, source, left);
+    if (put.error == 0 && put.count == full + left) return CloseAfter(0);
+    if (put.count < full + whole) {
+        // WriteStored's own part failed; the rest was never taken.
+        m_errorMark = true;
+        Raise(FileErrorCause::Unspecified, put.error);
+    }
+    CloseAfter(put.error != 0 ? put.error : -1);
 }
 
 }  // namespace quillan

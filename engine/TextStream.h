@@ -145,6 +145,9 @@ public:
     // after the read translation, by the same rules and at the same moments,
     // but handing the stored bytes to the file as they are.
     void WriteStored(const void* stored, std::uint32_t storedCount, std::uint32_t n);
+    // WriteStored and then Close, with the same bytes reaching the file and
+    // the same failures raised, in fewer calls of the file layer.
+    void WriteStoredAndClose(const void* stored, std::uint32_t storedCount, std::uint32_t n);
 
     // Before the first Write: store bytes unchanged, without adding CR.
     void StoreRawBytes() { m_raw = true; }
@@ -161,6 +164,8 @@ private:
                                   const std::uint8_t* second, std::uint32_t secondCount);
     // Empties a full buffer and returns the count of its bytes; 0 otherwise.
     std::uint32_t TakeFullBuffer();
+    // Closes the file after the buffer's last write, which gave `error`.
+    void CloseAfter(std::int32_t error);
     void BufferText(const std::uint8_t* text, std::uint32_t count);
     void BufferStored(const std::uint8_t* stored, std::uint32_t count, std::uint32_t text);
     std::uint8_t* TranslationRoom();

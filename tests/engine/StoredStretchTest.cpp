@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <optional>
 #include <random>
 #include <string>
 #include <vector>
@@ -149,9 +150,11 @@ Stored LinesOfText(std::mt19937& random, std::size_t length) {
 
 // Writes `text` in calls of the given sizes (the last repeats) with Write to
 // the reference file and with WriteStored to the other, comparing the two
-// files after every call and after Close.
+// files after every call and after Close. With `closeWithLast`, the last
+// call is WriteStoredAndClose.
 void ExpectSameAsWrite(const std::wstring& path, const std::wstring& reference,
-                       const Stored& source, const std::vector<std::uint32_t>& sizes) {
+                       const Stored& source, const std::vector<std::uint32_t>& sizes,
+                       bool closeWithLast) {
     TextWriteStream stored, plain;
     ASSERT_TRUE(stored.Open(path));
     ASSERT_TRUE(plain.Open(reference));
@@ -161,14 +164,23 @@ void ExpectSameAsWrite(const std::wstring& path, const std::wstring& reference,
             std::min<std::size_t>(sizes[std::min(call, sizes.size() - 1)], source.text.size() - at);
         const Bytes piece = source.text.substr(at, n);
         const Bytes storedPiece = ModelWriteTranslation(piece);
-        stored.WriteStored(source.stored.data() + atStored,
-                           static_cast<std::uint32_t>(storedPiece.size()),
-                           static_cast<std::uint32_t>(n));
+        const bool last = at + n == source.text.size();
+        const auto storedCount = static_cast<std::uint32_t>(storedPiece.size());
+        if (last && closeWithLast) {
+            stored.WriteStoredAndClose(source.stored.data() + atStored, storedCount,
+                                       static_cast<std::uint32_t>(n));
+        } else {
+            stored.WriteStored(source.stored.data() + atStored, storedCount,
+                               static_cast<std::uint32_t>(n));
+        }
         plain.Write(piece.data(), static_cast<std::uint32_t>(n));
         at += n, atStored += storedPiece.size();
-        ASSERT_TRUE(SameFilesSoFar(path, reference)) << "after call " << call;
+        if (!last || !closeWithLast) {
+            ASSERT_TRUE(SameFilesSoFar(path, reference)) << "after call " << call;
+        }
     }
-    stored.Close();
+    EXPECT_EQ(stored.IsOpen(), !closeWithLast);
+    if (stored.IsOpen()) stored.Close();
     plain.Close();
     EXPECT_TRUE(SameBytes(ReadBytes(path), source.stored));
     EXPECT_TRUE(SameBytes(ReadBytes(reference), source.stored));
@@ -196,7 +208,80 @@ TEST_F(StoredStretchTest, WriteStoredLeavesWhatWriteLeavesAfterEveryCall) {
         {300000, {4096}},
     };
     for (const Case& c : cases) {
-        ExpectSameAsWrite(m_path, m_reference, LinesOfText(random, c.length), c.sizes);
+        const Stored source = LinesOfText(random, c.length);
+        for (const bool closeWithLast : {false, true}) {
+            SCOPED_TRACE(closeWithLast ? "closing with the last call" : "closing after it");
+            ExpectSameAsWrite(m_path, m_reference, source, c.sizes, closeWithLast);
+        }
+    }
+}
+
+// What WriteStored and Close do when a write fails at some byte: the cause
+// raised, whether the stream is still open, and the bytes that reached the
+// file, once the stream is gone.
+struct FailedWrite {
+    std::optional<FileErrorCause> cause;
+    bool open = false;
+    Bytes file;
+    bool operator==(const FailedWrite&) const = default;
+};
+
+FailedWrite WriteThenFail(const std::wstring& path, const Stored& head, const Stored& last,
+                          std::uint64_t failBeyond, bool together) {
+    FaultyFileSystem system;
+    ScopedFileSystem seam(system);
+    FailedWrite result;
+    {
+        TextWriteStream stream;
+        EXPECT_TRUE(stream.Open(path));
+        stream.WriteStored(head.stored.data(), static_cast<std::uint32_t>(head.stored.size()),
+                           static_cast<std::uint32_t>(head.text.size()));
+        system.FailBeyond(Call::Write, failBeyond);
+        const auto storedCount = static_cast<std::uint32_t>(last.stored.size());
+        const auto n = static_cast<std::uint32_t>(last.text.size());
+        try {
+            if (together) {
+                stream.WriteStoredAndClose(last.stored.data(), storedCount, n);
+            } else {
+                stream.WriteStored(last.stored.data(), storedCount, n);
+                stream.Close();
+            }
+        } catch (const FileError& error) {
+            result.cause = error.m_nCause;
+        }
+        result.open = stream.IsOpen();
+        // The stream's destructor closes it quietly if it is still open.
+        SetDestructorFailureReporter([](const std::wstring&) {});
+    }
+    SetDestructorFailureReporter(nullptr);
+    result.file = ReadBytes(path);
+    return result;
+}
+
+TEST_F(StoredStretchTest, WriteStoredAndCloseFailsAsWriteStoredThenCloseWould) {
+    std::mt19937 random(8);
+    struct Case {
+        std::size_t head;  // text written before, which the buffer may keep
+        std::size_t last;  // text of the last call
+    };
+    const Case cases[] = {{0, 10000}, {1000, 10000}, {4096, 9000}, {3000, 1500}, {0, 4096}};
+    for (const Case& c : cases) {
+        const Stored head = LinesOfText(random, c.head);
+        const Stored last = LinesOfText(random, c.last);
+        // Fail at every 500th byte of what the last call and Close write, and
+        // around the places where one write call ends and the next begins.
+        std::vector<std::uint64_t> limits = {0, 1, 4095, 4096, 4097, 8191, 8192, 8193};
+        for (std::uint64_t at = 0; at <= last.stored.size() + 4096; at += 500) limits.push_back(at);
+        for (const std::uint64_t limit : limits) {
+            const FailedWrite apart = WriteThenFail(m_reference, head, last, limit, false);
+            const FailedWrite together = WriteThenFail(m_path, head, last, limit, true);
+            EXPECT_TRUE(apart == together)
+                << "head " << c.head << ", last " << c.last << ", failing beyond " << limit
+                << " bytes: cause " << (apart.cause ? static_cast<int>(*apart.cause) : -1) << " / "
+                << (together.cause ? static_cast<int>(*together.cause) : -1) << ", open "
+                << apart.open << " / " << together.open << ", " << apart.file.size() << " / "
+                << together.file.size() << " bytes";
+        }
     }
 }
 

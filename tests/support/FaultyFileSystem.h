@@ -22,7 +22,8 @@ public:
     // Fails the `nth` (1-based) call of `kind` from now on with `error`.
     void FailOn(Call kind, int nth, std::int32_t error = 5) { Arm(kind) = {nth, {}, 0, error}; }
     // Fails the first read or write of `kind` that would take the bytes
-    // moved by that kind of call past `total`.
+    // moved by that kind of call past `total`. A write moves the bytes up to
+    // `total` before it fails, as a write to a full disk does.
     void FailBeyond(Call kind, std::uint64_t total, std::int32_t error = 5) {
         Arm(kind) = {0, total, 0, error};
     }
@@ -60,7 +61,10 @@ public:
         return m_real.Read(file, buffer, count);
     }
     Transfer Write(NativeFile file, const void* buffer, std::uint32_t count) override {
-        if (Trips(Call::Write, count)) return {0, Error(Call::Write)};
+        if (const std::optional<std::uint32_t> fits = Trips(Call::Write, count)) {
+            const Transfer put = *fits > 0 ? m_real.Write(file, buffer, *fits) : Transfer{};
+            return {put.count, Error(Call::Write)};
+        }
         return m_real.Write(file, buffer, count);
     }
     Position Seek(NativeFile file, std::int32_t distance, SeekOrigin origin) override {
@@ -97,14 +101,18 @@ private:
 
     // Reads happen on the split's reading thread, everything else counted on
     // the caller's: each kind's state is touched by one thread only.
-    bool Trips(Call kind, std::uint32_t count) {
+    // For a call of `kind` moving `count` bytes: nothing when it goes
+    // through, or how many of its bytes may move before it fails.
+    std::optional<std::uint32_t> Trips(Call kind, std::uint32_t count) {
         Fault& fault = Arm(kind);
-        if (fault.remaining > 0 && --fault.remaining == 0) return true;
-        if (!fault.limit) return false;
+        if (fault.remaining > 0 && --fault.remaining == 0) return 0;
+        if (!fault.limit) return std::nullopt;
+        const std::uint64_t before = fault.moved;
         fault.moved += count;
-        if (fault.moved <= *fault.limit) return false;
+        if (fault.moved <= *fault.limit) return std::nullopt;
+        const auto fits = static_cast<std::uint32_t>(*fault.limit - before);
         fault.limit.reset();
-        return true;
+        return fits;
     }
 
     FileSystem& m_real = PlatformFileSystem();

@@ -97,10 +97,10 @@ int ReserveExclusive(const std::string& path, bool& created) {
 
 // Whether `path` still names the file open as `fd`.
 bool NamesFile(const std::string& path, int fd) {
-    struct stat named {
-    }, open{};
-    return stat(path.c_str(), &named) == 0 && fstat(fd, &open) == 0 &&
-           named.st_dev == open.st_dev && named.st_ino == open.st_ino;
+    struct stat named {};
+    struct stat opened {};
+    return stat(path.c_str(), &named) == 0 && fstat(fd, &opened) == 0 &&
+           named.st_dev == opened.st_dev && named.st_ino == opened.st_ino;
 }
 
 class PosixFileSystem final : public FileSystem {
@@ -144,16 +144,7 @@ public:
     }
 
     Transfer Write(NativeFile file, const void* buffer, std::uint32_t count) override {
-        const auto* bytes = static_cast<const char*>(buffer);
-        std::uint32_t done = 0;
-        while (done < count) {
-            const ssize_t put = write(static_cast<int>(file), bytes + done, count - done);
-            if (put < 0 && errno == EINTR) continue;
-            if (put < 0) return {done, errno};
-            if (put == 0) return {done, ENOSPC};
-            done += static_cast<std::uint32_t>(put);
-        }
-        return {done, 0};
+        return WriteGathered(file, buffer, count, nullptr, 0);
     }
 
     Transfer WriteGathered(NativeFile file, const void* first, std::uint32_t firstCount,

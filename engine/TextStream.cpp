@@ -29,6 +29,13 @@ std::uint32_t LargestWholeBlocks(std::uint32_t count) {
     return count - count % kStreamBufferSize;
 }
 
+// 0 when a write moved all `wanted` bytes; the system's error code, or -1
+// for a short write that gave none.
+std::int32_t ErrorOf(const Transfer& put, std::uint32_t wanted) {
+    if (put.error != 0) return put.error;
+    return put.count == wanted ? 0 : -1;
+}
+
 // Copies bytes from `bytes` on to `out`, putting a CR before every LF, until
 // `end` or until `room` bytes of `out` are nearly full; moves `bytes` past
 // those taken and returns the count written.
@@ -292,20 +299,19 @@ bool TextWriteStream::Open(ReservedFile reserved) {
 }
 
 std::int32_t TextWriteStream::WriteToFile(const std::uint8_t* bytes, std::uint32_t count) {
-    const Transfer put = m_system->Write(m_file, bytes, count);
-    if (put.error != 0) return put.error;
-    return put.count == count ? 0 : -1;
+    return ErrorOf(m_system->Write(m_file, bytes, count), count);
 }
 
-std::uint8_t* TextWriteStream::TranslationRoom() {
-    if (!m_translated) {
-        m_translated = std::make_unique_for_overwrite<std::uint8_t[]>(kTranslationBlock);
-    }
-    return m_translated.get();
+void TextWriteStream::RaiseWriteFailure(std::int32_t error) {
+    m_errorMark = true;
+    Raise(FileErrorCause::Unspecified, error < 0 ? 0 : error);
 }
 
 std::int32_t TextWriteStream::HandOverTranslated(const std::uint8_t* bytes, std::uint32_t count) {
-    std::uint8_t* const out = TranslationRoom();
+    if (!m_translated) {
+        m_translated = std::make_unique_for_overwrite<std::uint8_t[]>(kTranslationBlock);
+    }
+    std::uint8_t* const out = m_translated.get();
     const std::uint8_t* const end = bytes + count;
     while (bytes < end) {
         const std::uint32_t filled = AddCarriageReturns(out, kTranslationBlock, bytes, end);
@@ -320,10 +326,7 @@ std::int32_t TextWriteStream::HandOver(const std::uint8_t* bytes, std::uint32_t 
 }
 
 void TextWriteStream::HandOverOrRaise(const std::uint8_t* bytes, std::uint32_t count) {
-    if (const std::int32_t error = HandOver(bytes, count)) {
-        m_errorMark = true;
-        Raise(FileErrorCause::Unspecified, error < 0 ? 0 : error);
-    }
+    if (const std::int32_t error = HandOver(bytes, count)) RaiseWriteFailure(error);
 }
 
 void TextWriteStream::BufferText(const std::uint8_t* text, std::uint32_t count) {
@@ -351,11 +354,8 @@ void TextWriteStream::HandOverAsTheyAreOrRaise(const std::uint8_t* first, std::u
                                                std::uint32_t secondCount) {
     if (firstCount + secondCount == 0) return;
     const Transfer put = m_system->WriteGathered(m_file, first, firstCount, second, secondCount);
-    const std::int32_t error =
-        put.error != 0 ? put.error : (put.count == firstCount + secondCount ? 0 : -1);
-    if (error != 0) {
-        m_errorMark = true;
-        Raise(FileErrorCause::Unspecified, error < 0 ? 0 : error);
+    if (const std::int32_t error = ErrorOf(put, firstCount + secondCount)) {
+        RaiseWriteFailure(error);
     }
 }
 
@@ -462,13 +462,11 @@ void TextWriteStream::WriteStoredAndClose(const void* stored, std::uint32_t stor
     const std::uint32_t whole =
         wholeText > 0 ? left - StoredLengthOfLastText(source, left, n - wholeText) : 0;
     const Transfer put = m_system->WriteGathered(m_file, m_buffer.get(), full, source, left);
-    if (put.error == 0 && put.count == full + left) return CloseAfter(0);
-    if (put.count < full + whole) {
-        // WriteStored's own part failed; the rest was never taken.
-        m_errorMark = true;
-        Raise(FileErrorCause::Unspecified, put.error);
-    }
-    CloseAfter(put.error != 0 ? put.error : -1);
+    const std::int32_t error = ErrorOf(put, full + left);
+    // A failure within WriteStored's own part is its failure; the rest was
+    // never taken.
+    if (error != 0 && put.count < full + whole) RaiseWriteFailure(error);
+    CloseAfter(error);
 }
 
 }  // namespace quillan

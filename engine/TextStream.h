@@ -37,8 +37,8 @@ protected:
     bool OpenFile(const std::wstring& path, OpenFor purpose);
     // Frees the buffer and closes the handle; returns the close's error code.
     std::int32_t ReleaseFile();
-    // Makes the 4096-byte buffer when first needed; false if it cannot be had,
-    // in which case the stream works without one.
+    // Makes the buffer (4096 bytes unless told) when first needed; false if
+    // it cannot be had, in which case the stream works without one.
     bool HaveBuffer(std::uint32_t size = kStreamBufferSize);
     [[noreturn]] void Raise(FileErrorCause cause, std::int32_t osError) const;
     // Called by a destructor: closes an open stream, showing a failure instead
@@ -168,7 +168,8 @@ private:
     void CloseAfter(std::int32_t error);
     void BufferText(const std::uint8_t* text, std::uint32_t count);
     void BufferStored(const std::uint8_t* stored, std::uint32_t count, std::uint32_t text);
-    std::uint8_t* TranslationRoom();
+    // Marks the stream as failed and raises the write's failure.
+    [[noreturn]] void RaiseWriteFailure(std::int32_t error);
 
     // The buffer holds up to 4096 bytes of text, kept in the form they take
     // in the file (each LF with its CR): m_nBuffered bytes of text in

@@ -32,6 +32,15 @@ struct Position {
     std::int32_t error = 0;
 };
 
+// Which file an open handle leads to, whatever name led there: the device
+// and inode on POSIX, the volume serial number and file index on Windows.
+struct FileIdentity {
+    std::uint64_t volume = 0;
+    std::uint64_t index = 0;
+
+    bool operator==(const FileIdentity&) const = default;
+};
+
 class FileSystem {
 public:
     virtual ~FileSystem() = default;
@@ -40,19 +49,24 @@ public:
     // form is too long for the platform, cannot be made absolute, or names a
     // volume that cannot be read.
     virtual std::optional<std::wstring> AbsolutePath(const std::wstring& path) = 0;
+    // Whether Open may try `path` at all. By default, whether it has an
+    // absolute form; a platform whose open call judges the path itself
+    // needs less.
+    virtual bool AcceptsPath(const std::wstring& path) { return AbsolutePath(path).has_value(); }
 
     // Opens `path` for exclusive use: reading an existing disk file, or
     // writing a disk file that is created, or emptied once it is ours alone.
     // Returns kNoFile when the file cannot be had.
     virtual NativeFile Open(const std::wstring& path, OpenFor purpose) = 0;
 
-    // Opening a file for writing ahead of its turn, in three steps. Reserve
-    // opens `path` for exclusive writing as Open does, but a file that exists
-    // keeps its bytes, and `created` tells whether the call made the file.
-    // When the file's turn comes, Empty removes what it held; a reserved file
-    // whose turn never comes goes back with Unreserve, which closes it and
+    // Opening a file for writing in steps, so that the caller can look at
+    // the file before anything of it is lost. Reserve opens `path` for
+    // exclusive writing as Open does, but a file that exists keeps its
+    // bytes; `created` tells whether the call made the file and `identity`
+    // which file it is. Empty then removes what the file held. A file that
+    // the caller turns down goes back with Unreserve, which closes it and
     // removes it if Reserve made it, so that it is left as it was found.
-    virtual NativeFile Reserve(const std::wstring& path, bool& created) = 0;
+    virtual NativeFile Reserve(const std::wstring& path, bool& created, FileIdentity& identity) = 0;
     // Returns 0, or the system's error code.
     virtual std::int32_t Empty(NativeFile file) = 0;
     virtual void Unreserve(NativeFile file, const std::wstring& path, bool created) = 0;

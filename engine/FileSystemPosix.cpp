@@ -53,11 +53,6 @@ std::string LexicalAbsolute(const std::string& path) {
     return absolute.empty() ? "/" : absolute;
 }
 
-bool IsRegularFile(int fd) {
-    struct stat status {};
-    return fstat(fd, &status) == 0 && S_ISREG(status.st_mode);
-}
-
 // Truncates only a file that holds something: on ext4, truncating even an
 // empty file makes its close start writing the file out at once, which
 // costs the split that time for every piece it creates.
@@ -68,9 +63,15 @@ bool IsEmptied(int fd) {
 
 constexpr int kOpenFlags = O_NONBLOCK | O_CLOEXEC | O_NOCTTY;
 
-// Keeps `fd` only if it is a regular file that no one else holds.
-int LockedRegularFile(int fd) {
-    if (IsRegularFile(fd) && flock(fd, LOCK_EX | LOCK_NB) == 0) return fd;
+// Keeps `fd` only if it is a regular file that no one else holds, and tells
+// which file it is.
+int LockedRegularFile(int fd, FileIdentity& identity) {
+    struct stat status {};
+    if (fstat(fd, &status) == 0 && S_ISREG(status.st_mode) && flock(fd, LOCK_EX | LOCK_NB) == 0) {
+        identity = {static_cast<std::uint64_t>(status.st_dev),
+                    static_cast<std::uint64_t>(status.st_ino)};
+        return fd;
+    }
     close(fd);
     return -1;
 }
@@ -79,20 +80,21 @@ int OpenExclusive(const std::string& path, OpenFor purpose) {
     const int access = purpose == OpenFor::Reading ? O_RDONLY : (O_WRONLY | O_CREAT);
     // O_NONBLOCK keeps a FIFO from blocking the open; it does nothing to
     // regular files, the only kind kept.
-    const int fd = LockedRegularFile(open(path.c_str(), access | kOpenFlags, 0666));
+    FileIdentity identity;
+    const int fd = LockedRegularFile(open(path.c_str(), access | kOpenFlags, 0666), identity);
     if (fd < 0 || purpose == OpenFor::Reading || IsEmptied(fd)) return fd;
     close(fd);
     return -1;
 }
 
-int ReserveExclusive(const std::string& path, bool& created) {
+int ReserveExclusive(const std::string& path, bool& created, FileIdentity& identity) {
     int fd = open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | kOpenFlags, 0666);
     created = fd >= 0;
     // Anything in the way, a link to a missing file included, is opened as
     // Open would open it, and is not ours to remove.
     if (fd < 0 && errno == EEXIST) fd = open(path.c_str(), O_WRONLY | O_CREAT | kOpenFlags, 0666);
     if (fd < 0) return -1;
-    return LockedRegularFile(fd);
+    return LockedRegularFile(fd, identity);
 }
 
 // Whether `path` still names the file open as `fd`.
@@ -105,21 +107,24 @@ bool NamesFile(const std::string& path, int fd) {
 
 class PosixFileSystem final : public FileSystem {
 public:
+    // The system judges a path's length when it opens it: a relative path
+    // that it opens is opened, however long its absolute form.
     std::optional<std::wstring> AbsolutePath(const std::wstring& path) override {
-        const std::string bytes = Utf8FromWide(path);
-        if (bytes.empty() || bytes.size() >= PATH_MAX) return std::nullopt;
-        const std::string absolute = LexicalAbsolute(bytes);
-        if (absolute.size() >= PATH_MAX) return std::nullopt;
-        return WideFromUtf8(absolute);
+        if (path.empty()) return std::nullopt;
+        return WideFromUtf8(LexicalAbsolute(Utf8FromWide(path)));
     }
+
+    // Asks nothing of the system: the absolute form, which takes the current
+    // directory, is made only for an error text.
+    bool AcceptsPath(const std::wstring& path) override { return !path.empty(); }
 
     NativeFile Open(const std::wstring& path, OpenFor purpose) override {
         const int fd = OpenExclusive(Utf8FromWide(path), purpose);
         return fd < 0 ? kNoFile : NativeFile{fd};
     }
 
-    NativeFile Reserve(const std::wstring& path, bool& created) override {
-        const int fd = ReserveExclusive(Utf8FromWide(path), created);
+    NativeFile Reserve(const std::wstring& path, bool& created, FileIdentity& identity) override {
+        const int fd = ReserveExclusive(Utf8FromWide(path), created, identity);
         return fd < 0 ? kNoFile : NativeFile{fd};
     }
 

@@ -41,20 +41,44 @@ HANDLE CreateForWriting(const std::wstring& path, DWORD access, DWORD dispositio
                        nullptr);
 }
 
+// Which file `handle` leads to; false when the system cannot tell.
+bool IdentifyFile(HANDLE handle, BY_HANDLE_FILE_INFORMATION& information, FileIdentity& identity) {
+    if (!GetFileInformationByHandle(handle, &information)) return false;
+    identity = {information.dwVolumeSerialNumber,
+                (std::uint64_t{information.nFileIndexHigh} << 32) | information.nFileIndexLow};
+    return true;
+}
+
 // Opens an existing file for writing as CREATE_ALWAYS would take it, without
 // emptying it: a hidden or system file is refused, as that call refuses it.
-HANDLE OpenExistingForWriting(const std::wstring& path) {
+HANDLE OpenExistingForWriting(const std::wstring& path, FileIdentity& identity) {
     HANDLE handle = CreateForWriting(path, GENERIC_WRITE, OPEN_EXISTING);
     if (handle == INVALID_HANDLE_VALUE) return handle;
     BY_HANDLE_FILE_INFORMATION information{};
     const DWORD refused = FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_SYSTEM;
-    if (!GetFileInformationByHandle(handle, &information) ||
+    if (!IdentifyFile(handle, information, identity) ||
         (information.dwFileAttributes & refused) != 0) {
         CloseHandle(handle);
         SetLastError(ERROR_ACCESS_DENIED);
         return INVALID_HANDLE_VALUE;
     }
     return handle;
+}
+
+// Removes the file of `handle`, the only handle on it, as it closes.
+void CloseAndRemove(HANDLE handle) {
+    FILE_DISPOSITION_INFO disposition{TRUE};
+    SetFileInformationByHandle(handle, FileDispositionInfo, &disposition, sizeof(disposition));
+    CloseHandle(handle);
+}
+
+// A file just made must still say which it is, as a link made earlier may
+// lead to it under another name; one that cannot is removed again.
+HANDLE IdentifiedOnly(HANDLE created, FileIdentity& identity) {
+    BY_HANDLE_FILE_INFORMATION information{};
+    if (IdentifyFile(created, information, identity)) return created;
+    CloseAndRemove(created);
+    return INVALID_HANDLE_VALUE;
 }
 
 class Win32FileSystem final : public FileSystem {
@@ -79,12 +103,16 @@ public:
         return handle == INVALID_HANDLE_VALUE ? kNoFile : reinterpret_cast<NativeFile>(handle);
     }
 
-    NativeFile Reserve(const std::wstring& path, bool& created) override {
+    NativeFile Reserve(const std::wstring& path, bool& created, FileIdentity& identity) override {
         // A file made here may have to go again: it is opened with the right
         // to delete it.
         HANDLE handle = CreateForWriting(path, GENERIC_WRITE | DELETE, CREATE_NEW);
         created = handle != INVALID_HANDLE_VALUE;
-        if (!created && GetLastError() == ERROR_FILE_EXISTS) handle = OpenExistingForWriting(path);
+        if (created) {
+            handle = IdentifiedOnly(handle, identity);
+        } else if (GetLastError() == ERROR_FILE_EXISTS) {
+            handle = OpenExistingForWriting(path, identity);
+        }
         handle = DiskFileOnly(handle);
         return handle == INVALID_HANDLE_VALUE ? kNoFile : reinterpret_cast<NativeFile>(handle);
     }
@@ -105,11 +133,10 @@ public:
         // The handle is the only one (share mode 0), so the file it names is
         // removed as it closes.
         if (created) {
-            FILE_DISPOSITION_INFO disposition{TRUE};
-            SetFileInformationByHandle(AsHandle(file), FileDispositionInfo, &disposition,
-                                       sizeof(disposition));
+            CloseAndRemove(AsHandle(file));
+        } else {
+            CloseHandle(AsHandle(file));
         }
-        CloseHandle(AsHandle(file));
     }
 
     Transfer Read(NativeFile file, void* buffer, std::uint32_t count) override {

@@ -3,12 +3,15 @@
 #include <algorithm>
 #include <memory>
 #include <optional>
+#include <stdexcept>
+#include <unordered_map>
+#include <variant>
 
 #include "ByteOrderMark.h"
-#include "LineEnds.h"
+#include "CutRule.h"
 #include "PieceName.h"
-#include "PieceOpener.h"
-#include "ReadAhead.h"
+#include "SourceBlock.h"
+#include "SourceCursor.h"
 #include "TextStream.h"
 
 namespace quillan {
@@ -19,10 +22,8 @@ UserNotice Error(const wchar_t* text) {
     return {text, NoticeIcon::Error};
 }
 
-// UTF-16 is cut at whole code units: an even size, at least one unit.
-std::uint64_t CutSize(std::uint64_t pieceSize, ByteOrderMark mark) {
-    if (!IsUtf16(mark)) return pieceSize;
-    return std::max<std::uint64_t>(2, pieceSize & ~std::uint64_t{1});
+UserNotice NoSplitNeeded() {
+    return {notices::kNoSplitNeeded, NoticeIcon::Information};
 }
 
 ByteOrderMark ReadByteOrderMark(TextReadStream& source) {
@@ -31,143 +32,140 @@ ByteOrderMark ReadByteOrderMark(TextReadStream& source) {
     return DetectByteOrderMark({start, got});
 }
 
-// Takes the source's text block by block and hands it out piece by piece.
-class PieceCopier {
+// UTF-16 is cut at whole code units: an even size, at least one unit.
+std::uint64_t CutSize(std::uint64_t pieceSize, ByteOrderMark mark) {
+    if (!IsUtf16(mark)) return pieceSize;
+    return std::max<std::uint64_t>(2, pieceSize & ~std::uint64_t{1});
+}
+
+// Reports the split's progress to the observer and asks it whether to stop,
+// after every block read, over one or two passes over the source.
+class Progress {
 public:
-    PieceCopier(TextReadStream& source, ByteOrderMark mark, std::uint64_t fileLength,
-                std::uint64_t cutSize, SplitObserver* observer)
-        : m_mark(mark),
-          m_nFileLength(fileLength),
-          m_observer(observer),
-          m_blocks(source, kCopyBufferSize, !IsUtf16(mark), cutSize) {}
+    Progress(SplitObserver* observer, std::uint64_t fileLength)
+        : m_observer(observer), m_nFileLength(fileLength) {}
 
-    // Whether any text is left; takes the next block when none is waiting.
-    bool HasText() {
-        if (m_nStart < m_nEnd) return true;
-        const SourceBlock& block = m_blocks.Next();
-        m_block = block.bytes;
-        m_nStart = 0;
-        m_nEnd = block.count;
-        m_nTextLeft = m_nBlockText = block.text;
-        m_stored = block.stored;
-        m_nCutText = block.cutText;
-        m_nCutStored = block.cutStored;
-        if (m_observer) m_observer->SourceProgress(block.rawBytesRead, m_nFileLength, m_nPieces);
-        return m_nEnd > 0;
+    void StartSecondPass() {
+        m_nPassesBefore = 1;
+        m_nPasses = 2;
     }
-
-    // Writes one piece of `quota` bytes of text, fewer when the text ends.
-    // Returns false when the piece cannot be created.
-    bool WritePiece(TextWriteStream& piece, PieceOpener& opener, const std::wstring& name,
-                    std::uint64_t quota, bool repeatMark) {
-        if (!opener.OpenNext(piece)) return false;
-        ++m_nPieces;
-        if (m_observer) m_observer->PieceCreated(name);
-        if (IsUtf16(m_mark)) piece.StoreRawBytes();
-        if (repeatMark) {
-            const auto mark = MarkBytes(m_mark);
-            piece.Write(mark.data(), static_cast<std::uint32_t>(mark.size()));
-        }
-        for (std::uint64_t written = 0; written < quota && HasText();) {
-            auto take =
-                static_cast<std::uint32_t>(std::min<std::uint64_t>(quota - written, m_nTextLeft));
-            if (written + take == quota) KeepSurrogatePairWhole(quota, take);
-            written += take;
-            // The text that fills the piece is its last: the piece is closed
-            // with it.
-            const bool last = written == quota;
-            WriteText(piece, take, last);
-            if (last) return true;
-        }
-        piece.Close();
-        return true;
+    void PieceCreated() { ++m_nPieces; }
+    BlockListener Listener() {
+        return [this](std::uint64_t rawBytesRead) { BlockRead(rawBytesRead); };
     }
+    void AnnounceTwoPasses() { m_nPasses = 2; }
 
 private:
-    // Writes the next `text` bytes of text of the block to the piece, and
-    // closes the piece with them when `last`.
-    void WriteText(TextWriteStream& piece, std::uint32_t text, bool last) {
-        const std::uint8_t* const at = m_block + m_nStart;
-        std::uint32_t bytes = text;
-        if (m_stored) {
-            bytes = StoredLengthHere(text);
-            if (last) {
-                piece.WriteStoredAndClose(at, bytes, text);
-            } else {
-                piece.WriteStored(at, bytes, text);
-            }
-        } else {
-            piece.Write(at, text);
-            if (last) piece.Close();
-        }
-        m_nStart += bytes;
-        m_nTextLeft -= text;
+    void BlockRead(std::uint64_t rawBytesRead) {
+        if (m_observer == nullptr) return;
+        m_observer->SourceProgress(m_nPassesBefore * m_nFileLength + rawBytesRead,
+                                   m_nPasses * m_nFileLength, m_nPieces);
+        if (m_observer->StopRequested()) throw SplitStopped{};
     }
 
-    // How many stored bytes from the current place hold the next `text`
-    // bytes of text; where a piece is cut, the reading thread has found it.
-    std::uint32_t StoredLengthHere(std::uint32_t text) const {
-        if (text == m_nTextLeft) return m_nEnd - m_nStart;
-        if (m_nCutText != 0 && m_nCutText == m_nBlockText - m_nTextLeft + text) {
-            return m_nCutStored - m_nStart;
-        }
-        return StoredLengthOfTextFromNearerEnd(m_block + m_nStart, m_nEnd - m_nStart, m_nTextLeft,
-                                               text);
-    }
-
-    // A UTF-16 piece never ends between the two halves of a surrogate pair:
-    // the pair moves to the next piece, or, for a piece of a single unit,
-    // the piece takes the whole pair.
-    void KeepSurrogatePairWhole(std::uint64_t& quota, std::uint32_t& take) const {
-        if (!IsUtf16(m_mark) || quota == UINT64_MAX || take < 2) return;
-        if (!IsHighSurrogate(m_mark, m_block + m_nStart + take - 2)) return;
-        if (quota > 2) {
-            take -= 2;
-            quota -= 2;
-        } else {
-            quota += 2;
-        }
-    }
-
-    const ByteOrderMark m_mark;
-    const std::uint64_t m_nFileLength;
     SplitObserver* const m_observer;
-    ReadAhead m_blocks;
-    // The block being copied: [m_nStart, m_nEnd) of m_block, stored or text.
-    const std::uint8_t* m_block = nullptr;
-    std::uint32_t m_nStart = 0;
-    std::uint32_t m_nEnd = 0;
-    std::uint32_t m_nTextLeft = 0;   // bytes of text in it
-    std::uint32_t m_nBlockText = 0;  // bytes of text in the whole block
-    std::uint32_t m_nCutText = 0;    // the block's first cut, as the reader found it
-    std::uint32_t m_nCutStored = 0;
-    bool m_stored = false;
+    const std::uint64_t m_nFileLength;
+    std::uint64_t m_nPasses = 1;
+    std::uint64_t m_nPassesBefore = 0;
     std::uint32_t m_nPieces = 0;
 };
 
-// Writes the pieces, reading the source on a second thread meanwhile, which
-// is done when this returns. Returns how many pieces were written, or
-// nothing when a piece cannot be created.
-std::optional<std::uint32_t> WritePieces(TextReadStream& source, ByteOrderMark mark,
-                                         const SplitPlan& plan, const SplitRequest& request,
+// The way to cut that the request asks for, over the text of the source.
+struct Cut {
+    std::unique_ptr<CutRule> sizes;
+    std::unique_ptr<CutRule> whole;  // keeps characters whole, over `sizes`
+    CutRule& Rule() const { return whole ? *whole : *sizes; }
+};
+
+// Equal parts share the text, which a first pass measures (a UTF-16
+// source's text is its raw bytes). Returns the notice that ends the
+// command instead when the text is too short to share.
+std::variant<Cut, UserNotice> CutForEqualParts(TextReadStream& source, ByteOrderMark mark,
+                                               const SplitPlan& plan, Progress& progress) {
+    std::uint64_t text = plan.m_nFileLength;
+    if (!IsUtf16(mark)) {
+        progress.AnnounceTwoPasses();
+        text = MeasureText(source, true, progress.Listener());
+        progress.StartSecondPass();
+    }
+    if (text == 0) return Error(notices::kEmptySource);
+    const std::uint64_t size = text / plan.m_nPieceCount;
+    if (size == 0) return NoSplitNeeded();
+    return Cut{std::make_unique<EqualPartsCut>(CutSize(size, mark), plan.m_nPieceCount), nullptr};
+}
+
+std::variant<Cut, UserNotice> ChooseCut(TextReadStream& source, ByteOrderMark mark,
+                                        const SplitPlan& plan, const SplitRequest& request,
+                                        Progress& progress) {
+    const bool equalParts =
+        !request.m_modes.empty() && request.m_modes.back().m_nMode == SplitMode::EqualParts;
+    std::variant<Cut, UserNotice> chosen =
+        equalParts ? CutForEqualParts(source, mark, plan, progress)
+                   : Cut{std::make_unique<FixedSizeCut>(CutSize(plan.m_nPieceSize, mark)), nullptr};
+    if (Cut* cut = std::get_if<Cut>(&chosen); cut && IsUtf16(mark)) {
+        cut->whole = std::make_unique<WholeSurrogatePairs>(*cut->sizes,
+                                                           mark == ByteOrderMark::Utf16BigEndian);
+    }
+    return chosen;
+}
+
+struct IdentityHash {
+    std::size_t operator()(const FileIdentity& identity) const {
+        return std::hash<std::uint64_t>{}(identity.index * 31 + identity.volume);
+    }
+};
+
+// Opens the pieces of one split, each only on a file that no earlier piece
+// of the split was written to: with a link between two piece names, the
+// later piece would otherwise wipe out the earlier one.
+class PieceFiles {
+public:
+    explicit PieceFiles(SplitObserver* observer)
+        : m_system(ActiveFileSystem()), m_observer(observer) {}
+
+    // False when the piece cannot be had; the file is then left as it was.
+    bool Open(TextWriteStream& stream, const std::wstring& name) {
+        std::optional<ReservedFile> reserved = ReservedFile::Reserve(m_system, name);
+        if (!reserved) return false;
+        const auto [earlier, isNew] = m_written.try_emplace(reserved->Identity(), name);
+        if (!isNew) {
+            if (m_observer) m_observer->PieceIsEarlierPiece(name, earlier->second);
+            return false;
+        }
+        return stream.Open(std::move(*reserved));
+    }
+
+private:
+    FileSystem& m_system;
+    SplitObserver* const m_observer;
+    std::unordered_map<FileIdentity, std::wstring, IdentityHash> m_written;
+};
+
+// Writes the pieces that `rule` cuts, in order, until the text ends.
+// Returns how many were written, or nothing when a piece cannot be created.
+std::optional<std::uint32_t> WritePieces(SourceCursor& cursor, CutRule& rule, ByteOrderMark mark,
+                                         const SplitRequest& request, Progress& progress,
                                          SplitObserver* observer) {
     const std::wstring stem = SourceStem(request.m_strSourcePath);
-    const std::uint64_t cutSize = CutSize(plan.m_nPieceSize, mark);
-    PieceCopier copier(source, mark, plan.m_nFileLength, cutSize, observer);
-    const auto nameOf = [&request, &stem](std::uint32_t index) {
-        return PieceName(request.m_strOutputDir, stem, static_cast<std::int32_t>(index));
-    };
-    PieceOpener opener(nameOf, plan.m_nPieceCount);
+    const auto markBytes = MarkBytes(mark);
+    PieceFiles files(observer);
     TextWriteStream piece;
-    // The last piece takes all the text that is left, so nothing is lost;
-    // when the text ends early, no empty piece is made.
     std::uint32_t index = 0;
-    for (; index < plan.m_nPieceCount && copier.HasText(); ++index) {
-        const bool last = index + 1 == plan.m_nPieceCount;
-        if (!copier.WritePiece(piece, opener, nameOf(index), last ? UINT64_MAX : cutSize,
-                               index > 0)) {
-            return std::nullopt;
-        }
+    for (; cursor.HasText(); ++index) {
+        const std::wstring name =
+            PieceName(request.m_strOutputDir, stem, static_cast<std::int32_t>(index));
+        if (!files.Open(piece, name)) return std::nullopt;
+        progress.PieceCreated();
+        if (observer) observer->PieceCreated(name);
+        if (IsUtf16(mark)) piece.StoreRawBytes();
+        // Every later piece repeats the mark, so that each opens by itself.
+        if (index > 0) piece.Write(markBytes.data(), static_cast<std::uint32_t>(markBytes.size()));
+        const std::uint64_t start = cursor.At();
+        const std::uint64_t aim = rule.Aim(start);
+        cursor.CopyTo(aim - std::min<std::uint64_t>(aim - start, rule.Reach()), piece, false);
+        const std::uint64_t end = rule.Settle(start, aim, cursor);
+        if (end <= start) throw std::logic_error("a cut rule ended a piece before it began");
+        cursor.CopyTo(end, piece, true);
     }
     return index;
 }
@@ -183,7 +181,12 @@ UserNotice RunSplit(SplitPlan& plan, const SplitRequest& request, SplitObserver*
 
     const ByteOrderMark mark = ReadByteOrderMark(source);
     if (IsUtf16(mark)) source.DeliverRawBytes();
-    const std::optional<std::uint32_t> written = WritePieces(source, mark, plan, request, observer);
+    Progress progress(observer, plan.m_nFileLength);
+    std::variant<Cut, UserNotice> chosen = ChooseCut(source, mark, plan, request, progress);
+    if (const UserNotice* notice = std::get_if<UserNotice>(&chosen)) return *notice;
+    SourceCursor cursor(source, !IsUtf16(mark), progress.Listener());
+    const std::optional<std::uint32_t> written =
+        WritePieces(cursor, std::get<Cut>(chosen).Rule(), mark, request, progress, observer);
     if (!written) return Error(notices::kCreatePieceFailed);
     source.Close();
     // A source whose text ends at once (its first byte is 0x1A) has nothing

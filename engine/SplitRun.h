@@ -10,23 +10,32 @@
 
 namespace quillan {
 
-// Every piece is copied through one buffer of this size, whatever the piece
-// size, so memory stays bounded.
-inline constexpr std::uint32_t kCopyBufferSize = 256 * 1024;
-
 // Hears about a split while it runs; the default does nothing.
 class SplitObserver {
 public:
     virtual ~SplitObserver() = default;
     virtual void PieceCreated(const std::wstring& /*name*/) {}
-    // After each block taken from the source.
-    virtual void SourceProgress(std::uint64_t /*rawBytesRead*/, std::uint64_t /*fileLength*/,
+    // A piece's name leads to the file that an earlier piece of the same
+    // split was written to; the split stops there.
+    virtual void PieceIsEarlierPiece(const std::wstring& /*name*/,
+                                     const std::wstring& /*earlierName*/) {}
+    // After each block taken from the source; `done` of `total` counts the
+    // work, in bytes of the source read (twice over for a split that first
+    // measures the text).
+    virtual void SourceProgress(std::uint64_t /*done*/, std::uint64_t /*total*/,
                                 std::uint32_t /*piecesCreated*/) {}
+    // Asked after each block taken from the source: true stops the split.
+    virtual bool StopRequested() { return false; }
 };
+
+// Raised out of RunSplit when the observer asks it to stop. The piece being
+// written is closed with what it holds so far, and the source is closed.
+struct SplitStopped {};
 
 // Returns the notice that ends the command. A failed read, write or close
 // raises FileError; a failed allocation raises std::bad_alloc. Either way the
-// source is closed and earlier pieces stay complete.
+// source is closed and earlier pieces stay complete. No piece's file is
+// touched before that piece's turn.
 UserNotice RunSplit(SplitPlan& plan, const SplitRequest& request,
                     SplitObserver* observer = nullptr);
 

@@ -71,14 +71,28 @@ void SetDestructorFailureReporter(DestructorFailureReporter reporter) {
 
 bool TextStream::OpenFile(const std::wstring& path, OpenFor purpose) {
     FileSystem& system = ActiveFileSystem();
-    std::optional<std::wstring> absolute = system.AbsolutePath(path);
-    if (!absolute) return false;
+    if (!system.AcceptsPath(path)) return false;
     const NativeFile file = system.Open(path, purpose);
     if (file == kNoFile) return false;
+    Attach(system, file, path);
+    // Made at once, while the current directory is the one the path was
+    // opened from.
+    Path();
+    return true;
+}
+
+void TextStream::Attach(FileSystem& system, NativeFile file, std::wstring path) {
     m_system = &system;
     m_file = file;
-    m_strPath = std::move(*absolute);
-    return true;
+    m_strGivenPath = std::move(path);
+    m_strPath.clear();
+}
+
+const std::wstring& TextStream::Path() const {
+    if (m_strPath.empty() && m_system != nullptr && !m_strGivenPath.empty()) {
+        m_strPath = m_system->AbsolutePath(m_strGivenPath).value_or(m_strGivenPath);
+    }
+    return m_strPath;
 }
 
 std::int32_t TextStream::ReleaseFile() {
@@ -94,7 +108,7 @@ bool TextStream::HaveBuffer(std::uint32_t size) {
 }
 
 void TextStream::Raise(FileErrorCause cause, std::int32_t osError) const {
-    throw FileError(cause, osError, m_strPath);
+    throw FileError(cause, osError, Path());
 }
 
 template <class Stream>
@@ -139,10 +153,16 @@ std::uint64_t TextReadStream::GetLength() {
 
 std::uint32_t TextReadStream::PeekStart(void* buffer, std::uint32_t n) {
     const std::uint32_t got = ReadFromFile(buffer, n);
+    Rewind();
+    return got;
+}
+
+void TextReadStream::Rewind() {
     const Position back = m_system->Seek(m_file, 0, SeekOrigin::Begin);
     if (back.error != 0) Raise(FileErrorCause::Unspecified, back.error);
+    m_nBufferStart = m_nBufferEnd = 0;
+    m_ended = false;
     m_nConsumed = 0;
-    return got;
 }
 
 std::uint32_t TextReadStream::ReadFromFile(void* buffer, std::uint32_t count) {
@@ -232,28 +252,28 @@ void TextReadStream::Close() {
 // ---- ReservedFile ----
 
 std::optional<ReservedFile> ReservedFile::Reserve(FileSystem& system, const std::wstring& path) {
-    std::optional<std::wstring> absolute = system.AbsolutePath(path);
-    if (!absolute) return std::nullopt;
+    if (!system.AcceptsPath(path)) return std::nullopt;
     bool created = false;
-    const NativeFile file = system.Reserve(path, created);
+    FileIdentity identity;
+    const NativeFile file = system.Reserve(path, created, identity);
     if (file == kNoFile) return std::nullopt;
-    return ReservedFile(system, file, path, std::move(*absolute), created);
+    return ReservedFile(system, file, path, created, identity);
 }
 
-ReservedFile::ReservedFile(FileSystem& system, NativeFile file, std::wstring path,
-                           std::wstring absolute, bool created)
+ReservedFile::ReservedFile(FileSystem& system, NativeFile file, std::wstring path, bool created,
+                           FileIdentity identity)
     : m_system(&system),
       m_file(file),
       m_strPath(std::move(path)),
-      m_strAbsolute(std::move(absolute)),
-      m_created(created) {}
+      m_created(created),
+      m_identity(identity) {}
 
 ReservedFile::ReservedFile(ReservedFile&& other) noexcept
     : m_system(other.m_system),
       m_file(std::exchange(other.m_file, kNoFile)),
       m_strPath(std::move(other.m_strPath)),
-      m_strAbsolute(std::move(other.m_strAbsolute)),
-      m_created(other.m_created) {}
+      m_created(other.m_created),
+      m_identity(other.m_identity) {}
 
 ReservedFile& ReservedFile::operator=(ReservedFile&& other) noexcept {
     if (this == &other) return *this;
@@ -261,8 +281,8 @@ ReservedFile& ReservedFile::operator=(ReservedFile&& other) noexcept {
     m_system = other.m_system;
     m_file = std::exchange(other.m_file, kNoFile);
     m_strPath = std::move(other.m_strPath);
-    m_strAbsolute = std::move(other.m_strAbsolute);
     m_created = other.m_created;
+    m_identity = other.m_identity;
     return *this;
 }
 
@@ -284,17 +304,16 @@ TextWriteStream::~TextWriteStream() {
 bool TextWriteStream::Open(const std::wstring& path) {
     if (!OpenFile(path, OpenFor::Writing)) return false;
     m_nBuffered = m_nBufferBytes = 0;
-    m_raw = m_errorMark = false;
+    m_raw = false;
     return true;
 }
 
 bool TextWriteStream::Open(ReservedFile reserved) {
     if (!reserved.m_created && reserved.m_system->Empty(reserved.m_file) != 0) return false;
-    m_system = reserved.m_system;
-    m_file = std::exchange(reserved.m_file, kNoFile);
-    m_strPath = std::move(reserved.m_strAbsolute);
+    Attach(*reserved.m_system, std::exchange(reserved.m_file, kNoFile),
+           std::move(reserved.m_strPath));
     m_nBuffered = m_nBufferBytes = 0;
-    m_raw = m_errorMark = false;
+    m_raw = false;
     return true;
 }
 
@@ -303,7 +322,6 @@ std::int32_t TextWriteStream::WriteToFile(const std::uint8_t* bytes, std::uint32
 }
 
 void TextWriteStream::RaiseWriteFailure(std::int32_t error) {
-    m_errorMark = true;
     Raise(FileErrorCause::Unspecified, error < 0 ? 0 : error);
 }
 

@@ -28,7 +28,10 @@ public:
     TextStream& operator=(const TextStream&) = delete;
 
     bool IsOpen() const { return m_file != kNoFile; }
-    const std::wstring& Path() const { return m_strPath; }
+    // The absolute path of the file, for error texts. Open makes it at once;
+    // for a reserved file it is made when first asked for, so that a split
+    // creating many pieces looks up the current directory for none of them.
+    const std::wstring& Path() const;
 
 protected:
     TextStream() = default;
@@ -46,9 +49,13 @@ protected:
     template <class Stream>
     static void CloseQuietly(Stream& stream, const char* file, int line);
 
+    // Takes over `file`, opened through `system` by the path `path`.
+    void Attach(FileSystem& system, NativeFile file, std::wstring path);
+
     FileSystem* m_system = nullptr;
     NativeFile m_file = kNoFile;
-    std::wstring m_strPath;
+    std::wstring m_strGivenPath;
+    mutable std::wstring m_strPath;  // made from m_strGivenPath when first asked for
     std::unique_ptr<std::uint8_t[]> m_buffer;
 };
 
@@ -67,6 +74,8 @@ public:
     // Before the first Read: the first raw bytes of the file; the position
     // stays at the start.
     std::uint32_t PeekStart(void* buffer, std::uint32_t n);
+    // Goes back to the start of the file, for a second pass over the text.
+    void Rewind();
     // Before the first Read: deliver the bytes as stored, with no CR LF rule
     // and no end-of-text byte (for UTF-16, which text mode would corrupt).
     void DeliverRawBytes() { m_raw = true; }
@@ -98,9 +107,10 @@ private:
     std::uint64_t m_nConsumed = 0;
 };
 
-// A file opened for writing ahead of its turn, which a TextWriteStream takes
-// over when the turn comes (see FileSystem::Reserve). Until then, or if the
-// turn never comes, this object owns it, and gives it back as it was found.
+// A file opened for writing but not yet emptied, so that the caller can tell
+// which file it is before anything of it is lost (see FileSystem::Reserve).
+// A TextWriteStream takes it over; until then this object owns it, and if
+// it is never taken, gives it back as it was found.
 class ReservedFile {
 public:
     // Reserves `path` through `system`; nothing when the file cannot be had
@@ -113,18 +123,20 @@ public:
     ReservedFile& operator=(const ReservedFile&) = delete;
     ~ReservedFile();
 
+    const FileIdentity& Identity() const { return m_identity; }
+
 private:
     friend class TextWriteStream;
     // Closes the file, removing it if the reservation made it.
     void GiveBack();
-    ReservedFile(FileSystem& system, NativeFile file, std::wstring path, std::wstring absolute,
-                 bool created);
+    ReservedFile(FileSystem& system, NativeFile file, std::wstring path, bool created,
+                 FileIdentity identity);
 
     FileSystem* m_system;
     NativeFile m_file;
-    std::wstring m_strPath;      // as given
-    std::wstring m_strAbsolute;  // for error texts
+    std::wstring m_strPath;  // as given
     bool m_created;
+    FileIdentity m_identity;
 };
 
 class TextWriteStream : public TextStream {
@@ -168,7 +180,7 @@ private:
     void CloseAfter(std::int32_t error);
     void BufferText(const std::uint8_t* text, std::uint32_t count);
     void BufferStored(const std::uint8_t* stored, std::uint32_t count, std::uint32_t text);
-    // Marks the stream as failed and raises the write's failure.
+    // Raises the failure of a write.
     [[noreturn]] void RaiseWriteFailure(std::int32_t error);
 
     // The buffer holds up to 4096 bytes of text, kept in the form they take
@@ -178,7 +190,6 @@ private:
     std::uint32_t m_nBuffered = 0;
     std::uint32_t m_nBufferBytes = 0;
     bool m_raw = false;
-    bool m_errorMark = false;
     // Room for translated bytes on their way to the file; made once per open.
     std::unique_ptr<std::uint8_t[]> m_translated;
 };

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "SameBytes.h"
+#include "SourceBlock.h"
 #include "SplitRun.h"
 #include "TempFolder.h"
 
@@ -43,10 +44,10 @@ struct SourceCase {
 };
 
 std::vector<SourceCase> Sources() {
-    // The first block read holds kCopyBufferSize - 1 bytes, so that the LF of
+    // The first block read holds kSourceBlockSize - 1 bytes, so that the LF of
     // a pair it would cut still fits.
-    const std::size_t edge = kCopyBufferSize - 1;
-    const Bytes lines = WindowsLines(2 * kCopyBufferSize + 5000);
+    const std::size_t edge = kSourceBlockSize - 1;
+    const Bytes lines = WindowsLines(2 * kSourceBlockSize + 5000);
     return {
         {"only CR LF", lines},
         {"a lone LF in the second block", With(lines, edge + 10, "x\nx")},
@@ -58,22 +59,26 @@ std::vector<SourceCase> Sources() {
         {"end of text in the second block", With(lines, edge + 3000, "\x1A")},
         {"CR before the end of text at the block's end", With(lines, edge - 1, "\r\x1A")},
         {"Unix lines then Windows lines",
-         Bytes(kCopyBufferSize / 2, 'u') + "\n" + lines.substr(kCopyBufferSize / 2)},
+         Bytes(kSourceBlockSize / 2, 'u') + "\n" + lines.substr(kSourceBlockSize / 2)},
     };
 }
 
 class SplitBlocksTest : public ::testing::Test {
 protected:
-    // The pieces that the plan's piece size gives: the text cut into equal
-    // shares, the last taking the rest, none after the text ends.
-    std::vector<Bytes> ExpectedPieces(const Bytes& source) const {
+    // The pieces of the text: pieces of the plan's size until the text ends,
+    // or, for equal parts, the text shared by the plan's count, the last
+    // taking the rest.
+    std::vector<Bytes> ExpectedPieces(const Bytes& source, SplitMode mode) const {
         const Bytes text = ModelReadTranslation(source);
+        const bool equalParts = mode == SplitMode::EqualParts;
+        const std::size_t size =
+            equalParts ? text.size() / m_plan.m_nPieceCount : m_plan.m_nPieceSize;
         std::vector<Bytes> pieces;
-        const std::size_t size = m_plan.m_nPieceSize;
-        for (std::size_t i = 0; i < m_plan.m_nPieceCount && i * size < text.size(); ++i) {
-            const bool last = i + 1 == m_plan.m_nPieceCount;
+        for (std::size_t i = 0; i * size < text.size(); ++i) {
+            const bool last = equalParts && i + 1 == m_plan.m_nPieceCount;
             pieces.push_back(
                 ModelWriteTranslation(text.substr(i * size, last ? Bytes::npos : size)));
+            if (last) break;
         }
         return pieces;
     }
@@ -98,7 +103,7 @@ TEST_F(SplitBlocksTest, EveryPieceHoldsExactlyItsShareOfTheText) {
             }
             ASSERT_EQ(RunSplit(m_plan, {m_source, m_out.Prefix(), {mode}}).m_strText,
                       notices::kSplitComplete);
-            const std::vector<Bytes> expected = ExpectedPieces(c.source);
+            const std::vector<Bytes> expected = ExpectedPieces(c.source, mode.m_nMode);
             const std::vector<std::wstring> names = m_out.FileNames();
             ASSERT_EQ(names.size(), expected.size()) << c.name << ", mode value " << mode.m_nValue;
             for (std::size_t i = 0; i < names.size(); ++i) {

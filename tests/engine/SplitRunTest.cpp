@@ -10,10 +10,12 @@
 #ifdef _WIN32
 #include <windows.h>
 #endif
+#include <iostream>
 #include <random>
 
 #include "FaultyFileSystem.h"
 #include "SameBytes.h"
+#include "SourceBlock.h"
 #include "SplitRun.h"
 #include "TempFolder.h"
 #include "TextStream.h"
@@ -136,12 +138,13 @@ TEST_F(SplitRunTest, CoversTheWholeTextWithTheLastPieceTakingTheRest) {
 }
 
 TEST_F(SplitRunTest, WritesExactlyTheTranslatedTextAndNoInventedBytes) {
+    // Equal parts share the text (100 bytes), not the stored bytes (110).
     const Bytes tenLines = RepeatLines("abcdefghi", "\r\n", 10);
     EXPECT_EQ(Split(tenLines, {SplitMode::EqualParts, 2}), kComplete);
+    EXPECT_EQ(m_plan.m_nPieceSize, 55u) << "the plan still counts stored bytes";
     EXPECT_EQ(Pieces(), (Names{L"Story000.txt", L"Story001.txt"}));
-    EXPECT_TRUE(SameBytes(Piece(L"Story000.txt"), RepeatLines("abcdefghi", "\r\n", 5) + "abcde"));
-    EXPECT_TRUE(
-        SameBytes(Piece(L"Story001.txt"), "fghi\r\n" + RepeatLines("abcdefghi", "\r\n", 4)));
+    EXPECT_TRUE(SameBytes(Piece(L"Story000.txt"), RepeatLines("abcdefghi", "\r\n", 5)));
+    EXPECT_TRUE(SameBytes(Piece(L"Story001.txt"), RepeatLines("abcdefghi", "\r\n", 5)));
 
     for (const std::wstring& name : Pieces()) std::filesystem::remove(m_out.Child(name));
     EXPECT_EQ(Split(RepeatLines("x", "\r\n", 3000), {SplitMode::CharCount, 1000}), kComplete);
@@ -189,6 +192,125 @@ TEST_F(SplitRunTest, PiecesJoinToTheTranslatedSourceInEveryMode) {
         EXPECT_TRUE(SameBytes(AllPieces(), expected)) << "mode value " << mode.m_nValue;
     }
 }
+
+// Equal parts share the text that the read rules deliver, so N parts are N
+// pieces however many CR LF pairs the source stores or where 0x1A ends it.
+TEST_F(SplitRunTest, EqualPartsWriteExactlyTheCountAskedFor) {
+    struct Case {
+        const char* name;
+        Bytes source;
+        std::int32_t parts;
+        std::size_t lastText;  // bytes of text in the last piece
+    };
+    const Case cases[] = {
+        {"short lines ending in CR LF", RepeatLines("abcdefgh", "\r\n", 10000), 10, 9000},
+        {"dialogue with a few CR LF", RepeatLines(Bytes(98, '\xB0'), "\r\n", 500), 50, 990},
+        {"text that 0x1A ends early", Bytes(1000, 'a') + "\x1A" + Bytes(9000, 'b'), 7, 148},
+    };
+    for (const Case& c : cases) {
+        for (const std::wstring& name : Pieces()) std::filesystem::remove(m_out.Child(name));
+        EXPECT_EQ(Split(c.source, {SplitMode::EqualParts, c.parts}), kComplete) << c.name;
+        const Names names = Pieces();
+        ASSERT_EQ(names.size(), static_cast<std::size_t>(c.parts)) << c.name;
+        EXPECT_EQ(ModelReadTranslation(Piece(names.back())).size(), c.lastText) << c.name;
+        EXPECT_TRUE(SameBytes(AllPieces(), ModelWriteTranslation(ModelReadTranslation(c.source))))
+            << c.name;
+    }
+}
+
+TEST_F(SplitRunTest, EqualPartsOfLessThanAByteOfTextEachNeedNoSplit) {
+    // 20 stored bytes, so the plan accepts 10 parts, but only 10 bytes of text.
+    EXPECT_EQ(Split(RepeatLines("", "\r\n", 10), {SplitMode::EqualParts, 11}),
+              (UserNotice{notices::kNoSplitNeeded, NoticeIcon::Information}));
+    EXPECT_EQ(Pieces(), Names{});
+    EXPECT_EQ(Split(RepeatLines("", "\r\n", 10), {SplitMode::EqualParts, 10}), kComplete);
+    EXPECT_EQ(Pieces().size(), 10u);
+}
+
+// A piece's name may lead to the file of an earlier piece (a link left from
+// before); writing it would wipe out that piece, so the split stops there.
+TEST_F(SplitRunTest, StopsAtAPieceThatIsAnEarlierPieceUnderAnotherName) {
+    namespace fs = std::filesystem;
+    class Heard final : public SplitObserver {
+    public:
+        void PieceIsEarlierPiece(const std::wstring& name, const std::wstring& earlier) override {
+            said = fs::path(name).filename().wstring() + L" is " +
+                   fs::path(earlier).filename().wstring();
+        }
+        std::wstring said;
+    };
+    struct Case {
+        const char* name;
+        void (*link)(const fs::path& target, const fs::path& link);
+    };
+    const Case cases[] = {
+        {"hard link",
+         [](const fs::path& target, const fs::path& link) { fs::create_hard_link(target, link); }},
+        {"symbolic link",
+         [](const fs::path& target, const fs::path& link) { fs::create_symlink(target, link); }}};
+    for (const Case& c : cases) {
+        for (const std::wstring& name : Pieces()) fs::remove(m_out.Child(name));
+        WriteBytes(m_out.Child(L"Story000.txt"), "older");
+        try {
+            c.link(m_out.Child(L"Story000.txt"), m_out.Child(L"Story002.txt"));
+        } catch (const fs::filesystem_error& error) {
+            std::cout << c.name << " not made here: " << error.what() << "\n";
+            continue;
+        }
+        WriteBytes(m_source, Bytes(1024, 'a') + Bytes(1024, 'b') + Bytes(1024, 'c') + "d");
+        Heard heard;
+        EXPECT_EQ(RunSplit(m_plan, Request({SplitMode::FixedSize, 1}), &heard), kCreateFailed)
+            << c.name;
+        EXPECT_EQ(heard.said, L"Story002.txt is Story000.txt") << c.name;
+        EXPECT_TRUE(SameBytes(ReadBytes(m_out.Child(L"Story000.txt")), Bytes(1024, 'a'))) << c.name;
+        EXPECT_TRUE(SameBytes(Piece(L"Story001.txt"), Bytes(1024, 'b'))) << c.name;
+        EXPECT_FALSE(fs::exists(m_out.Child(L"Story003.txt"))) << c.name;
+    }
+}
+
+// A split asked to stop leaves the pieces written and the one being written,
+// closed, and nothing of any later piece.
+TEST_F(SplitRunTest, AStoppedSplitLeavesNoPieceBeyondTheOneBeingWritten) {
+    class StopAfter final : public SplitObserver {
+    public:
+        explicit StopAfter(int blocks) : m_blocks(blocks) {}
+        bool StopRequested() override { return --m_blocks == 0; }
+
+    private:
+        int m_blocks;
+    };
+    WriteBytes(m_source, Bytes(3 * kSourceBlockSize, 'a'));
+    StopAfter stop(2);
+    // Pieces of 100 KiB: the second block is taken while the third piece is
+    // being written, and the split stops there.
+    EXPECT_THROW(RunSplit(m_plan, Request({SplitMode::FixedSize, 100}), &stop), SplitStopped);
+    EXPECT_EQ(Pieces(), (Names{L"Story000.txt", L"Story001.txt", L"Story002.txt"}));
+    EXPECT_TRUE(SameBytes(Piece(L"Story001.txt"), Bytes(100 * 1024, 'a')));
+    EXPECT_LE(Piece(L"Story002.txt").size(), 100u * 1024);
+    TextReadStream again;
+    EXPECT_TRUE(again.Open(m_source)) << "the source was closed";
+}
+
+#ifndef _WIN32
+// The system judges the length of a path it opens: a short relative path
+// whose absolute form is longer than PATH_MAX still opens.
+TEST_F(SplitRunTest, SplitsASourceDeeperThanTheLongestAbsolutePath) {
+    const auto previous = std::filesystem::current_path();
+    std::filesystem::current_path(m_books.Path());
+    const std::string folder(200, 'd');
+    for (int depth = 0; depth < 25; ++depth) {
+        std::filesystem::create_directory(folder);
+        std::filesystem::current_path(folder);
+    }
+    ASSERT_GT(std::filesystem::current_path().native().size(), 4096u);
+    WriteBytes("Story.txt", Bytes(3000, 'a'));
+    const UserNotice notice = RunSplit(m_plan, {L"Story.txt", L"", {{SplitMode::FixedSize, 1}}});
+    const bool pieceWritten = std::filesystem::exists("Story002.txt");
+    std::filesystem::current_path(previous);
+    EXPECT_EQ(notice, kComplete);
+    EXPECT_TRUE(pieceWritten);
+}
+#endif
 
 TEST_F(SplitRunTest, NamesPiecesFromTheOutputTextStemAndIndex) {
     EXPECT_EQ(Split(Bytes(1002 * 1024, 'a'), {SplitMode::FixedSize, 1}), kComplete);
@@ -370,6 +492,33 @@ TEST_F(SplitRunTest, KeepsAUtf16SurrogatePairWholeEvenInOneUnitPieces) {
     EXPECT_TRUE(SameBytes(Piece(L"Story002.txt"), Bytes("\xFF\xFE\x41\x00", 4)));
 }
 
+// Pieces of three characters of text full of surrogate pairs: each gives up
+// at most a pair to the next, and the last is no larger than a piece.
+TEST_F(SplitRunTest, SmallUtf16PiecesPushNoShortfallIntoTheLastPiece) {
+    const Bytes source = Utf16Text(true, 3000);
+    EXPECT_EQ(Split(source, {SplitMode::CharCount, 3}), kComplete);
+    Bytes joined;
+    for (const std::wstring& name : Pieces()) {
+        const Bytes piece = Piece(name);
+        EXPECT_LE(piece.size(), 2u + 6u) << "mark and one piece";
+        joined += name == L"Story000.txt" ? piece : piece.substr(2);
+    }
+    EXPECT_TRUE(SameBytes(joined, source));
+}
+
+TEST_F(SplitRunTest, EqualPartsOfUtf16ShareItsBytesAtWholeCharacters) {
+    const Bytes source = Utf16Text(false, 1000);  // 14002 bytes
+    EXPECT_EQ(Split(source, {SplitMode::EqualParts, 9}), kComplete);
+    const Names names = Pieces();
+    ASSERT_EQ(names.size(), 9u);
+    Bytes joined;
+    for (const std::wstring& name : names) {
+        const Bytes piece = Piece(name);
+        joined += name == L"Story000.txt" ? piece : piece.substr(2);
+    }
+    EXPECT_TRUE(SameBytes(joined, source));
+}
+
 TEST_F(SplitRunTest, RepeatsTheUtf8MarkAndTranslatesUtf8Text) {
     const Bytes mark = "\xEF\xBB\xBF";
     const Bytes source = mark + RepeatLines("\xE4\xB8\x8A\xE4\xB8\x9A", "\r\n", 400);
@@ -400,7 +549,7 @@ TEST_F(SplitFailureTest, AReadFailureLeavesEarlierPiecesComplete) {
     // The read that takes the source past 3 MiB - 1000 bytes fails. Read in
     // blocks of at most 1.5 MiB - 1000 bytes, that read starts after the
     // first piece's text: it is inside piece 001, whatever the block size.
-    static_assert(kCopyBufferSize <= kPieceBytes - 1000);
+    static_assert(kSourceBlockSize <= kPieceBytes - 1000);
     m_system.FailBeyond(Call::Read, 2 * kPieceBytes - 1000);
     try {
         RunSplit(m_plan, Request({SplitMode::FixedSize, kPieceKilobytes}));

@@ -43,8 +43,9 @@ public:
         if (file != kNoFile && purpose == m_failingClose) MarkFailing(file);
         return file;
     }
-    NativeFile Reserve(const std::wstring& path, bool& created) override {
-        const NativeFile file = m_real.Reserve(path, created);
+    bool AcceptsPath(const std::wstring& path) override { return m_real.AcceptsPath(path); }
+    NativeFile Reserve(const std::wstring& path, bool& created, FileIdentity& identity) override {
+        const NativeFile file = m_real.Reserve(path, created, identity);
         if (file != kNoFile && m_failingClose == OpenFor::Writing) MarkFailing(file);
         return file;
     }

@@ -1,0 +1,91 @@
+// Where does a piece end? A cut rule answers that one question, in offsets
+// of text (the bytes that the read rules deliver, counted from the start of
+// the source), and nothing else: it never sees a thread, a block of the
+// source as stored or a file. The split asks it once for each piece, in
+// order, and copies the text up to the answer.
+#pragma once
+
+#include <cstdint>
+#include <optional>
+
+namespace quillan {
+
+// Means "the rest of the text" where a piece's end is asked for.
+inline constexpr std::uint64_t kRestOfText = UINT64_MAX;
+
+// The text around the place where a piece is to end, as a rule may look at it.
+class TextWindow {
+public:
+    // The byte of text at `offset`, or nothing when the text ends before it.
+    // A rule may look from the piece's start, or from its aim less its
+    // reach if that is later, up to its aim plus its reach.
+    virtual std::optional<std::uint8_t> ByteAt(std::uint64_t offset) = 0;
+
+protected:
+    ~TextWindow() = default;
+};
+
+class CutRule {
+public:
+    virtual ~CutRule() = default;
+
+    // Where the piece that starts at `start` should end: an offset past
+    // `start`, or kRestOfText. Asked once for each piece, in order.
+    virtual std::uint64_t Aim(std::uint64_t start) = 0;
+
+    // How far around its aim the rule looks when it settles the end, in
+    // bytes of text; 0 for a rule that takes its aim as it is. Text up to
+    // the aim less this reach may be written before Settle is asked.
+    virtual std::uint32_t Reach() const { return 0; }
+
+    // Where the piece ends, given its aim and the text around it: the aim
+    // moved by at most the reach, and still past `start` unless the text
+    // ends there.
+    virtual std::uint64_t Settle(std::uint64_t /*start*/, std::uint64_t aim, TextWindow& /*text*/) {
+        return aim;
+    }
+};
+
+// Pieces of `size` bytes of text, until the text ends.
+class FixedSizeCut final : public CutRule {
+public:
+    explicit FixedSizeCut(std::uint64_t size) : m_nSize(size) {}
+    std::uint64_t Aim(std::uint64_t start) override;
+
+private:
+    const std::uint64_t m_nSize;
+};
+
+// `count` pieces: the k-th ends at (k + 1) x size of the text (a size past
+// its start when an earlier piece had to end beyond that), and the last
+// takes the rest.
+class EqualPartsCut final : public CutRule {
+public:
+    EqualPartsCut(std::uint64_t size, std::uint32_t count) : m_nSize(size), m_nCount(count) {}
+    std::uint64_t Aim(std::uint64_t start) override;
+
+private:
+    const std::uint64_t m_nSize;
+    const std::uint32_t m_nCount;
+    std::uint32_t m_nIndex = 0;  // of the piece asked for next
+};
+
+// UTF-16 text in the byte order `bigEndian` says, cut by `inner` at even
+// offsets: a piece never ends between the two halves of a surrogate pair.
+// The pair moves to the next piece, or, for a piece of a single unit, the
+// piece takes the whole pair.
+class WholeSurrogatePairs final : public CutRule {
+public:
+    WholeSurrogatePairs(CutRule& inner, bool bigEndian) : m_inner(inner), m_bigEndian(bigEndian) {}
+    std::uint64_t Aim(std::uint64_t start) override { return m_inner.Aim(start); }
+    std::uint32_t Reach() const override;
+    std::uint64_t Settle(std::uint64_t start, std::uint64_t aim, TextWindow& text) override;
+
+private:
+    bool IsHighSurrogateAt(std::uint64_t offset, TextWindow& text) const;
+
+    CutRule& m_inner;
+    const bool m_bigEndian;
+};
+
+}  // namespace quillan

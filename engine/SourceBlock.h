@@ -1,0 +1,38 @@
+// The source is taken in large blocks. A block in which every LF follows a
+// CR is kept as stored: its bytes are exactly what writing its text gives,
+// so it goes to the pieces as it is. Any other block is folded into text.
+#pragma once
+
+#include <cstdint>
+#include <functional>
+
+#include "TextStream.h"
+
+namespace quillan {
+
+// Every block is read into a buffer of this size, whatever the piece size,
+// so memory stays bounded.
+inline constexpr std::uint32_t kSourceBlockSize = 256 * 1024;
+
+struct SourceBlock {
+    std::uint32_t count = 0;  // bytes in the buffer; 0: the text has ended
+    std::uint32_t text = 0;   // bytes of text they hold
+    // The bytes are the file's as stored and every LF among them follows a
+    // CR; otherwise they are the text itself.
+    bool stored = false;
+    std::uint64_t rawBytesRead = 0;  // of the file, up to the block's end
+};
+
+// Reads the next block of `source` into `buffer` (kSourceBlockSize bytes).
+// `translate` is false for a source whose bytes are copied as they are
+// (UTF-16): its blocks are its text.
+SourceBlock ReadSourceBlock(TextReadStream& source, std::uint8_t* buffer, bool translate);
+
+// Told after each block taken from the source, with the raw bytes read so far.
+using BlockListener = std::function<void(std::uint64_t rawBytesRead)>;
+
+// A first pass over the source: the length of its text. The source is back
+// at its start afterwards.
+std::uint64_t MeasureText(TextReadStream& source, bool translate, const BlockListener& listener);
+
+}  // namespace quillan

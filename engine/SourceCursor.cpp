@@ -1,0 +1,107 @@
+#include "SourceCursor.h"
+
+#include <algorithm>
+#include <stdexcept>
+#include <utility>
+
+#include "LineEnds.h"
+
+namespace quillan {
+
+namespace {
+
+// The byte of text at `index` of a block's text.
+std::uint8_t TextByte(const std::uint8_t* bytes, const SourceBlock& block, std::uint32_t index) {
+    if (!block.stored) return bytes[index];
+    // Of the stored bytes that hold the text up to and with this byte, the
+    // last is the byte itself, or the LF of a CR LF pair that reads as LF.
+    return bytes[StoredLengthOfTextFromNearerEnd(bytes, block.count, block.text, index + 1) - 1];
+}
+
+}  // namespace
+
+SourceCursor::SourceCursor(TextReadStream& source, bool translate, BlockListener listener)
+    : m_source(source), m_translate(translate), m_listener(std::move(listener)) {}
+
+void SourceCursor::ReadInto(Slot& slot) {
+    if (!slot.bytes) slot.bytes = std::make_unique_for_overwrite<std::uint8_t[]>(kSourceBlockSize);
+    slot.block = ReadSourceBlock(m_source, slot.bytes.get(), m_translate);
+    slot.textStart = m_nTextRead;
+    m_nTextRead += slot.block.text;
+    if (slot.block.count == 0) {
+        m_readEnded = true;
+        return;
+    }
+    if (m_listener) m_listener(slot.block.rawBytesRead);
+}
+
+bool SourceCursor::TakeNextBlock() {
+    if (m_nAhead == 0) {
+        if (m_readEnded) return false;
+        ReadInto(Ahead(1));
+    } else {
+        --m_nAhead;
+    }
+    m_nCurrent = (m_nCurrent + 1) % kSlots;
+    m_nStart = 0;
+    m_nTextLeft = Ahead(0).block.text;
+    return Ahead(0).block.count > 0;
+}
+
+bool SourceCursor::HasText() {
+    while (m_nTextLeft == 0) {
+        if (!TakeNextBlock()) return false;
+    }
+    return true;
+}
+
+void SourceCursor::CopyTo(std::uint64_t end, TextWriteStream& piece, bool close) {
+    while (m_nAt < end && HasText()) {
+        const auto take =
+            static_cast<std::uint32_t>(std::min<std::uint64_t>(end - m_nAt, m_nTextLeft));
+        const bool closing = close && take == end - m_nAt;
+        WriteStretch(piece, take, closing);
+        if (closing) return;
+    }
+    if (close) piece.Close();
+}
+
+void SourceCursor::WriteStretch(TextWriteStream& piece, std::uint32_t text, bool close) {
+    const Slot& slot = Ahead(0);
+    const std::uint8_t* const at = slot.bytes.get() + m_nStart;
+    std::uint32_t bytes = text;
+    if (slot.block.stored) {
+        const std::uint32_t left = slot.block.count - m_nStart;
+        bytes = text == m_nTextLeft ? left
+                                    : StoredLengthOfTextFromNearerEnd(at, left, m_nTextLeft, text);
+        if (close) {
+            piece.WriteStoredAndClose(at, bytes, text);
+        } else {
+            piece.WriteStored(at, bytes, text);
+        }
+    } else {
+        piece.Write(at, text);
+        if (close) piece.Close();
+    }
+    m_nStart += bytes;
+    m_nTextLeft -= text;
+    m_nAt += text;
+}
+
+std::optional<std::uint8_t> SourceCursor::ByteAt(std::uint64_t offset) {
+    if (offset < m_nAt) throw std::logic_error("a cut rule looked behind the text written");
+    for (std::size_t n = 0;; ++n) {
+        if (n > m_nAhead) {
+            if (m_readEnded) return std::nullopt;
+            if (m_nAhead + 1 == kSlots) throw std::logic_error("a cut rule looked too far ahead");
+            ReadInto(Ahead(++m_nAhead));
+        }
+        const Slot& slot = Ahead(n);
+        if (offset < slot.textStart + slot.block.text) {
+            const auto index = static_cast<std::uint32_t>(offset - slot.textStart);
+            return TextByte(slot.bytes.get(), slot.block, index);
+        }
+    }
+}
+
+}  // namespace quillan

@@ -1,0 +1,67 @@
+// A cursor over the source's text, taken block by block: it owns the
+// mapping between the bytes as stored and the text, copies the text from
+// where it stands up to a given offset into a piece, and shows a cut rule
+// the text around a cut, a block beyond the one it stands in if need be.
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <memory>
+#include <optional>
+
+#include "CutRule.h"
+#include "SourceBlock.h"
+#include "TextStream.h"
+
+namespace quillan {
+
+class SourceCursor final : public TextWindow {
+public:
+    // Takes the text of `source` from where it stands; `translate` as for
+    // ReadSourceBlock. `listener` hears of every block taken.
+    SourceCursor(TextReadStream& source, bool translate, BlockListener listener);
+
+    // The offset of the text not yet copied.
+    std::uint64_t At() const { return m_nAt; }
+    // Whether any text is left from the cursor on.
+    bool HasText();
+    // Writes the text from the cursor up to `end`, or to the end of the
+    // text if that comes first, to `piece`; then closes the piece when
+    // `close` says so, handing its last text over with the close.
+    void CopyTo(std::uint64_t end, TextWriteStream& piece, bool close);
+
+    // Any offset from the cursor on, up to a few blocks ahead of the block
+    // it stands in; looking behind the cursor or further ahead is a fault of
+    // the caller (std::logic_error).
+    std::optional<std::uint8_t> ByteAt(std::uint64_t offset) override;
+
+private:
+    struct Slot {
+        std::unique_ptr<std::uint8_t[]> bytes;
+        SourceBlock block;
+        std::uint64_t textStart = 0;  // offset of the block's first text
+    };
+    // The block the cursor stands in and up to two read ahead of it.
+    static constexpr std::size_t kSlots = 3;
+
+    Slot& Ahead(std::size_t n) { return m_slots[(m_nCurrent + n) % kSlots]; }
+    void ReadInto(Slot& slot);
+    // Moves to the next block; false when the text has ended.
+    bool TakeNextBlock();
+    // Writes the next `text` bytes of text of the current block.
+    void WriteStretch(TextWriteStream& piece, std::uint32_t text, bool close);
+
+    TextReadStream& m_source;
+    const bool m_translate;
+    const BlockListener m_listener;
+    std::array<Slot, kSlots> m_slots;
+    std::size_t m_nCurrent = 0;
+    std::size_t m_nAhead = 0;       // blocks read beyond the current one
+    std::uint64_t m_nTextRead = 0;  // text of all the blocks read
+    bool m_readEnded = false;       // the end of the text has been read
+    std::uint32_t m_nStart = 0;     // where the cursor stands in the current block, stored
+    std::uint32_t m_nTextLeft = 0;  // bytes of text from there to the block's end
+    std::uint64_t m_nAt = 0;
+};
+
+}  // namespace quillan

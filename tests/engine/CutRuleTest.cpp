@@ -1,0 +1,135 @@
+// The cut rules on their own, over text held in memory: each answers where a
+// piece ends, and the split follows.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "CutRule.h"
+
+namespace quillan {
+namespace {
+
+// Text in memory, as a rule sees it through the split's cursor.
+class TextInMemory final : public TextWindow {
+public:
+    explicit TextInMemory(std::string text) : m_text(std::move(text)) {}
+    std::optional<std::uint8_t> ByteAt(std::uint64_t offset) override {
+        if (offset >= m_text.size()) return std::nullopt;
+        return static_cast<std::uint8_t>(m_text[offset]);
+    }
+    std::uint64_t Length() const { return m_text.size(); }
+
+private:
+    std::string m_text;
+};
+
+// The pieces' ends, cutting the whole text as the split does: from each end
+// on, until the text is used up.
+std::vector<std::uint64_t> Ends(CutRule& rule, TextInMemory& text) {
+    std::vector<std::uint64_t> ends;
+    for (std::uint64_t start = 0; start < text.Length();) {
+        const std::uint64_t end = rule.Settle(start, rule.Aim(start), text);
+        EXPECT_GT(end, start);
+        start = std::min(end, text.Length());
+        ends.push_back(start);
+    }
+    return ends;
+}
+
+using Offsets = std::vector<std::uint64_t>;
+
+TEST(CutRuleTest, FixedSizesGoOnUntilTheTextEnds) {
+    struct Case {
+        std::uint64_t size;
+        std::size_t length;
+        Offsets ends;
+    };
+    const Case cases[] = {
+        {4, 10, {4, 8, 10}}, {5, 10, {5, 10}},     {1, 3, {1, 2, 3}},
+        {100, 7, {7}},       {UINT64_MAX, 7, {7}},  // the aim saturates instead of wrapping
+    };
+    for (const Case& c : cases) {
+        FixedSizeCut rule(c.size);
+        TextInMemory text(std::string(c.length, 'a'));
+        EXPECT_EQ(Ends(rule, text), c.ends) << "size " << c.size << ", length " << c.length;
+    }
+}
+
+TEST(CutRuleTest, EqualPartsCutAtMultiplesAndTheLastTakesTheRest) {
+    struct Case {
+        std::uint64_t size;
+        std::uint32_t count;
+        std::size_t length;
+        Offsets ends;
+    };
+    const Case cases[] = {
+        {3, 3, 10, {3, 6, 10}},
+        {1, 5, 5, {1, 2, 3, 4, 5}},
+        {5, 2, 11, {5, 11}},
+    };
+    for (const Case& c : cases) {
+        EqualPartsCut rule(c.size, c.count);
+        TextInMemory text(std::string(c.length, 'a'));
+        EXPECT_EQ(Ends(rule, text), c.ends) << "count " << c.count << ", length " << c.length;
+    }
+}
+
+// UTF-16 little-endian units; 0xD83D 0xDCD6 is a surrogate pair.
+std::string Units(const std::vector<std::uint16_t>& units, bool bigEndian = false) {
+    std::string bytes;
+    for (const std::uint16_t unit : units) {
+        const char low = static_cast<char>(unit & 0xFF), high = static_cast<char>(unit >> 8);
+        bytes += bigEndian ? std::string{high, low} : std::string{low, high};
+    }
+    return bytes;
+}
+
+TEST(CutRuleTest, SurrogatePairsStayWholeInEitherByteOrder) {
+    const std::uint16_t a = 0x0041, hi = 0xD83D, lo = 0xDCD6;
+    struct Case {
+        const char* name;
+        std::vector<std::uint16_t> units;
+        std::uint64_t size;  // bytes
+        Offsets ends;
+    };
+    const Case cases[] = {
+        {"no pair at the cut", {a, a, hi, lo, a}, 4, {4, 8, 10}},
+        {"the pair moves to the next piece", {a, hi, lo, a, a}, 4, {2, 6, 10}},
+        {"a one-unit piece takes the whole pair", {hi, lo, a, hi, lo}, 2, {4, 6, 10}},
+        {"a pair that ends the text stays where it is", {a, a, a, hi}, 8, {8}},
+        {"a lone high surrogate at the end is not moved", {a, hi}, 4, {4}},
+    };
+    for (const bool bigEndian : {false, true}) {
+        for (const Case& c : cases) {
+            FixedSizeCut sizes(c.size);
+            WholeSurrogatePairs rule(sizes, bigEndian);
+            TextInMemory text(Units(c.units, bigEndian));
+            EXPECT_EQ(Ends(rule, text), c.ends) << c.name << (bigEndian ? ", big-endian" : "");
+        }
+    }
+}
+
+// Every piece gives up at most the two bytes of a pair, and its own cut does
+// not move the later ones: nothing piles up in the last piece.
+TEST(CutRuleTest, ShortPiecesOfManyPairsLeaveNoShortfallForTheLastPiece) {
+    std::vector<std::uint16_t> units;
+    for (int i = 0; i < 3000; ++i) {
+        units.insert(units.end(), {0xD83D, 0xDCD6});
+        if (i % 3 == 0) units.push_back(0x4E0A);
+    }
+    FixedSizeCut sizes(6);  // three units
+    WholeSurrogatePairs rule(sizes, false);
+    TextInMemory text(Units(units));
+    const Offsets ends = Ends(rule, text);
+    std::uint64_t start = 0;
+    for (const std::uint64_t end : ends) {
+        EXPECT_GE(end - start, 4u);
+        EXPECT_LE(end - start, 6u);
+        start = end;
+    }
+    EXPECT_EQ(ends.back(), text.Length());
+}
+
+}  // namespace
+}  // namespace quillan

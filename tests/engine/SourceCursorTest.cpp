@@ -1,0 +1,101 @@
+// The cursor maps the source as stored to its text: a rule sees the right
+// byte of text at every offset, across blocks too, and a piece cut anywhere,
+// even between the CR and the LF of a pair that straddles two blocks, holds
+// exactly its text.
+#include <gtest/gtest.h>
+
+#include <stdexcept>
+
+#include "SameBytes.h"
+#include "SourceCursor.h"
+#include "TempFolder.h"
+
+namespace quillan {
+namespace {
+
+using testing::Bytes;
+using testing::ModelReadTranslation;
+using testing::ModelWriteTranslation;
+using testing::ReadBytes;
+using testing::SameBytes;
+using testing::TempFolder;
+using testing::WriteBytes;
+
+// The first block holds kSourceBlockSize - 1 bytes, so that the LF of a pair
+// it would cut still fits; here a pair starts at its last byte.
+Bytes PairAcrossTheFirstBlocks(const Bytes& lineEnd) {
+    const std::size_t edge = kSourceBlockSize - 1;
+    Bytes source;
+    for (int line = 0; source.size() < 2 * kSourceBlockSize; ++line) {
+        source += Bytes(static_cast<std::size_t>(line % 70), static_cast<char>('a' + line % 26));
+        source += lineEnd;
+    }
+    return source.replace(edge - 1, 3, "x\r\n");
+}
+
+class SourceCursorTest : public ::testing::Test {
+protected:
+    void SetUp() override { ASSERT_TRUE(m_stream.Open(m_source)); }
+
+    Bytes m_bytes = PairAcrossTheFirstBlocks("\r\n");
+    Bytes m_text = ModelReadTranslation(m_bytes);
+    TempFolder m_folder;
+    std::wstring m_source = [this] {
+        const std::wstring path = m_folder.Child(L"source.txt");
+        WriteBytes(path, m_bytes);
+        return path;
+    }();
+    TextReadStream m_stream;
+};
+
+TEST_F(SourceCursorTest, ShowsEveryByteOfTextAroundABlockEdgeAndNothingPastTheEnd) {
+    // The text offset of the pair's LF, which ends the first block's text.
+    const std::uint64_t edge = ModelReadTranslation(m_bytes.substr(0, kSourceBlockSize)).size() - 1;
+    SourceCursor cursor(m_stream, true, nullptr);
+    ASSERT_TRUE(cursor.HasText());
+    for (std::uint64_t offset = edge - 300; offset < edge + 300; ++offset) {
+        ASSERT_EQ(cursor.ByteAt(offset), static_cast<std::uint8_t>(m_text[offset])) << offset;
+    }
+
+    TextWriteStream piece;
+    ASSERT_TRUE(piece.Open(m_folder.Child(L"piece.txt")));
+    const std::uint64_t nearTheEnd = m_text.size() - 10;
+    cursor.CopyTo(nearTheEnd, piece, true);
+    EXPECT_THROW(cursor.ByteAt(nearTheEnd - 1), std::logic_error) << "that text is written";
+    EXPECT_EQ(cursor.ByteAt(m_text.size() - 1), static_cast<std::uint8_t>(m_text.back()));
+    EXPECT_EQ(cursor.ByteAt(m_text.size()), std::nullopt);
+}
+
+TEST_F(SourceCursorTest, APieceCutAnywhereAroundThePairHoldsExactlyItsText) {
+    const std::uint64_t edge = ModelReadTranslation(m_bytes.substr(0, kSourceBlockSize)).size() - 1;
+    for (std::uint64_t cut = edge - 2; cut <= edge + 2; ++cut) {
+        ASSERT_TRUE(m_stream.IsOpen());
+        m_stream.Rewind();
+        SourceCursor cursor(m_stream, true, nullptr);
+        TextWriteStream piece;
+        for (const wchar_t* name : {L"first.txt", L"second.txt"}) {
+            ASSERT_TRUE(cursor.HasText());
+            ASSERT_TRUE(piece.Open(m_folder.Child(name)));
+            cursor.CopyTo(name == std::wstring(L"first.txt") ? cut : UINT64_MAX, piece, true);
+        }
+        EXPECT_FALSE(cursor.HasText());
+        EXPECT_TRUE(SameBytes(ReadBytes(m_folder.Child(L"first.txt")),
+                              ModelWriteTranslation(m_text.substr(0, cut))))
+            << "cut at " << cut;
+        EXPECT_TRUE(SameBytes(ReadBytes(m_folder.Child(L"second.txt")),
+                              ModelWriteTranslation(m_text.substr(cut))))
+            << "cut at " << cut;
+    }
+}
+
+TEST_F(SourceCursorTest, MeasuringTheTextReadsItAllAndGoesBackToTheStart) {
+    int blocks = 0;
+    EXPECT_EQ(MeasureText(m_stream, true, [&blocks](std::uint64_t) { ++blocks; }), m_text.size());
+    EXPECT_GE(blocks, 2);
+    SourceCursor cursor(m_stream, true, nullptr);
+    ASSERT_TRUE(cursor.HasText());
+    EXPECT_EQ(cursor.ByteAt(0), static_cast<std::uint8_t>(m_text[0]));
+}
+
+}  // namespace
+}  // namespace quillan

@@ -4,6 +4,7 @@
 #include <string_view>
 
 #include "FileError.h"
+#include "Interruption.h"
 #include "PieceName.h"
 #include "ProgressDisplay.h"
 #include "SplitRun.h"
@@ -112,12 +113,23 @@ public:
         m_out.Write(name + L"\n");
     }
 
-    void SourceProgress(std::uint64_t rawBytesRead, std::uint64_t fileLength,
+    void SourceProgress(std::uint64_t done, std::uint64_t total,
                         std::uint32_t piecesCreated) override {
-        if (m_progress) m_progress->SourceProgress(rawBytesRead, fileLength, piecesCreated);
+        if (m_progress) m_progress->SourceProgress(done, total, piecesCreated);
     }
 
+    void PieceIsEarlierPiece(const std::wstring& name, const std::wstring& earlierName) override {
+        m_strWhy = L"quillan: " + name + L": is the file that " + earlierName +
+                   L" was written to earlier in this split\n";
+    }
+
+    bool StopRequested() override { return InterruptionRequested(); }
+
+    // Why the split failed, where the notice alone does not say.
+    const std::wstring& Why() const { return m_strWhy; }
+
 private:
+    std::wstring m_strWhy;
     TextSink& m_out;
     const bool m_listPieces;
     ProgressDisplay* const m_progress;
@@ -149,10 +161,16 @@ int Split(const Options& options, TextSink& out, TextSink& err, const Clock& clo
     ProgressDisplay progress(err, clock);
     CommandObserver observer(out, options.verbosity == Verbosity::Verbose,
                              !quiet && err.IsTerminal() ? &progress : nullptr);
-    const Outcome outcome = RunReportingFailures(plan, request, observer);
+    Outcome outcome;
+    try {
+        outcome = RunReportingFailures(plan, request, observer);
+    } catch (const SplitStopped&) {
+        progress.Erase();
+        return kExitInterrupted;
+    }
     progress.Erase();
     if (!outcome.completed) {
-        err.Write(outcome.text + L"\n");
+        err.Write(outcome.text + L"\n" + observer.Why());
         return kExitFailure;
     }
     if (!quiet) out.Write(outcome.text + L"\n");

@@ -13,6 +13,8 @@ namespace quillan::cli {
 inline constexpr int kExitSuccess = 0;
 inline constexpr int kExitFailure = 1;
 inline constexpr int kExitUsage = 2;
+// The split was interrupted (the program then ends as the signal would).
+inline constexpr int kExitInterrupted = 130;
 
 enum class Action { Split, ShowHelp, ShowVersion };
 enum class Verbosity { Quiet, Normal, Verbose };

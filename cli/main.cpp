@@ -5,15 +5,19 @@
 #include <vector>
 
 #include "CommandLine.h"
+#include "Interruption.h"
 #include "StandardStream.h"
 #include "WideText.h"
 
 namespace {
 
 int Run(const std::vector<std::wstring>& arguments) {
+    quillan::cli::CatchInterruptions();
     quillan::cli::StandardStream out(stdout);
     quillan::cli::StandardStream err(stderr);
-    return quillan::cli::RunCommand(arguments, out, err);
+    const int status = quillan::cli::RunCommand(arguments, out, err);
+    quillan::cli::EndAsInterruptedIfAsked();
+    return status;
 }
 
 }  // namespace

@@ -155,6 +155,23 @@ TEST_F(RunCommandTest, AFileErrorIsReportedWithItsText) {
     EXPECT_NE(text.find(L"Story.txt.\n"), std::wstring::npos) << Utf8FromWide(text);
 }
 
+TEST_F(RunCommandTest, APieceThatIsAnEarlierPieceIsRefusedWithTheReason) {
+    WriteBytes(m_source, Bytes(3000, 'a'));
+    WriteBytes(m_folder.Child(L"Story000.txt"), "older");
+    try {
+        std::filesystem::create_hard_link(m_folder.Path() / "Story000.txt",
+                                          m_folder.Path() / "Story001.txt");
+    } catch (const std::filesystem::filesystem_error& error) {
+        GTEST_SKIP() << "no hard links here: " << error.what();
+    }
+    EXPECT_EQ(Run({L"--size=1", m_source}), kExitFailure);
+    EXPECT_EQ(m_err.AllText(), std::wstring(notices::kCreatePieceFailed) + L"\nquillan: " +
+                                   m_folder.Child(L"Story001.txt") + L": is the file that " +
+                                   m_folder.Child(L"Story000.txt") +
+                                   L" was written to earlier in this split\n");
+    EXPECT_EQ(quillan::testing::ReadBytes(m_folder.Child(L"Story000.txt")), Bytes(1024, 'a'));
+}
+
 TEST_F(RunCommandTest, ABadCommandLineShowsTheUsageWithStatusTwo) {
     EXPECT_EQ(Run({L"--size=1", L"--chars=2", m_source}), kExitUsage);
     EXPECT_EQ(m_err.AllText().rfind(L"quillan: ", 0), 0u);

@@ -1,0 +1,18 @@
+// The user's interruption of a running split: Ctrl+C, a termination request,
+// or the reader of standard output going away. The split is asked to stop at
+// its next block, closes what it is writing, and the program then ends as the
+// interruption would have ended it.
+#pragma once
+
+namespace quillan::cli {
+
+// Catches SIGINT, SIGTERM and SIGPIPE (on Windows, Ctrl+C and Ctrl+Break)
+// from now on, for the split to stop cleanly.
+void CatchInterruptions();
+// Whether an interruption has come since CatchInterruptions.
+bool InterruptionRequested();
+// Ends the process as the interruption would have ended it without the
+// handlers, when one came; returns otherwise.
+void EndAsInterruptedIfAsked();
+
+}  // namespace quillan::cli

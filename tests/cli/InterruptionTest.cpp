@@ -1,0 +1,141 @@
+// The quillan program itself, interrupted while it cuts a book into many
+// small pieces: by SIGINT, SIGTERM or SIGKILL at several moments, and by its
+// reader going away (--verbose | head -1). What stays on disk is complete
+// pieces and at most the one being written; Ctrl+C, a termination request
+// and a closed pipe end it as the signal would, after it closed its files.
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <thread>
+
+#include "ScratchFolder.h"
+
+namespace quillan::cli {
+namespace {
+
+using namespace std::chrono_literals;
+using testing::ScratchFolder;
+
+constexpr std::size_t kPieceBytes = 1024;
+constexpr std::size_t kBookBytes = 48 * 1024 * 1024;  // enough pieces to take a while
+
+// Starts the program with `arguments`, its standard output on `out` (or
+// /dev/null for -1), without `keepFromChild`; returns its process id.
+pid_t Start(const std::vector<std::string>& arguments, int out, int keepFromChild = -1) {
+    const pid_t child = fork();
+    if (child != 0) return child;
+    if (keepFromChild >= 0) close(keepFromChild);
+    const int sink = out >= 0 ? out : open("/dev/null", O_WRONLY);
+    dup2(sink, STDOUT_FILENO);
+    std::vector<char*> argv{const_cast<char*>(QUILLAN_PROGRAM)};
+    for (const std::string& argument : arguments)
+        argv.push_back(const_cast<char*>(argument.c_str()));
+    argv.push_back(nullptr);
+    execv(QUILLAN_PROGRAM, argv.data());
+    _exit(127);
+}
+
+class InterruptionTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        std::ofstream(m_book, std::ios::binary) << std::string(kBookBytes, 'q');
+        std::filesystem::create_directory(m_out);
+    }
+
+    std::size_t PieceCount() const {
+        return static_cast<std::size_t>(std::distance(std::filesystem::directory_iterator(m_out),
+                                                      std::filesystem::directory_iterator()));
+    }
+
+    // Waits until the program has made at least `count` pieces.
+    void WaitForPieces(pid_t child, std::size_t count) const {
+        const auto giveUp = std::chrono::steady_clock::now() + 60s;
+        while (PieceCount() < count && std::chrono::steady_clock::now() < giveUp) {
+            ASSERT_EQ(waitpid(child, nullptr, WNOHANG), 0) << "the split ended before";
+            std::this_thread::sleep_for(1ms);
+        }
+    }
+
+    // Every piece but the last holds its whole share; the last holds at
+    // most that; no other file is there.
+    void ExpectCompletePiecesAndOneBeingWritten(const std::string& what) const {
+        const std::size_t count = PieceCount();
+        ASSERT_GT(count, 0u) << what;
+        for (std::size_t index = 0; index < count; ++index) {
+            char name[32];
+            std::snprintf(name, sizeof name, "book%03zu.txt", index);
+            const std::filesystem::path piece = m_out / name;
+            ASSERT_TRUE(std::filesystem::exists(piece)) << what << ": " << name << " missing";
+            const auto size = std::filesystem::file_size(piece);
+            if (index + 1 < count) {
+                ASSERT_EQ(size, kPieceBytes) << what << ": " << name;
+            } else {
+                EXPECT_LE(size, kPieceBytes) << what << ": " << name;
+            }
+        }
+    }
+
+    void ClearPieces() {
+        std::filesystem::remove_all(m_out);
+        std::filesystem::create_directory(m_out);
+    }
+
+    ScratchFolder m_folder;
+    std::filesystem::path m_book = m_folder.Path() / "book.txt";
+    std::filesystem::path m_out = m_folder.Path() / "out";
+};
+
+TEST_F(InterruptionTest, ASignalLeavesCompletePiecesAndAtMostTheOneBeingWritten) {
+    struct Case {
+        int signal;
+        bool endsBySignal;  // caught, it still ends the program as the signal does
+    };
+    const Case cases[] = {{SIGINT, true}, {SIGTERM, true}, {SIGKILL, true}};
+    for (const Case& c : cases) {
+        for (const std::size_t moment : {std::size_t{1}, std::size_t{50}, std::size_t{2000}}) {
+            const std::string what =
+                std::string(strsignal(c.signal)) + " after " + std::to_string(moment) + " pieces";
+            ClearPieces();
+            const pid_t child = Start({"--size=1", m_book.string(), m_out.string() + "/"}, -1);
+            WaitForPieces(child, moment);
+            kill(child, c.signal);
+            int status = 0;
+            ASSERT_EQ(waitpid(child, &status, 0), child);
+            if (WIFEXITED(status) && WEXITSTATUS(status) == 0) {
+                ADD_FAILURE() << what << ": the split ended before the signal";
+                continue;
+            }
+            EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == c.signal) << what;
+            ExpectCompletePiecesAndOneBeingWritten(what);
+        }
+    }
+}
+
+TEST_F(InterruptionTest, AReaderThatGoesAwayStopsTheSplit) {
+    int pipeEnds[2];
+    ASSERT_EQ(pipe(pipeEnds), 0);
+    const pid_t child = Start({"--verbose", "--size=1", m_book.string(), m_out.string() + "/"},
+                              pipeEnds[1], pipeEnds[0]);
+    close(pipeEnds[1]);
+    // Like head -1: one line, then the reader is gone.
+    std::string line;
+    char byte = 0;
+    while (read(pipeEnds[0], &byte, 1) == 1 && byte != '\n') line += byte;
+    close(pipeEnds[0]);
+    EXPECT_NE(line.find("book000.txt"), std::string::npos) << line;
+    int status = 0;
+    ASSERT_EQ(waitpid(child, &status, 0), child);
+    EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGPIPE) << "status " << status;
+    EXPECT_LT(PieceCount(), kBookBytes / kPieceBytes) << "it went on to the end";
+    ExpectCompletePiecesAndOneBeingWritten("a closed pipe");
+}
+
+}  // namespace
+}  // namespace quillan::cli

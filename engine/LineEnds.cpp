@@ -1,6 +1,7 @@
 #include "LineEnds.h"
 
 #include <algorithm>
+#include <array>
 #include <atomic>
 #include <cstddef>
 #include <cstring>
@@ -15,10 +16,10 @@
 #if defined(QUILLAN_HAVE_SSE2) && defined(__GNUC__) && (defined(__x86_64__) || defined(__i386__))
 #include <immintrin.h>
 #define QUILLAN_HAVE_AVX2 1
-#define QUILLAN_AVX2 __attribute__((target("avx2")))
+#define QUILLAN_AVX2 __attribute__((target("avx2,popcnt")))
 // Helpers that take or give 32-byte vectors are always inlined: no such
 // vector then passes through the stack, which MinGW does not align to 32.
-#define QUILLAN_AVX2_INLINE __attribute__((target("avx2"), always_inline)) inline
+#define QUILLAN_AVX2_INLINE __attribute__((target("avx2,popcnt"), always_inline)) inline
 #endif
 
 namespace quillan {
@@ -73,6 +74,31 @@ std::uint32_t StoredLengthOfLastTextFrom(const std::uint8_t* stored, std::uint32
         return count - (endsPair ? at - 1 : at);
     }
     return count;
+}
+
+// Copies bytes on to `out`, putting a CR before every LF, until `end` or
+// until fewer than three bytes of `room` are left, with memchr and memcpy
+// from one LF to the next.
+std::uint32_t ExpandLineFeedsFrom(std::uint8_t* out, std::uint32_t room, const std::uint8_t*& bytes,
+                                  const std::uint8_t* end) {
+    std::uint32_t filled = 0;
+    while (bytes < end && filled + 2 < room) {
+        // Copy up to the next LF, as much as fits, keeping room for CR LF.
+        const auto space = static_cast<std::size_t>(room - filled - 2);
+        const std::size_t span = std::min(space, static_cast<std::size_t>(end - bytes));
+        const auto* lineFeed =
+            static_cast<const std::uint8_t*>(std::memchr(bytes, kLineFeed, span));
+        const std::size_t plain = lineFeed ? static_cast<std::size_t>(lineFeed - bytes) : span;
+        std::memcpy(out + filled, bytes, plain);
+        filled += static_cast<std::uint32_t>(plain);
+        bytes += plain;
+        if (lineFeed) {
+            out[filled++] = kCarriageReturn;
+            out[filled++] = kLineFeed;
+            ++bytes;
+        }
+    }
+    return filled;
 }
 
 #ifdef QUILLAN_HAVE_SSE2
@@ -326,6 +352,64 @@ QUILLAN_AVX2 WalkPoint WalkLastText(const std::uint8_t* stored, std::uint32_t co
     return point;
 }
 
+// For each pattern of LFs among 8 bytes (bit i: byte i is an LF), the
+// shuffle that spreads the 8 bytes out with a gap before each LF, and the
+// CRs that fill the gaps: 8 bytes in, 8 plus the LFs out.
+struct Expansion {
+    std::uint8_t shuffle[16];
+    std::uint8_t returns[16];
+};
+
+constexpr std::array<Expansion, 256> MakeExpansions() {
+    std::array<Expansion, 256> table{};
+    for (unsigned pattern = 0; pattern < 256; ++pattern) {
+        Expansion& entry = table[pattern];
+        for (std::uint8_t& lane : entry.shuffle) lane = 0x80;  // a zero byte
+        unsigned out = 0;
+        for (std::uint8_t in = 0; in < 8; ++in) {
+            if ((pattern >> in) & 1U) entry.returns[out++] = kCarriageReturn;
+            entry.shuffle[out++] = in;
+        }
+    }
+    return table;
+}
+
+constexpr std::array<Expansion, 256> kExpansions = MakeExpansions();
+
+// Spreads the 8 low bytes of `bytes`, whose LFs `pattern` marks, to `out`;
+// writes 16 bytes there and returns how many of them count.
+QUILLAN_AVX2_INLINE std::uint32_t ExpandEight(__m128i bytes, unsigned pattern, std::uint8_t* out) {
+    const Expansion& entry = kExpansions[pattern];
+    const __m128i spread =
+        _mm_shuffle_epi8(bytes, _mm_loadu_si128(reinterpret_cast<const __m128i*>(entry.shuffle)));
+    const __m128i filled =
+        _mm_or_si128(spread, _mm_loadu_si128(reinterpret_cast<const __m128i*>(entry.returns)));
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(out), filled);
+    return 8 + static_cast<std::uint32_t>(__builtin_popcount(pattern));
+}
+
+// 16 bytes a step: a step without an LF is copied as it is, any other is
+// spread out 8 bytes at a time. Each step writes up to 32 bytes.
+QUILLAN_AVX2 std::uint32_t ExpandLineFeeds(std::uint8_t* out, std::uint32_t room,
+                                           const std::uint8_t*& bytes, const std::uint8_t* end) {
+    const __m128i lineFeed = _mm_set1_epi8(kLineFeed);
+    std::uint32_t filled = 0;
+    while (end - bytes >= 16 && filled + 32 <= room) {
+        const __m128i chunk = _mm_loadu_si128(reinterpret_cast<const __m128i*>(bytes));
+        const auto pattern =
+            static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(chunk, lineFeed)));
+        if (pattern == 0) {
+            _mm_storeu_si128(reinterpret_cast<__m128i*>(out + filled), chunk);
+            filled += 16;
+        } else {
+            filled += ExpandEight(chunk, pattern & 0xFF, out + filled);
+            filled += ExpandEight(_mm_srli_si128(chunk, 8), pattern >> 8, out + filled);
+        }
+        bytes += 16;
+    }
+    return filled + ExpandLineFeedsFrom(out + filled, room - filled, bytes, end);
+}
+
 }  // namespace avx2
 
 #endif
@@ -333,7 +417,9 @@ QUILLAN_AVX2 WalkPoint WalkLastText(const std::uint8_t* stored, std::uint32_t co
 ScanLevel DetectHighestScanLevel() {
 #ifdef QUILLAN_HAVE_AVX2
     __builtin_cpu_init();
-    if (__builtin_cpu_supports("avx2")) return ScanLevel::kAvx2;
+    if (__builtin_cpu_supports("avx2") && __builtin_cpu_supports("popcnt")) {
+        return ScanLevel::kAvx2;
+    }
 #endif
 #ifdef QUILLAN_HAVE_SSE2
     return ScanLevel::kSse2;
@@ -413,7 +499,8 @@ std::uint32_t FoldLineEndsInto(std::uint8_t* target, const std::uint8_t* bytes,
         const auto* cr = static_cast<const std::uint8_t*>(
             std::memchr(in, kCarriageReturn, static_cast<std::size_t>(end - in)));
         const std::uint8_t* const stop = cr ? cr : end;
-        std::memmove(out, in, static_cast<std::size_t>(stop - in));
+        // Up to the first CR, folding in place moves nothing.
+        if (out != in) std::memmove(out, in, static_cast<std::size_t>(stop - in));
         out += stop - in;
         in = stop;
         if (cr == nullptr) break;
@@ -437,6 +524,14 @@ LineFeedCount CountLineFeeds(const std::uint8_t* stored, std::uint32_t count) {
         default:
             return CountLineFeedsFrom(stored, count, 0, {});
     }
+}
+
+std::uint32_t ExpandLineFeeds(std::uint8_t* out, std::uint32_t room, const std::uint8_t*& bytes,
+                              const std::uint8_t* end) {
+#ifdef QUILLAN_HAVE_AVX2
+    if (ScanLevelInUse() == ScanLevel::kAvx2) return avx2::ExpandLineFeeds(out, room, bytes, end);
+#endif
+    return ExpandLineFeedsFrom(out, room, bytes, end);
 }
 
 std::uint32_t StoredLengthOfText(const std::uint8_t* stored, std::uint32_t count,

@@ -22,6 +22,13 @@ std::uint32_t FoldLineEnds(std::uint8_t* bytes, std::uint32_t count);
 std::uint32_t FoldLineEndsInto(std::uint8_t* target, const std::uint8_t* bytes,
                                std::uint32_t count);
 
+// The write translation: copies bytes from `bytes` on to `out`, putting a
+// CR before every LF, until `end` or until fewer than three bytes of `room`
+// are left; moves `bytes` past those taken and returns the count written.
+// With room for twice the bytes and two more, it takes them all.
+std::uint32_t ExpandLineFeeds(std::uint8_t* out, std::uint32_t room, const std::uint8_t*& bytes,
+                              const std::uint8_t* end);
+
 struct LineFeedCount {
     std::uint32_t lineFeeds = 0;
     // Whether some LF has no CR just before it; the first byte counts as

@@ -36,13 +36,15 @@ void SourceCursor::ReadInto(Slot& slot) {
 }
 
 bool SourceCursor::TakeNextBlock() {
-    if (m_nAhead == 0) {
-        if (m_readEnded) return false;
-        ReadInto(Ahead(1));
-    } else {
+    if (m_nAhead > 0) {
+        m_nCurrent = (m_nCurrent + 1) % kSlots;
         --m_nAhead;
+    } else {
+        if (m_readEnded) return false;
+        // The current block is used up: its buffer takes the next one, so
+        // that a split that never looks ahead touches one buffer only.
+        ReadInto(Ahead(0));
     }
-    m_nCurrent = (m_nCurrent + 1) % kSlots;
     m_nStart = 0;
     m_nTextLeft = Ahead(0).block.text;
     return Ahead(0).block.count > 0;

@@ -36,31 +36,6 @@ std::int32_t ErrorOf(const Transfer& put, std::uint32_t wanted) {
     return put.count == wanted ? 0 : -1;
 }
 
-// Copies bytes from `bytes` on to `out`, putting a CR before every LF, until
-// `end` or until `room` bytes of `out` are nearly full; moves `bytes` past
-// those taken and returns the count written.
-std::uint32_t AddCarriageReturns(std::uint8_t* out, std::uint32_t room, const std::uint8_t*& bytes,
-                                 const std::uint8_t* end) {
-    std::uint32_t filled = 0;
-    while (bytes < end && filled + 2 < room) {
-        // Copy up to the next LF, as much as fits, keeping room for CR LF.
-        const auto space = static_cast<std::size_t>(room - filled - 2);
-        const std::size_t span = std::min(space, static_cast<std::size_t>(end - bytes));
-        const auto* lineFeed =
-            static_cast<const std::uint8_t*>(std::memchr(bytes, kLineFeed, span));
-        const std::size_t plain = lineFeed ? static_cast<std::size_t>(lineFeed - bytes) : span;
-        std::memcpy(out + filled, bytes, plain);
-        filled += static_cast<std::uint32_t>(plain);
-        bytes += plain;
-        if (lineFeed) {
-            out[filled++] = kCarriageReturn;
-            out[filled++] = kLineFeed;
-            ++bytes;
-        }
-    }
-    return filled;
-}
-
 }  // namespace
 
 void SetDestructorFailureReporter(DestructorFailureReporter reporter) {
@@ -332,7 +307,7 @@ std::int32_t TextWriteStream::HandOverTranslated(const std::uint8_t* bytes, std:
     std::uint8_t* const out = m_translated.get();
     const std::uint8_t* const end = bytes + count;
     while (bytes < end) {
-        const std::uint32_t filled = AddCarriageReturns(out, kTranslationBlock, bytes, end);
+        const std::uint32_t filled = ExpandLineFeeds(out, kTranslationBlock, bytes, end);
         if (const std::int32_t error = WriteToFile(out, filled)) return error;
     }
     return 0;
@@ -355,7 +330,7 @@ void TextWriteStream::BufferText(const std::uint8_t* text, std::uint32_t count) 
     } else {
         // The room left holds twice the text that fits, and two to spare: the
         // whole of it is translated in this one call.
-        m_nBufferBytes += AddCarriageReturns(at, kBufferRoom - m_nBufferBytes, text, text + count);
+        m_nBufferBytes += ExpandLineFeeds(at, kBufferRoom - m_nBufferBytes, text, text + count);
     }
     m_nBuffered += count;
 }

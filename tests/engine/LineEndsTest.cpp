@@ -231,6 +231,44 @@ TEST_P(LineEndsAtLevel, FindsWhereAnAmountOfTextEndsAndWhereTheLastOfItBegins) {
     }
 }
 
+// The write translation, whole or cut short by the room it has: the bytes
+// taken come out with a CR before each LF, and the room is never overrun.
+TEST_P(LineEndsAtLevel, ExpandsEveryLineFeedWithinTheRoomGiven) {
+    std::vector<Bytes> inputs = {"", "\n", "a\nb", Bytes(16, '\n'), Bytes(33, 'a')};
+    for (std::size_t before = 0; before <= 40; ++before) {
+        inputs.push_back(Bytes(before, 'a') + "\n" + Bytes(before % 9, 'b') + "\n\n");
+    }
+    std::mt19937 random(5);
+    for (const std::size_t length : Lengths()) {
+        if (length > 20000) continue;
+        inputs.push_back(RandomBytes(random, length, "abcdefgh\n\r"));
+    }
+    for (const Bytes& input : inputs) {
+        const Bytes expanded = testing::ModelWriteTranslation(input);
+        for (const std::size_t room :
+             {2 * input.size() + 2, input.size() / 2 + 3, std::size_t{40}}) {
+            std::vector<std::uint8_t> out(room + 1, 0xEE);  // one guard byte
+            const ExactBytes exact = Exact(input);
+            const std::uint8_t* bytes = exact.data();
+            const std::uint32_t filled = ExpandLineFeeds(
+                out.data(), static_cast<std::uint32_t>(room), bytes, exact.data() + exact.size());
+            const auto taken = static_cast<std::size_t>(bytes - exact.data());
+            ASSERT_EQ(out[room], 0xEE) << "the room was overrun, length " << input.size();
+            ASSERT_LE(filled, room);
+            if (room >= 2 * input.size() + 2) {
+                ASSERT_EQ(taken, input.size()) << "length " << input.size();
+            }
+            if (taken < input.size()) {
+                ASSERT_GE(filled + 2, room) << "stopped early, length " << input.size();
+            }
+            EXPECT_EQ(Bytes(out.begin(), out.begin() + filled),
+                      testing::ModelWriteTranslation(input.substr(0, taken)))
+                << "length " << input.size() << ", room " << room;
+            EXPECT_EQ(expanded.substr(0, filled), Bytes(out.begin(), out.begin() + filled));
+        }
+    }
+}
+
 INSTANTIATE_TEST_SUITE_P(EachLevel, LineEndsAtLevel,
                          ::testing::Values(ScanLevel::kPlain, ScanLevel::kSse2, ScanLevel::kAvx2),
                          LevelName);

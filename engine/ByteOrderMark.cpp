@@ -36,9 +36,4 @@ std::span<const std::uint8_t> MarkBytes(ByteOrderMark mark) {
     return {};
 }
 
-bool IsHighSurrogate(ByteOrderMark mark, const std::uint8_t* unit) {
-    const std::uint8_t highByte = mark == ByteOrderMark::Utf16LittleEndian ? unit[1] : unit[0];
-    return (highByte & 0xFC) == 0xD8;
-}
-
 }  // namespace quillan

@@ -17,7 +17,5 @@ std::span<const std::uint8_t> MarkBytes(ByteOrderMark mark);
 inline bool IsUtf16(ByteOrderMark mark) {
     return mark == ByteOrderMark::Utf16LittleEndian || mark == ByteOrderMark::Utf16BigEndian;
 }
-// Whether the two bytes at `unit` are the first half of a surrogate pair.
-bool IsHighSurrogate(ByteOrderMark mark, const std::uint8_t* unit);
 
 }  // namespace quillan

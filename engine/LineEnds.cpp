@@ -487,12 +487,7 @@ ScanLevel UseScanLevel(ScanLevel level) {
 }
 
 std::uint32_t FoldLineEnds(std::uint8_t* bytes, std::uint32_t count) {
-    return FoldLineEndsInto(bytes, bytes, count);
-}
-
-std::uint32_t FoldLineEndsInto(std::uint8_t* target, const std::uint8_t* bytes,
-                               std::uint32_t count) {
-    std::uint8_t* out = target;
+    std::uint8_t* out = bytes;
     const std::uint8_t* in = bytes;
     const std::uint8_t* const end = bytes + count;
     while (in < end) {
@@ -508,7 +503,7 @@ std::uint32_t FoldLineEndsInto(std::uint8_t* target, const std::uint8_t* bytes,
         if (in + 1 < end && in[1] == kLineFeed) ++in;
         *out++ = *in++;
     }
-    return static_cast<std::uint32_t>(out - target);
+    return static_cast<std::uint32_t>(out - bytes);
 }
 
 LineFeedCount CountLineFeeds(const std::uint8_t* stored, std::uint32_t count) {

@@ -17,10 +17,6 @@ inline constexpr std::uint8_t kEndOfText = 0x1A;
 // the count left; a CR in the last place stays, since its partner lies
 // beyond the block.
 std::uint32_t FoldLineEnds(std::uint8_t* bytes, std::uint32_t count);
-// The same from `bytes` to `target`, which may be `bytes` itself or lie
-// before it; returns the count written.
-std::uint32_t FoldLineEndsInto(std::uint8_t* target, const std::uint8_t* bytes,
-                               std::uint32_t count);
 
 // The write translation: copies bytes from `bytes` on to `out`, putting a
 // CR before every LF, until `end` or until fewer than three bytes of `room`

@@ -35,9 +35,6 @@ namespace {
 
 using testing::Bytes;
 
-const std::uint8_t* Data(const Bytes& bytes) {
-    return reinterpret_cast<const std::uint8_t*>(bytes.data());
-}
 std::uint32_t Size(const Bytes& bytes) {
     return static_cast<std::uint32_t>(bytes.size());
 }
@@ -320,7 +317,7 @@ TEST(ScanLevels, RunAtTheLevelAskedForOrTheHighestThereIs) {
     UseScanLevel(before);
 }
 
-TEST(LineEnds, FoldsPairsInPlaceAndIntoAnotherBuffer) {
+TEST(LineEnds, FoldsPairsInPlace) {
     std::mt19937 random(13);
     for (const std::size_t length : Lengths()) {
         const Bytes stored = RandomBytes(random, length, "ab\r\n\r");
@@ -329,10 +326,6 @@ TEST(LineEnds, FoldsPairsInPlaceAndIntoAnotherBuffer) {
         inPlace.resize(
             FoldLineEnds(reinterpret_cast<std::uint8_t*>(inPlace.data()), Size(inPlace)));
         EXPECT_EQ(inPlace, expected) << "length " << length;
-        Bytes elsewhere(stored.size(), '\0');
-        elsewhere.resize(FoldLineEndsInto(reinterpret_cast<std::uint8_t*>(elsewhere.data()),
-                                          Data(stored), Size(stored)));
-        EXPECT_EQ(elsewhere, expected) << "length " << length;
     }
 }
 

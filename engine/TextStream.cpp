@@ -313,43 +313,104 @@ std::int32_t TextWriteStream::HandOverTranslated(const std::uint8_t* bytes, std:
     return 0;
 }
 
-std::int32_t TextWriteStream::HandOver(const std::uint8_t* bytes, std::uint32_t count) {
-    if (count == 0) return 0;
-    return m_raw ? WriteToFile(bytes, count) : HandOverTranslated(bytes, count);
+// ---- text on its way to the file ----
+
+TextWriteStream::TextRun TextWriteStream::TextRun::OfText(const void* text, std::uint32_t n) {
+    return {static_cast<const std::uint8_t*>(text), n, n, false};
 }
 
-void TextWriteStream::HandOverOrRaise(const std::uint8_t* bytes, std::uint32_t count) {
-    if (const std::int32_t error = HandOver(bytes, count)) RaiseWriteFailure(error);
+TextWriteStream::TextRun TextWriteStream::TextRun::OfStored(const void* stored,
+                                                            std::uint32_t storedCount,
+                                                            std::uint32_t n) {
+    return {static_cast<const std::uint8_t*>(stored), storedCount, n, true};
 }
 
-void TextWriteStream::BufferText(const std::uint8_t* text, std::uint32_t count) {
-    std::uint8_t* const at = m_buffer.get() + m_nBufferBytes;
-    if (m_raw) {
-        std::memcpy(at, text, count);
-        m_nBufferBytes += count;
+std::uint32_t TextWriteStream::TextRun::BytesOfFirst(std::uint32_t count) const {
+    if (count == text) return bytes;
+    return stored ? StoredLengthOfText(at, bytes, count) : count;
+}
+
+std::uint32_t TextWriteStream::TextRun::BytesOfAllBut(std::uint32_t last) const {
+    if (!stored) return text - last;
+    return bytes - StoredLengthOfLastText(at, bytes, last);
+}
+
+void TextWriteStream::TextRun::Skip(std::uint32_t byteCount, std::uint32_t textCount) {
+    at += byteCount;
+    bytes -= byteCount;
+    text -= textCount;
+}
+
+void TextWriteStream::AppendToBuffer(TextRun& run, std::uint32_t text) {
+    const std::uint32_t bytes = run.BytesOfFirst(text);
+    std::uint8_t* const to = m_buffer.get() + m_nBufferBytes;
+    if (run.stored || m_raw) {
+        std::memcpy(to, run.at, bytes);
+        m_nBufferBytes += bytes;
     } else {
         // The room left holds twice the text that fits, and two to spare: the
         // whole of it is translated in this one call.
-        m_nBufferBytes += ExpandLineFeeds(at, kBufferRoom - m_nBufferBytes, text, text + count);
+        const std::uint8_t* from = run.at;
+        m_nBufferBytes += ExpandLineFeeds(to, kBufferRoom - m_nBufferBytes, from, run.at + bytes);
     }
-    m_nBuffered += count;
-}
-
-void TextWriteStream::BufferStored(const std::uint8_t* stored, std::uint32_t count,
-                                   std::uint32_t text) {
-    std::memcpy(m_buffer.get() + m_nBufferBytes, stored, count);
-    m_nBufferBytes += count;
     m_nBuffered += text;
+    run.Skip(bytes, text);
 }
 
-void TextWriteStream::HandOverAsTheyAreOrRaise(const std::uint8_t* first, std::uint32_t firstCount,
-                                               const std::uint8_t* second,
-                                               std::uint32_t secondCount) {
-    if (firstCount + secondCount == 0) return;
-    const Transfer put = m_system->WriteGathered(m_file, first, firstCount, second, secondCount);
-    if (const std::int32_t error = ErrorOf(put, firstCount + secondCount)) {
-        RaiseWriteFailure(error);
+// Text needs its CRs put in on the way; stored bytes, and a raw stream's
+// bytes, go as they are, in the same call as the full buffer before them.
+void TextWriteStream::HandOverOrRaise(std::uint32_t full, TextRun& run, std::uint32_t text) {
+    const std::uint32_t bytes = run.BytesOfAllBut(run.text - text);
+    std::int32_t error = 0;
+    if (run.stored || m_raw) {
+        if (full + bytes > 0) {
+            error = ErrorOf(m_system->WriteGathered(m_file, m_buffer.get(), full, run.at, bytes),
+                            full + bytes);
+        }
+    } else {
+        if (full > 0) error = WriteToFile(m_buffer.get(), full);
+        if (error == 0 && bytes > 0) error = HandOverTranslated(run.at, bytes);
     }
+    if (error != 0) RaiseWriteFailure(error);
+    run.Skip(bytes, text);
+}
+
+// Where Put would hand the full buffer and the run's whole blocks to the
+// file and keep the rest, which Close would then hand over, the two go in
+// one call, split where Put's part ends, so that a failure is reported as
+// the one of the two calls that it falls in would report it.
+void TextWriteStream::HandOverRestAndClose(std::uint32_t full, const TextRun& run) {
+    const std::uint32_t whole =
+        run.text >= kStreamBufferSize ? run.BytesOfAllBut(run.text % kStreamBufferSize) : 0;
+    const Transfer put = m_system->WriteGathered(m_file, m_buffer.get(), full, run.at, run.bytes);
+    const std::int32_t error = ErrorOf(put, full + run.bytes);
+    if (error != 0 && put.count < full + whole) RaiseWriteFailure(error);
+    CloseAfter(error);
+}
+
+// The one place of the write rules. Text fills the buffer up to 4096 bytes;
+// a full buffer goes to the file before anything else does, then whole
+// 4096-byte blocks go straight to the file, and a rest below 4096 waits in
+// the buffer until the next call or Close.
+void TextWriteStream::Put(TextRun run, bool close) {
+    while (run.text > 0) {
+        const bool bufferHasRoom = m_nBuffered > 0 && m_nBuffered < kStreamBufferSize;
+        if (bufferHasRoom) {
+            AppendToBuffer(run, std::min(run.text, kStreamBufferSize - m_nBuffered));
+            continue;
+        }
+        const std::uint32_t full = TakeFullBuffer();
+        const bool haveBuffer = HaveBuffer(kBufferRoom);
+        if (close && run.stored && haveBuffer) return HandOverRestAndClose(full, run);
+        if (run.text >= kStreamBufferSize || !haveBuffer) {
+            HandOverOrRaise(
+                full, run, run.text >= kStreamBufferSize ? LargestWholeBlocks(run.text) : run.text);
+        } else {
+            HandOverOrRaise(full, run, 0);
+            AppendToBuffer(run, run.text);
+        }
+    }
+    if (close) Close();
 }
 
 std::uint32_t TextWriteStream::TakeFullBuffer() {
@@ -359,61 +420,22 @@ std::uint32_t TextWriteStream::TakeFullBuffer() {
 }
 
 void TextWriteStream::Write(const void* buffer, std::uint32_t n) {
-    const auto* source = static_cast<const std::uint8_t*>(buffer);
-    while (n > 0) {
-        const bool bufferHasRoom = m_nBuffered > 0 && m_nBuffered < kStreamBufferSize;
-        if (bufferHasRoom) {
-            const std::uint32_t count = std::min(n, kStreamBufferSize - m_nBuffered);
-            BufferText(source, count);
-            source += count, n -= count;
-            continue;
-        }
-        // The buffer is full or empty: a full one goes to the file first.
-        HandOverAsTheyAreOrRaise(m_buffer.get(), TakeFullBuffer(), nullptr, 0);
-        if (n >= kStreamBufferSize || !HaveBuffer(kBufferRoom)) {
-            const std::uint32_t count = n >= kStreamBufferSize ? LargestWholeBlocks(n) : n;
-            HandOverOrRaise(source, count);
-            source += count, n -= count;
-        } else {
-            BufferText(source, n);
-            n = 0;
-        }
-    }
+    Put(TextRun::OfText(buffer, n), false);
 }
 
-// Follows Write step by step, counting in bytes of text: the same bytes reach
-// the file at the same moments. The stored bytes are already in the form that
-// Write would give them, so they go to the buffer and the file as they are.
+// Counting in bytes of text, the same bytes reach the file at the same
+// moments as with Write of the text; the stored bytes are already in the
+// form that Write would give them, so they go to the buffer and the file as
+// they are.
 void TextWriteStream::WriteStored(const void* stored, std::uint32_t storedCount, std::uint32_t n) {
     if (m_raw) return Write(stored, storedCount);
-    const auto* source = static_cast<const std::uint8_t*>(stored);
-    std::uint32_t left = storedCount;
-    const auto advance = [&](std::uint32_t bytes, std::uint32_t text) {
-        source += bytes, left -= bytes, n -= text;
-    };
-    while (n > 0) {
-        const bool bufferHasRoom = m_nBuffered > 0 && m_nBuffered < kStreamBufferSize;
-        if (bufferHasRoom) {
-            const std::uint32_t text = std::min(n, kStreamBufferSize - m_nBuffered);
-            const std::uint32_t bytes = StoredLengthOfText(source, left, text);
-            BufferStored(source, bytes, text);
-            advance(bytes, text);
-            continue;
-        }
-        // A full buffer goes to the file first, in the same call of the file
-        // layer as the whole blocks that follow it, if any.
-        const std::uint32_t full = TakeFullBuffer();
-        if (n >= kStreamBufferSize || !HaveBuffer(kBufferRoom)) {
-            const std::uint32_t text = n >= kStreamBufferSize ? LargestWholeBlocks(n) : n;
-            const std::uint32_t bytes = left - StoredLengthOfLastText(source, left, n - text);
-            HandOverAsTheyAreOrRaise(m_buffer.get(), full, source, bytes);
-            advance(bytes, text);
-        } else {
-            HandOverAsTheyAreOrRaise(m_buffer.get(), full, nullptr, 0);
-            BufferStored(source, left, n);
-            advance(left, n);
-        }
-    }
+    Put(TextRun::OfStored(stored, storedCount, n), false);
+}
+
+void TextWriteStream::WriteStoredAndClose(const void* stored, std::uint32_t storedCount,
+                                          std::uint32_t n) {
+    if (m_raw) return Put(TextRun::OfText(stored, storedCount), true);
+    Put(TextRun::OfStored(stored, storedCount, n), true);
 }
 
 void TextWriteStream::Close() {
@@ -430,36 +452,6 @@ void TextWriteStream::CloseAfter(std::int32_t error) {
     const std::int32_t closeError = ReleaseFile();
     if (error == 0) error = closeError;
     if (error != 0) Raise(FileErrorCause::DiskFull, error < 0 ? 0 : error);
-}
-
-// WriteStored would hand the full buffer and the stored text's whole blocks
-// to the file and keep the rest, which Close would then hand over. Here the
-// two go in one call, split where WriteStored's part ends, so that a failure
-// is reported as the one of the two calls that it falls in would report it.
-void TextWriteStream::WriteStoredAndClose(const void* stored, std::uint32_t storedCount,
-                                          std::uint32_t n) {
-    const std::uint32_t room = kStreamBufferSize - m_nBuffered;
-    if (m_raw || n <= room || !HaveBuffer(kBufferRoom)) {
-        WriteStored(stored, storedCount, n);
-        return Close();
-    }
-    const auto* source = static_cast<const std::uint8_t*>(stored);
-    std::uint32_t left = storedCount;
-    if (m_nBuffered > 0 && m_nBuffered < kStreamBufferSize) {
-        const std::uint32_t bytes = StoredLengthOfText(source, left, room);
-        BufferStored(source, bytes, room);
-        source += bytes, left -= bytes, n -= room;
-    }
-    const std::uint32_t full = TakeFullBuffer();
-    const std::uint32_t wholeText = n >= kStreamBufferSize ? LargestWholeBlocks(n) : 0;
-    const std::uint32_t whole =
-        wholeText > 0 ? left - StoredLengthOfLastText(source, left, n - wholeText) : 0;
-    const Transfer put = m_system->WriteGathered(m_file, m_buffer.get(), full, source, left);
-    const std::int32_t error = ErrorOf(put, full + left);
-    // A failure within WriteStored's own part is its failure; the rest was
-    // never taken.
-    if (error != 0 && put.count < full + whole) RaiseWriteFailure(error);
-    CloseAfter(error);
 }
 
 }  // namespace quillan

@@ -165,21 +165,41 @@ public:
     void StoreRawBytes() { m_raw = true; }
 
 private:
-    // Hands bytes to the file, translated; returns 0 or the failure's code.
-    std::int32_t HandOver(const std::uint8_t* bytes, std::uint32_t count);
+    // Text on its way to the file: `text` bytes of text held by `bytes` bytes
+    // at `at`, either the text itself or, `stored`, the file's form of it
+    // (every LF with its CR).
+    struct TextRun {
+        const std::uint8_t* at;
+        std::uint32_t bytes;
+        std::uint32_t text;
+        bool stored;
+
+        static TextRun OfText(const void* text, std::uint32_t n);
+        static TextRun OfStored(const void* stored, std::uint32_t storedCount, std::uint32_t n);
+        // The bytes that hold the first `count` bytes of the text.
+        std::uint32_t BytesOfFirst(std::uint32_t count) const;
+        // The bytes that hold all of the text but its last `last` bytes.
+        std::uint32_t BytesOfAllBut(std::uint32_t last) const;
+        void Skip(std::uint32_t byteCount, std::uint32_t textCount);
+    };
+
+    // Writes `run` by the write rules, and then closes the stream when
+    // `close` says so.
+    void Put(TextRun run, bool close);
+    // Puts the first `text` bytes of text of `run` in the buffer.
+    void AppendToBuffer(TextRun& run, std::uint32_t text);
+    // Hands the `full` bytes of the buffer and the first `text` bytes of
+    // text of `run` to the file.
+    void HandOverOrRaise(std::uint32_t full, TextRun& run, std::uint32_t text);
+    // Hands the `full` bytes of the buffer and all of a stored `run` to the
+    // file in one call, and closes the file.
+    void HandOverRestAndClose(std::uint32_t full, const TextRun& run);
     std::int32_t HandOverTranslated(const std::uint8_t* bytes, std::uint32_t count);
     std::int32_t WriteToFile(const std::uint8_t* bytes, std::uint32_t count);
-    void HandOverOrRaise(const std::uint8_t* bytes, std::uint32_t count);
-    // Hands bytes already in their file form to the file, `first` and then
-    // `second`, in one call of the file layer.
-    void HandOverAsTheyAreOrRaise(const std::uint8_t* first, std::uint32_t firstCount,
-                                  const std::uint8_t* second, std::uint32_t secondCount);
     // Empties a full buffer and returns the count of its bytes; 0 otherwise.
     std::uint32_t TakeFullBuffer();
     // Closes the file after the buffer's last write, which gave `error`.
     void CloseAfter(std::int32_t error);
-    void BufferText(const std::uint8_t* text, std::uint32_t count);
-    void BufferStored(const std::uint8_t* stored, std::uint32_t count, std::uint32_t text);
     // Raises the failure of a write.
     [[noreturn]] void RaiseWriteFailure(std::int32_t error);
 

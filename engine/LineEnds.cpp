@@ -1,7 +1,6 @@
 #include "LineEnds.h"
 
 #include <algorithm>
-#include <array>
 #include <atomic>
 #include <cstddef>
 #include <cstring>
@@ -16,10 +15,10 @@
 #if defined(QUILLAN_HAVE_SSE2) && defined(__GNUC__) && (defined(__x86_64__) || defined(__i386__))
 #include <immintrin.h>
 #define QUILLAN_HAVE_AVX2 1
-#define QUILLAN_AVX2 __attribute__((target("avx2,popcnt")))
+#define QUILLAN_AVX2 __attribute__((target("avx2,bmi")))
 // Helpers that take or give 32-byte vectors are always inlined: no such
 // vector then passes through the stack, which MinGW does not align to 32.
-#define QUILLAN_AVX2_INLINE __attribute__((target("avx2,popcnt"), always_inline)) inline
+#define QUILLAN_AVX2_INLINE __attribute__((target("avx2,bmi"), always_inline)) inline
 #endif
 
 namespace quillan {
@@ -283,9 +282,14 @@ QUILLAN_AVX2 LineFeedCount CountLineFeeds(const std::uint8_t* stored, std::uint3
             AddLineFeeds(stored + at + 32, oddCounts, oddWithoutReturn);
         }
         result.lineFeeds += SumOfLanes(evenCounts) + SumOfLanes(oddCounts);
+        // Once an LF stands alone, the count is of no use: the rest of an
+        // LF-only block is not scanned.
+        const __m256i withoutReturn = _mm256_or_si256(evenWithoutReturn, oddWithoutReturn);
+        if (!_mm256_testz_si256(withoutReturn, withoutReturn)) {
+            result.anyWithoutCarriageReturn = true;
+            return result;
+        }
     }
-    const __m256i withoutReturn = _mm256_or_si256(evenWithoutReturn, oddWithoutReturn);
-    if (!_mm256_testz_si256(withoutReturn, withoutReturn)) result.anyWithoutCarriageReturn = true;
     return CountLineFeedsFrom(stored, count, at, result);
 }
 
@@ -352,62 +356,33 @@ QUILLAN_AVX2 WalkPoint WalkLastText(const std::uint8_t* stored, std::uint32_t co
     return point;
 }
 
-// For each pattern of LFs among 8 bytes (bit i: byte i is an LF), the
-// shuffle that spreads the 8 bytes out with a gap before each LF, and the
-// CRs that fill the gaps: 8 bytes in, 8 plus the LFs out.
-struct Expansion {
-    std::uint8_t shuffle[16];
-    std::uint8_t returns[16];
-};
-
-constexpr std::array<Expansion, 256> MakeExpansions() {
-    std::array<Expansion, 256> table{};
-    for (unsigned pattern = 0; pattern < 256; ++pattern) {
-        Expansion& entry = table[pattern];
-        for (std::uint8_t& lane : entry.shuffle) lane = 0x80;  // a zero byte
-        unsigned out = 0;
-        for (std::uint8_t in = 0; in < 8; ++in) {
-            if ((pattern >> in) & 1U) entry.returns[out++] = kCarriageReturn;
-            entry.shuffle[out++] = in;
-        }
-    }
-    return table;
-}
-
-constexpr std::array<Expansion, 256> kExpansions = MakeExpansions();
-
-// Spreads the 8 low bytes of `bytes`, whose LFs `pattern` marks, to `out`;
-// writes 16 bytes there and returns how many of them count.
-QUILLAN_AVX2_INLINE std::uint32_t ExpandEight(__m128i bytes, unsigned pattern, std::uint8_t* out) {
-    const Expansion& entry = kExpansions[pattern];
-    const __m128i spread =
-        _mm_shuffle_epi8(bytes, _mm_loadu_si128(reinterpret_cast<const __m128i*>(entry.shuffle)));
-    const __m128i filled =
-        _mm_or_si128(spread, _mm_loadu_si128(reinterpret_cast<const __m128i*>(entry.returns)));
-    _mm_storeu_si128(reinterpret_cast<__m128i*>(out), filled);
-    return 8 + static_cast<std::uint32_t>(__builtin_popcount(pattern));
-}
-
-// 16 bytes a step: a step without an LF is copied as it is, any other is
-// spread out 8 bytes at a time. Each step writes up to 32 bytes.
+// 32 bytes a step: the step is stored as it is, then for each LF in it a CR
+// goes in its place and the bytes from the LF on are stored again one place
+// further on. A step reads up to 63 bytes ahead and writes up to 96 bytes.
 QUILLAN_AVX2 std::uint32_t ExpandLineFeeds(std::uint8_t* out, std::uint32_t room,
                                            const std::uint8_t*& bytes, const std::uint8_t* end) {
-    const __m128i lineFeed = _mm_set1_epi8(kLineFeed);
-    std::uint32_t filled = 0;
-    while (end - bytes >= 16 && filled + 32 <= room) {
-        const __m128i chunk = _mm_loadu_si128(reinterpret_cast<const __m128i*>(bytes));
-        const auto pattern =
-            static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(chunk, lineFeed)));
-        if (pattern == 0) {
-            _mm_storeu_si128(reinterpret_cast<__m128i*>(out + filled), chunk);
-            filled += 16;
-        } else {
-            filled += ExpandEight(chunk, pattern & 0xFF, out + filled);
-            filled += ExpandEight(_mm_srli_si128(chunk, 8), pattern >> 8, out + filled);
+    const __m256i lineFeed = _mm256_set1_epi8(kLineFeed);
+    const std::uint8_t* in = bytes;  // a local, which the stores cannot alias
+    std::uint8_t* to = out;
+    std::uint8_t* const stop = out + room;
+    while (end - in >= 64 && stop - to >= 96) {
+        const __m256i chunk = Load(in);
+        auto lineFeeds =
+            static_cast<std::uint32_t>(_mm256_movemask_epi8(_mm256_cmpeq_epi8(chunk, lineFeed)));
+        _mm256_storeu_si256(reinterpret_cast<__m256i*>(to), chunk);
+        while (lineFeeds != 0) {
+            const auto at = static_cast<std::uint32_t>(__builtin_ctz(lineFeeds));
+            to[at] = kCarriageReturn;
+            ++to;
+            _mm256_storeu_si256(reinterpret_cast<__m256i*>(to + at), Load(in + at));
+            lineFeeds &= lineFeeds - 1;
         }
-        bytes += 16;
+        to += 32;
+        in += 32;
     }
-    return filled + ExpandLineFeedsFrom(out + filled, room - filled, bytes, end);
+    bytes = in;
+    const auto filled = static_cast<std::uint32_t>(to - out);
+    return filled + ExpandLineFeedsFrom(to, room - filled, bytes, end);
 }
 
 }  // namespace avx2
@@ -417,7 +392,7 @@ QUILLAN_AVX2 std::uint32_t ExpandLineFeeds(std::uint8_t* out, std::uint32_t room
 ScanLevel DetectHighestScanLevel() {
 #ifdef QUILLAN_HAVE_AVX2
     __builtin_cpu_init();
-    if (__builtin_cpu_supports("avx2") && __builtin_cpu_supports("popcnt")) {
+    if (__builtin_cpu_supports("avx2") && __builtin_cpu_supports("bmi")) {
         return ScanLevel::kAvx2;
     }
 #endif

@@ -26,6 +26,7 @@ std::uint32_t ExpandLineFeeds(std::uint8_t* out, std::uint32_t room, const std::
                               const std::uint8_t* end);
 
 struct LineFeedCount {
+    // All the LFs, when none stands alone; otherwise some of them only.
     std::uint32_t lineFeeds = 0;
     // Whether some LF has no CR just before it; the first byte counts as
     // having none.

@@ -6,18 +6,27 @@
 
 namespace quillan {
 
-SourceBlock ReadSourceBlock(TextReadStream& source, std::uint8_t* buffer, bool translate) {
+SourceBlock ReadSourceBlock(TextReadStream& source, std::uint8_t* buffer, std::uint8_t* expanded,
+                            bool translate) {
     SourceBlock block;
+    block.bytes = buffer;
     block.count = block.text = source.ReadStored(buffer, kSourceBlockSize);
     block.rawBytesRead = source.RawBytesConsumed();
     if (!translate || block.count == 0) return block;
     const LineFeedCount feeds = CountLineFeeds(buffer, block.count);
-    if (feeds.anyWithoutCarriageReturn) {
-        block.count = block.text = FoldLineEnds(buffer, block.count);
-    } else {
+    if (!feeds.anyWithoutCarriageReturn) {
         block.stored = true;
         block.text = block.count - feeds.lineFeeds;
+        return block;
     }
+    block.count = block.text = FoldLineEnds(buffer, block.count);
+    if (expanded == nullptr) return block;
+    // Expanded once here, the block goes to the pieces as stored bytes do,
+    // in large writes, instead of being translated on its way to each.
+    const std::uint8_t* text = buffer;
+    block.count = ExpandLineFeeds(expanded, kExpandedBlockSize, text, buffer + block.text);
+    block.bytes = expanded;
+    block.stored = true;
     return block;
 }
 
@@ -25,7 +34,7 @@ std::uint64_t MeasureText(TextReadStream& source, bool translate, const BlockLis
     const auto buffer = std::make_unique_for_overwrite<std::uint8_t[]>(kSourceBlockSize);
     std::uint64_t text = 0;
     for (;;) {
-        const SourceBlock block = ReadSourceBlock(source, buffer.get(), translate);
+        const SourceBlock block = ReadSourceBlock(source, buffer.get(), nullptr, translate);
         if (block.count == 0) break;
         text += block.text;
         if (listener) listener(block.rawBytesRead);

@@ -1,6 +1,7 @@
-// The source is taken in large blocks. A block in which every LF follows a
-// CR is kept as stored: its bytes are exactly what writing its text gives,
-// so it goes to the pieces as it is. Any other block is folded into text.
+// The source is taken in large blocks, each held in the form its text takes
+// in the pieces, so that it goes to them as it is: a block in which every
+// LF follows a CR is that form already; any other is folded into text and,
+// where there is room for it, expanded again with a CR before every LF.
 #pragma once
 
 #include <cstdint>
@@ -14,8 +15,12 @@ namespace quillan {
 // so memory stays bounded.
 inline constexpr std::uint32_t kSourceBlockSize = 256 * 1024;
 
+// Room for a block expanded into the pieces' form: twice its bytes at most.
+inline constexpr std::uint32_t kExpandedBlockSize = 2 * kSourceBlockSize + 2;
+
 struct SourceBlock {
-    std::uint32_t count = 0;  // bytes in the buffer; 0: the text has ended
+    const std::uint8_t* bytes = nullptr;
+    std::uint32_t count = 0;  // bytes; 0: the text has ended
     std::uint32_t text = 0;   // bytes of text they hold
     // The bytes are the file's as stored and every LF among them follows a
     // CR; otherwise they are the text itself.
@@ -23,10 +28,13 @@ struct SourceBlock {
     std::uint64_t rawBytesRead = 0;  // of the file, up to the block's end
 };
 
-// Reads the next block of `source` into `buffer` (kSourceBlockSize bytes).
-// `translate` is false for a source whose bytes are copied as they are
-// (UTF-16): its blocks are its text.
-SourceBlock ReadSourceBlock(TextReadStream& source, std::uint8_t* buffer, bool translate);
+// Reads the next block of `source` into `buffer` (kSourceBlockSize bytes),
+// and expands it into `expanded` (kExpandedBlockSize bytes) if it needs it
+// and that is given; without it such a block is left as text. `translate`
+// is false for a source whose bytes are copied as they are (UTF-16): its
+// blocks are its text.
+SourceBlock ReadSourceBlock(TextReadStream& source, std::uint8_t* buffer, std::uint8_t* expanded,
+                            bool translate);
 
 // Told after each block taken from the source, with the raw bytes read so far.
 using BlockListener = std::function<void(std::uint64_t rawBytesRead)>;

@@ -11,7 +11,8 @@ namespace quillan {
 namespace {
 
 // The byte of text at `index` of a block's text.
-std::uint8_t TextByte(const std::uint8_t* bytes, const SourceBlock& block, std::uint32_t index) {
+std::uint8_t TextByte(const SourceBlock& block, std::uint32_t index) {
+    const std::uint8_t* const bytes = block.bytes;
     if (!block.stored) return bytes[index];
     // Of the stored bytes that hold the text up to and with this byte, the
     // last is the byte itself, or the LF of a CR LF pair that reads as LF.
@@ -24,8 +25,14 @@ SourceCursor::SourceCursor(TextReadStream& source, bool translate, BlockListener
     : m_source(source), m_translate(translate), m_listener(std::move(listener)) {}
 
 void SourceCursor::ReadInto(Slot& slot) {
-    if (!slot.bytes) slot.bytes = std::make_unique_for_overwrite<std::uint8_t[]>(kSourceBlockSize);
-    slot.block = ReadSourceBlock(m_source, slot.bytes.get(), m_translate);
+    if (!slot.read) {
+        slot.read = std::make_unique_for_overwrite<std::uint8_t[]>(kSourceBlockSize);
+        // Pages of it that no block needs are never touched.
+        if (m_translate) {
+            slot.expanded = std::make_unique_for_overwrite<std::uint8_t[]>(kExpandedBlockSize);
+        }
+    }
+    slot.block = ReadSourceBlock(m_source, slot.read.get(), slot.expanded.get(), m_translate);
     slot.textStart = m_nTextRead;
     m_nTextRead += slot.block.text;
     if (slot.block.count == 0) {
@@ -70,7 +77,7 @@ void SourceCursor::CopyTo(std::uint64_t end, TextWriteStream& piece, bool close)
 
 void SourceCursor::WriteStretch(TextWriteStream& piece, std::uint32_t text, bool close) {
     const Slot& slot = Ahead(0);
-    const std::uint8_t* const at = slot.bytes.get() + m_nStart;
+    const std::uint8_t* const at = slot.block.bytes + m_nStart;
     std::uint32_t bytes = text;
     if (slot.block.stored) {
         const std::uint32_t left = slot.block.count - m_nStart;
@@ -101,7 +108,7 @@ std::optional<std::uint8_t> SourceCursor::ByteAt(std::uint64_t offset) {
         const Slot& slot = Ahead(n);
         if (offset < slot.textStart + slot.block.text) {
             const auto index = static_cast<std::uint32_t>(offset - slot.textStart);
-            return TextByte(slot.bytes.get(), slot.block, index);
+            return TextByte(slot.block, index);
         }
     }
 }

@@ -37,7 +37,8 @@ public:
 
 private:
     struct Slot {
-        std::unique_ptr<std::uint8_t[]> bytes;
+        std::unique_ptr<std::uint8_t[]> read;      // as read from the source
+        std::unique_ptr<std::uint8_t[]> expanded;  // expanded, where it needs it
         SourceBlock block;
         std::uint64_t textStart = 0;  // offset of the block's first text
     };

@@ -88,6 +88,35 @@ TEST_F(SourceCursorTest, APieceCutAnywhereAroundThePairHoldsExactlyItsText) {
     }
 }
 
+// A block with lone LFs is held expanded, a CR before each LF; the text a
+// rule sees and the pieces it cuts are the same as for stored blocks.
+TEST(SourceCursorOfLoneLineFeeds, ShowsTheTextAndCutsItLikeAnyOther) {
+    TempFolder folder;
+    const Bytes source = PairAcrossTheFirstBlocks("\n") + "\r\r\nlast";
+    const Bytes text = ModelReadTranslation(source);
+    WriteBytes(folder.Child(L"source.txt"), source);
+    TextReadStream stream;
+    ASSERT_TRUE(stream.Open(folder.Child(L"source.txt")));
+    SourceCursor cursor(stream, true, nullptr);
+    ASSERT_TRUE(cursor.HasText());
+    for (std::uint64_t offset = 0; offset < 5000; offset += 7) {
+        ASSERT_EQ(cursor.ByteAt(offset), static_cast<std::uint8_t>(text[offset])) << offset;
+    }
+    TextWriteStream piece;
+    const std::uint64_t cuts[] = {
+        1, 4999, kSourceBlockSize - 3, kSourceBlockSize + 1, text.size() - 3, UINT64_MAX};
+    std::uint64_t start = 0;
+    for (const std::uint64_t cut : cuts) {
+        ASSERT_TRUE(piece.Open(folder.Child(L"piece.txt")));
+        cursor.CopyTo(cut, piece, true);
+        EXPECT_TRUE(SameBytes(ReadBytes(folder.Child(L"piece.txt")),
+                              ModelWriteTranslation(text.substr(start, cut - start))))
+            << "piece ending at " << cut;
+        start = cut;
+    }
+    EXPECT_FALSE(cursor.HasText());
+}
+
 TEST_F(SourceCursorTest, MeasuringTheTextReadsItAllAndGoesBackToTheStart) {
     int blocks = 0;
     EXPECT_EQ(MeasureText(m_stream, true, [&blocks](std::uint64_t) { ++blocks; }), m_text.size());

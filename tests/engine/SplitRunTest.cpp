@@ -506,6 +506,20 @@ TEST_F(SplitRunTest, SmallUtf16PiecesPushNoShortfallIntoTheLastPiece) {
     EXPECT_TRUE(SameBytes(joined, source));
 }
 
+// A pair that straddles the first two blocks read, where a piece of 256 KiB
+// would end between its halves: the rule looks across the blocks and ends
+// the piece before the pair.
+TEST_F(SplitRunTest, KeepsAUtf16PairWholeAcrossTwoBlocks) {
+    Bytes source = "\xFF\xFE" + Bytes(kSourceBlockSize + 4000, 'a');
+    for (std::size_t unit = 3; unit < source.size(); unit += 2) source[unit] = '\0';
+    source.replace(kSourceBlockSize - 2, 4, "\x3D\xD8\xD6\xDC");
+    EXPECT_EQ(Split(source, {SplitMode::FixedSize, kSourceBlockSize / 1024}), kComplete);
+    EXPECT_EQ(Pieces(), (Names{L"Story000.txt", L"Story001.txt"}));
+    EXPECT_EQ(Piece(L"Story000.txt").size(), kSourceBlockSize - 2);
+    EXPECT_TRUE(
+        SameBytes(Piece(L"Story001.txt"), "\xFF\xFE" + source.substr(kSourceBlockSize - 2)));
+}
+
 TEST_F(SplitRunTest, EqualPartsOfUtf16ShareItsBytesAtWholeCharacters) {
     const Bytes source = Utf16Text(false, 1000);  // 14002 bytes
     EXPECT_EQ(Split(source, {SplitMode::EqualParts, 9}), kComplete);

@@ -32,6 +32,15 @@ const ModeOption* FindModeOption(std::wstring_view name) {
     return nullptr;
 }
 
+// A separate value that is "--" or starts with "-" and a letter is an
+// option given by mistake, not a value; "-1" is a value.
+bool LooksLikeAnOption(std::wstring_view argument) {
+    if (argument == L"--") return true;
+    return argument.size() >= 2 && argument[0] == L'-' &&
+           ((argument[1] >= L'a' && argument[1] <= L'z') ||
+            (argument[1] >= L'A' && argument[1] <= L'Z') || argument[1] == L'-');
+}
+
 ParsedCommandLine Refuse(std::wstring error) {
     return {std::nullopt, std::move(error)};
 }
@@ -80,12 +89,12 @@ ParsedCommandLine ParseCommandLine(const std::vector<std::wstring>& arguments) {
             std::wstring value;
             if (equals != std::wstring::npos) {
                 value = argument.substr(equals + 1);
-            } else if (at + 1 < arguments.size()) {
+            } else if (at + 1 < arguments.size() && !LooksLikeAnOption(arguments[at + 1])) {
                 value = arguments[++at];
             } else {
                 return Refuse(std::wstring(mode->name) + L" needs a value");
             }
-            options.mode = {mode->mode, ReadBoxInteger(value)};
+            options.mode = {mode->mode, ReadModeValue(value)};
             modeGiven = true;
         }
     }

@@ -21,7 +21,7 @@ enum class Verbosity { Quiet, Normal, Verbose };
 
 struct Options {
     Action action = Action::Split;
-    ModeValue mode{SplitMode::FixedSize, 500};  // the dialog's default
+    ModeValue mode = kDefaultMode;
     std::wstring source;
     std::optional<std::wstring> output;  // absent: the source's own folder
     Verbosity verbosity = Verbosity::Normal;

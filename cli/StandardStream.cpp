@@ -6,8 +6,11 @@
 #include <io.h>
 #include <windows.h>
 #else
+#include <fcntl.h>
 #include <unistd.h>
 #endif
+
+#include <cerrno>
 
 namespace quillan::cli {
 
@@ -18,13 +21,36 @@ void StandardStream::Write(const std::wstring& text) {
     if (GetConsoleMode(console, &mode)) {
         std::fflush(m_stream);
         DWORD written = 0;
-        WriteConsoleW(console, text.data(), static_cast<DWORD>(text.size()), &written, nullptr);
+        const BOOL wrote =
+            WriteConsoleW(console, text.data(), static_cast<DWORD>(text.size()), &written, nullptr);
+        if (!wrote && m_nError == 0) m_nError = static_cast<int>(GetLastError());
         return;
     }
 #endif
     const std::string bytes = Utf8FromWide(text);
-    std::fwrite(bytes.data(), 1, bytes.size(), m_stream);
-    std::fflush(m_stream);
+    Remember(std::fwrite(bytes.data(), 1, bytes.size(), m_stream) == bytes.size());
+    Remember(std::fflush(m_stream) == 0);
+}
+
+void StandardStream::Remember(bool succeeded) {
+    if (!succeeded && m_nError == 0) m_nError = errno != 0 ? errno : EIO;
+}
+
+int StandardStream::Finish() {
+    Remember(std::fflush(m_stream) == 0);
+    Remember(std::fclose(m_stream) == 0);
+    return m_nError;
+}
+
+void OpenMissingStandardDescriptors() {
+#ifndef _WIN32
+    for (int fd = 0; fd <= 2; ++fd) {
+        if (fcntl(fd, F_GETFD) != -1 || errno != EBADF) continue;
+        // The lowest free descriptor is this one: the lower ones are open.
+        const int opened = open("/dev/null", fd == 0 ? O_RDONLY : O_WRONLY);
+        if (opened != fd && opened >= 0) close(opened);
+    }
+#endif
 }
 
 bool StandardStream::IsTerminal() const {

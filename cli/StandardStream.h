@@ -18,8 +18,19 @@ public:
     void Write(const std::wstring& text) override;
     bool IsTerminal() const override;
 
+    // Flushes and closes the stream; returns 0, or the system's error code of
+    // the first write, flush or close of it that failed.
+    int Finish();
+
 private:
+    void Remember(bool succeeded);
+
     std::FILE* m_stream;
+    int m_nError = 0;
 };
+
+// Opens descriptors 0, 1 and 2 on the null device where the caller left
+// them closed, so that no file the program opens takes their place (POSIX).
+void OpenMissingStandardDescriptors();
 
 }  // namespace quillan::cli

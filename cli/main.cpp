@@ -1,6 +1,7 @@
 // Entry point of the command-line tool: wide arguments in, UTF-8 (or, on a
 // Windows console, wide text) out.
 #include <cstdio>
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -11,13 +12,27 @@
 
 namespace {
 
+using quillan::cli::StandardStream;
+
+// A failed write of standard output is a failure of the command, even where
+// everything else went well; one of standard error can only be counted.
+int Finish(int status, StandardStream& out, StandardStream& err) {
+    if (const int error = out.Finish()) {
+        err.Write(L"quillan: write error: " + quillan::WideFromUtf8(std::strerror(error)) + L"\n");
+        status = quillan::cli::kExitFailure;
+    }
+    if (err.Finish() != 0) status = quillan::cli::kExitFailure;
+    return status;
+}
+
 int Run(const std::vector<std::wstring>& arguments) {
+    quillan::cli::OpenMissingStandardDescriptors();
     quillan::cli::CatchInterruptions();
-    quillan::cli::StandardStream out(stdout);
-    quillan::cli::StandardStream err(stderr);
+    StandardStream out(stdout);
+    StandardStream err(stderr);
     const int status = quillan::cli::RunCommand(arguments, out, err);
     quillan::cli::EndAsInterruptedIfAsked();
-    return status;
+    return Finish(status, out, err);
 }
 
 }  // namespace

@@ -53,7 +53,7 @@ std::optional<UserNotice> PlanSplit(SplitPlan& plan, const SplitRequest& request
     return std::nullopt;
 }
 
-std::int32_t ReadBoxInteger(std::wstring_view text) {
+std::int32_t ReadModeValue(std::wstring_view text) {
     const bool negative = !text.empty() && text.front() == L'-';
     if (negative) text.remove_prefix(1);
     if (text.empty()) return 0;

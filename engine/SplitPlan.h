@@ -23,6 +23,14 @@ struct ModeValue {
     std::int32_t m_nValue;  // as read from the mode's value box
 };
 
+// Each mode's value when nothing else is asked for: the dialog's boxes open
+// with these, and the command-line tool takes them in their place.
+inline constexpr std::int32_t kDefaultPieceKilobytes = 500;
+inline constexpr std::int32_t kDefaultPartCount = 10;
+inline constexpr std::int32_t kDefaultCharacterCount = 200000;
+// The mode used when none is asked for.
+inline constexpr ModeValue kDefaultMode{SplitMode::FixedSize, kDefaultPieceKilobytes};
+
 struct SplitRequest {
     std::wstring m_strSourcePath;
     std::wstring m_strOutputDir;  // a prefix: piece names are appended unchanged
@@ -41,9 +49,10 @@ struct SplitPlan {
 // Returns nothing when the plan is accepted, else the notice refusing it.
 std::optional<UserNotice> PlanSplit(SplitPlan& plan, const SplitRequest& request);
 
-// Reads the text of a value box as a signed 32-bit integer: a digit string
-// gives its value, an optional leading minus a negative one; an empty text,
-// a number beyond 32 bits, or any other text gives 0.
-std::int32_t ReadBoxInteger(std::wstring_view text);
+// Reads a mode's value given as text (on the command line), as the dialog
+// reads its value boxes: a digit string gives its value, an optional leading
+// minus a negative one; an empty text, a number beyond 32 bits, or any other
+// text gives 0.
+std::int32_t ReadModeValue(std::wstring_view text);
 
 }  // namespace quillan

@@ -1,5 +1,7 @@
 #include "QuillanDlg.h"
 
+#include <string>
+
 #include "SplitRun.h"
 #include "resource.h"
 
@@ -55,11 +57,11 @@ BOOL CQuillanDlg::OnInitDialog() {
     CDialog::OnInitDialog();
     AddAboutItem();
     SetIcons();
-    SetDlgItemTextW(m_hWnd, IDC_FIXED_SIZE_KB, L"500");
+    SetDlgItemTextW(m_hWnd, IDC_FIXED_SIZE_KB, std::to_wstring(quillan::kDefaultPieceKilobytes).c_str());
     EnableWindow(GetDlgItem(IDC_FIXED_SIZE_KB), FALSE);
-    SetDlgItemTextW(m_hWnd, IDC_PART_COUNT, L"10");
+    SetDlgItemTextW(m_hWnd, IDC_PART_COUNT, std::to_wstring(quillan::kDefaultPartCount).c_str());
     EnableWindow(GetDlgItem(IDC_PART_COUNT), FALSE);
-    SetDlgItemTextW(m_hWnd, IDC_CHAR_COUNT, L"200000");
+    SetDlgItemTextW(m_hWnd, IDC_CHAR_COUNT, std::to_wstring(quillan::kDefaultCharacterCount).c_str());
     EnableWindow(GetDlgItem(IDC_CHAR_COUNT), FALSE);
     // A check, not a click: no mode handler runs and no box takes the focus.
     SendMessageW(GetDlgItem(IDC_MODE_FIXED_SIZE), BM_SETCHECK, BST_CHECKED, 0);

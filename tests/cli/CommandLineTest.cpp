@@ -57,6 +57,11 @@ const ParseCase kAccepted[] = {
      std::nullopt},
     {{L"b.txt", L""}, Action::Split, {SplitMode::FixedSize, 500}, L"b.txt", L""},
     {{L"--", L"-odd.txt"}, Action::Split, {SplitMode::FixedSize, 500}, L"-odd.txt", std::nullopt},
+    {{L"--parts", L"-5", L"b.txt"},
+     Action::Split,
+     {SplitMode::EqualParts, -5},
+     L"b.txt",
+     std::nullopt},
     {{L"--help"}, Action::ShowHelp, {SplitMode::FixedSize, 500}, L"", std::nullopt},
     {{L"--version"}, Action::ShowVersion, {SplitMode::FixedSize, 500}, L"", std::nullopt},
 };
@@ -82,6 +87,10 @@ TEST(ParseCommandLine, RefusesMalformedCommandLines) {
         {L"a.txt", L"out/", L"extra"},
         {L"--bogus", L"b.txt"},
         {L"b.txt", L"--size"},
+        // An option or "--" where a value should stand is not taken as the value.
+        {L"--size", L"--verbose", L"b.txt"},
+        {L"--parts", L"--", L"b.txt"},
+        {L"--chars", L"-q", L"b.txt"},
     };
     for (const auto& arguments : refused) {
         const ParsedCommandLine parsed = ParseCommandLine(arguments);

@@ -76,7 +76,7 @@ TEST(PlanSplit, FollowsTheModeArithmetic) {
     }
 }
 
-TEST(ReadBoxInteger, ReadsLikeASignedValueBox) {
+TEST(ReadModeValue, ReadsLikeASignedValueBox) {
     const std::pair<std::wstring, std::int32_t> cases[] = {
         {L"", 0},
         {L"0", 0},
@@ -93,7 +93,7 @@ TEST(ReadBoxInteger, ReadsLikeASignedValueBox) {
         {L" 5", 0},
     };
     for (const auto& [text, value] : cases) {
-        EXPECT_EQ(ReadBoxInteger(text), value) << std::string(text.begin(), text.end());
+        EXPECT_EQ(ReadModeValue(text), value) << std::string(text.begin(), text.end());
     }
 }
 

@@ -153,8 +153,8 @@ struct Outcome {
 Outcome RunReportingFailures(SplitPlan& plan, const SplitRequest& request,
                              SplitObserver& observer) {
     try {
-        const UserNotice notice = RunSplit(plan, request, &observer);
-        return {notice.m_strText, notice.m_strText == notices::kSplitComplete};
+        const SplitResult result = RunSplit(plan, request, &observer);
+        return {result.m_notice.m_strText, result.m_nOutcome == SplitOutcome::Completed};
     } catch (const FileError& error) {
         return {error.GetText(), false};
     } catch (const std::bad_alloc&) {

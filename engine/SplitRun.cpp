@@ -18,12 +18,16 @@ namespace quillan {
 
 namespace {
 
-UserNotice Error(const wchar_t* text) {
-    return {text, NoticeIcon::Error};
+SplitResult Failed(SplitOutcome outcome, const wchar_t* text) {
+    return {outcome, {text, NoticeIcon::Error}};
 }
 
-UserNotice NoSplitNeeded() {
-    return {notices::kNoSplitNeeded, NoticeIcon::Information};
+SplitResult SourceEmpty() {
+    return Failed(SplitOutcome::SourceEmpty, notices::kEmptySource);
+}
+
+SplitResult NoSplitNeeded() {
+    return {SplitOutcome::Refused, {notices::kNoSplitNeeded, NoticeIcon::Information}};
 }
 
 ByteOrderMark ReadByteOrderMark(TextReadStream& source) {
@@ -80,26 +84,26 @@ struct Cut {
 // Equal parts share the text, which a first pass measures (a UTF-16
 // source's text is its raw bytes). Returns the notice that ends the
 // command instead when the text is too short to share.
-std::variant<Cut, UserNotice> CutForEqualParts(TextReadStream& source, ByteOrderMark mark,
-                                               const SplitPlan& plan, Progress& progress) {
+std::variant<Cut, SplitResult> CutForEqualParts(TextReadStream& source, ByteOrderMark mark,
+                                                const SplitPlan& plan, Progress& progress) {
     std::uint64_t text = plan.m_nFileLength;
     if (!IsUtf16(mark)) {
         progress.AnnounceTwoPasses();
         text = MeasureText(source, true, progress.Listener());
         progress.StartSecondPass();
     }
-    if (text == 0) return Error(notices::kEmptySource);
+    if (text == 0) return SourceEmpty();
     const std::uint64_t size = text / plan.m_nPieceCount;
     if (size == 0) return NoSplitNeeded();
     return Cut{std::make_unique<EqualPartsCut>(CutSize(size, mark), plan.m_nPieceCount), nullptr};
 }
 
-std::variant<Cut, UserNotice> ChooseCut(TextReadStream& source, ByteOrderMark mark,
-                                        const SplitPlan& plan, const SplitRequest& request,
-                                        Progress& progress) {
+std::variant<Cut, SplitResult> ChooseCut(TextReadStream& source, ByteOrderMark mark,
+                                         const SplitPlan& plan, const SplitRequest& request,
+                                         Progress& progress) {
     const bool equalParts =
         !request.m_modes.empty() && request.m_modes.back().m_nMode == SplitMode::EqualParts;
-    std::variant<Cut, UserNotice> chosen =
+    std::variant<Cut, SplitResult> chosen =
         equalParts ? CutForEqualParts(source, mark, plan, progress)
                    : Cut{std::make_unique<FixedSizeCut>(CutSize(plan.m_nPieceSize, mark)), nullptr};
     if (Cut* cut = std::get_if<Cut>(&chosen); cut && IsUtf16(mark)) {
@@ -172,27 +176,29 @@ std::optional<std::uint32_t> WritePieces(SourceCursor& cursor, CutRule& rule, By
 
 }  // namespace
 
-UserNotice RunSplit(SplitPlan& plan, const SplitRequest& request, SplitObserver* observer) {
+SplitResult RunSplit(SplitPlan& plan, const SplitRequest& request, SplitObserver* observer) {
     TextReadStream source;
-    if (!source.Open(request.m_strSourcePath)) return Error(notices::kOpenSourceFailed);
+    if (!source.Open(request.m_strSourcePath)) {
+        return Failed(SplitOutcome::SourceNotOpened, notices::kOpenSourceFailed);
+    }
     plan.m_nFileLength = source.GetLength();
-    if (plan.m_nFileLength == 0) return Error(notices::kEmptySource);
-    if (auto refusal = PlanSplit(plan, request)) return *refusal;
+    if (plan.m_nFileLength == 0) return SourceEmpty();
+    if (auto refusal = PlanSplit(plan, request)) return {SplitOutcome::Refused, *refusal};
 
     const ByteOrderMark mark = ReadByteOrderMark(source);
     if (IsUtf16(mark)) source.DeliverRawBytes();
     Progress progress(observer, plan.m_nFileLength);
-    std::variant<Cut, UserNotice> chosen = ChooseCut(source, mark, plan, request, progress);
-    if (const UserNotice* notice = std::get_if<UserNotice>(&chosen)) return *notice;
+    std::variant<Cut, SplitResult> chosen = ChooseCut(source, mark, plan, request, progress);
+    if (const SplitResult* ended = std::get_if<SplitResult>(&chosen)) return *ended;
     SourceCursor cursor(source, !IsUtf16(mark), progress.Listener());
     const std::optional<std::uint32_t> written =
         WritePieces(cursor, std::get<Cut>(chosen).Rule(), mark, request, progress, observer);
-    if (!written) return Error(notices::kCreatePieceFailed);
+    if (!written) return Failed(SplitOutcome::PieceNotCreated, notices::kCreatePieceFailed);
     source.Close();
     // A source whose text ends at once (its first byte is 0x1A) has nothing
     // to split; saying "complete" with no piece written would mislead.
-    if (*written == 0) return Error(notices::kEmptySource);
-    return {notices::kSplitComplete, NoticeIcon::Information};
+    if (*written == 0) return SourceEmpty();
+    return {SplitOutcome::Completed, {notices::kSplitComplete, NoticeIcon::Information}};
 }
 
 }  // namespace quillan

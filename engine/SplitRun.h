@@ -32,11 +32,26 @@ public:
 // written is closed with what it holds so far, and the source is closed.
 struct SplitStopped {};
 
-// Returns the notice that ends the command. A failed read, write or close
-// raises FileError; a failed allocation raises std::bad_alloc. Either way the
-// source is closed and earlier pieces stay complete. No piece's file is
-// touched before that piece's turn.
-UserNotice RunSplit(SplitPlan& plan, const SplitRequest& request,
-                    SplitObserver* observer = nullptr);
+// How a split command ended, for a face that decides by it: the notice's
+// text is for the user.
+enum class SplitOutcome {
+    Completed,
+    SourceNotOpened,
+    SourceEmpty,      // no bytes, or no text before its first 0x1A
+    Refused,          // the plan refused the value, or found nothing to cut
+    PieceNotCreated,  // a piece could not be had; the pieces before it stay
+};
+
+struct SplitResult {
+    SplitOutcome m_nOutcome;
+    UserNotice m_notice;  // the one notice that ends the command
+};
+
+// Returns how the command ended and its notice. A failed read, write or
+// close raises FileError; a failed allocation raises std::bad_alloc. Either
+// way the source is closed and earlier pieces stay complete. No piece's file
+// is touched before that piece's turn.
+SplitResult RunSplit(SplitPlan& plan, const SplitRequest& request,
+                     SplitObserver* observer = nullptr);
 
 }  // namespace quillan

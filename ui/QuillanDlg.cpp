@@ -57,11 +57,13 @@ BOOL CQuillanDlg::OnInitDialog() {
     CDialog::OnInitDialog();
     AddAboutItem();
     SetIcons();
-    SetDlgItemTextW(m_hWnd, IDC_FIXED_SIZE_KB, std::to_wstring(quillan::kDefaultPieceKilobytes).c_str());
+    SetDlgItemTextW(m_hWnd, IDC_FIXED_SIZE_KB,
+                    std::to_wstring(quillan::kDefaultPieceKilobytes).c_str());
     EnableWindow(GetDlgItem(IDC_FIXED_SIZE_KB), FALSE);
     SetDlgItemTextW(m_hWnd, IDC_PART_COUNT, std::to_wstring(quillan::kDefaultPartCount).c_str());
     EnableWindow(GetDlgItem(IDC_PART_COUNT), FALSE);
-    SetDlgItemTextW(m_hWnd, IDC_CHAR_COUNT, std::to_wstring(quillan::kDefaultCharacterCount).c_str());
+    SetDlgItemTextW(m_hWnd, IDC_CHAR_COUNT,
+                    std::to_wstring(quillan::kDefaultCharacterCount).c_str());
     EnableWindow(GetDlgItem(IDC_CHAR_COUNT), FALSE);
     // A check, not a click: no mode handler runs and no box takes the focus.
     SendMessageW(GetDlgItem(IDC_MODE_FIXED_SIZE), BM_SETCHECK, BST_CHECKED, 0);
@@ -99,7 +101,8 @@ void CQuillanDlg::KeepRadiosOutOfTabOrder() {
     // visits only the buttons and the boxes.
     for (const ModeControls& mode : kModes) {
         HWND radio = GetDlgItem(mode.m_nRadio);
-        SetWindowLongPtrW(radio, GWL_STYLE, GetWindowLongPtrW(radio, GWL_STYLE) & ~LONG_PTR{WS_TABSTOP});
+        SetWindowLongPtrW(radio, GWL_STYLE,
+                          GetWindowLongPtrW(radio, GWL_STYLE) & ~LONG_PTR{WS_TABSTOP});
     }
 }
 
@@ -108,7 +111,7 @@ void CQuillanDlg::OnSplit() {
     m_strOutputDir = GetDlgItemText(IDC_OUTPUT_PATH);
     const quillan::SplitRequest request{m_strSourcePath, m_strOutputDir, SelectedModes()};
     // A file error or an allocation failure leaves here for the framework's report.
-    const quillan::UserNotice notice = quillan::RunSplit(m_plan, request);
+    const quillan::UserNotice notice = quillan::RunSplit(m_plan, request).m_notice;
     // An empty caption, not a missing one, which would show the program's name.
     MessageBoxW(m_hWnd, notice.m_strText.c_str(), L"", MB_OK | IconStyle(notice.m_nIcon));
 }

@@ -101,8 +101,8 @@ TEST_F(SplitBlocksTest, EveryPieceHoldsExactlyItsShareOfTheText) {
             for (const std::wstring& name : m_out.FileNames()) {
                 std::filesystem::remove(m_out.Child(name));
             }
-            ASSERT_EQ(RunSplit(m_plan, {m_source, m_out.Prefix(), {mode}}).m_strText,
-                      notices::kSplitComplete);
+            ASSERT_EQ(RunSplit(m_plan, {m_source, m_out.Prefix(), {mode}}).m_nOutcome,
+                      SplitOutcome::Completed);
             const std::vector<Bytes> expected = ExpectedPieces(c.source, mode.m_nMode);
             const std::vector<std::wstring> names = m_out.FileNames();
             ASSERT_EQ(names.size(), expected.size()) << c.name << ", mode value " << mode.m_nValue;

@@ -42,7 +42,7 @@ protected:
     // Splits `source`, stored as Story.txt in the books folder, into the out folder.
     UserNotice Split(const Bytes& source, ModeValue mode) {
         WriteBytes(m_source, source);
-        return RunSplit(m_plan, Request(mode));
+        return RunSplit(m_plan, Request(mode)).m_notice;
     }
     SplitRequest Request(ModeValue mode) const { return {m_source, m_out.Prefix(), {mode}}; }
     std::vector<std::wstring> Pieces() const { return m_out.FileNames(); }
@@ -72,38 +72,51 @@ TEST_F(SplitRunTest, EndsWithOneNoticeAndNoFileWhenNothingIsSplit) {
         const char* name;
         std::optional<Bytes> source;  // none: the file does not exist
         ModeValue mode;
+        SplitOutcome outcome;
         UserNotice notice;
     };
     const Case cases[] = {
         {"missing source",
          std::nullopt,
          {SplitMode::FixedSize, 1},
+         SplitOutcome::SourceNotOpened,
          {notices::kOpenSourceFailed, NoticeIcon::Error}},
         {"empty source",
          Bytes(),
          {SplitMode::FixedSize, 1},
+         SplitOutcome::SourceEmpty,
          {notices::kEmptySource, NoticeIcon::Error}},
         {"text that ends at its first byte",
          Bytes(1, '\x1A').append(5000, 'a'),
          {SplitMode::FixedSize, 1},
+         SplitOutcome::SourceEmpty,
+         {notices::kEmptySource, NoticeIcon::Error}},
+        {"equal parts of text that ends at its first byte",
+         Bytes(1, '\x1A').append(5000, 'a'),
+         {SplitMode::EqualParts, 2},
+         SplitOutcome::SourceEmpty,
          {notices::kEmptySource, NoticeIcon::Error}},
         {"one piece of 1 KB",
          Bytes(1024, 'a'),
          {SplitMode::FixedSize, 1},
+         SplitOutcome::Refused,
          {notices::kNoSplitNeeded, NoticeIcon::Information}},
         {"zero parts",
          Bytes(1024, 'a'),
          {SplitMode::EqualParts, 0},
+         SplitOutcome::Refused,
          {notices::kInvalidValue, NoticeIcon::Error}},
     };
     for (const Case& c : cases) {
         std::filesystem::remove(m_source);
         if (c.source) WriteBytes(m_source, *c.source);
-        EXPECT_EQ(RunSplit(m_plan, Request(c.mode)), c.notice) << c.name;
+        const SplitResult result = RunSplit(m_plan, Request(c.mode));
+        EXPECT_EQ(result.m_nOutcome, c.outcome) << c.name;
+        EXPECT_EQ(result.m_notice, c.notice) << c.name;
         EXPECT_EQ(Pieces(), Names{}) << c.name;
     }
-    EXPECT_EQ(RunSplit(m_plan, {L"", m_out.Prefix(), {{SplitMode::FixedSize, 1}}}),
-              (UserNotice{notices::kOpenSourceFailed, NoticeIcon::Error}));
+    EXPECT_EQ(RunSplit(m_plan, {L"", m_out.Prefix(), {{SplitMode::FixedSize, 1}}}).m_nOutcome,
+              SplitOutcome::SourceNotOpened);
 }
 
 TEST_F(SplitRunTest, CoversTheWholeTextWithTheLastPieceTakingTheRest) {
@@ -259,7 +272,8 @@ TEST_F(SplitRunTest, StopsAtAPieceThatIsAnEarlierPieceUnderAnotherName) {
         }
         WriteBytes(m_source, Bytes(1024, 'a') + Bytes(1024, 'b') + Bytes(1024, 'c') + "d");
         Heard heard;
-        EXPECT_EQ(RunSplit(m_plan, Request({SplitMode::FixedSize, 1}), &heard), kCreateFailed)
+        EXPECT_EQ(RunSplit(m_plan, Request({SplitMode::FixedSize, 1}), &heard).m_notice,
+                  kCreateFailed)
             << c.name;
         EXPECT_EQ(heard.said, L"Story002.txt is Story000.txt") << c.name;
         EXPECT_TRUE(SameBytes(ReadBytes(m_out.Child(L"Story000.txt")), Bytes(1024, 'a'))) << c.name;
@@ -304,7 +318,8 @@ TEST_F(SplitRunTest, SplitsASourceDeeperThanTheLongestAbsolutePath) {
     }
     ASSERT_GT(std::filesystem::current_path().native().size(), 4096u);
     WriteBytes("Story.txt", Bytes(3000, 'a'));
-    const UserNotice notice = RunSplit(m_plan, {L"Story.txt", L"", {{SplitMode::FixedSize, 1}}});
+    const UserNotice notice =
+        RunSplit(m_plan, {L"Story.txt", L"", {{SplitMode::FixedSize, 1}}}).m_notice;
     const bool pieceWritten = std::filesystem::exists("Story002.txt");
     std::filesystem::current_path(previous);
     EXPECT_EQ(notice, kComplete);
@@ -326,7 +341,7 @@ TEST_F(SplitRunTest, UsesTheOutputTextAsAPrefix) {
     const std::wstring source = m_books.Child(L"My.Story.log");
     WriteBytes(source, Bytes(2048, 'a'));
     const std::wstring prefix = m_out.Child(L"Out");
-    EXPECT_EQ(RunSplit(m_plan, {source, prefix, {{SplitMode::FixedSize, 1}}}), kComplete);
+    EXPECT_EQ(RunSplit(m_plan, {source, prefix, {{SplitMode::FixedSize, 1}}}).m_notice, kComplete);
     EXPECT_EQ(Pieces(), (Names{L"OutMy.Story000.txt", L"OutMy.Story001.txt"}));
 }
 
@@ -334,7 +349,8 @@ TEST_F(SplitRunTest, AnEmptyOutputTextMeansTheCurrentDirectory) {
     WriteBytes(m_source, Bytes(2048, 'a'));
     const auto previous = std::filesystem::current_path();
     std::filesystem::current_path(m_out.Path());
-    const UserNotice notice = RunSplit(m_plan, {m_source, L"", {{SplitMode::FixedSize, 1}}});
+    const UserNotice notice =
+        RunSplit(m_plan, {m_source, L"", {{SplitMode::FixedSize, 1}}}).m_notice;
     std::filesystem::current_path(previous);
     EXPECT_EQ(notice, kComplete);
     EXPECT_EQ(Pieces(), (Names{L"Story000.txt", L"Story001.txt"}));
@@ -344,7 +360,9 @@ TEST_F(SplitRunTest, AMissingOutputFolderCreatesNothing) {
     WriteBytes(m_source, Bytes(2048, 'a'));
     const SplitRequest request{
         m_source, m_out.Child(L"missing") + L"/", {{SplitMode::FixedSize, 1}}};
-    EXPECT_EQ(RunSplit(m_plan, request), kCreateFailed);
+    const SplitResult result = RunSplit(m_plan, request);
+    EXPECT_EQ(result.m_nOutcome, SplitOutcome::PieceNotCreated);
+    EXPECT_EQ(result.m_notice, kCreateFailed);
     EXPECT_EQ(Pieces(), Names{});
 }
 
@@ -440,7 +458,7 @@ TEST_F(SplitRunTest, StopsWhereAPieceNameReachesTheWindowsPathLimit) {
     const std::wstring source = m_books.Child(std::wstring(stemLength, L's') + L".txt");
     WriteBytes(source, Bytes(1001 * 64, 'a'));
     const SplitRequest request{source, m_out.Prefix(), {{SplitMode::CharCount, 32}}};
-    EXPECT_EQ(RunSplit(m_plan, request), kCreateFailed);
+    EXPECT_EQ(RunSplit(m_plan, request).m_notice, kCreateFailed);
     EXPECT_EQ(Pieces().size(), 1000u);
 }
 #endif

@@ -108,12 +108,46 @@ ParsedCommandLine ParseCommandLine(const std::vector<std::wstring>& arguments) {
 
 namespace {
 
+// The line that says why, after the notice or failure text: the path and
+// the reason in the system's words.
+std::wstring ReasonLine(const std::wstring& path, const std::wstring& reason) {
+    return L"quillan: " + path + L": " + reason + L"\n";
+}
+
+std::wstring Describe(const OpenFailure& why) {
+    switch (why.kind) {
+        case OpenFailure::Kind::NotARegularFile:
+            return L"is not a regular file";
+        case OpenFailure::Kind::InUse:
+            return L"is in use by another program";
+        case OpenFailure::Kind::NameTooLong:
+            return L"File name too long";
+        case OpenFailure::Kind::System:
+            break;
+    }
+    return SystemErrorText(why.osError);
+}
+
+// Why a stream failed: a source too large to be measured, or the system's
+// reason for a failed read, write or close; nothing when there is none.
+std::wstring Describe(const FileError& error) {
+    if (error.m_nCause == FileErrorCause::InvalidHandle ||
+        error.m_nCause == FileErrorCause::SeekFailed) {
+        return ReasonLine(error.m_strPath, L"is larger than 2 GiB, the most that can be cut");
+    }
+    if (error.m_nOsError == 0) return {};
+    return ReasonLine(error.m_strPath, SystemErrorText(error.m_nOsError));
+}
+
 // Passes the split's events on to what the options ask for: the names of
 // the pieces for --verbose, the progress display when it is shown.
 class CommandObserver final : public SplitObserver {
 public:
-    CommandObserver(TextSink& out, bool listPieces, ProgressDisplay* progress)
-        : m_out(out), m_listPieces(listPieces), m_progress(progress) {}
+    CommandObserver(TextSink& out, std::wstring source, bool listPieces, ProgressDisplay* progress)
+        : m_out(out),
+          m_strSource(std::move(source)),
+          m_listPieces(listPieces),
+          m_progress(progress) {}
 
     void PieceCreated(const std::wstring& name) override {
         if (!m_listPieces) return;
@@ -128,8 +162,16 @@ public:
     }
 
     void PieceIsEarlierPiece(const std::wstring& name, const std::wstring& earlierName) override {
-        m_strWhy = L"quillan: " + name + L": is the file that " + earlierName +
-                   L" was written to earlier in this split\n";
+        m_strWhy = ReasonLine(
+            name, L"is the file that " + earlierName + L" was written to earlier in this split");
+    }
+
+    void SourceNotOpened(const OpenFailure& why) override {
+        m_strWhy = ReasonLine(m_strSource, Describe(why));
+    }
+
+    void PieceNotCreated(const std::wstring& name, const OpenFailure& why) override {
+        m_strWhy = ReasonLine(name, Describe(why));
     }
 
     bool StopRequested() override { return InterruptionRequested(); }
@@ -140,6 +182,7 @@ public:
 private:
     std::wstring m_strWhy;
     TextSink& m_out;
+    const std::wstring m_strSource;
     const bool m_listPieces;
     ProgressDisplay* const m_progress;
 };
@@ -148,17 +191,18 @@ private:
 struct Outcome {
     std::wstring text;
     bool completed = false;
+    std::wstring why;  // a line that says why it failed, or nothing
 };
 
 Outcome RunReportingFailures(SplitPlan& plan, const SplitRequest& request,
                              SplitObserver& observer) {
     try {
         const SplitResult result = RunSplit(plan, request, &observer);
-        return {result.m_notice.m_strText, result.m_nOutcome == SplitOutcome::Completed};
+        return {result.m_notice.m_strText, result.m_nOutcome == SplitOutcome::Completed, {}};
     } catch (const FileError& error) {
-        return {error.GetText(), false};
+        return {error.GetText(), false, Describe(error)};
     } catch (const std::bad_alloc&) {
-        return {L"Out of memory.", false};
+        return {L"Out of memory.", false, {}};
     }
 }
 
@@ -168,7 +212,7 @@ int Split(const Options& options, TextSink& out, TextSink& err, const Clock& clo
     SplitPlan plan;
     const bool quiet = options.verbosity == Verbosity::Quiet;
     ProgressDisplay progress(err, clock);
-    CommandObserver observer(out, options.verbosity == Verbosity::Verbose,
+    CommandObserver observer(out, options.source, options.verbosity == Verbosity::Verbose,
                              !quiet && err.IsTerminal() ? &progress : nullptr);
     Outcome outcome;
     try {
@@ -179,7 +223,7 @@ int Split(const Options& options, TextSink& out, TextSink& err, const Clock& clo
     }
     progress.Erase();
     if (!outcome.completed) {
-        err.Write(outcome.text + L"\n" + observer.Why());
+        err.Write(outcome.text + L"\n" + (outcome.why.empty() ? observer.Why() : outcome.why));
         return kExitFailure;
     }
     if (!quiet) out.Write(outcome.text + L"\n");

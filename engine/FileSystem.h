@@ -41,9 +41,29 @@ struct FileIdentity {
     bool operator==(const FileIdentity&) const = default;
 };
 
+// Why a file could not be opened, for a face that tells its user.
+struct OpenFailure {
+    enum class Kind {
+        System,           // the system's error code says why
+        NotARegularFile,  // a FIFO, a device, a file of /proc
+        InUse,            // another program holds it
+        NameTooLong,      // beyond the platform's path limit
+    };
+    Kind kind = Kind::System;
+    std::int32_t osError = 0;  // for Kind::System
+};
+
+// The system's own words for one of its error codes, in English where the
+// system has them.
+std::wstring SystemErrorText(std::int32_t code);
+
 class FileSystem {
 public:
     virtual ~FileSystem() = default;
+
+    // Why the last call of Open, Reserve, Empty or AcceptsPath that failed
+    // failed.
+    virtual OpenFailure LastOpenFailure() const { return m_lastOpenFailure; }
 
     // The absolute form of `path`, or nothing when the path or its absolute
     // form is too long for the platform, cannot be made absolute, or names a
@@ -80,6 +100,9 @@ public:
     virtual Position Seek(NativeFile file, std::int32_t distance, SeekOrigin origin) = 0;
     // Returns 0, or the system's error code.
     virtual std::int32_t Close(NativeFile file) = 0;
+
+protected:
+    OpenFailure m_lastOpenFailure;
 };
 
 // The operating system's own file layer.

@@ -9,6 +9,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -63,11 +64,25 @@ bool IsEmptied(int fd) {
 
 constexpr int kOpenFlags = O_NONBLOCK | O_CLOEXEC | O_NOCTTY;
 
-// Keeps `fd` only if it is a regular file that no one else holds, and tells
-// which file it is.
-int LockedRegularFile(int fd, FileIdentity& identity) {
+// Keeps `fd` (the outcome of an open call) only if it is a regular file
+// that no one else holds, and tells which file it is; otherwise tells why.
+int LockedRegularFile(int fd, FileIdentity& identity, OpenFailure& failure) {
+    using Kind = OpenFailure::Kind;
+    if (fd < 0) {
+        failure = {Kind::System, errno};
+        return -1;
+    }
     struct stat status {};
-    if (fstat(fd, &status) == 0 && S_ISREG(status.st_mode) && flock(fd, LOCK_EX | LOCK_NB) == 0) {
+    if (fstat(fd, &status) != 0) {
+        failure = {Kind::System, errno};
+    } else if (S_ISDIR(status.st_mode)) {
+        failure = {Kind::System, EISDIR};
+    } else if (!S_ISREG(status.st_mode)) {
+        failure = {Kind::NotARegularFile, 0};
+    } else if (flock(fd, LOCK_EX | LOCK_NB) != 0) {
+        failure =
+            errno == EWOULDBLOCK ? OpenFailure{Kind::InUse, 0} : OpenFailure{Kind::System, errno};
+    } else {
         identity = {static_cast<std::uint64_t>(status.st_dev),
                     static_cast<std::uint64_t>(status.st_ino)};
         return fd;
@@ -76,25 +91,27 @@ int LockedRegularFile(int fd, FileIdentity& identity) {
     return -1;
 }
 
-int OpenExclusive(const std::string& path, OpenFor purpose) {
+int OpenExclusive(const std::string& path, OpenFor purpose, OpenFailure& failure) {
     const int access = purpose == OpenFor::Reading ? O_RDONLY : (O_WRONLY | O_CREAT);
     // O_NONBLOCK keeps a FIFO from blocking the open; it does nothing to
     // regular files, the only kind kept.
     FileIdentity identity;
-    const int fd = LockedRegularFile(open(path.c_str(), access | kOpenFlags, 0666), identity);
+    const int fd =
+        LockedRegularFile(open(path.c_str(), access | kOpenFlags, 0666), identity, failure);
     if (fd < 0 || purpose == OpenFor::Reading || IsEmptied(fd)) return fd;
+    failure = {OpenFailure::Kind::System, errno};
     close(fd);
     return -1;
 }
 
-int ReserveExclusive(const std::string& path, bool& created, FileIdentity& identity) {
+int ReserveExclusive(const std::string& path, bool& created, FileIdentity& identity,
+                     OpenFailure& failure) {
     int fd = open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | kOpenFlags, 0666);
     created = fd >= 0;
     // Anything in the way, a link to a missing file included, is opened as
     // Open would open it, and is not ours to remove.
     if (fd < 0 && errno == EEXIST) fd = open(path.c_str(), O_WRONLY | O_CREAT | kOpenFlags, 0666);
-    if (fd < 0) return -1;
-    return LockedRegularFile(fd, identity);
+    return LockedRegularFile(fd, identity, failure);
 }
 
 // Whether `path` still names the file open as `fd`.
@@ -116,20 +133,26 @@ public:
 
     // Asks nothing of the system: the absolute form, which takes the current
     // directory, is made only for an error text.
-    bool AcceptsPath(const std::wstring& path) override { return !path.empty(); }
+    bool AcceptsPath(const std::wstring& path) override {
+        if (!path.empty()) return true;
+        m_lastOpenFailure = {OpenFailure::Kind::System, ENOENT};
+        return false;
+    }
 
     NativeFile Open(const std::wstring& path, OpenFor purpose) override {
-        const int fd = OpenExclusive(Utf8FromWide(path), purpose);
+        const int fd = OpenExclusive(Utf8FromWide(path), purpose, m_lastOpenFailure);
         return fd < 0 ? kNoFile : NativeFile{fd};
     }
 
     NativeFile Reserve(const std::wstring& path, bool& created, FileIdentity& identity) override {
-        const int fd = ReserveExclusive(Utf8FromWide(path), created, identity);
+        const int fd = ReserveExclusive(Utf8FromWide(path), created, identity, m_lastOpenFailure);
         return fd < 0 ? kNoFile : NativeFile{fd};
     }
 
     std::int32_t Empty(NativeFile file) override {
-        return IsEmptied(static_cast<int>(file)) ? 0 : errno;
+        if (IsEmptied(static_cast<int>(file))) return 0;
+        m_lastOpenFailure = {OpenFailure::Kind::System, errno};
+        return errno;
     }
 
     void Unreserve(NativeFile file, const std::wstring& path, bool created) override {
@@ -201,6 +224,10 @@ public:
 FileSystem& PlatformFileSystem() {
     static PosixFileSystem system;
     return system;
+}
+
+std::wstring SystemErrorText(std::int32_t code) {
+    return WideFromUtf8(std::strerror(code));
 }
 
 }  // namespace quillan

@@ -3,6 +3,8 @@
 #include <shlwapi.h>
 #include <windows.h>
 
+#include <string>
+
 #include "FileSystem.h"
 
 namespace quillan {
@@ -84,12 +86,14 @@ HANDLE IdentifiedOnly(HANDLE created, FileIdentity& identity) {
 class Win32FileSystem final : public FileSystem {
 public:
     std::optional<std::wstring> AbsolutePath(const std::wstring& path) override {
-        if (path.size() >= MAX_PATH) return std::nullopt;
+        using Kind = OpenFailure::Kind;
+        if (path.size() >= MAX_PATH) return Refuse({Kind::NameTooLong, 0});
         wchar_t absolute[MAX_PATH] = {};
         const DWORD length = GetFullPathNameW(path.c_str(), MAX_PATH, absolute, nullptr);
-        if (length == 0 || length >= MAX_PATH) return std::nullopt;
+        if (length == 0) return Refuse({Kind::System, LastError()});
+        if (length >= MAX_PATH) return Refuse({Kind::NameTooLong, 0});
         std::wstring result(absolute, length);
-        if (!VolumeIsReadable(result)) return std::nullopt;
+        if (!VolumeIsReadable(result)) return Refuse({Kind::System, LastError()});
         return result;
     }
 
@@ -99,8 +103,7 @@ public:
         HANDLE handle =
             CreateFileW(path.c_str(), reading ? GENERIC_READ : GENERIC_WRITE, 0, &inheritable,
                         reading ? OPEN_EXISTING : CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
-        handle = DiskFileOnly(handle);
-        return handle == INVALID_HANDLE_VALUE ? kNoFile : reinterpret_cast<NativeFile>(handle);
+        return Kept(handle);
     }
 
     NativeFile Reserve(const std::wstring& path, bool& created, FileIdentity& identity) override {
@@ -113,20 +116,20 @@ public:
         } else if (GetLastError() == ERROR_FILE_EXISTS) {
             handle = OpenExistingForWriting(path, identity);
         }
-        handle = DiskFileOnly(handle);
-        return handle == INVALID_HANDLE_VALUE ? kNoFile : reinterpret_cast<NativeFile>(handle);
+        return Kept(handle);
     }
 
     std::int32_t Empty(NativeFile file) override {
         LARGE_INTEGER size{};
-        if (!GetFileSizeEx(AsHandle(file), &size)) return LastError();
-        if (size.QuadPart == 0) return 0;
         const LARGE_INTEGER start{};
-        if (!SetFilePointerEx(AsHandle(file), start, nullptr, FILE_BEGIN) ||
-            !SetEndOfFile(AsHandle(file))) {
-            return LastError();
+        if (GetFileSizeEx(AsHandle(file), &size) &&
+            (size.QuadPart == 0 || (SetFilePointerEx(AsHandle(file), start, nullptr, FILE_BEGIN) &&
+                                    SetEndOfFile(AsHandle(file))))) {
+            return 0;
         }
-        return 0;
+        const std::int32_t error = LastError();
+        m_lastOpenFailure = {OpenFailure::Kind::System, error};
+        return error;
     }
 
     void Unreserve(NativeFile file, const std::wstring& /*path*/, bool created) override {
@@ -171,6 +174,29 @@ public:
     std::int32_t Close(NativeFile file) override {
         return CloseHandle(AsHandle(file)) ? 0 : LastError();
     }
+
+private:
+    std::nullopt_t Refuse(OpenFailure failure) {
+        m_lastOpenFailure = failure;
+        return std::nullopt;
+    }
+
+    // Keeps a disk file; otherwise notes why there is none.
+    NativeFile Kept(HANDLE handle) {
+        using Kind = OpenFailure::Kind;
+        if (handle == INVALID_HANDLE_VALUE) {
+            const std::int32_t error = LastError();
+            m_lastOpenFailure = error == ERROR_SHARING_VIOLATION || error == ERROR_LOCK_VIOLATION
+                                    ? OpenFailure{Kind::InUse, 0}
+                                    : OpenFailure{Kind::System, error};
+            return kNoFile;
+        }
+        if (DiskFileOnly(handle) == INVALID_HANDLE_VALUE) {
+            m_lastOpenFailure = {Kind::NotARegularFile, 0};
+            return kNoFile;
+        }
+        return reinterpret_cast<NativeFile>(handle);
+    }
 };
 
 }  // namespace
@@ -178,6 +204,29 @@ public:
 FileSystem& PlatformFileSystem() {
     static Win32FileSystem system;
     return system;
+}
+
+std::wstring SystemErrorText(std::int32_t code) {
+    wchar_t* text = nullptr;
+    const DWORD flags =
+        FORMAT_MESSAGE_ALLOCATE_BUFFER | FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS;
+    DWORD length = FormatMessageW(flags, nullptr, static_cast<DWORD>(code),
+                                  MAKELANGID(LANG_ENGLISH, SUBLANG_ENGLISH_US),
+                                  reinterpret_cast<wchar_t*>(&text), 0, nullptr);
+    // Without English messages, the system's own language.
+    if (length == 0) {
+        length = FormatMessageW(flags, nullptr, static_cast<DWORD>(code), 0,
+                                reinterpret_cast<wchar_t*>(&text), 0, nullptr);
+    }
+    std::wstring result =
+        length > 0 ? std::wstring(text, length) : L"error " + std::to_wstring(code);
+    LocalFree(text);
+    // The system's texts end in a full stop and a line break.
+    while (!result.empty() && (result.back() == L'\n' || result.back() == L'\r' ||
+                               result.back() == L'.' || result.back() == L' ')) {
+        result.pop_back();
+    }
+    return result;
 }
 
 }  // namespace quillan

@@ -130,16 +130,21 @@ public:
     // False when the piece cannot be had; the file is then left as it was.
     bool Open(TextWriteStream& stream, const std::wstring& name) {
         std::optional<ReservedFile> reserved = ReservedFile::Reserve(m_system, name);
-        if (!reserved) return false;
+        if (!reserved) return NotCreated(name);
         const auto [earlier, isNew] = m_written.try_emplace(reserved->Identity(), name);
         if (!isNew) {
             if (m_observer) m_observer->PieceIsEarlierPiece(name, earlier->second);
             return false;
         }
-        return stream.Open(std::move(*reserved));
+        return stream.Open(std::move(*reserved)) || NotCreated(name);
     }
 
 private:
+    bool NotCreated(const std::wstring& name) {
+        if (m_observer) m_observer->PieceNotCreated(name, m_system.LastOpenFailure());
+        return false;
+    }
+
     FileSystem& m_system;
     SplitObserver* const m_observer;
     std::unordered_map<FileIdentity, std::wstring, IdentityHash> m_written;
@@ -179,6 +184,7 @@ std::optional<std::uint32_t> WritePieces(SourceCursor& cursor, CutRule& rule, By
 SplitResult RunSplit(SplitPlan& plan, const SplitRequest& request, SplitObserver* observer) {
     TextReadStream source;
     if (!source.Open(request.m_strSourcePath)) {
+        if (observer) observer->SourceNotOpened(ActiveFileSystem().LastOpenFailure());
         return Failed(SplitOutcome::SourceNotOpened, notices::kOpenSourceFailed);
     }
     plan.m_nFileLength = source.GetLength();

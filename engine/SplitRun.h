@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <string>
 
+#include "FileSystem.h"
 #include "SplitPlan.h"
 #include "UserNotice.h"
 
@@ -15,6 +16,10 @@ class SplitObserver {
 public:
     virtual ~SplitObserver() = default;
     virtual void PieceCreated(const std::wstring& /*name*/) {}
+    // The source, or a piece, cannot be had, and why; the split then ends
+    // with its notice.
+    virtual void SourceNotOpened(const OpenFailure& /*why*/) {}
+    virtual void PieceNotCreated(const std::wstring& /*name*/, const OpenFailure& /*why*/) {}
     // A piece's name leads to the file that an earlier piece of the same
     // split was written to; the split stops there.
     virtual void PieceIsEarlierPiece(const std::wstring& /*name*/,

@@ -3,7 +3,9 @@
 #include "CliDoubles.h"
 #include "CommandLine.h"
 #include "FaultyFileSystem.h"
+#include "FileSystem.h"
 #include "TempFolder.h"
+#include "TextStream.h"
 #include "UserNotice.h"
 #include "WideText.h"
 
@@ -124,17 +126,34 @@ TEST_F(RunCommandTest, UsesTheOutputTextUnchangedAsThePrefix) {
     EXPECT_TRUE(std::filesystem::exists(m_folder.Path() / "OutStory001.txt"));
 }
 
+// The system's codes for what the tests below meet.
+#ifdef _WIN32
+constexpr std::int32_t kNoFolder = 3;       // ERROR_PATH_NOT_FOUND
+constexpr std::int32_t kFolderRefused = 5;  // ERROR_ACCESS_DENIED, opening a folder as a file
+constexpr std::int32_t kNoSpace = 112;      // ERROR_DISK_FULL
+#else
+constexpr std::int32_t kNoFolder = 2;        // ENOENT
+constexpr std::int32_t kFolderRefused = 21;  // EISDIR
+constexpr std::int32_t kNoSpace = 28;        // ENOSPC
+#endif
+constexpr std::int32_t kNoFile = 2;  // ENOENT, ERROR_FILE_NOT_FOUND
+
 TEST_F(RunCommandTest, ReportsEveryOtherNoticeOnStandardErrorWithStatusOne) {
     struct Case {
         Bytes source;
         std::vector<std::wstring> arguments;  // the source comes first
         const wchar_t* notice;
+        std::wstring why;  // the line after the notice
     };
+    const std::wstring missingFolder = m_folder.Child(L"missing/");
     const Case cases[] = {
-        {Bytes(), {}, notices::kEmptySource},
-        {Bytes(100, 'a'), {}, notices::kNoSplitNeeded},
-        {Bytes(100, 'a'), {L"--parts=1"}, notices::kInvalidValue},
-        {Bytes(5000, 'a'), {L"--size=1", m_folder.Child(L"missing/")}, notices::kCreatePieceFailed},
+        {Bytes(), {}, notices::kEmptySource, L""},
+        {Bytes(100, 'a'), {}, notices::kNoSplitNeeded, L""},
+        {Bytes(100, 'a'), {L"--parts=1"}, notices::kInvalidValue, L""},
+        {Bytes(5000, 'a'),
+         {L"--size=1", missingFolder},
+         notices::kCreatePieceFailed,
+         L"quillan: " + missingFolder + L"Story000.txt: " + SystemErrorText(kNoFolder) + L"\n"},
     };
     for (const Case& c : cases) {
         WriteBytes(m_source, c.source);
@@ -143,14 +162,59 @@ TEST_F(RunCommandTest, ReportsEveryOtherNoticeOnStandardErrorWithStatusOne) {
         RecordingSink out{false, Channel::Out}, err{false, Channel::Err};
         EXPECT_EQ(RunCommand(arguments, out, err), kExitFailure);
         EXPECT_EQ(out.AllText(), L"");
-        EXPECT_EQ(err.AllText(), std::wstring(c.notice) + L"\n");
+        EXPECT_EQ(err.AllText(), std::wstring(c.notice) + L"\n" + c.why);
     }
 }
 
-TEST_F(RunCommandTest, AMissingSourceFailsToOpen) {
-    EXPECT_EQ(Run({m_folder.Child(L"missing.txt")}), kExitFailure);
-    EXPECT_EQ(m_err.AllText(), std::wstring(notices::kOpenSourceFailed) + L"\n");
+// After the notice, one line names the cause in the system's words.
+TEST_F(RunCommandTest, SaysWhyASourceCannotBeOpened) {
+    const std::wstring folder = m_folder.Child(L"folder.txt");
+    std::filesystem::create_directory(folder);
+    const std::wstring held = m_folder.Child(L"held.txt");
+    WriteBytes(held, Bytes(3000, 'a'));
+    TextReadStream holder;
+    ASSERT_TRUE(holder.Open(held));
+    struct Case {
+        std::wstring source;
+        std::wstring reason;
+    };
+    std::vector<Case> cases = {
+        {m_folder.Child(L"missing.txt"), SystemErrorText(kNoFile)},
+        {folder, SystemErrorText(kFolderRefused)},
+        {held, L"is in use by another program"},
+    };
+#ifndef _WIN32
+    cases.push_back({L"/dev/null", L"is not a regular file"});
+    cases.push_back({m_folder.Child(std::wstring(300, L'n')), L"File name too long"});
+#endif
+    for (const Case& c : cases) {
+        RecordingSink out{false, Channel::Out}, err{false, Channel::Err};
+        EXPECT_EQ(RunCommand({c.source}, out, err), kExitFailure);
+        EXPECT_EQ(err.AllText(), std::wstring(notices::kOpenSourceFailed) + L"\nquillan: " +
+                                     c.source + L": " + c.reason + L"\n");
+    }
 }
+
+TEST_F(RunCommandTest, SaysWhyAReadOrWriteFailed) {
+    WriteBytes(m_source, Bytes(5000, 'a'));
+    quillan::testing::FaultyFileSystem system;
+    ScopedFileSystem seam(system);
+    system.FailBeyond(quillan::testing::FaultyFileSystem::Call::Write, 1500, kNoSpace);
+    EXPECT_EQ(Run({L"--size=1", m_source}), kExitFailure);
+    const std::wstring text = m_err.AllText();
+    const std::wstring why = L": " + SystemErrorText(kNoSpace) + L"\n";
+    EXPECT_EQ(text.substr(text.size() - why.size()), why) << Utf8FromWide(text);
+    EXPECT_NE(text.find(L"Story001.txt" + why), std::wstring::npos) << Utf8FromWide(text);
+}
+
+#ifndef _WIN32
+TEST_F(RunCommandTest, SaysThatASourceOfTwoGibibytesIsTooLarge) {
+    quillan::testing::MakeLargeFile(m_source, std::uint64_t{1} << 31);
+    EXPECT_EQ(Run({m_source}), kExitFailure);
+    EXPECT_EQ(m_err.AllText().substr(m_err.AllText().find(L"\nquillan: ")),
+              L"\nquillan: " + m_source + L": is larger than 2 GiB, the most that can be cut\n");
+}
+#endif
 
 TEST_F(RunCommandTest, AFileErrorIsReportedWithItsText) {
     WriteBytes(m_source, Bytes(4096, 'a'));

@@ -8,6 +8,7 @@
 
 #include "CliDoubles.h"
 #include "CommandLine.h"
+#include "FileSystem.h"
 #include "ScratchFolder.h"
 
 namespace quillan::cli {
@@ -135,7 +136,9 @@ TEST_F(CommandProgress, AFailureIsReportedOnStandardErrorWithNoProgressLeftOnThe
     const CommandRun run = RunWith({Source() + L".missing", Output()}, true, 200ms);
     EXPECT_EQ(run.status, kExitFailure);
     EXPECT_EQ(TextsOf(run.transcript, Channel::Out), std::vector<std::wstring>{});
-    EXPECT_EQ(TextsOf(run.transcript, Channel::Err), std::vector<std::wstring>{kOpenSourceFailed});
+    EXPECT_EQ(TextsOf(run.transcript, Channel::Err),
+              std::vector<std::wstring>{std::wstring(kOpenSourceFailed) + L"quillan: " + Source() +
+                                        L".missing: " + SystemErrorText(2) + L"\n"});
 }
 
 }  // namespace

@@ -44,6 +44,7 @@ public:
         return file;
     }
     bool AcceptsPath(const std::wstring& path) override { return m_real.AcceptsPath(path); }
+    OpenFailure LastOpenFailure() const override { return m_real.LastOpenFailure(); }
     NativeFile Reserve(const std::wstring& path, bool& created, FileIdentity& identity) override {
         const NativeFile file = m_real.Reserve(path, created, identity);
         if (file != kNoFile && m_failingClose == OpenFor::Writing) MarkFailing(file);

@@ -4,13 +4,13 @@
 #include "Dialog.h"
 
 class CAboutDlg : public framework::CDialog {
-  public:
+public:
     CAboutDlg();
     ~CAboutDlg() override = default;
 
-  protected:
+protected:
     const framework::MessageMap<CDialog>& GetMessageMap() const override;
 
-  private:
+private:
     static const framework::MessageMap<CDialog> s_messageMap;
 };

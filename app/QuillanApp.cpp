@@ -38,6 +38,12 @@ BOOL CQuillanApp::InitInstance() {
     SetRegistryKey(L"Quillan");
     CQuillanDlg dialog;
     m_pMainWnd = &dialog;
+    // The main window is the dialog for as long as it lives and no longer,
+    // however DoModal ends, its window made or not.
+    struct ClearedAtEnd {
+        framework::CDialog*& window;
+        ~ClearedAtEnd() { window = nullptr; }
+    } cleared{m_pMainWnd};
     dialog.DoModal();
     // No message loop follows: the program ends with its dialog.
     return FALSE;

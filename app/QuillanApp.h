@@ -5,15 +5,15 @@
 #include "Application.h"
 
 class CQuillanApp : public framework::CWinApp {
-  public:
+public:
     CQuillanApp();
     ~CQuillanApp() override = default;
 
-  protected:
+protected:
     BOOL InitInstance() override;
     const framework::MessageMap<CWinApp>& GetMessageMap() const override;
 
-  private:
+private:
     static const framework::MessageMapEntry<CWinApp> s_messageEntries[];
     static const framework::MessageMap<CWinApp> s_messageMap;
 };

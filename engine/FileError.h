@@ -8,10 +8,10 @@
 namespace quillan {
 
 enum class FileErrorCause {
-    Unspecified,    // Read, Write
-    InvalidHandle,  // GetLength: the position cannot be asked for
-    SeekFailed,     // GetLength: the position cannot be moved
-    DiskFull,       // Close: the waiting bytes or the handle could not be closed
+    Unspecified,    // a read or a write failed
+    InvalidHandle,  // a position could not be asked for, or is 2^31 or more
+    SeekFailed,     // a position could not be moved to
+    DiskFull,       // closing failed: the bytes still waiting, or the handle
 };
 
 class FileError {
@@ -23,7 +23,8 @@ public:
     std::wstring GetText() const;
 
     FileErrorCause m_nCause;
-    std::int32_t m_nOsError;  // never shown; kept for whoever debugs
+    std::int32_t
+        m_nOsError;  // the system's code: the dialog never shows it, the command line names it
     std::wstring m_strPath;
 };
 

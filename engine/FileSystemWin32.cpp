@@ -37,6 +37,9 @@ HANDLE DiskFileOnly(HANDLE handle) {
     return INVALID_HANDLE_VALUE;
 }
 
+// Every handle of the file layer is made inheritable, as the buffered
+// streams of the C runtime that the file format follows make theirs; the
+// program starts no other process, so none is ever handed on.
 HANDLE CreateForWriting(const std::wstring& path, DWORD access, DWORD disposition) {
     SECURITY_ATTRIBUTES inheritable{sizeof(SECURITY_ATTRIBUTES), nullptr, TRUE};
     return CreateFileW(path.c_str(), access, 0, &inheritable, disposition, FILE_ATTRIBUTE_NORMAL,

@@ -112,8 +112,10 @@ bool TextReadStream::Open(const std::wstring& path) {
 }
 
 std::uint64_t TextReadStream::GetLength() {
-    // Positions are signed 32-bit values: a length of 2^31 or more cannot be
-    // reported, and the plan's arithmetic relies on that limit.
+    // The file layer reports positions as unsigned 32-bit values; the stream
+    // takes them as the signed 32-bit positions of the platform it follows,
+    // so a length of 2^31 or more cannot be reported, and the plan's
+    // arithmetic relies on that limit.
     const Position start = m_system->Seek(m_file, 0, SeekOrigin::Current);
     if (start.error != 0 || start.value > INT32_MAX)
         Raise(FileErrorCause::InvalidHandle, start.error);

@@ -6,7 +6,7 @@ packages=(
   cmake g++ make libgtest-dev libgmock-dev googletest
   g++-mingw-w64-x86-64-posix mingw-w64-tools
   wine64 wine xvfb xdotool imagemagick fonts-wqy-microhei
-  hyperfine time util-linux python3 fonts-wine
+  hyperfine time util-linux python3 fonts-wine clang-format
 )
 missing=()
 for package in "${packages[@]}"; do

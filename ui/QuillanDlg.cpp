@@ -23,6 +23,9 @@ constexpr ModeControls kModes[] = {
     {quillan::SplitMode::CharCount, IDC_MODE_CHAR_COUNT, IDC_CHAR_COUNT},
 };
 
+// The two lowest bits of a button's BM_GETSTATE hold its check state.
+constexpr LRESULT kCheckStateBits = 0x3;
+
 UINT IconStyle(quillan::NoticeIcon icon) {
     return icon == quillan::NoticeIcon::Error ? MB_ICONERROR : MB_ICONINFORMATION;
 }
@@ -120,7 +123,7 @@ std::vector<quillan::ModeValue> CQuillanDlg::SelectedModes() const {
     std::vector<quillan::ModeValue> modes;
     for (const ModeControls& mode : kModes) {
         const LRESULT state = SendMessageW(GetDlgItem(mode.m_nRadio), BM_GETSTATE, 0, 0);
-        if ((state & 0x3) != BST_CHECKED) continue;
+        if ((state & kCheckStateBits) != BST_CHECKED) continue;
         const auto value =
             static_cast<std::int32_t>(GetDlgItemInt(m_hWnd, mode.m_nBox, nullptr, TRUE));
         modes.push_back({mode.m_nMode, value});

@@ -11,11 +11,11 @@
 #include "SplitPlan.h"
 
 class CQuillanDlg : public framework::CDialog {
-  public:
+public:
     CQuillanDlg();
     ~CQuillanDlg() override = default;
 
-  protected:
+protected:
     BOOL OnInitDialog() override;
     const framework::MessageMap<CDialog>& GetMessageMap() const override;
 
@@ -30,7 +30,7 @@ class CQuillanDlg : public framework::CDialog {
     void OnSplit();
     void OnDropFiles(HDROP hDropInfo);
 
-  private:
+private:
     void AddAboutItem();
     void SetIcons();
     // Enables, focuses and fully selects `box`; disables the two others.

@@ -25,7 +25,7 @@ UINT_PTR CALLBACK ChooserHook(HWND, UINT, WPARAM, LPARAM) {
 
 // An item list from the shell, freed with the task allocator.
 class ItemIdList {
-  public:
+public:
     ItemIdList() = default;
     explicit ItemIdList(PIDLIST_ABSOLUTE list) : m_list(list) {}
     ~ItemIdList() { CoTaskMemFree(m_list); }
@@ -36,13 +36,45 @@ class ItemIdList {
     PIDLIST_ABSOLUTE Get() const { return m_list; }
     PIDLIST_ABSOLUTE* Receive() { return &m_list; }
 
-  private:
+private:
     PIDLIST_ABSOLUTE m_list = nullptr;
+};
+
+// A COM interface pointer, released when it goes.
+template <class Interface>
+class ComPtr {
+public:
+    ComPtr() = default;
+    ~ComPtr() {
+        if (m_pointer) m_pointer->Release();
+    }
+    ComPtr(const ComPtr&) = delete;
+    ComPtr& operator=(const ComPtr&) = delete;
+
+    Interface* operator->() const { return m_pointer; }
+    Interface** Receive() { return &m_pointer; }
+
+private:
+    Interface* m_pointer = nullptr;
+};
+
+// A dropped set of files, finished with when it goes.
+class DropHandle {
+public:
+    explicit DropHandle(HDROP drop) : m_drop(drop) {}
+    ~DropHandle() { DragFinish(m_drop); }
+    DropHandle(const DropHandle&) = delete;
+    DropHandle& operator=(const DropHandle&) = delete;
+
+    HDROP Get() const { return m_drop; }
+
+private:
+    HDROP m_drop;
 };
 
 // The shell's folder browser needs COM on this thread while it runs.
 class ComScope {
-  public:
+public:
     ComScope() : m_hr(CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED | COINIT_DISABLE_OLE1DDE)) {}
     ~ComScope() {
         if (SUCCEEDED(m_hr)) CoUninitialize();
@@ -50,22 +82,21 @@ class ComScope {
     ComScope(const ComScope&) = delete;
     ComScope& operator=(const ComScope&) = delete;
 
-  private:
+private:
     HRESULT m_hr;
 };
 
 // The desktop folder's reading of `path`; empty when it names nothing.
 ItemIdList ParseFolder(const std::wstring& path) {
     ItemIdList list;
-    IShellFolder* desktop = nullptr;
-    if (FAILED(SHGetDesktopFolder(&desktop))) return list;
+    ComPtr<IShellFolder> desktop;
+    if (FAILED(SHGetDesktopFolder(desktop.Receive()))) return list;
     std::wstring name = path;  // ParseDisplayName wants a writable text
     if (FAILED(desktop->ParseDisplayName(nullptr, nullptr, name.data(), nullptr,
                                          reinterpret_cast<PIDLIST_RELATIVE*>(list.Receive()),
                                          nullptr))) {
         *list.Receive() = nullptr;
     }
-    desktop->Release();
     return list;
 }
 
@@ -115,9 +146,11 @@ void CQuillanDlg::OnBrowseOutput() {
 
 void CQuillanDlg::OnDropFiles(HDROP hDropInfo) {
     // Only the first item counts; nothing about it is checked here.
-    wchar_t path[MAX_PATH] = {};
-    DragQueryFileW(hDropInfo, 0, path, MAX_PATH);
-    SetDlgItemTextW(m_hWnd, IDC_SOURCE_PATH, path);
-    DragFinish(hDropInfo);
+    {
+        const DropHandle drop(hDropInfo);
+        wchar_t path[MAX_PATH] = {};
+        DragQueryFileW(drop.Get(), 0, path, MAX_PATH);
+        SetDlgItemTextW(m_hWnd, IDC_SOURCE_PATH, path);
+    }
     Default();
 }

@@ -129,7 +129,7 @@ DialogTemplate ReadTemplate(int id) {
     return dialog;
 }
 
-TEST(MainDialogTemplate, HasTheWindowOfTheTable) {
+TEST(MainDialogTemplate, HasItsCaptionSizeAndStyles) {
     const DialogTemplate dialog = ReadTemplate(IDD_MAIN_DIALOG);
     EXPECT_EQ(dialog.m_nStyle, 0x90C800C0u);
     EXPECT_EQ(dialog.m_nExStyle, 0x00040010u);
@@ -148,7 +148,7 @@ TEST(MainDialogTemplate, HasTheWindowOfTheTable) {
     EXPECT_EQ(dialog.m_strFont, L"宋体");
 }
 
-TEST(MainDialogTemplate, HasEveryControlOfTheTableInOrder) {
+TEST(MainDialogTemplate, HasEveryControlInTemplateOrder) {
     const std::vector<Control> expected = {
         {0, 0x50010000, 175, 22, 38, 15, 1001, L"BUTTON", L"浏览"},
         {0, 0x50010000, 175, 44, 38, 15, 1003, L"BUTTON", L"浏览"},
@@ -172,7 +172,7 @@ TEST(MainDialogTemplate, HasEveryControlOfTheTableInOrder) {
     EXPECT_EQ(ReadTemplate(IDD_MAIN_DIALOG).m_controls, expected);
 }
 
-TEST(AboutBoxTemplate, HasTheWindowAndControlsOfTheTable) {
+TEST(AboutBoxTemplate, HasItsWindowAndControls) {
     const DialogTemplate dialog = ReadTemplate(IDD_ABOUTBOX);
     EXPECT_EQ(dialog.m_nStyle, 0x80C800C0u);
     EXPECT_EQ(dialog.m_nExStyle, 0u);

@@ -38,7 +38,7 @@ struct SeenMessageBox {
 };
 
 class RunningApp {
-  public:
+public:
     // Starts the application and waits until its main dialog is up and has
     // the keyboard focus.
     RunningApp();
@@ -77,7 +77,7 @@ class RunningApp {
     bool HasEnded() const { return m_ended.load(); }
     int ExitCode() const { return m_nExitCode; }
 
-  private:
+private:
     void Shutdown();
 
     CQuillanApp m_app;

@@ -12,7 +12,7 @@
 namespace splittest {
 
 class SplitFiles {
-  public:
+public:
     // Writes `unit` `repeat` times as the source book.txt and puts its path
     // and the output folder into the boxes, with 1 KB per piece.
     void Fill(const gui::RunningApp& app, const std::string& unit, int repeat,
@@ -38,7 +38,7 @@ class SplitFiles {
         return joined;
     }
 
-  private:
+private:
     quillan::testing::TempFolder m_sourceFolder;
     quillan::testing::TempFolder m_outputFolder;
     std::string m_source;

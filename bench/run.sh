@@ -20,6 +20,7 @@
 #                           one per command)
 #   QUILLAN_BENCH_BIG_BYTES the size from which a book is big (default 1073741824)
 #   QUILLAN_BENCH_DIR       scratch folder (default build/bench-work); removed at the end
+#                           if this run made it, else only what this run put there
 #   QUILLAN_BENCH_KEEP      1 keeps the scratch folder and the books
 #   QUILLAN_BENCH_REPORT    the report file (default docs/PERFORMANCE.md)
 set -euo pipefail
@@ -52,11 +53,22 @@ quillan=$root/build/native/cli/quillan
 bookgen=$root/build/native/bench/quillan_bookgen
 floor_program=$root/build/native/bench/quillan_floor
 
+# The scratch folder is removed at the end only if this run made it; in a
+# folder that was there before, only what this run put in it goes.
+made_work=0
+[ -d "$work" ] || made_work=1
 mkdir -p "$work"
 out=$work/out
 results=$work/results
 rm -rf "$results" && mkdir "$results"
-cleanup() { [ "${QUILLAN_BENCH_KEEP:-0}" = 1 ] || rm -rf "$work"; }
+cleanup() {
+    [ "${QUILLAN_BENCH_KEEP:-0}" = 1 ] && return
+    if ((made_work)); then
+        rm -rf "$work"
+    else
+        rm -rf "$out" "$results" "$work/round.csv" "$work/rss" "$work"/book-*.txt
+    fi
+}
 trap cleanup EXIT
 
 # The table's labels, in the order of each round. cat runs twice, first and

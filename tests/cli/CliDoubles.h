@@ -4,14 +4,23 @@
 #pragma once
 
 #include <chrono>
+#include <filesystem>
 #include <memory>
 #include <string>
 #include <vector>
 
 #include "CommandLine.h"
 #include "ProgressDisplay.h"
+#include "TempFolder.h"
 
 namespace quillan::cli::testing {
+
+// Writes `lines` lines of 62 letters and digits, each ending in CR LF.
+inline void WriteTextFile(const std::filesystem::path& path, int lines) {
+    quillan::testing::WriteBytes(
+        path, quillan::testing::RepeatLines(
+                  "0123456789ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz", "\r\n", lines));
+}
 
 enum class Channel { Out, Err };
 

@@ -9,18 +9,19 @@
 #include "CliDoubles.h"
 #include "CommandLine.h"
 #include "FileSystem.h"
-#include "ScratchFolder.h"
+#include "TempFolder.h"
 
 namespace quillan::cli {
 namespace {
 
 using namespace std::chrono_literals;
+using quillan::testing::TempFolder;
 using testing::Channel;
 using testing::Entry;
 using testing::RecordingSink;
-using testing::ScratchFolder;
 using testing::SteppingClock;
 using testing::Transcript;
+using testing::WriteTextFile;
 
 constexpr const wchar_t* kCompleted = L"已完成文件分割!\n";
 constexpr const wchar_t* kOpenSourceFailed = L"打开源文件失败!请确认源文件路径是否正确.\n";
@@ -78,7 +79,7 @@ std::vector<std::wstring> TextsOf(const Transcript& transcript, Channel channel)
 
 class CommandProgress : public ::testing::Test {
 protected:
-    void SetUp() override { testing::WriteTextFile(m_folder.Path() / "Story.txt", kSourceLines); }
+    void SetUp() override { WriteTextFile(m_folder.Path() / "Story.txt", kSourceLines); }
 
     std::wstring Source() const { return m_folder.Child(L"Story.txt"); }
     std::wstring Output() const { return m_folder.Child(L"out-"); }
@@ -90,7 +91,7 @@ protected:
         return names;
     }
 
-    ScratchFolder m_folder;
+    TempFolder m_folder;
 };
 
 struct ProgressCase {

@@ -15,13 +15,13 @@
 #include <string>
 #include <thread>
 
-#include "ScratchFolder.h"
+#include "TempFolder.h"
 
 namespace quillan::cli {
 namespace {
 
 using namespace std::chrono_literals;
-using testing::ScratchFolder;
+using quillan::testing::TempFolder;
 
 constexpr std::size_t kPieceBytes = 1024;
 constexpr std::size_t kBookBytes = 48 * 1024 * 1024;  // enough pieces to take a while
@@ -87,7 +87,7 @@ protected:
         std::filesystem::create_directory(m_out);
     }
 
-    ScratchFolder m_folder;
+    TempFolder m_folder;
     std::filesystem::path m_book = m_folder.Path() / "book.txt";
     std::filesystem::path m_out = m_folder.Path() / "out";
 };

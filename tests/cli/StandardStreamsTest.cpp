@@ -12,12 +12,12 @@
 #include <string>
 #include <vector>
 
-#include "ScratchFolder.h"
+#include "TempFolder.h"
 
 namespace quillan::cli {
 namespace {
 
-using testing::ScratchFolder;
+using quillan::testing::TempFolder;
 
 struct Ran {
     int status = -1;  // the exit status, or -1 when it did not exit
@@ -60,7 +60,7 @@ protected:
         return {"--verbose", "--size=1", m_source.string(), m_out.string() + "/"};
     }
 
-    ScratchFolder m_folder;
+    TempFolder m_folder;
     std::filesystem::path m_source = m_folder.Path() / "book.txt";
     std::filesystem::path m_out = m_folder.Path() / "out";
     std::filesystem::path m_errPath = m_folder.Path() / "err.txt";

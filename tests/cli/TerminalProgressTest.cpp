@@ -23,17 +23,18 @@
 
 #include "CliDoubles.h"
 #include "CommandLine.h"
-#include "ScratchFolder.h"
 #include "StandardStream.h"
+#include "TempFolder.h"
 #include "WideText.h"
 
 namespace quillan::cli {
 namespace {
 
 using namespace std::chrono_literals;
+using quillan::testing::TempFolder;
 using testing::RecordingSink;
-using testing::ScratchFolder;
 using testing::SteppingClock;
+using testing::WriteTextFile;
 
 constexpr int kSourceLines = 4 * 1024 * 1024 / 64;
 const std::string kCompleted = "已完成文件分割!";
@@ -106,7 +107,7 @@ std::vector<std::string> VisibleLines(const std::string& bytes) {
 class TerminalProgress : public ::testing::Test {
 protected:
     void SetUp() override {
-        testing::WriteTextFile(m_folder.Path() / "Story.txt", kSourceLines);
+        WriteTextFile(m_folder.Path() / "Story.txt", kSourceLines);
         int master = -1, slave = -1;
         ASSERT_EQ(openpty(&master, &slave, nullptr, nullptr, nullptr), 0);
         m_master = std::make_unique<Descriptor>(master);
@@ -161,7 +162,7 @@ protected:
         return ExitStatus(StartProgram(ProgramArguments(), errFile));
     }
 
-    ScratchFolder m_folder;
+    TempFolder m_folder;
     std::unique_ptr<Descriptor> m_master;
     std::unique_ptr<Descriptor> m_slave;
 };

@@ -3,6 +3,7 @@
 #include <commctrl.h>
 
 #include "FailureReport.h"
+#include "FileErrorReport.h"
 #include "FrameworkIds.h"
 #include "QuillanDlg.h"
 #include "TextStream.h"
@@ -25,6 +26,7 @@ const framework::MessageMap<framework::CWinApp> CQuillanApp::s_messageMap{nullpt
 
 CQuillanApp::CQuillanApp() {
     quillan::SetDestructorFailureReporter(&ShowDestructorFailure);
+    framework::SetFailureDescriber(&DescribeFileError);
 }
 
 const framework::MessageMap<framework::CWinApp>& CQuillanApp::GetMessageMap() const {

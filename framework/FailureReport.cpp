@@ -1,10 +1,10 @@
 #include "FailureReport.h"
 
 #include <new>
+#include <utility>
 
 #include "Application.h"
 #include "Dialog.h"
-#include "FileError.h"
 #include "FrameworkIds.h"
 #include "HelpEngine.h"
 
@@ -12,22 +12,7 @@ namespace framework {
 
 namespace {
 
-// Help numbers of file failures: this base plus the platform's number of the cause.
-constexpr DWORD kFileErrorHelpBase = 0xF1A0;
-
-DWORD CauseNumber(quillan::FileErrorCause cause) {
-    switch (cause) {
-        case quillan::FileErrorCause::InvalidHandle:
-            return 6;
-        case quillan::FileErrorCause::SeekFailed:
-            return 9;
-        case quillan::FileErrorCause::DiskFull:
-            return 13;
-        case quillan::FileErrorCause::Unspecified:
-            break;
-    }
-    return 1;
-}
+FailureDescriber g_describer = nullptr;
 
 std::wstring Cut(std::wstring text) {
     if (text.size() > kMaxReportLength) text.resize(kMaxReportLength);
@@ -56,12 +41,19 @@ FailureOutcome OutcomeForMessage(UINT message, LPARAM lParam) {
     }
 }
 
+void SetFailureDescriber(FailureDescriber describer) {
+    g_describer = describer;
+}
+
 FailureReport DescribeFailure(std::exception_ptr failure, UINT fallbackText) {
+    if (g_describer != nullptr) {
+        if (std::optional<FailureReport> report = g_describer(failure)) {
+            report->m_strText = Cut(std::move(report->m_strText));
+            return *report;
+        }
+    }
     try {
         std::rethrow_exception(failure);
-    } catch (const quillan::FileError& error) {
-        return {Cut(error.GetText()), MB_OK | MB_ICONERROR,
-                kFileErrorHelpBase + CauseNumber(error.m_nCause)};
     } catch (const std::bad_alloc&) {
         return {LoadResourceString(IDS_OUT_OF_MEMORY), MB_OK | MB_ICONEXCLAMATION | MB_SYSTEMMODAL,
                 0};

@@ -6,6 +6,7 @@
 #include <windows.h>
 
 #include <exception>
+#include <optional>
 #include <string>
 
 namespace framework {
@@ -28,6 +29,11 @@ struct FailureReport {
     DWORD m_nHelpId;  // serves F1 while the report is up
 };
 FailureReport DescribeFailure(std::exception_ptr failure, UINT fallbackText);
+
+// Describes the failures that the program knows and the framework does not,
+// and nothing for any other; the framework asks it before its own rules.
+using FailureDescriber = std::optional<FailureReport> (*)(std::exception_ptr failure);
+void SetFailureDescriber(FailureDescriber describer);
 
 // A string from the program's string table; empty when it is absent.
 std::wstring LoadResourceString(UINT id);

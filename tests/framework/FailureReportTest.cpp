@@ -5,7 +5,6 @@
 #include <stdexcept>
 
 #include "FailureReport.h"
-#include "FileError.h"
 #include "FrameworkIds.h"
 
 namespace {
@@ -50,38 +49,25 @@ std::exception_ptr Raised(Failure failure) {
     }
 }
 
-TEST(FailureDescription, AFileErrorShowsItsOwnTextWithTheErrorIcon) {
-    const quillan::FileError error(quillan::FileErrorCause::DiskFull, 112, L"C:\\books\\a.txt");
-    const framework::FailureReport report = DescribeFailure(Raised(error), IDS_INTERNAL_ERROR);
-    EXPECT_EQ(report.m_strText, L"Disk full while accessing C:\\books\\a.txt.");
-    EXPECT_EQ(report.m_nStyle, UINT{MB_OK | MB_ICONERROR});
-    EXPECT_EQ(report.m_nHelpId, 0xF1A0u + 13);
-}
-
-TEST(FailureDescription, TheHelpNumberFollowsTheCause) {
-    const std::pair<quillan::FileErrorCause, DWORD> cases[] = {
-        {quillan::FileErrorCause::Unspecified, 0xF1A1},
-        {quillan::FileErrorCause::InvalidHandle, 0xF1A6},
-        {quillan::FileErrorCause::SeekFailed, 0xF1A9},
-        {quillan::FileErrorCause::DiskFull, 0xF1AD},
-    };
-    for (const auto& [cause, help] : cases) {
-        const framework::FailureReport report =
-            DescribeFailure(Raised(quillan::FileError(cause, 5, L"x")), 0);
-        EXPECT_EQ(report.m_nHelpId, help);
-    }
-}
-
-TEST(FailureDescription, AFileErrorTextIsCutAt511Characters) {
-    for (std::size_t length : {400u, 470u, 471u, 472u, 600u}) {
-        // The template adds 41 characters before the path and 1 after it.
-        const quillan::FileError error(quillan::FileErrorCause::Unspecified, 0,
-                                       std::wstring(length, L'p'));
-        const std::wstring full = error.GetText();
-        const framework::FailureReport report = DescribeFailure(Raised(error), 0);
-        EXPECT_EQ(report.m_strText, full.substr(0, 511)) << length;
-        EXPECT_EQ(report.m_strText.size(), std::min<std::size_t>(full.size(), 511)) << length;
-    }
+// A program's describer is asked first; what it does not know falls to
+// the framework's own rules, and its long texts are cut too.
+TEST(FailureDescription, TheProgramsDescriberComesFirst) {
+    framework::SetFailureDescriber([](std::exception_ptr failure) {
+        try {
+            std::rethrow_exception(failure);
+        } catch (const std::runtime_error&) {
+            return std::optional<framework::FailureReport>(
+                framework::FailureReport{std::wstring(600, L'r'), MB_OK, 7});
+        } catch (...) {
+            return std::optional<framework::FailureReport>();
+        }
+    });
+    const framework::FailureReport known = DescribeFailure(Raised(std::runtime_error("x")), 0);
+    const framework::FailureReport other = DescribeFailure(Raised(std::bad_alloc()), 0);
+    framework::SetFailureDescriber(nullptr);
+    EXPECT_EQ(known.m_strText, std::wstring(511, L'r'));
+    EXPECT_EQ(known.m_nHelpId, 7u);
+    EXPECT_EQ(other.m_strText, L"Out of memory.");
 }
 
 TEST(FailureDescription, OutOfMemoryIsAnExclamationInASystemModalBox) {

@@ -18,23 +18,15 @@ exe=build/windows/app/Quillan.exe
 export WINEPREFIX="$PWD/build/wineprefix-screenshot"
 source scripts/wine-env.sh
 
-display_file=$(mktemp)
-Xvfb -displayfd 3 -screen 0 1024x768x24 -nolisten tcp 3>"$display_file" >/dev/null 2>&1 &
-xvfb_pid=$!
+source scripts/virtual-display.sh
 quillan_pid=
 cleanup() {
   [ -z "$quillan_pid" ] || kill "$quillan_pid" 2>/dev/null || true
   wineserver -k 2>/dev/null || true
-  kill "$xvfb_pid" 2>/dev/null || true
-  rm -f "$display_file"
+  quillan_stop_virtual_display
 }
 trap cleanup EXIT
-for _ in $(seq 100); do
-  [ -s "$display_file" ] && break
-  sleep 0.1
-done
-[ -s "$display_file" ] || { echo "screenshot: Xvfb did not start" >&2; exit 1; }
-export DISPLAY=":$(cat "$display_file")"
+quillan_start_virtual_display 1024x768x24
 
 quillan_wine_prefix
 # Nor does any window manager hand out the focus: Wine is told to activate a

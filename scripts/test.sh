@@ -13,17 +13,10 @@ ctest --preset sanitize
 
 # The Windows programs' tests open real windows: without a display, a virtual
 # one runs for the length of this script, on a display number that is free.
+source scripts/virtual-display.sh
 if [ -z "${DISPLAY:-}" ]; then
-  display_file=$(mktemp)
-  Xvfb -displayfd 3 -screen 0 1280x1024x24 -nolisten tcp 3>"$display_file" >/dev/null 2>&1 &
-  xvfb_pid=$!
-  trap 'wineserver -k 2>/dev/null || true; kill "$xvfb_pid" 2>/dev/null || true; rm -f "$display_file"' EXIT
-  for _ in $(seq 100); do
-    [ -s "$display_file" ] && break
-    sleep 0.1
-  done
-  [ -s "$display_file" ] || { echo "test: Xvfb did not start" >&2; exit 1; }
-  export DISPLAY=":$(cat "$display_file")"
+  trap 'wineserver -k 2>/dev/null || true; quillan_stop_virtual_display' EXIT
+  quillan_start_virtual_display 1280x1024x24
 fi
 
 cmake --preset windows

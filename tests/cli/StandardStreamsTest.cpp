@@ -89,5 +89,21 @@ TEST_F(StandardStreamsTest, OutputThatCannotBeWrittenFailsWithTheReason) {
         << ran.err;
 }
 
+// The program itself says why after its notice, and refuses an option where
+// a value should stand as a wrong command line.
+TEST_F(StandardStreamsTest, TheProgramSaysWhyAndRefusesAnOptionForAValue) {
+    const std::string missing = (m_folder.Path() / "missing.txt").string();
+    const Ran notOpened = RunProgram({missing}, m_actions, m_errPath);
+    EXPECT_EQ(notOpened.status, 1);
+    EXPECT_NE(notOpened.err.find("\nquillan: " + missing + ": No such file or directory\n"),
+              std::string::npos)
+        << notOpened.err;
+    const Ran optionForValue =
+        RunProgram({"--size", "--verbose", m_source.string()}, m_actions, m_errPath);
+    EXPECT_EQ(optionForValue.status, 2);
+    EXPECT_NE(optionForValue.err.find("quillan: --size needs a value"), std::string::npos)
+        << optionForValue.err;
+}
+
 }  // namespace
 }  // namespace quillan::cli

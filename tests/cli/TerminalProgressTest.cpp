@@ -211,13 +211,6 @@ TEST_F(TerminalProgress, TheProgramWritesNothingToAStandardErrorFile) {
     EXPECT_EQ(std::filesystem::file_size(path), 0u);
 }
 
-// Whether the process sleeps in a write to a full pipe.
-bool IsBlockedOnAPipe(pid_t process) {
-    std::ifstream wchan("/proc/" + std::to_string(process) + "/wchan");
-    const std::string where((std::istreambuf_iterator<char>(wchan)), {});
-    return where.find("pipe_write") != std::string::npos;
-}
-
 // Fills the pipe, leaving its write end blocking.
 void FillPipe(int writeEnd) {
     fcntl(writeEnd, F_SETFL, fcntl(writeEnd, F_GETFL) | O_NONBLOCK);
@@ -251,9 +244,10 @@ std::pair<std::string, std::string> DrainBoth(int pipeEnd, int master) {
 
 TEST_F(TerminalProgress, TheProgramDrawsTheLineWhenASplitTakesLongerThanHalfASecond) {
     // The split lists its pieces on standard output, a pipe that is full:
-    // the program waits in its first write until the test has seen it wait
-    // and then waited more than half a second itself, so that the split
-    // takes that long on any machine.
+    // the program waits in its first write, which follows the making of the
+    // first piece, until the test has seen that piece and then waited more
+    // than half a second itself, so that the split takes that long on any
+    // machine.
     int ends[2];
     ASSERT_EQ(pipe(ends), 0);
     const Descriptor readEnd(ends[0]);
@@ -266,8 +260,9 @@ TEST_F(TerminalProgress, TheProgramDrawsTheLineWhenASplitTakesLongerThanHalfASec
                                                  Utf8FromWide(m_folder.Child(L"out-"))};
         child = StartProgram(arguments, nullptr, writeEnd.Get());
     }
-    for (int tries = 0; !IsBlockedOnAPipe(child); ++tries) {
-        ASSERT_LT(tries, 3000) << "the program never waited on its output";
+    const std::filesystem::path firstPiece = m_folder.Path() / "out-Story000.txt";
+    for (int tries = 0; !std::filesystem::exists(firstPiece); ++tries) {
+        ASSERT_LT(tries, 3000) << "the program never made its first piece";
         std::this_thread::sleep_for(10ms);
     }
     std::this_thread::sleep_for(600ms);

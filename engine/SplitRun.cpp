@@ -49,15 +49,13 @@ public:
     Progress(SplitObserver* observer, std::uint64_t fileLength)
         : m_observer(observer), m_nFileLength(fileLength) {}
 
-    void StartSecondPass() {
-        m_nPassesBefore = 1;
-        m_nPasses = 2;
-    }
+    // A split that measures its text first reads the source twice.
+    void BeginFirstOfTwoPasses() { m_nPasses = 2; }
+    void BeginSecondPass() { m_nPassesBefore = 1; }
     void PieceCreated() { ++m_nPieces; }
     BlockListener Listener() {
         return [this](std::uint64_t rawBytesRead) { BlockRead(rawBytesRead); };
     }
-    void AnnounceTwoPasses() { m_nPasses = 2; }
 
 private:
     void BlockRead(std::uint64_t rawBytesRead) {
@@ -88,9 +86,9 @@ std::variant<Cut, SplitResult> CutForEqualParts(TextReadStream& source, ByteOrde
                                                 const SplitPlan& plan, Progress& progress) {
     std::uint64_t text = plan.m_nFileLength;
     if (!IsUtf16(mark)) {
-        progress.AnnounceTwoPasses();
+        progress.BeginFirstOfTwoPasses();
         text = MeasureText(source, true, progress.Listener());
-        progress.StartSecondPass();
+        progress.BeginSecondPass();
     }
     if (text == 0) return SourceEmpty();
     const std::uint64_t size = text / plan.m_nPieceCount;

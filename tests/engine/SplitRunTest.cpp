@@ -231,6 +231,34 @@ TEST_F(SplitRunTest, EqualPartsWriteExactlyTheCountAskedFor) {
     }
 }
 
+// Equal parts read the source twice, once to measure its text: the progress
+// counts both readings as one run from nothing to all, never going back.
+TEST_F(SplitRunTest, ProgressRunsOnceFromStartToEndOverBothReadings) {
+    class Recorder final : public SplitObserver {
+    public:
+        void SourceProgress(std::uint64_t done, std::uint64_t total, std::uint32_t) override {
+            steps.emplace_back(done, total);
+        }
+        std::vector<std::pair<std::uint64_t, std::uint64_t>> steps;
+    };
+    const Bytes source = RepeatLines("abcdefgh", "\r\n", 100000);  // 1,000,000 bytes
+    WriteBytes(m_source, source);
+    for (const ModeValue mode :
+         {ModeValue{SplitMode::EqualParts, 3}, ModeValue{SplitMode::FixedSize, 100}}) {
+        Recorder recorder;
+        ASSERT_EQ(RunSplit(m_plan, Request(mode), &recorder).m_nOutcome, SplitOutcome::Completed);
+        const std::uint64_t passes = mode.m_nMode == SplitMode::EqualParts ? 2 : 1;
+        ASSERT_FALSE(recorder.steps.empty());
+        for (std::size_t i = 0; i < recorder.steps.size(); ++i) {
+            EXPECT_EQ(recorder.steps[i].second, passes * source.size()) << i;
+            if (i > 0) {
+                EXPECT_GT(recorder.steps[i].first, recorder.steps[i - 1].first) << i;
+            }
+        }
+        EXPECT_EQ(recorder.steps.back().first, passes * source.size());
+    }
+}
+
 TEST_F(SplitRunTest, EqualPartsOfLessThanAByteOfTextEachNeedNoSplit) {
     // 20 stored bytes, so the plan accepts 10 parts, but only 10 bytes of text.
     EXPECT_EQ(Split(RepeatLines("", "\r\n", 10), {SplitMode::EqualParts, 11}),

@@ -6,6 +6,7 @@
 #include "FileError.h"
 #include "Interruption.h"
 #include "PieceName.h"
+#include "QuillanVersion.h"
 #include "ProgressDisplay.h"
 #include "SplitRun.h"
 
@@ -13,7 +14,7 @@ namespace quillan::cli {
 
 namespace {
 
-constexpr std::wstring_view kVersionText = L"quillan 1.0.0.1\n";
+constexpr std::wstring_view kVersionText = L"quillan " QUILLAN_VERSION_TEXT L"\n";
 
 struct ModeOption {
     std::wstring_view name;
@@ -51,7 +52,7 @@ std::wstring UsageText() {
     return L"Usage: quillan [--size=KB | --parts=N | --chars=N] SOURCE [OUTPUT]\n"
            L"Cut a text file into numbered pieces named OUTPUT + stem + 000.txt, 001.txt, ...\n"
            L"  --size=KB    pieces of KB kilobytes of text (the default, 500)\n"
-           L"  --parts=N    N pieces of equal size\n"
+           L"  --parts=N    N pieces sharing the text equally\n"
            L"  --chars=N    pieces of N Chinese characters (2 bytes each)\n"
            L"  --verbose    print each piece's name as it is created\n"
            L"  --quiet      print nothing but errors\n"

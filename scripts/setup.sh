@@ -7,6 +7,7 @@ packages=(
   g++-mingw-w64-x86-64-posix mingw-w64-tools
   wine64 wine xvfb xdotool imagemagick fonts-wqy-microhei
   hyperfine time util-linux python3 fonts-wine clang-format
+  help2man lintian dpkg-dev bash-completion unzip groff-base man-db
 )
 missing=()
 for package in "${packages[@]}"; do

@@ -25,4 +25,5 @@ source scripts/wine-env.sh
 # A wineserver left from an earlier run may be tied to a display that is gone.
 wineserver -k 2>/dev/null || true
 quillan_wine_prefix
+bash scripts/check-packages.sh
 ctest --preset windows

@@ -1,0 +1,49 @@
+#!/usr/bin/env bash
+# Builds the release packages and checks them as a user would meet them:
+# the Debian package passes lintian, installs, and its quillan and manual
+# page work; the zip holds exactly its files, and its Quillan.exe starts and
+# shows its dialog. Run by scripts/test.sh with a display and Wine's
+# environment set up (scripts/wine-env.sh).
+set -euo pipefail
+cd "$(dirname "$0")/.."
+version=$(sed -n 's/^project(Quillan VERSION \([0-9.]*\).*/\1/p' CMakeLists.txt)
+fail() { echo "check-packages: $*" >&2; exit 1; }
+
+bash scripts/package.sh >/dev/null
+deb=dist/quillan_${version}_amd64.deb
+zip=dist/Quillan-${version}-win64.zip
+[ -f "$deb" ] || fail "no $deb"
+[ -f "$zip" ] || fail "no $zip"
+
+# The one warning that stays: the package's changelog.gz is the project's
+# Keep a Changelog text, not a Debian changelog.
+lintian --fail-on error --suppress-tags syntax-error-in-debian-changelog "$deb" ||
+  fail "lintian found errors in $deb"
+
+scratch=$(mktemp -d)
+trap 'rm -rf "$scratch"' EXIT
+dpkg -x "$deb" "$scratch/root"
+installed=$scratch/root/usr/bin/quillan
+[ "$("$installed" --version)" = "quillan $version" ] || fail "installed --version is wrong"
+"$installed" --help | grep -q -- '--parts=N' || fail "installed --help lacks its options"
+manual=$scratch/root/usr/share/man/man1/quillan.1.gz
+[ -f "$manual" ] || fail "no manual page in $deb"
+warnings=$(zcat "$manual" | groff -ww -z -man 2>&1)
+[ -z "$warnings" ] || fail "the manual page renders with warnings: $warnings"
+man -l "$manual" 2>/dev/null | grep -q 'EXIT STATUS' || fail "the manual page has no EXIT STATUS"
+[ -f "$scratch/root/usr/share/bash-completion/completions/quillan" ] || fail "no completion"
+! grep -rl "$PWD" "$scratch/root" || fail "a file of $deb names the build's path"
+
+expected=$(printf '%s\n' CHANGELOG.txt LICENSE.txt Quillan.exe README.txt bin/quillan.exe)
+listed=$(unzip -Z1 "$zip" | grep -v '/$' | sort)
+[ "$listed" = "$expected" ] || fail "the zip holds: $listed"
+
+# Quillan.exe from the zip, under Wine, shows its dialog.
+unzip -q "$zip" -d "$scratch/zip"
+wine "$scratch/zip/Quillan.exe" >/dev/null 2>&1 &
+program=$!
+window=$(timeout 60 xdotool search --sync --onlyvisible --name '^Quillan$' | head -n 1) || true
+kill "$program" 2>/dev/null || true
+wait "$program" 2>/dev/null || true
+[ -n "$window" ] || fail "Quillan.exe from the zip showed no dialog"
+echo "check-packages: $deb and $zip are sound"

@@ -6,8 +6,8 @@
 #include "FileError.h"
 #include "Interruption.h"
 #include "PieceName.h"
-#include "QuillanVersion.h"
 #include "ProgressDisplay.h"
+#include "QuillanVersion.h"
 #include "SplitRun.h"
 
 namespace quillan::cli {

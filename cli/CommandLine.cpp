@@ -51,14 +51,17 @@ ParsedCommandLine Refuse(std::wstring error) {
 std::wstring UsageText() {
     return L"Usage: quillan [--size=KB | --parts=N | --chars=N] SOURCE [OUTPUT]\n"
            L"Cut a text file into numbered pieces named OUTPUT + stem + 000.txt, 001.txt, ...\n"
+           L"OUTPUT is used unchanged as the start of every piece name; without it the\n"
+           L"pieces go beside the source. An empty OUTPUT means the current directory.\n"
+           L"\n"
+           L"Options:\n"
            L"  --size=KB    pieces of KB kilobytes of text (the default, 500)\n"
            L"  --parts=N    N pieces sharing the text equally\n"
            L"  --chars=N    pieces of N Chinese characters (2 bytes each)\n"
            L"  --verbose    print each piece's name as it is created\n"
            L"  --quiet      print nothing but errors\n"
-           L"  --help, --version\n"
-           L"OUTPUT is used unchanged as the start of every piece name; without it the\n"
-           L"pieces go beside the source. An empty OUTPUT means the current directory.\n";
+           L"  --help       show this text\n"
+           L"  --version    show the version\n";
 }
 
 ParsedCommandLine ParseCommandLine(const std::vector<std::wstring>& arguments) {

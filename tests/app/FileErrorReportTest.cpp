@@ -10,19 +10,13 @@
 #include "FileError.h"
 #include "FileErrorReport.h"
 #include "FrameworkIds.h"
+#include "Raised.h"
 
 namespace {
 
 using framework::DescribeFailure;
 
-template <class Failure>
-std::exception_ptr Raised(Failure failure) {
-    try {
-        throw failure;
-    } catch (...) {
-        return std::current_exception();
-    }
-}
+using quillan::testing::Raised;
 
 // The program's describer in place, as the application puts it.
 class FileErrorReport : public ::testing::Test {

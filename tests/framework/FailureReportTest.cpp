@@ -6,6 +6,7 @@
 
 #include "FailureReport.h"
 #include "FrameworkIds.h"
+#include "Raised.h"
 
 namespace {
 
@@ -40,14 +41,7 @@ TEST(FailureOutcome, TheMessageDecidesResultReportAndFallbackText) {
     }
 }
 
-template <class Failure>
-std::exception_ptr Raised(Failure failure) {
-    try {
-        throw failure;
-    } catch (...) {
-        return std::current_exception();
-    }
-}
+using quillan::testing::Raised;
 
 // A program's describer is asked first; what it does not know falls to
 // the framework's own rules, and its long texts are cut too.

@@ -65,10 +65,10 @@ bool SourceCursor::HasText() {
 }
 
 void SourceCursor::CopyTo(std::uint64_t end, TextWriteStream& piece, bool close) {
-    while (m_nAt < end && HasText()) {
+    for (std::uint64_t at = At(); at < end && HasText(); at = At()) {
         const auto take =
-            static_cast<std::uint32_t>(std::min<std::uint64_t>(end - m_nAt, m_nTextLeft));
-        const bool closing = close && take == end - m_nAt;
+            static_cast<std::uint32_t>(std::min<std::uint64_t>(end - at, m_nTextLeft));
+        const bool closing = close && take == end - at;
         WriteStretch(piece, take, closing);
         if (closing) return;
     }
@@ -94,11 +94,10 @@ void SourceCursor::WriteStretch(TextWriteStream& piece, std::uint32_t text, bool
     }
     m_nStart += bytes;
     m_nTextLeft -= text;
-    m_nAt += text;
 }
 
 std::optional<std::uint8_t> SourceCursor::ByteAt(std::uint64_t offset) {
-    if (offset < m_nAt) throw std::logic_error("a cut rule looked behind the text written");
+    if (offset < At()) throw std::logic_error("a cut rule looked behind the text written");
     for (std::size_t n = 0;; ++n) {
         if (n > m_nAhead) {
             if (m_readEnded) return std::nullopt;

@@ -21,8 +21,12 @@ public:
     // ReadSourceBlock. `listener` hears of every block taken.
     SourceCursor(TextReadStream& source, bool translate, BlockListener listener);
 
-    // The offset of the text not yet copied.
-    std::uint64_t At() const { return m_nAt; }
+    // The offset of the text not yet copied: where the current block's text
+    // starts, and as much of it as has been copied.
+    std::uint64_t At() const {
+        const Slot& current = m_slots[m_nCurrent];
+        return current.textStart + (current.block.text - m_nTextLeft);
+    }
     // Whether any text is left from the cursor on.
     bool HasText();
     // Writes the text from the cursor up to `end`, or to the end of the
@@ -62,7 +66,6 @@ private:
     bool m_readEnded = false;       // the end of the text has been read
     std::uint32_t m_nStart = 0;     // where the cursor stands in the current block, stored
     std::uint32_t m_nTextLeft = 0;  // bytes of text from there to the block's end
-    std::uint64_t m_nAt = 0;
 };
 
 }  // namespace quillan

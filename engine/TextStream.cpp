@@ -280,8 +280,7 @@ TextWriteStream::~TextWriteStream() {
 
 bool TextWriteStream::Open(const std::wstring& path) {
     if (!OpenFile(path, OpenFor::Writing)) return false;
-    m_nBuffered = m_nBufferBytes = 0;
-    m_raw = false;
+    StartEmpty();
     return true;
 }
 
@@ -289,9 +288,13 @@ bool TextWriteStream::Open(ReservedFile reserved) {
     if (!reserved.m_created && reserved.m_system->Empty(reserved.m_file) != 0) return false;
     Attach(*reserved.m_system, std::exchange(reserved.m_file, kNoFile),
            std::move(reserved.m_strPath));
+    StartEmpty();
+    return true;
+}
+
+void TextWriteStream::StartEmpty() {
     m_nBuffered = m_nBufferBytes = 0;
     m_raw = false;
-    return true;
 }
 
 std::int32_t TextWriteStream::WriteToFile(const std::uint8_t* bytes, std::uint32_t count) {

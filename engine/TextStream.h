@@ -183,6 +183,8 @@ private:
         void Skip(std::uint32_t byteCount, std::uint32_t textCount);
     };
 
+    // A stream just opened holds nothing and translates what it is given.
+    void StartEmpty();
     // Writes `run` by the write rules, and then closes the stream when
     // `close` says so.
     void Put(TextRun run, bool close);

@@ -1,0 +1,156 @@
+#!/usr/bin/env bash
+# Cross-builds the third-party libraries of the Windows programs, uchardet
+# and PCRE2 (8-bit, with JIT), as static MinGW-w64 libraries into
+# build/deps/mingw, where cmake/mingw-w64-x86_64.cmake makes CMake find them.
+# Debian has no MinGW builds of them, so they are built from Debian's own
+# source packages, fetched with apt-get source through a deb-src list of
+# this script's own: the system's apt sources are read, never changed.
+# A library that is built, with the options below, is not built again, so
+# a second run takes no time.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+root=$PWD
+deps=$root/build/deps
+prefix=$deps/mingw
+toolchain=$root/cmake/mingw-w64-x86_64.cmake
+jobs=$(nproc)
+
+uchardet_options=(
+  -DBUILD_SHARED_LIBS=OFF # the static library only
+  -DBUILD_BINARY=OFF      # not the uchardet tool
+  # Read by uchardet's CMakeLists.txt to choose its x86 floating-point
+  # flags; the toolchain file sets it as well.
+  -DCMAKE_SYSTEM_PROCESSOR=x86_64
+)
+# Its tests are always configured: only the library is built.
+uchardet_target=libuchardet
+pcre2_options=(
+  -DBUILD_SHARED_LIBS=OFF -DBUILD_STATIC_LIBS=ON
+  -DPCRE2_BUILD_PCRE2_8=ON -DPCRE2_BUILD_PCRE2_16=OFF -DPCRE2_BUILD_PCRE2_32=OFF
+  -DPCRE2_SUPPORT_JIT=ON -DPCRE2_SUPPORT_UNICODE=ON
+  -DPCRE2_BUILD_PCRE2GREP=OFF -DPCRE2_BUILD_TESTS=OFF -DPCRE2_SHOW_REPORT=OFF
+)
+# The 8-bit library and its small POSIX wrapper, which PCRE2's install
+# rules take together.
+pcre2_target=all
+
+# What each library's build depends on, the toolchain file and the options;
+# a change of it builds the library again.
+recipe() {
+  local -n options="$1_options"
+  printf '%s\n' "$1 $(sha256sum <"$toolchain" | cut -c1-16) ${options[*]}"
+}
+stamp() { printf '%s\n' "$prefix/share/quillan-deps/$1.stamp"; }
+built() {
+  local library=$prefix/lib/$2
+  [ -f "$library" ] && [ -f "$(stamp "$1")" ] && [ "$(head -n 1 "$(stamp "$1")")" = "$(recipe "$1")" ]
+}
+
+# One run at a time: a second one waits, then finds the libraries built.
+mkdir -p "$deps"
+exec 9>"$deps/lock"
+flock 9
+
+todo=()
+built uchardet libuchardet.a || todo+=(uchardet)
+built pcre2 libpcre2-8.a || todo+=(pcre2)
+((${#todo[@]})) || exit 0
+
+export CI="${CI:-true}" DEBIAN_FRONTEND=noninteractive
+sudo_cmd=()
+[ "$(id -u)" -eq 0 ] || sudo_cmd=(sudo)
+command -v dpkg-source >/dev/null || {
+  echo "build-windows-deps: dpkg-source is missing: bash scripts/setup.sh installs dpkg-dev" >&2
+  exit 1
+}
+
+# The source lines: Debian's archives among the system's apt sources (the
+# origin is known once the system's lists have been fetched).
+debian_archives() {
+  apt-get indextargets --format '$(REPO_URI) $(RELEASE) $(COMPONENT)' \
+    'Created-By: Packages' 'Origin: Debian' | sort -u
+}
+archives=$(debian_archives)
+if [ -z "$archives" ]; then
+  "${sudo_cmd[@]}" apt-get update -qq </dev/null
+  archives=$(debian_archives)
+fi
+if [ -z "$archives" ]; then
+  echo "build-windows-deps: no Debian archive among the apt sources" >&2
+  exit 1
+fi
+
+apt_dir=$deps/apt
+rm -rf "$apt_dir"
+mkdir -p "$apt_dir/lists/partial"
+awk '{ print "deb-src " $0 }' <<<"$archives" >"$apt_dir/sources.list"
+# Only this list, a private index and no cache: nothing of the system's
+# apt state is touched. The sandbox user would have no access to the
+# private index.
+apt_options=(
+  -o "Dir::Etc::SourceList=$apt_dir/sources.list" -o Dir::Etc::SourceParts=-
+  -o "Dir::State::Lists=$apt_dir/lists"
+  -o Dir::Cache::pkgcache= -o Dir::Cache::srcpkgcache=
+  -o APT::Sandbox::User=root
+)
+echo "build-windows-deps: fetching the source index"
+apt-get "${apt_options[@]}" -qq update </dev/null
+
+# Unpacks the newest version of a source package that can be fetched into
+# build/deps/src/NAME: sets fetched_version and fetched_source. A version
+# whose files the archive does not serve (a mirror may lack the security
+# archive's source files) gives way to the next older one, with a warning.
+fetch() {
+  local package=$1 version dir=$deps/src/$1
+  rm -rf "$dir"
+  mkdir -p "$dir"
+  for version in $(apt-cache "${apt_options[@]}" madison "$package" |
+    awk -F' *[|] *' '$3 ~ / Sources$/ { print $2 }'); do
+    if (cd "$dir" && apt-get "${apt_options[@]}" -qq source "$package=$version" \
+      </dev/null >"$dir/fetch.log" 2>&1); then
+      fetched_version=$version
+      fetched_source=$(find "$dir" -mindepth 1 -maxdepth 1 -type d -print -quit)
+      return 0
+    fi
+    echo "build-windows-deps: warning: $package $version could not be fetched:" >&2
+    grep -E '^(E|Err):' "$dir/fetch.log" | sed 's/^/  /' >&2 || true
+  done
+  echo "build-windows-deps: no version of $package could be fetched" >&2
+  return 1
+}
+
+# Configures, builds and installs one library into the prefix; the output
+# goes to build/deps/NAME.log, shown when a step fails.
+build() {
+  local name=$1 version=$2 source=$3 work=$deps/build-$1 log=$deps/$1.log
+  local -n options="${name}_options" target="${name}_target"
+  echo "build-windows-deps: building $name $version"
+  rm -rf "$work"
+  if ! {
+    cmake -S "$source" -B "$work" -Wno-dev -Wno-deprecated \
+      -DCMAKE_TOOLCHAIN_FILE="$toolchain" -DCMAKE_BUILD_TYPE=Release \
+      -DCMAKE_INSTALL_PREFIX="$prefix" -DCMAKE_INSTALL_LIBDIR=lib \
+      -DCMAKE_C_FLAGS="-ffile-prefix-map=$source/=" \
+      -DCMAKE_CXX_FLAGS="-ffile-prefix-map=$source/=" \
+      "${options[@]}" &&
+      cmake --build "$work" -j "$jobs" --target "$target" &&
+      cmake --install "$work"
+  } >"$log" 2>&1 </dev/null; then
+    tail -n 40 "$log" >&2
+    echo "build-windows-deps: building $name failed; the whole output is in $log" >&2
+    exit 1
+  fi
+  mkdir -p "$(dirname "$(stamp "$name")")"
+  {
+    recipe "$name"
+    echo "from Debian's source package $name $version"
+  } >"$(stamp "$name")"
+  rm -rf "$work"
+}
+
+for name in "${todo[@]}"; do
+  fetch "$name"
+  build "$name" "$fetched_version" "$fetched_source"
+done
+rm -rf "$apt_dir"
+echo "build-windows-deps: ${todo[*]} installed in ${prefix#"$root"/}"

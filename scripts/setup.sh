@@ -1,5 +1,6 @@
 #!/usr/bin/env bash
-# Installs, with apt-get, whatever the build and the tests need and is missing.
+# Installs, with apt-get, whatever the build and the tests need and is missing,
+# then builds the Windows libraries that Debian has as sources only.
 set -euo pipefail
 
 packages=(
@@ -8,6 +9,7 @@ packages=(
   wine64 wine xvfb xdotool imagemagick fonts-wqy-microhei
   hyperfine time util-linux python3 fonts-wine clang-format
   help2man lintian dpkg-dev bash-completion unzip groff-base man-db
+  libuchardet-dev libpcre2-dev
 )
 missing=()
 for package in "${packages[@]}"; do
@@ -20,3 +22,4 @@ if ((${#missing[@]})); then
   "${sudo_cmd[@]}" apt-get update -qq
   DEBIAN_FRONTEND=noninteractive "${sudo_cmd[@]}" apt-get install -y -qq "${missing[@]}"
 fi
+bash "$(dirname "$0")/build-windows-deps.sh"

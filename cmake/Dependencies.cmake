@@ -1,0 +1,47 @@
+# The third-party libraries, as two targets for either platform:
+#   quillan::uchardet  encoding detection: #include <uchardet.h>
+#   quillan::pcre2     PCRE2's 8-bit library, with JIT: #include <pcre2.h>
+#                      (PCRE2_CODE_UNIT_WIDTH=8 comes with the target)
+# Both come from Debian. On Linux they are the packages libuchardet-dev and
+# libpcre2-dev, which scripts/setup.sh installs. For Windows they are built
+# from Debian's source packages by scripts/build-windows-deps.sh, which
+# scripts/setup.sh runs, into build/deps/mingw, a root that the toolchain
+# file adds to the search.
+# The static archives are taken where they exist, as they do on both
+# platforms: the static quillan on Linux and the Windows programs carry the
+# libraries inside them, and the tests run the same code.
+
+if(WIN32)
+  set(_quillan_deps_hint "bash scripts/build-windows-deps.sh builds them into build/deps/mingw")
+else()
+  set(_quillan_deps_hint "bash scripts/setup.sh installs them (libuchardet-dev, libpcre2-dev)")
+endif()
+
+find_path(QUILLAN_UCHARDET_INCLUDE_DIR uchardet.h PATH_SUFFIXES uchardet)
+find_library(QUILLAN_UCHARDET_LIBRARY NAMES libuchardet.a uchardet)
+find_path(QUILLAN_PCRE2_INCLUDE_DIR pcre2.h)
+find_library(QUILLAN_PCRE2_LIBRARY NAMES libpcre2-8.a pcre2-8)
+foreach(_quillan_dep UCHARDET_INCLUDE_DIR UCHARDET_LIBRARY PCRE2_INCLUDE_DIR PCRE2_LIBRARY)
+  if(NOT QUILLAN_${_quillan_dep})
+    message(FATAL_ERROR "uchardet or PCRE2 was not found (no ${_quillan_dep}): ${_quillan_deps_hint}")
+  endif()
+endforeach()
+
+add_library(quillan::uchardet UNKNOWN IMPORTED)
+set_target_properties(quillan::uchardet PROPERTIES
+  IMPORTED_LOCATION "${QUILLAN_UCHARDET_LIBRARY}"
+  INTERFACE_INCLUDE_DIRECTORIES "${QUILLAN_UCHARDET_INCLUDE_DIR}"
+  # uchardet is C++ behind a C interface: the C++ programs' link brings
+  # libstdc++.
+  IMPORTED_LINK_INTERFACE_LANGUAGES CXX)
+
+add_library(quillan::pcre2 UNKNOWN IMPORTED)
+set_target_properties(quillan::pcre2 PROPERTIES
+  IMPORTED_LOCATION "${QUILLAN_PCRE2_LIBRARY}"
+  INTERFACE_INCLUDE_DIRECTORIES "${QUILLAN_PCRE2_INCLUDE_DIR}"
+  INTERFACE_COMPILE_DEFINITIONS PCRE2_CODE_UNIT_WIDTH=8)
+# The Windows header declares the functions as imported from a DLL unless
+# the static library is named.
+if(WIN32 AND NOT QUILLAN_PCRE2_LIBRARY MATCHES "[.]dll[.]a$")
+  set_property(TARGET quillan::pcre2 APPEND PROPERTY INTERFACE_COMPILE_DEFINITIONS PCRE2_STATIC)
+endif()

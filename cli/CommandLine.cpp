@@ -1,14 +1,17 @@
 #include "CommandLine.h"
 
 #include <new>
+#include <stdexcept>
 #include <string_view>
 
+#include "DryRunFileSystem.h"
 #include "FileError.h"
 #include "Interruption.h"
 #include "PieceName.h"
 #include "ProgressDisplay.h"
 #include "QuillanVersion.h"
 #include "SplitRun.h"
+#include "WideText.h"
 
 namespace quillan::cli {
 
@@ -46,22 +49,97 @@ ParsedCommandLine Refuse(std::wstring error) {
     return {std::nullopt, std::move(error)};
 }
 
+// The options that take a value, besides the modes.
+bool TakesValue(std::wstring_view name) {
+    return name == L"--cut" || name == L"--encoding" || name == L"--to";
+}
+
+std::optional<CutAt> CutNamed(std::wstring_view name) {
+    if (name == L"byte") return CutAt::Byte;
+    if (name == L"char") return CutAt::Character;
+    if (name == L"line") return CutAt::Line;
+    return std::nullopt;
+}
+
+std::optional<PieceEncoding> PieceEncodingNamed(std::wstring_view name) {
+    if (name == L"keep") return PieceEncoding::Keep;
+    if (name == L"utf-8" || name == L"utf8") return PieceEncoding::Utf8;
+    if (name == L"utf-8-bom") return PieceEncoding::Utf8WithMark;
+    if (name == L"gb18030" || name == L"gbk") return PieceEncoding::Gb18030;
+    return std::nullopt;
+}
+
+// Sets the option `name` to `value`; returns the error, or nothing.
+std::optional<std::wstring> SetValuedOption(Options& options, std::wstring_view name,
+                                            const std::wstring& value,
+                                            std::optional<CutAt>& cutGiven) {
+    if (name == L"--cut") {
+        cutGiven = CutNamed(value);
+        if (!cutGiven) return L"--cut takes byte, char or line, not \"" + value + L"\"";
+        return std::nullopt;
+    }
+    if (name == L"--encoding") {
+        if (value == L"auto" || value == L"AUTO") {
+            options.encoding.reset();
+            return std::nullopt;
+        }
+        options.encoding = EncodingNamed(value);
+        if (!options.encoding) {
+            return L"unknown encoding \"" + value + L"\"; --encoding takes auto, " +
+                   std::wstring(kEncodingNames);
+        }
+        return std::nullopt;
+    }
+    const std::optional<PieceEncoding> target = PieceEncodingNamed(value);
+    if (!target) {
+        return L"--to takes keep, utf-8, utf-8-bom or gb18030 (also gbk), not \"" + value + L"\"";
+    }
+    options.pieceEncoding = *target;
+    return std::nullopt;
+}
+
+// Converting needs whole characters: --to cuts at characters unless it is
+// told lines, and cannot cut at bytes.
+std::optional<std::wstring> SettleCut(Options& options, std::optional<CutAt> cutGiven) {
+    const bool converting = options.pieceEncoding != PieceEncoding::Keep;
+    if (converting && cutGiven == CutAt::Byte) {
+        return L"--to converts whole characters and cannot go with --cut=byte";
+    }
+    options.cutAt = cutGiven.value_or(converting ? CutAt::Character : CutAt::Byte);
+    return std::nullopt;
+}
+
 }  // namespace
 
 std::wstring UsageText() {
-    return L"Usage: quillan [--size=KB | --parts=N | --chars=N] SOURCE [OUTPUT]\n"
+    return L"Usage: quillan [--size=KB | --parts=N | --chars=N] [--cut=byte|char|line]\n"
+           L"               [--encoding=NAME] [--to=ENC] [--dry-run] SOURCE [OUTPUT]\n"
            L"Cut a text file into numbered pieces named OUTPUT + stem + 000.txt, 001.txt, ...\n"
            L"OUTPUT is used unchanged as the start of every piece name; without it the\n"
            L"pieces go beside the source. An empty OUTPUT means the current directory.\n"
            L"\n"
            L"Options:\n"
-           L"  --size=KB    pieces of KB kilobytes of text (the default, 500)\n"
-           L"  --parts=N    N pieces sharing the text equally\n"
-           L"  --chars=N    pieces of N Chinese characters (2 bytes each)\n"
-           L"  --verbose    print each piece's name as it is created\n"
-           L"  --quiet      print nothing but errors\n"
-           L"  --help       show this text\n"
-           L"  --version    show the version\n";
+           L"  --size=KB        pieces of KB kilobytes of text (the default, 500)\n"
+           L"  --parts=N        N pieces sharing the text equally\n"
+           L"  --chars=N        pieces of N Chinese characters (2 bytes each with --cut=byte,\n"
+           L"                   real characters with --cut=char or line)\n"
+           L"  --cut=byte       cut at a count of bytes, as the Quillan dialog does (default)\n"
+           L"  --cut=char       never cut inside a character of the source's encoding\n"
+           L"  --cut=line       end every piece after a line end (inside a line only when\n"
+           L"                   one line is longer than a piece)\n"
+           L"  --encoding=NAME  the source's encoding: auto (the default, detected), gb18030\n"
+           L"                   (gbk, gb2312, cp936), big5 (cp950), utf-8, utf-16le, utf-16be\n"
+           L"  --to=ENC         the pieces' encoding: keep (the default, the source's bytes),\n"
+           L"                   utf-8, utf-8-bom or gb18030 (gbk); implies --cut=char unless\n"
+           L"                   --cut=line is given; --size then counts the converted bytes\n"
+           L"  --dry-run        write nothing: list each piece's name and size in bytes\n"
+           L"  --verbose        print each piece's name as it is created, and the encoding\n"
+           L"  --quiet          print nothing but errors\n"
+           L"  --help           show this text\n"
+           L"  --version        show the version\n"
+           L"\n"
+           L"Example, pieces a phone or e-reader opens: whole lines, UTF-8, at most 400 KB:\n"
+           L"  quillan --size=400 --cut=line --to=utf-8 book.txt out/\n";
 }
 
 ParsedCommandLine ParseCommandLine(const std::vector<std::wstring>& arguments) {
@@ -69,6 +147,7 @@ ParsedCommandLine ParseCommandLine(const std::vector<std::wstring>& arguments) {
     std::vector<std::wstring> positional;
     bool modeGiven = false;
     bool optionsEnded = false;
+    std::optional<CutAt> cutGiven;
     for (std::size_t at = 0; at < arguments.size(); ++at) {
         const std::wstring& argument = arguments[at];
         if (optionsEnded || argument.size() < 2 || argument[0] != L'-') {
@@ -85,23 +164,33 @@ ParsedCommandLine ParseCommandLine(const std::vector<std::wstring>& arguments) {
             options.verbosity = Verbosity::Verbose;
         } else if (argument == L"--quiet" || argument == L"-q") {
             options.verbosity = Verbosity::Quiet;
+        } else if (argument == L"--dry-run" || argument == L"-n") {
+            options.dryRun = true;
         } else {
             const std::size_t equals = argument.find(L'=');
-            const ModeOption* mode = FindModeOption(std::wstring_view(argument).substr(0, equals));
-            if (mode == nullptr) return Refuse(L"unknown option " + argument);
-            if (modeGiven) return Refuse(L"give at most one of --size, --parts and --chars");
+            const std::wstring name = argument.substr(0, equals);
+            const ModeOption* mode = FindModeOption(name);
+            if (mode == nullptr && !TakesValue(name)) return Refuse(L"unknown option " + argument);
+            if (mode != nullptr && modeGiven) {
+                return Refuse(L"give at most one of --size, --parts and --chars");
+            }
             std::wstring value;
             if (equals != std::wstring::npos) {
                 value = argument.substr(equals + 1);
             } else if (at + 1 < arguments.size() && !LooksLikeAnOption(arguments[at + 1])) {
                 value = arguments[++at];
             } else {
-                return Refuse(std::wstring(mode->name) + L" needs a value");
+                return Refuse(name + L" needs a value");
             }
-            options.mode = {mode->mode, ReadModeValue(value)};
-            modeGiven = true;
+            if (mode != nullptr) {
+                options.mode = {mode->mode, ReadModeValue(value)};
+                modeGiven = true;
+            } else if (auto error = SetValuedOption(options, name, value, cutGiven)) {
+                return Refuse(*error);
+            }
         }
     }
+    if (auto error = SettleCut(options, cutGiven)) return Refuse(*error);
     if (options.action != Action::Split) return {options, {}};
     if (positional.empty()) return Refuse(L"no SOURCE given");
     if (positional.size() > 2) return Refuse(L"too many arguments");
@@ -147,11 +236,34 @@ std::wstring Describe(const FileError& error) {
 // the pieces for --verbose, the progress display when it is shown.
 class CommandObserver final : public SplitObserver {
 public:
-    CommandObserver(TextSink& out, std::wstring source, bool listPieces, ProgressDisplay* progress)
+    CommandObserver(TextSink& out, TextSink& err, std::wstring source, bool listPieces,
+                    bool showEncoding, ProgressDisplay* progress)
         : m_out(out),
+          m_err(err),
           m_strSource(std::move(source)),
           m_listPieces(listPieces),
+          m_showEncoding(showEncoding),
           m_progress(progress) {}
+
+    void EncodingInUse(std::optional<TextEncoding> encoding) override {
+        m_encoding = encoding;
+        if (!m_showEncoding) return;
+        m_err.Write(L"encoding: " + EncodingText(encoding) + L"\n");
+    }
+
+    void CharactersReplaced(std::uint64_t count) override {
+        if (count == 0) return;
+        if (m_progress) m_progress->Erase();
+        m_err.Write(L"quillan: " + std::to_wstring(count) +
+                    (count == 1 ? L" character" : L" characters") +
+                    L" of the source could not be converted and became U+FFFD\n");
+    }
+
+    static std::wstring EncodingText(std::optional<TextEncoding> encoding) {
+        return encoding ? std::wstring(EncodingDisplayName(*encoding))
+                        : L"not known (cut at line feeds only)";
+    }
+    const std::optional<TextEncoding>& Encoding() const { return m_encoding; }
 
     void PieceCreated(const std::wstring& name) override {
         if (!m_listPieces) return;
@@ -186,9 +298,12 @@ public:
 private:
     std::wstring m_strWhy;
     TextSink& m_out;
+    TextSink& m_err;
     const std::wstring m_strSource;
     const bool m_listPieces;
+    const bool m_showEncoding;
     ProgressDisplay* const m_progress;
+    std::optional<TextEncoding> m_encoding;
 };
 
 // The text that ends a split, and whether it reports success.
@@ -198,26 +313,78 @@ struct Outcome {
     std::wstring why;  // a line that says why it failed, or nothing
 };
 
+std::wstring EncodingUnknownLine(const std::wstring& source) {
+    return ReasonLine(source,
+                      L"cannot tell its encoding; name it with --encoding=NAME, NAME one of " +
+                          std::wstring(kEncodingNames));
+}
+
 Outcome RunReportingFailures(SplitPlan& plan, const SplitRequest& request,
                              SplitObserver& observer) {
     try {
         const SplitResult result = RunSplit(plan, request, &observer);
-        return {result.m_notice.m_strText, result.m_nOutcome == SplitOutcome::Completed, {}};
+        Outcome outcome{
+            result.m_notice.m_strText, result.m_nOutcome == SplitOutcome::Completed, {}};
+        if (result.m_nOutcome == SplitOutcome::EncodingUnknown) {
+            outcome.why = EncodingUnknownLine(request.m_strSourcePath);
+        }
+        return outcome;
     } catch (const FileError& error) {
         return {error.GetText(), false, Describe(error)};
     } catch (const std::bad_alloc&) {
         return {L"Out of memory.", false, {}};
+    } catch (const std::runtime_error& error) {
+        // The system has no converter for the encodings asked for.
+        return {WideFromUtf8(error.what()), false, {}};
     }
+}
+
+std::wstring PieceEncodingText(PieceEncoding encoding, const std::optional<TextEncoding>& source) {
+    switch (encoding) {
+        case PieceEncoding::Keep:
+            return source ? std::wstring(EncodingDisplayName(*source)) : L"the source's bytes";
+        case PieceEncoding::Utf8:
+            return L"UTF-8";
+        case PieceEncoding::Utf8WithMark:
+            return L"UTF-8 with a byte-order mark";
+        case PieceEncoding::Gb18030:
+            return L"GB18030";
+    }
+    return {};
+}
+
+// --dry-run: one line per piece on standard output, its name and its size
+// on disk, and a summary on standard error.
+void ListDryRun(const Options& options, const DryRunFileSystem& pieces,
+                const CommandObserver& observer, TextSink& out, TextSink& err) {
+    std::uint64_t total = 0;
+    for (const DryRunFileSystem::Piece& piece : pieces.Pieces()) {
+        out.Write(piece.name + L"\t" + std::to_wstring(piece.size) + L"\n");
+        total += piece.size;
+    }
+    const std::size_t count = pieces.Pieces().size();
+    err.Write(L"dry run: " + std::to_wstring(count) + (count == 1 ? L" piece" : L" pieces") +
+              L", " + std::to_wstring(total) + L" bytes in " +
+              PieceEncodingText(options.pieceEncoding, observer.Encoding()) +
+              L"; nothing written\n");
 }
 
 int Split(const Options& options, TextSink& out, TextSink& err, const Clock& clock) {
     SplitRequest request{
         options.source, options.output.value_or(FolderOf(options.source)), {options.mode}};
+    request.m_nCutAt = options.cutAt;
+    request.m_encoding = options.encoding;
+    request.m_nPieceEncoding = options.pieceEncoding;
     SplitPlan plan;
     const bool quiet = options.verbosity == Verbosity::Quiet;
+    const bool verbose = options.verbosity == Verbosity::Verbose;
     ProgressDisplay progress(err, clock);
-    CommandObserver observer(out, options.source, options.verbosity == Verbosity::Verbose,
+    CommandObserver observer(out, err, options.source, verbose && !options.dryRun,
+                             verbose || options.dryRun,
                              !quiet && err.IsTerminal() ? &progress : nullptr);
+    DryRunFileSystem dryRun(ActiveFileSystem());
+    std::optional<ScopedFileSystem> noFiles;
+    if (options.dryRun) noFiles.emplace(dryRun);
     Outcome outcome;
     try {
         outcome = RunReportingFailures(plan, request, observer);
@@ -230,7 +397,11 @@ int Split(const Options& options, TextSink& out, TextSink& err, const Clock& clo
         err.Write(outcome.text + L"\n" + (outcome.why.empty() ? observer.Why() : outcome.why));
         return kExitFailure;
     }
-    if (!quiet) out.Write(outcome.text + L"\n");
+    if (options.dryRun) {
+        ListDryRun(options, dryRun, observer, out, err);
+    } else if (!quiet) {
+        out.Write(outcome.text + L"\n");
+    }
     return kExitSuccess;
 }
 

@@ -1,5 +1,6 @@
 // The command-line face of the split engine:
-//   quillan [--size=KB | --parts=N | --chars=N] SOURCE [OUTPUT]
+//   quillan [--size=KB | --parts=N | --chars=N] [--cut=byte|char|line]
+//           [--encoding=NAME] [--to=ENC] [--dry-run] SOURCE [OUTPUT]
 #pragma once
 
 #include <optional>
@@ -25,6 +26,10 @@ struct Options {
     std::wstring source;
     std::optional<std::wstring> output;  // absent: the source's own folder
     Verbosity verbosity = Verbosity::Normal;
+    CutAt cutAt = CutAt::Byte;
+    std::optional<TextEncoding> encoding;  // absent: detect it
+    PieceEncoding pieceEncoding = PieceEncoding::Keep;
+    bool dryRun = false;  // list the pieces, write nothing
 };
 
 struct ParsedCommandLine {

@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "TextEncoding.h"
 #include "UserNotice.h"
 
 namespace quillan {
@@ -31,10 +32,29 @@ inline constexpr std::int32_t kDefaultCharacterCount = 200000;
 // The mode used when none is asked for.
 inline constexpr ModeValue kDefaultMode{SplitMode::FixedSize, kDefaultPieceKilobytes};
 
+// Where a piece may end.
+enum class CutAt {
+    Byte,       // at a count of bytes, as the dialog cuts
+    Character,  // between two characters of the source's encoding
+    Line,       // just after a line feed; between characters in a line too long for a piece
+};
+
+// The encoding the pieces are written in.
+enum class PieceEncoding {
+    Keep,          // the source's own bytes
+    Utf8,          // UTF-8 without a byte-order mark
+    Utf8WithMark,  // UTF-8 with EF BB BF opening every piece
+    Gb18030,
+};
+
 struct SplitRequest {
     std::wstring m_strSourcePath;
     std::wstring m_strOutputDir;  // a prefix: piece names are appended unchanged
     std::vector<ModeValue> m_modes;
+    // How the command-line tool cuts text as text; the dialog keeps these.
+    CutAt m_nCutAt = CutAt::Byte;
+    std::optional<TextEncoding> m_encoding = std::nullopt;  // the source's; nothing: detect it
+    PieceEncoding m_nPieceEncoding = PieceEncoding::Keep;
 };
 
 // Lives as long as its owner and carries over between commands: each command

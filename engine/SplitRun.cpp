@@ -1,6 +1,7 @@
 #include "SplitRun.h"
 
 #include <algorithm>
+#include <cstring>
 #include <memory>
 #include <optional>
 #include <stdexcept>
@@ -9,9 +10,13 @@
 
 #include "ByteOrderMark.h"
 #include "CutRule.h"
+#include "EncodingDetection.h"
+#include "LineEnds.h"
 #include "PieceName.h"
 #include "SourceBlock.h"
 #include "SourceCursor.h"
+#include "TextConverter.h"
+#include "TextCuts.h"
 #include "TextStream.h"
 
 namespace quillan {
@@ -49,9 +54,10 @@ public:
     Progress(SplitObserver* observer, std::uint64_t fileLength)
         : m_observer(observer), m_nFileLength(fileLength) {}
 
-    // A split that measures its text first reads the source twice.
-    void BeginFirstOfTwoPasses() { m_nPasses = 2; }
-    void BeginSecondPass() { m_nPassesBefore = 1; }
+    // A split that reads its text before it writes takes `passes` passes
+    // over the source in all.
+    void PlanPasses(std::uint64_t passes) { m_nPasses = passes; }
+    void BeginNextPass() { ++m_nPassesBefore; }
     void PieceCreated() { ++m_nPieces; }
     BlockListener Listener() {
         return [this](std::uint64_t rawBytesRead) { BlockRead(rawBytesRead); };
@@ -86,9 +92,9 @@ std::variant<Cut, SplitResult> CutForEqualParts(TextReadStream& source, ByteOrde
                                                 const SplitPlan& plan, Progress& progress) {
     std::uint64_t text = plan.m_nFileLength;
     if (!IsUtf16(mark)) {
-        progress.BeginFirstOfTwoPasses();
+        progress.PlanPasses(2);
         text = MeasureText(source, true, progress.Listener());
-        progress.BeginSecondPass();
+        progress.BeginNextPass();
     }
     if (text == 0) return SourceEmpty();
     const std::uint64_t size = text / plan.m_nPieceCount;
@@ -148,22 +154,48 @@ private:
     std::unordered_map<FileIdentity, std::wstring, IdentityHash> m_written;
 };
 
+// Opens the numbered pieces of one split, one after another.
+class PieceSeries {
+public:
+    PieceSeries(const SplitRequest& request, Progress& progress, SplitObserver* observer)
+        : m_strOutput(request.m_strOutputDir),
+          m_strStem(SourceStem(request.m_strSourcePath)),
+          m_progress(progress),
+          m_observer(observer),
+          m_files(observer) {}
+
+    // Opens the next piece; false when it cannot be created.
+    bool OpenNext(TextWriteStream& piece) {
+        const std::wstring name =
+            PieceName(m_strOutput, m_strStem, static_cast<std::int32_t>(m_nOpened));
+        if (!m_files.Open(piece, name)) return false;
+        ++m_nOpened;
+        m_progress.PieceCreated();
+        if (m_observer) m_observer->PieceCreated(name);
+        return true;
+    }
+    std::uint32_t Opened() const { return m_nOpened; }
+
+private:
+    const std::wstring& m_strOutput;
+    const std::wstring m_strStem;
+    Progress& m_progress;
+    SplitObserver* const m_observer;
+    PieceFiles m_files;
+    std::uint32_t m_nOpened = 0;
+};
+
 // Writes the pieces that `rule` cuts, in order, until the text ends.
 // Returns how many were written, or nothing when a piece cannot be created.
 std::optional<std::uint32_t> WritePieces(SourceCursor& cursor, CutRule& rule, ByteOrderMark mark,
                                          const SplitRequest& request, Progress& progress,
                                          SplitObserver* observer) {
-    const std::wstring stem = SourceStem(request.m_strSourcePath);
     const auto markBytes = MarkBytes(mark);
-    PieceFiles files(observer);
+    PieceSeries pieces(request, progress, observer);
     TextWriteStream piece;
     std::uint32_t index = 0;
     for (; cursor.HasText(); ++index) {
-        const std::wstring name =
-            PieceName(request.m_strOutputDir, stem, static_cast<std::int32_t>(index));
-        if (!files.Open(piece, name)) return std::nullopt;
-        progress.PieceCreated();
-        if (observer) observer->PieceCreated(name);
+        if (!pieces.OpenNext(piece)) return std::nullopt;
         if (IsUtf16(mark)) piece.StoreRawBytes();
         // Every later piece repeats the mark, so that each opens by itself.
         if (index > 0) piece.Write(markBytes.data(), static_cast<std::uint32_t>(markBytes.size()));
@@ -175,6 +207,165 @@ std::optional<std::uint32_t> WritePieces(SourceCursor& cursor, CutRule& rule, By
         cursor.CopyTo(end, piece, true);
     }
     return index;
+}
+
+// Writes converted pieces, ending them at `cuts` (offsets of the source's
+// text), with the source's own mark left out. Returns how many were written,
+// or nothing when a piece cannot be created.
+std::optional<std::uint32_t> WriteConvertedPieces(TextReadStream& source, bool translate,
+                                                  const std::vector<std::uint64_t>& cuts,
+                                                  TextEncoding encoding, std::uint32_t markLength,
+                                                  TextConverter& converter,
+                                                  const SplitRequest& request, Progress& progress,
+                                                  SplitObserver* observer) {
+    static constexpr std::uint8_t kUtf8Mark[] = {0xEF, 0xBB, 0xBF};
+    constexpr std::uint32_t kKeepRoom = 16;
+    const auto buffer =
+        std::make_unique_for_overwrite<std::uint8_t[]>(kSourceBlockSize + kKeepRoom);
+    std::uint8_t* const bytes = buffer.get();
+    const BlockListener listener = progress.Listener();
+    PieceSeries pieces(request, progress, observer);
+    TextWriteStream piece;
+    ConvertedText converted;
+    std::uint64_t replaced = 0;
+    std::uint64_t base = 0;  // the offset of the buffer's first byte in the text
+    std::uint32_t kept = 0;  // bytes of the block before, carried over
+    std::size_t next = 0;    // the cut that ends the piece being written
+    for (bool ended = false; !ended;) {
+        std::uint8_t* const room = bytes + kept;
+        const SourceBlock block = ReadSourceBlock(source, room, nullptr, translate);
+        ended = block.count == 0;
+        if (!ended && listener) listener(block.rawBytesRead);
+        const std::uint32_t text = ended          ? 0
+                                   : block.stored ? FoldLineEnds(room, block.count)
+                                                  : block.text;
+        const std::uint32_t count = kept + text;
+        // Only whole characters convert: a character that the block may
+        // have cut short waits for the next one.
+        const std::uint64_t ready =
+            base +
+            (ended ? count
+                   : LastCharacterStart(encoding, bytes, count, 0,
+                                        count > kLongestCharacter ? count - kLongestCharacter : 0));
+        std::uint64_t at = base;
+        while (at < ready) {
+            if (!piece.IsOpen()) {
+                if (!pieces.OpenNext(piece)) return std::nullopt;
+                if (request.m_nPieceEncoding == PieceEncoding::Utf8WithMark)
+                    piece.Write(kUtf8Mark, 3);
+            }
+            const std::uint64_t stop = next < cuts.size() ? std::min(ready, cuts[next]) : ready;
+            const std::uint64_t from = std::max<std::uint64_t>(at, markLength);
+            if (from < stop) {
+                converted.Clear();
+                replaced += converter.Convert(bytes + (from - base), stop - from, converted);
+                piece.Write(converted.Data(), static_cast<std::uint32_t>(converted.Size()));
+            }
+            at = stop;
+            if (next < cuts.size() && at == cuts[next]) {
+                piece.Close();
+                ++next;
+            }
+        }
+        kept = static_cast<std::uint32_t>(base + count - at);
+        std::memmove(bytes, bytes + (at - base), kept);
+        base = at;
+    }
+    if (piece.IsOpen()) piece.Close();
+    if (observer) observer->CharactersReplaced(replaced);
+    return pieces.Opened();
+}
+
+std::optional<TextEncoding> EncodingOfMark(ByteOrderMark mark) {
+    switch (mark) {
+        case ByteOrderMark::Utf8:
+            return TextEncoding::Utf8;
+        case ByteOrderMark::Utf16LittleEndian:
+            return TextEncoding::Utf16Le;
+        case ByteOrderMark::Utf16BigEndian:
+            return TextEncoding::Utf16Be;
+        case ByteOrderMark::None:
+            break;
+    }
+    return std::nullopt;
+}
+
+bool CutsTextAsText(const SplitRequest& request) {
+    return request.m_nCutAt != CutAt::Byte || request.m_nPieceEncoding != PieceEncoding::Keep;
+}
+
+SplitResult Completed() {
+    return {SplitOutcome::Completed, {notices::kSplitComplete, NoticeIcon::Information}};
+}
+
+// A split that keeps characters or lines whole, or converts the text: a
+// first pass finds the cuts, the next writes the pieces by them.
+SplitResult RunTextSplit(TextReadStream& source, ByteOrderMark mark, const SplitPlan& plan,
+                         const SplitRequest& request, Progress& progress, SplitObserver* observer) {
+    const bool converting = request.m_nPieceEncoding != PieceEncoding::Keep;
+    std::optional<TextEncoding> encoding = request.m_encoding;
+    if (!encoding) encoding = EncodingOfMark(mark);
+    if (!encoding) encoding = DetectEncoding(source);
+    // Line feeds are found without knowing the encoding; anything else needs it.
+    if (!encoding && (converting || request.m_nCutAt != CutAt::Line)) {
+        return Failed(SplitOutcome::EncodingUnknown, notices::kEncodingUnknown);
+    }
+    if (observer) observer->EncodingInUse(encoding);
+    std::unique_ptr<TextConverter> converter;
+    std::unique_ptr<CharacterWidths> widths;
+    const bool translate = !IsUtf16(mark);
+    const ModeValue mode = request.m_modes.back();
+    TextCutRule rule;
+    rule.at = request.m_nCutAt == CutAt::Line ? CutAt::Line : CutAt::Character;
+    rule.encoding = encoding;
+    rule.mode = mode.m_nMode;
+    rule.markLength = static_cast<std::uint32_t>(MarkBytes(mark).size());
+    std::uint64_t passes = 2;
+    switch (mode.m_nMode) {
+        case SplitMode::FixedSize:
+            rule.limit = plan.m_nPieceSize;
+            break;
+        case SplitMode::CharCount:
+            rule.limit = static_cast<std::uint64_t>(mode.m_nValue);
+            break;
+        case SplitMode::EqualParts:
+            rule.parts = plan.m_nPieceCount;
+            passes = 3;
+            break;
+    }
+    progress.PlanPasses(passes);
+    if (mode.m_nMode == SplitMode::EqualParts) {
+        const std::uint64_t text = MeasureText(source, translate, progress.Listener());
+        progress.BeginNextPass();
+        if (text == 0) return SourceEmpty();
+        rule.limit = text / rule.parts;
+        if (rule.limit == 0) return NoSplitNeeded();
+    }
+    if (converting) {
+        converter = TextConverter::Open(*encoding, request.m_nPieceEncoding);
+        if (mode.m_nMode == SplitMode::FixedSize) {
+            widths = std::make_unique<CharacterWidths>(*converter, *encoding);
+            rule.weigh = [&widths](const std::uint8_t* bytes, Character character) {
+                return widths->Width(bytes, character);
+            };
+        }
+    }
+    const FoundCuts found = FindTextCuts(source, translate, rule, progress.Listener());
+    progress.BeginNextPass();
+    if (!found.anyText) return SourceEmpty();
+    if (found.cuts.empty()) return NoSplitNeeded();
+    std::optional<std::uint32_t> written;
+    if (converting) {
+        written = WriteConvertedPieces(source, translate, found.cuts, *encoding, rule.markLength,
+                                       *converter, request, progress, observer);
+    } else {
+        PlannedCut cut(found.cuts);
+        SourceCursor cursor(source, translate, progress.Listener());
+        written = WritePieces(cursor, cut, mark, request, progress, observer);
+    }
+    if (!written) return Failed(SplitOutcome::PieceNotCreated, notices::kCreatePieceFailed);
+    source.Close();
+    return Completed();
 }
 
 }  // namespace
@@ -192,6 +383,8 @@ SplitResult RunSplit(SplitPlan& plan, const SplitRequest& request, SplitObserver
     const ByteOrderMark mark = ReadByteOrderMark(source);
     if (IsUtf16(mark)) source.DeliverRawBytes();
     Progress progress(observer, plan.m_nFileLength);
+    if (CutsTextAsText(request))
+        return RunTextSplit(source, mark, plan, request, progress, observer);
     std::variant<Cut, SplitResult> chosen = ChooseCut(source, mark, plan, request, progress);
     if (const SplitResult* ended = std::get_if<SplitResult>(&chosen)) return *ended;
     SourceCursor cursor(source, !IsUtf16(mark), progress.Listener());
@@ -202,7 +395,7 @@ SplitResult RunSplit(SplitPlan& plan, const SplitRequest& request, SplitObserver
     // A source whose text ends at once (its first byte is 0x1A) has nothing
     // to split; saying "complete" with no piece written would mislead.
     if (*written == 0) return SourceEmpty();
-    return {SplitOutcome::Completed, {notices::kSplitComplete, NoticeIcon::Information}};
+    return Completed();
 }
 
 }  // namespace quillan

@@ -3,10 +3,12 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
 #include <string>
 
 #include "FileSystem.h"
 #include "SplitPlan.h"
+#include "TextEncoding.h"
 #include "UserNotice.h"
 
 namespace quillan {
@@ -31,6 +33,11 @@ public:
                                 std::uint32_t /*piecesCreated*/) {}
     // Asked after each block taken from the source: true stops the split.
     virtual bool StopRequested() { return false; }
+    // A split that cuts text as text: the source's encoding it goes by
+    // (nothing: not known, cut at line feeds alone), before any piece.
+    virtual void EncodingInUse(std::optional<TextEncoding> /*encoding*/) {}
+    // After converted pieces: how many characters became U+FFFD.
+    virtual void CharactersReplaced(std::uint64_t /*count*/) {}
 };
 
 // Raised out of RunSplit when the observer asks it to stop. The piece being
@@ -45,6 +52,7 @@ enum class SplitOutcome {
     SourceEmpty,      // no bytes, or no text before its first 0x1A
     Refused,          // the plan refused the value, or found nothing to cut
     PieceNotCreated,  // a piece could not be had; the pieces before it stay
+    EncodingUnknown,  // the source's encoding was needed and could not be told
 };
 
 struct SplitResult {

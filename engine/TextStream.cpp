@@ -134,6 +134,15 @@ std::uint32_t TextReadStream::PeekStart(void* buffer, std::uint32_t n) {
     return got;
 }
 
+std::uint32_t TextReadStream::PeekAt(std::uint64_t offset, void* buffer, std::uint32_t n) {
+    const Position at =
+        m_system->Seek(m_file, static_cast<std::int32_t>(offset), SeekOrigin::Begin);
+    if (at.error != 0) Raise(FileErrorCause::SeekFailed, at.error);
+    const std::uint32_t got = ReadFromFile(buffer, n);
+    Rewind();
+    return got;
+}
+
 void TextReadStream::Rewind() {
     const Position back = m_system->Seek(m_file, 0, SeekOrigin::Begin);
     if (back.error != 0) Raise(FileErrorCause::Unspecified, back.error);

@@ -74,6 +74,9 @@ public:
     // Before the first Read: the first raw bytes of the file; the position
     // stays at the start.
     std::uint32_t PeekStart(void* buffer, std::uint32_t n);
+    // Before the first Read: up to n raw bytes from `offset` on (below
+    // 2^31); the position stays at the start.
+    std::uint32_t PeekAt(std::uint64_t offset, void* buffer, std::uint32_t n);
     // Goes back to the start of the file, for a second pass over the text.
     void Rewind();
     // Before the first Read: deliver the bytes as stored, with no CR LF rule

@@ -1,0 +1,71 @@
+#include "DryRunFileSystem.h"
+
+#include <algorithm>
+
+namespace quillan::cli {
+
+std::optional<std::wstring> DryRunFileSystem::AbsolutePath(const std::wstring& path) {
+    return m_system.AbsolutePath(path);
+}
+
+bool DryRunFileSystem::AcceptsPath(const std::wstring& path) {
+    return m_system.AcceptsPath(path);
+}
+
+OpenFailure DryRunFileSystem::LastOpenFailure() const {
+    return m_system.LastOpenFailure();
+}
+
+NativeFile DryRunFileSystem::Add(const std::wstring& name) {
+    m_pieces.push_back({name, 0});
+    return kNoFile - static_cast<NativeFile>(m_pieces.size());
+}
+
+NativeFile DryRunFileSystem::Open(const std::wstring& path, OpenFor purpose) {
+    if (purpose == OpenFor::Reading) return m_system.Open(path, purpose);
+    return Add(path);
+}
+
+NativeFile DryRunFileSystem::Reserve(const std::wstring& path, bool& created,
+                                     FileIdentity& identity) {
+    // A name given twice leads to the same file, as it would on disk.
+    const auto same = std::find_if(m_pieces.begin(), m_pieces.end(),
+                                   [&path](const Piece& piece) { return piece.name == path; });
+    const NativeFile file = Add(path);
+    created = true;
+    identity = {0, static_cast<std::uint64_t>(same - m_pieces.begin())};
+    return file;
+}
+
+std::int32_t DryRunFileSystem::Empty(NativeFile file) {
+    if (IsPiece(file)) PieceOf(file).size = 0;
+    return 0;
+}
+
+void DryRunFileSystem::Unreserve(NativeFile file, const std::wstring& path, bool created) {
+    if (!IsPiece(file)) return m_system.Unreserve(file, path, created);
+    m_pieces.pop_back();
+}
+
+Transfer DryRunFileSystem::Read(NativeFile file, void* buffer, std::uint32_t count) {
+    if (IsPiece(file)) return {0, 0};
+    return m_system.Read(file, buffer, count);
+}
+
+Transfer DryRunFileSystem::Write(NativeFile file, const void* buffer, std::uint32_t count) {
+    if (!IsPiece(file)) return m_system.Write(file, buffer, count);
+    PieceOf(file).size += count;
+    return {count, 0};
+}
+
+Position DryRunFileSystem::Seek(NativeFile file, std::int32_t distance, SeekOrigin origin) {
+    if (!IsPiece(file)) return m_system.Seek(file, distance, origin);
+    return {static_cast<std::uint32_t>(PieceOf(file).size), 0};
+}
+
+std::int32_t DryRunFileSystem::Close(NativeFile file) {
+    if (IsPiece(file)) return 0;
+    return m_system.Close(file);
+}
+
+}  // namespace quillan::cli

@@ -1,0 +1,25 @@
+// Tells which encoding a book is in when the user does not say: a
+// byte-order mark decides; else well-formed UTF-8 is UTF-8; else GB18030 or
+// Big5, whichever reads as Chinese text, with uchardet to break a tie.
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <span>
+#include <vector>
+
+#include "TextEncoding.h"
+#include "TextStream.h"
+
+namespace quillan {
+
+// The encoding of a text of which `samples` are stretches (the start, the
+// middle and the end of a large one); nothing when none fits.
+std::optional<TextEncoding> DetectEncoding(
+    const std::vector<std::span<const std::uint8_t>>& samples);
+
+// The same for a source, from its byte-order mark or from samples of it;
+// its position stays at the start.
+std::optional<TextEncoding> DetectEncoding(TextReadStream& source);
+
+}  // namespace quillan

@@ -1,0 +1,73 @@
+// The converter over iconv.
+#include <iconv.h>
+
+#include <cerrno>
+#include <stdexcept>
+
+#include "TextConverter.h"
+
+namespace quillan {
+
+namespace {
+
+const char* IconvName(TextEncoding encoding) {
+    switch (encoding) {
+        case TextEncoding::Gb18030:
+            return "GB18030";
+        case TextEncoding::Big5:
+            return "BIG5";
+        case TextEncoding::Utf8:
+            return "UTF-8";
+        case TextEncoding::Utf16Le:
+            return "UTF-16LE";
+        case TextEncoding::Utf16Be:
+            return "UTF-16BE";
+    }
+    return "";
+}
+
+const char* IconvName(PieceEncoding encoding) {
+    return encoding == PieceEncoding::Gb18030 ? "GB18030" : "UTF-8";
+}
+
+class IconvConverter final : public TextConverter {
+public:
+    IconvConverter(TextEncoding from, PieceEncoding to)
+        : TextConverter(from, to), m_descriptor(iconv_open(IconvName(to), IconvName(from))) {
+        if (m_descriptor == reinterpret_cast<iconv_t>(-1)) {
+            throw std::runtime_error(std::string("the system cannot convert from ") +
+                                     IconvName(from) + " to " + IconvName(to));
+        }
+    }
+    ~IconvConverter() override { iconv_close(m_descriptor); }
+    IconvConverter(const IconvConverter&) = delete;
+    IconvConverter& operator=(const IconvConverter&) = delete;
+
+private:
+    std::size_t ConvertUpToFault(const std::uint8_t* in, std::size_t count,
+                                 ConvertedText& out) override {
+        // Converted text is at most four bytes for each byte of the source.
+        const std::size_t room = 4 * count + 16;
+        char* output = out.Room(room);
+        char* input = const_cast<char*>(reinterpret_cast<const char*>(in));
+        std::size_t inputLeft = count;
+        std::size_t outputLeft = room;
+        const std::size_t result = iconv(m_descriptor, &input, &inputLeft, &output, &outputLeft);
+        out.Grow(room - outputLeft);
+        if (result == static_cast<std::size_t>(-1) && errno != EILSEQ && errno != EINVAL) {
+            throw std::runtime_error("text conversion failed");
+        }
+        iconv(m_descriptor, nullptr, nullptr, nullptr, nullptr);
+        return count - inputLeft;
+    }
+
+    iconv_t m_descriptor;
+};
+
+}  // namespace
+
+std::unique_ptr<TextConverter> TextConverter::Open(TextEncoding from, PieceEncoding to) {
+    return std::make_unique<IconvConverter>(from, to);
+}
+
+}  // namespace quillan

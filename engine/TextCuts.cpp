@@ -1,0 +1,194 @@
+#include "TextCuts.h"
+
+#include <algorithm>
+#include <cstring>
+#include <stdexcept>
+
+#include "LineEnds.h"
+
+namespace quillan {
+
+namespace {
+
+// Bytes past a place that must be there to tell the character there.
+constexpr std::uint32_t kLookahead = kLongestCharacter - 1;
+// Room kept before a new stretch for the end of the one before it.
+constexpr std::uint32_t kKeepRoom = 16;
+
+}  // namespace
+
+TextCutFinder::TextCutFinder(const TextCutRule& rule)
+    : m_rule(rule),
+      m_buffer(std::make_unique_for_overwrite<std::uint8_t[]>(kSourceBlockSize + kKeepRoom)) {
+    if (m_rule.limit == 0 || (m_rule.mode == SplitMode::EqualParts && m_rule.parts < 2)) {
+        m_done = true;
+    }
+}
+
+TextCutFinder::~TextCutFinder() = default;
+
+std::uint8_t* TextCutFinder::Room() {
+    return m_buffer.get() + m_nCount;
+}
+
+void TextCutFinder::Took(std::uint32_t count) {
+    m_nCount += count;
+    m_anyText = m_anyText || count != 0;
+    FindCuts(count == 0);
+    if (count != 0) KeepTail();
+}
+
+bool TextCutFinder::IsLineFeedAt(std::uint64_t at) const {
+    const std::uint8_t* const bytes = m_buffer.get() + (at - m_nBase);
+    const std::uint64_t left = m_nBase + m_nCount - at;
+    if (!m_rule.encoding || !IsUtf16(*m_rule.encoding)) return bytes[0] == kLineFeed;
+    if (left < 2) return false;
+    return m_rule.encoding == TextEncoding::Utf16Le ? bytes[0] == kLineFeed && bytes[1] == 0
+                                                    : bytes[0] == 0 && bytes[1] == kLineFeed;
+}
+
+std::uint32_t TextCutFinder::Step() const {
+    return m_rule.encoding && IsUtf16(*m_rule.encoding) ? 2 : 1;
+}
+
+void TextCutFinder::FindCuts(bool ended) {
+    const std::uint64_t end = m_nBase + m_nCount;
+    const std::uint64_t frontier =
+        ended ? end : std::max(m_nBase, end - std::min<std::uint64_t>(end, kLookahead));
+    while (!m_done) {
+        std::uint64_t limit = 0;
+        if (m_rule.Counts()) {
+            if (!CountCharacters(frontier)) {
+                m_done = ended;
+                return;
+            }
+            limit = m_nKnown;
+        } else {
+            limit = m_rule.mode == SplitMode::FixedSize ? m_nStart + m_rule.limit
+                                                        : m_nPart * m_rule.limit;
+            // A share that the cut before it already passed still gets a
+            // piece of its own.
+            limit = std::max(limit, m_nStart + 1);
+            if (!ended && limit >= frontier) return;
+        }
+        // A limit at the end of the text or beyond: the piece takes the rest.
+        if (ended && limit >= end) {
+            m_done = true;
+            return;
+        }
+        Cut(CutBefore(limit));
+    }
+}
+
+bool TextCutFinder::CountCharacters(std::uint64_t frontier) {
+    const std::uint8_t* const bytes = m_buffer.get();
+    while (m_nKnown < frontier) {
+        if (m_nKnown < m_rule.markLength) {
+            m_nKnown = m_rule.markLength;
+            continue;
+        }
+        const std::uint64_t at = m_nKnown - m_nBase;
+        const Character character = CharacterAt(m_rule.encoding, bytes + at, m_nCount - at);
+        const std::uint32_t weight = m_rule.weigh ? m_rule.weigh(bytes + at, character) : 1;
+        if (m_nCounted + weight > m_rule.limit) return true;
+        const bool lineFeed = IsLineFeedAt(m_nKnown);
+        m_nKnown += character.length;
+        m_nCounted += weight;
+        m_nCountedInLine = lineFeed ? 0 : m_nCountedInLine + weight;
+    }
+    return false;
+}
+
+std::uint64_t TextCutFinder::CutBefore(std::uint64_t limit) const {
+    if (m_rule.at == CutAt::Line) {
+        if (const std::uint64_t lineEnd = LastLineEndIn(m_nStart, limit)) return lineEnd;
+    }
+    if (!m_rule.Counts()) return LastCharacterEndIn(limit);
+    // A count of whole characters ends between two of them, unless a
+    // single character weighs more than a whole piece: the piece holds it.
+    if (limit > m_nStart) return limit;
+    const std::uint64_t at = m_nStart - m_nBase;
+    return m_nStart + CharacterAt(m_rule.encoding, m_buffer.get() + at, m_nCount - at).length;
+}
+
+std::uint64_t TextCutFinder::LastLineEndIn(std::uint64_t from, std::uint64_t end) const {
+    const std::uint32_t step = Step();
+    const std::uint64_t low = std::max(from, m_nBase);
+    if (end >= low + step) {
+        // Units of UTF-16 lie at even offsets of the text.
+        std::uint64_t at = (end - step) & ~std::uint64_t{step - 1};
+        for (;; at -= step) {
+            if (IsLineFeedAt(at)) return at + step;
+            if (at < low + step) break;
+        }
+    }
+    if (m_lineEnd && *m_lineEnd > from) return *m_lineEnd;
+    return 0;
+}
+
+std::uint64_t TextCutFinder::LastCharacterEndIn(std::uint64_t end) const {
+    const std::uint8_t* const bytes = m_buffer.get();
+    if (m_nKnown > end || m_nKnown < m_nBase) {
+        throw std::logic_error("a character cut lost its place in the text");
+    }
+    const std::uint64_t last = m_nBase + LastCharacterStart(m_rule.encoding, bytes, m_nCount,
+                                                            m_nKnown - m_nBase, end - m_nBase);
+    if (last > m_nStart) return last;
+    // A single character longer than the whole piece: the piece holds it.
+    const std::uint64_t at = m_nStart - m_nBase;
+    return m_nStart + CharacterAt(m_rule.encoding, bytes + at, m_nCount - at).length;
+}
+
+void TextCutFinder::Cut(std::uint64_t at) {
+    m_cuts.push_back(at);
+    if (m_rule.Counts()) {
+        // What was counted past a cut at an earlier line end belongs to the
+        // next piece: the characters after that line end.
+        m_nCounted = at >= m_nKnown ? 0 : m_nCountedInLine;
+    }
+    m_nStart = at;
+    m_nKnown = std::max(m_nKnown, at);
+    if (m_rule.mode == SplitMode::EqualParts && ++m_nPart >= m_rule.parts) m_done = true;
+}
+
+void TextCutFinder::KeepTail() {
+    const std::uint64_t end = m_nBase + m_nCount;
+    const std::uint64_t frontier =
+        std::max(m_nBase, end - std::min<std::uint64_t>(end, kLookahead));
+    const std::uint8_t* const bytes = m_buffer.get();
+    if (!m_rule.Counts() && m_nKnown < frontier) {
+        m_nKnown = m_nBase + LastCharacterStart(m_rule.encoding, bytes, m_nCount,
+                                                m_nKnown - m_nBase, frontier - m_nBase);
+    }
+    if (m_rule.at == CutAt::Line) {
+        if (const std::uint64_t lineEnd = LastLineEndIn(m_nBase, m_nKnown)) {
+            m_lineEnd = lineEnd;
+        }
+    }
+    const auto kept = static_cast<std::uint32_t>(end - m_nKnown);
+    std::memmove(m_buffer.get(), bytes + (m_nKnown - m_nBase), kept);
+    m_nBase = m_nKnown;
+    m_nCount = kept;
+}
+
+FoundCuts FindTextCuts(TextReadStream& source, bool translate, const TextCutRule& rule,
+                       const BlockListener& listener) {
+    TextCutFinder finder(rule);
+    for (;;) {
+        std::uint8_t* const room = finder.Room();
+        const SourceBlock block = ReadSourceBlock(source, room, nullptr, translate);
+        // A block stored with its CR LF pairs is folded into its text here.
+        const std::uint32_t text = block.stored ? FoldLineEnds(room, block.count) : block.text;
+        if (block.count != 0 && listener) listener(block.rawBytesRead);
+        finder.Took(block.count == 0 ? 0 : text);
+        if (block.count == 0 || finder.Done()) break;
+    }
+    source.Rewind();
+    return {finder.Cuts(), finder.AnyText()};
+}
+
+std::uint64_t PlannedCut::Aim(std::uint64_t /*start*/) {
+    return m_nNext < m_cuts.size() ? m_cuts[m_nNext++] : kRestOfText;
+}
+
+}  // namespace quillan

@@ -1,0 +1,112 @@
+// Cuts that keep characters or lines whole. They need to see the text
+// before they can say where a piece ends (a count of characters, the last
+// line end before a limit), so a first pass over the source finds every cut,
+// and the split then copies the pieces by them.
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <vector>
+
+#include "CutRule.h"
+#include "SourceBlock.h"
+#include "SplitPlan.h"
+#include "TextEncoding.h"
+
+namespace quillan {
+
+struct TextCutRule {
+    CutAt at = CutAt::Character;
+    std::optional<TextEncoding> encoding;  // nothing: not known, every byte a character
+    SplitMode mode = SplitMode::FixedSize;
+    // FixedSize: bytes of text a piece holds at most; CharCount: characters
+    // a piece holds; EqualParts: the share of each part in bytes of text.
+    std::uint64_t limit = 0;
+    std::uint32_t parts = 0;  // EqualParts: how many
+    std::uint32_t markLength =
+        0;  // a byte-order mark opening the text: a character counted as none
+    // FixedSize: the bytes each character takes in the pieces, when they
+    // are not the source's own; nothing: the source's bytes count.
+    std::function<std::uint32_t(const std::uint8_t* bytes, Character character)> weigh;
+
+    // Whether the limit counts characters, or their bytes in the pieces.
+    bool Counts() const {
+        return mode == SplitMode::CharCount || (mode == SplitMode::FixedSize && weigh);
+    }
+};
+
+struct FoundCuts {
+    std::vector<std::uint64_t> cuts;  // the ends of the pieces but the last
+    bool anyText = false;
+};
+
+// Finds the cuts of `rule` in a text given in stretches, in order.
+class TextCutFinder {
+public:
+    explicit TextCutFinder(const TextCutRule& rule);
+    ~TextCutFinder();
+    TextCutFinder(const TextCutFinder&) = delete;
+    TextCutFinder& operator=(const TextCutFinder&) = delete;
+
+    // Room for the next stretch of text: at least kSourceBlockSize bytes.
+    std::uint8_t* Room();
+    // Takes the `count` bytes just put in Room(); 0 says the text has ended.
+    void Took(std::uint32_t count);
+    // The offsets at which the pieces end, all but the last (which ends
+    // with the text); meaningful once the text has ended.
+    const std::vector<std::uint64_t>& Cuts() const { return m_cuts; }
+    // Whether every cut has been found, so that the rest of the text can go unread.
+    bool Done() const { return m_done; }
+    bool AnyText() const { return m_anyText; }
+
+private:
+    // Finds the cuts that the text seen so far settles.
+    void FindCuts(bool ended);
+    // Where the piece that starts at m_nStart ends, for the limit `end`.
+    std::uint64_t CutBefore(std::uint64_t end) const;
+    std::uint64_t LastLineEndIn(std::uint64_t from, std::uint64_t end) const;
+    std::uint64_t LastCharacterEndIn(std::uint64_t end) const;
+    // Counts characters on from m_nKnown, or their weights, until the next
+    // would pass the limit (true) or the text seen runs out.
+    bool CountCharacters(std::uint64_t frontier);
+    void Cut(std::uint64_t at);
+    bool IsLineFeedAt(std::uint64_t at) const;
+    // Bytes of the smallest character: a UTF-16 unit, or a byte.
+    std::uint32_t Step() const;
+    // Keeps what the next stretch needs of this one: from m_nKnown on.
+    void KeepTail();
+
+    const TextCutRule m_rule;
+    std::unique_ptr<std::uint8_t[]> m_buffer;
+    std::uint64_t m_nBase = 0;     // offset of the buffer's first byte in the text
+    std::uint32_t m_nCount = 0;    // bytes in the buffer
+    std::uint64_t m_nStart = 0;    // where the current piece starts
+    std::uint64_t m_nKnown = 0;    // a place where a character starts, in the buffer, >= m_nStart
+    std::uint64_t m_nCounted = 0;  // CharCount: characters from m_nStart to m_nKnown
+    std::uint64_t m_nCountedInLine = 0;      // of those, the ones after the last line feed
+    std::optional<std::uint64_t> m_lineEnd;  // the end of the last line feed seen
+    std::uint32_t m_nPart = 1;               // EqualParts: the part whose end is sought
+    bool m_done = false;                     // no further cut
+    bool m_anyText = false;
+    std::vector<std::uint64_t> m_cuts;
+};
+
+// A first pass over `source`: the cuts of `rule` over its text (`translate`
+// as for ReadSourceBlock). The source is back at its start afterwards.
+FoundCuts FindTextCuts(TextReadStream& source, bool translate, const TextCutRule& rule,
+                       const BlockListener& listener);
+
+// Ends the pieces at cuts found before.
+class PlannedCut final : public CutRule {
+public:
+    explicit PlannedCut(std::vector<std::uint64_t> cuts) : m_cuts(std::move(cuts)) {}
+    std::uint64_t Aim(std::uint64_t start) override;
+
+private:
+    const std::vector<std::uint64_t> m_cuts;
+    std::size_t m_nNext = 0;
+};
+
+}  // namespace quillan

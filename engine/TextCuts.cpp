@@ -35,7 +35,13 @@ void TextCutFinder::Took(std::uint32_t count) {
     m_nCount += count;
     m_anyText = m_anyText || count != 0;
     FindCuts(count == 0);
-    if (count != 0) KeepTail();
+    if (count != 0) return KeepTail();
+    // A piece that ends with the text is the last: no cut follows it.
+    while (!m_cuts.empty() && m_cuts.back() >= m_nBase + m_nCount) m_cuts.pop_back();
+}
+
+bool TextCutFinder::Done() const {
+    return m_done && (m_cuts.empty() || m_cuts.back() < m_nBase + m_nCount);
 }
 
 bool TextCutFinder::IsLineFeedAt(std::uint64_t at) const {

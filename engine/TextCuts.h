@@ -58,7 +58,7 @@ public:
     // with the text); meaningful once the text has ended.
     const std::vector<std::uint64_t>& Cuts() const { return m_cuts; }
     // Whether every cut has been found, so that the rest of the text can go unread.
-    bool Done() const { return m_done; }
+    bool Done() const;
     bool AnyText() const { return m_anyText; }
 
 private:

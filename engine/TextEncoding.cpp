@@ -168,7 +168,8 @@ bool CharacterSurelyStartsAt(std::optional<TextEncoding> encoding, const std::ui
 std::size_t LastCharacterStart(std::optional<TextEncoding> encoding, const std::uint8_t* bytes,
                                std::size_t count, std::size_t known, std::size_t at) {
     const std::size_t step = encoding && IsUtf16(*encoding) ? 2 : 1;
-    std::size_t from = at;
+    // UTF-16 units start at even places.
+    std::size_t from = std::max(known, at & ~(step - 1));
     while (from > known &&
            (from + step > count || !CharacterSurelyStartsAt(encoding, bytes, from))) {
         from -= step;

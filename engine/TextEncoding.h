@@ -49,7 +49,8 @@ bool CharacterSurelyStartsAt(std::optional<TextEncoding> encoding, const std::ui
 // The last place at or before `at` where a character begins, in the text
 // [bytes, bytes + count) of which `known` is a place where one begins
 // (known <= at <= count): found by going back to a place where one surely
-// begins, no further than `known`, and on from there.
+// begins, no further than `known`, and on from there. For UTF-16, `bytes`
+// is at an even offset of the text.
 std::size_t LastCharacterStart(std::optional<TextEncoding> encoding, const std::uint8_t* bytes,
                                std::size_t count, std::size_t known, std::size_t at);
 

@@ -77,17 +77,18 @@ void ForEachCodePoint(const char* bytes, std::size_t count, Take take) {
     }
 }
 
-// Reads a sample in `encoding`: from the first place where a character
-// surely starts, and without the last few bytes, which may be a character
-// cut short by the end of the sample.
-void Read(TextEncoding encoding, std::span<const std::uint8_t> sample, bool whole,
-          TextConverter* toUtf8, Reading& reading, ConvertedText& decoded) {
+// Reads a sample in `encoding`: from its start if it opens the text, else
+// from the first place where a character surely starts (a sample that has
+// none is left out); and to its end if it ends the text, else without its
+// last few bytes, which may be a character cut short.
+void Read(TextEncoding encoding, std::span<const std::uint8_t> sample, bool opensText,
+          bool endsText, TextConverter* toUtf8, Reading& reading, ConvertedText& decoded) {
     std::size_t at = 0;
     std::size_t end = sample.size();
-    if (!whole) {
+    if (!opensText) {
         while (at < end && !CharacterSurelyStartsAt(encoding, sample.data(), at)) ++at;
-        end = end > kLongestCharacter ? end - kLongestCharacter : at;
     }
+    if (!endsText) end = end > at + kLongestCharacter ? end - kLongestCharacter : at;
     const std::size_t from = at;
     while (at < end) {
         const Character character = CharacterAt(encoding, sample.data() + at, sample.size() - at);
@@ -109,8 +110,9 @@ Reading ReadAll(TextEncoding encoding, const std::vector<std::span<const std::ui
     std::unique_ptr<TextConverter> toUtf8;
     if (decode) toUtf8 = TextConverter::Open(encoding, PieceEncoding::Utf8);
     ConvertedText decoded;
-    for (const auto& sample : samples) {
-        Read(encoding, sample, samples.size() == 1, toUtf8.get(), reading, decoded);
+    for (std::size_t index = 0; index < samples.size(); ++index) {
+        Read(encoding, samples[index], index == 0, samples.size() == 1, toUtf8.get(), reading,
+             decoded);
     }
     return reading;
 }

@@ -13,8 +13,9 @@
 
 namespace quillan {
 
-// The encoding of a text of which `samples` are stretches (the start, the
-// middle and the end of a large one); nothing when none fits.
+// The encoding of a text of which `samples` are stretches, the first at its
+// start (the start, the middle and the end of a large one, or the whole of a
+// small one); nothing when none fits.
 std::optional<TextEncoding> DetectEncoding(
     const std::vector<std::span<const std::uint8_t>>& samples);
 

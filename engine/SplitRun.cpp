@@ -378,7 +378,13 @@ SplitResult RunSplit(SplitPlan& plan, const SplitRequest& request, SplitObserver
     }
     plan.m_nFileLength = source.GetLength();
     if (plan.m_nFileLength == 0) return SourceEmpty();
-    if (auto refusal = PlanSplit(plan, request)) return {SplitOutcome::Refused, *refusal};
+    // A text split learns whether the text needs cutting from its cuts:
+    // characters are not two bytes each, and converted text has a size of
+    // its own. Only a value the plan cannot take refuses it at once.
+    if (auto refusal = PlanSplit(plan, request);
+        refusal && (!CutsTextAsText(request) || refusal->m_nIcon == NoticeIcon::Error)) {
+        return {SplitOutcome::Refused, *refusal};
+    }
 
     const ByteOrderMark mark = ReadByteOrderMark(source);
     if (IsUtf16(mark)) source.DeliverRawBytes();

@@ -1,0 +1,259 @@
+// Splits that cut text as text: at whole characters or lines, in the
+// source's encoding, and into another encoding.
+#include <gtest/gtest.h>
+
+#ifdef _WIN32
+#include <windows.h>
+#endif
+
+#include "EncodingSamples.h"
+#include "SplitRun.h"
+#include "TempFolder.h"
+#include "TextEncoding.h"
+
+namespace quillan {
+namespace {
+
+using namespace quillan::testing;
+
+// Records what a text split reports.
+class TextObserver final : public SplitObserver {
+public:
+    void EncodingInUse(std::optional<TextEncoding> encoding) override { m_encoding = encoding; }
+    void CharactersReplaced(std::uint64_t count) override { m_nReplaced = count; }
+    std::optional<TextEncoding> m_encoding;
+    std::uint64_t m_nReplaced = 0;
+};
+
+class TextSplitTest : public ::testing::Test {
+protected:
+    SplitResult Split(const Bytes& source, ModeValue mode, CutAt at,
+                      PieceEncoding to = PieceEncoding::Keep,
+                      std::optional<TextEncoding> encoding = std::nullopt) {
+        WriteBytes(m_source, source);
+        SplitRequest request{m_source, m_out.Prefix(), {mode}};
+        request.m_nCutAt = at;
+        request.m_nPieceEncoding = to;
+        request.m_encoding = encoding;
+        SplitPlan plan;
+        return RunSplit(plan, request, &m_observer);
+    }
+    std::vector<Bytes> Pieces() const {
+        std::vector<Bytes> pieces;
+        for (const std::wstring& name : m_out.FileNames())
+            pieces.push_back(ReadBytes(m_out.Child(name)));
+        return pieces;
+    }
+    static Bytes Joined(const std::vector<Bytes>& pieces, std::size_t repeatedMark = 0) {
+        Bytes all;
+        for (std::size_t index = 0; index < pieces.size(); ++index) {
+            all += pieces[index].substr(index == 0 ? 0 : repeatedMark);
+        }
+        return all;
+    }
+    // Whether `bytes` is made of whole, valid characters of `encoding` only.
+    static bool DecodesStrictly(TextEncoding encoding, const Bytes& bytes) {
+        const auto* at = reinterpret_cast<const std::uint8_t*>(bytes.data());
+        for (std::size_t offset = 0; offset < bytes.size();) {
+            const Character character = CharacterAt(encoding, at + offset, bytes.size() - offset);
+            if (!character.valid) return false;
+            offset += character.length;
+        }
+        return true;
+    }
+    static Bytes Repeat(std::string_view text, int times, const char* between = "\r\n") {
+        Bytes all;
+        for (int n = 0; n < times; ++n) all += Bytes(text) + between;
+        return all;
+    }
+
+    TempFolder m_books;
+    TempFolder m_out;
+    std::wstring m_source = m_books.Child(L"Story.txt");
+    TextObserver m_observer;
+};
+
+// A GBK character across the 4096-byte and the 256 KiB block boundaries, in a
+// text with no byte at which a character surely starts.
+TEST_F(TextSplitTest, NeverEndsAPieceInsideACharacter) {
+    Bytes source(4095, 'a');
+    while (source.size() < 600 * 1024) source += "\xD6\xD0";
+    ASSERT_EQ(Split(source, {SplitMode::FixedSize, 4}, CutAt::Character).m_nOutcome,
+              SplitOutcome::Completed);
+    const std::vector<Bytes> pieces = Pieces();
+    ASSERT_GT(pieces.size(), 140u);
+    EXPECT_EQ(pieces[0].size(), 4095u);
+    for (const Bytes& piece : pieces) {
+        EXPECT_TRUE(DecodesStrictly(TextEncoding::Gb18030, piece));
+        EXPECT_LE(piece.size(), 4096u);
+    }
+    EXPECT_EQ(Joined(pieces), source);
+    EXPECT_EQ(m_observer.m_encoding, TextEncoding::Gb18030);
+}
+
+TEST_F(TextSplitTest, EndsPiecesAtLineEndsInEveryEncoding) {
+    struct Book {
+        const char* what;
+        Bytes text;
+        std::size_t mark;  // bytes of a mark that later pieces repeat
+        Bytes lineEnd;
+    };
+    const Book books[] = {
+        {"GBK", Repeat(kGbkText, 20), 0, "\r\n"},
+        {"Big5", Repeat(kBig5Text, 20), 0, "\r\n"},
+        {"UTF-8 with a mark", "\xEF\xBB\xBF" + Repeat(kUtf8Text, 20), 3, "\r\n"},
+        {"UTF-16LE",
+         Bytes("\xFF\xFE", 2) + Bytes("\x2D\x4E\x0D\x00\x0A\x00", 6) +
+             [] {
+                 Bytes lines;
+                 for (int n = 0; n < 3000; ++n) {
+                     lines += Bytes("\x2D\x4E\x87\x65\x3D\xD8\x00\xDE", 8);
+                     if (n % 7 == 6) lines += Bytes("\x0D\x00\x0A\x00", 4);
+                 }
+                 return lines + Bytes("\x0D\x00\x0A\x00", 4);
+             }(),
+         2, Bytes("\x0D\x00\x0A\x00", 4)},
+    };
+    for (const Book& book : books) {
+        m_out.~TempFolder();
+        new (&m_out) TempFolder;
+        ASSERT_EQ(Split(book.text, {SplitMode::FixedSize, 2}, CutAt::Line).m_nOutcome,
+                  SplitOutcome::Completed)
+            << book.what;
+        const std::vector<Bytes> pieces = Pieces();
+        ASSERT_GT(pieces.size(), 2u) << book.what;
+        EXPECT_EQ(Joined(pieces, book.mark), book.text) << book.what;
+        for (std::size_t index = 0; index + 1 < pieces.size(); ++index) {
+            EXPECT_TRUE(pieces[index].ends_with(book.lineEnd)) << book.what << " piece " << index;
+        }
+    }
+}
+
+TEST_F(TextSplitTest, ConvertsPiecesAndCountsTheirSizeInTheirOwnEncoding) {
+    const Bytes gbk = Repeat(kGbkText, 30);
+    ASSERT_EQ(Split(gbk, {SplitMode::FixedSize, 4}, CutAt::Line, PieceEncoding::Utf8).m_nOutcome,
+              SplitOutcome::Completed);
+    const std::vector<Bytes> pieces = Pieces();
+    EXPECT_EQ(Joined(pieces), Repeat(kUtf8Text, 30));
+    for (const Bytes& piece : pieces) {
+        // 4 KB of text: each CR LF counts one byte.
+        std::size_t lineEnds = 0;
+        for (std::size_t at = piece.find("\r\n"); at != Bytes::npos;
+             at = piece.find("\r\n", at + 2)) {
+            ++lineEnds;
+        }
+        EXPECT_LE(piece.size() - lineEnds, 4096u);
+        EXPECT_TRUE(DecodesStrictly(TextEncoding::Utf8, piece));
+    }
+    EXPECT_EQ(m_observer.m_nReplaced, 0u);
+}
+
+TEST_F(TextSplitTest, PutsAMarkAtTheStartOfEveryPieceButCopiesNotTheSources) {
+    const Bytes source = "\xEF\xBB\xBF" + Repeat(kUtf8Text, 10);
+    ASSERT_EQ(
+        Split(source, {SplitMode::EqualParts, 3}, CutAt::Character, PieceEncoding::Utf8WithMark)
+            .m_nOutcome,
+        SplitOutcome::Completed);
+    const std::vector<Bytes> pieces = Pieces();
+    ASSERT_EQ(pieces.size(), 3u);
+    for (const Bytes& piece : pieces) {
+        EXPECT_TRUE(piece.starts_with("\xEF\xBB\xBF"));
+        EXPECT_FALSE(piece.substr(3).starts_with("\xEF\xBB\xBF"));
+    }
+    EXPECT_EQ("\xEF\xBB\xBF" + Joined(pieces, 3).substr(3), source);
+}
+
+TEST_F(TextSplitTest, ReplacesWhatIsNoCharacterAndSaysHowMany) {
+    ASSERT_EQ(Split(Bytes(kGbkCorruptText), {SplitMode::FixedSize, 1}, CutAt::Character,
+                    PieceEncoding::Utf8, TextEncoding::Gb18030)
+                  .m_nOutcome,
+              SplitOutcome::Completed);
+    const Bytes all = Joined(Pieces());
+    std::size_t replacements = 0;
+    for (std::size_t at = all.find("\xEF\xBF\xBD"); at != Bytes::npos;
+         at = all.find("\xEF\xBF\xBD", at + 3)) {
+        ++replacements;
+    }
+    // Each byte that starts no character becomes one U+FFFD: a stray byte
+    // inside a character takes that character's lead byte with it.
+    std::size_t strays = 0;
+    const auto* bytes = reinterpret_cast<const std::uint8_t*>(kGbkCorruptText.data());
+    for (std::size_t at = 0; at < kGbkCorruptText.size();) {
+        const Character character =
+            CharacterAt(TextEncoding::Gb18030, bytes + at, kGbkCorruptText.size() - at);
+        strays += !character.valid;
+        at += character.length;
+    }
+    EXPECT_GE(strays, 3u);
+    EXPECT_EQ(replacements, strays);
+    EXPECT_EQ(m_observer.m_nReplaced, strays);
+}
+
+TEST_F(TextSplitTest, WritesFourByteGb18030Characters) {
+    // U+3400 and U+20000 take four bytes in GB18030.
+    const Bytes utf8 = Repeat("\xE4\xB8\xAD\xE3\x90\x80\xF0\xA0\x80\x80", 400);
+    ASSERT_EQ(
+        Split(utf8, {SplitMode::FixedSize, 1}, CutAt::Line, PieceEncoding::Gb18030).m_nOutcome,
+        SplitOutcome::Completed);
+    const Bytes expected = Repeat("\xD6\xD0\x81\x39\xEE\x39\x95\x32\x82\x36", 400);
+#ifdef _WIN32
+    // Wine lacks code page 54936; its stand-in has no four-byte characters.
+    if (!IsValidCodePage(54936)) {
+        EXPECT_EQ(m_observer.m_nReplaced, 800u);
+        return;
+    }
+#endif
+    EXPECT_EQ(Joined(Pieces()), expected);
+    EXPECT_EQ(m_observer.m_nReplaced, 0u);
+}
+
+TEST_F(TextSplitTest, CountsRealCharactersAndSharesEqualParts) {
+    const Bytes utf8 = Repeat(kUtf8Text, 4);
+    ASSERT_EQ(Split(utf8, {SplitMode::CharCount, 100}, CutAt::Character).m_nOutcome,
+              SplitOutcome::Completed);
+    std::vector<Bytes> pieces = Pieces();
+    for (std::size_t index = 0; index + 1 < pieces.size(); ++index) {
+        std::size_t characters = 0;
+        for (const char byte : pieces[index])
+            characters += (static_cast<std::uint8_t>(byte) & 0xC0) != 0x80;
+        // CR LF is one character of the text.
+        std::size_t lineEnds = 0;
+        for (std::size_t at = pieces[index].find("\r\n"); at != Bytes::npos;
+             at = pieces[index].find("\r\n", at + 2)) {
+            ++lineEnds;
+        }
+        EXPECT_EQ(characters - lineEnds, 100u) << "piece " << index;
+    }
+    EXPECT_EQ(Joined(pieces), utf8);
+
+    m_out.~TempFolder();
+    new (&m_out) TempFolder;
+    ASSERT_EQ(Split(utf8, {SplitMode::EqualParts, 3}, CutAt::Line).m_nOutcome,
+              SplitOutcome::Completed);
+    pieces = Pieces();
+    ASSERT_EQ(pieces.size(), 3u);
+    EXPECT_TRUE(pieces[0].ends_with("\r\n"));
+    EXPECT_TRUE(pieces[1].ends_with("\r\n"));
+    EXPECT_EQ(Joined(pieces), utf8);
+}
+
+TEST_F(TextSplitTest, RefusesWhatItCannotCut) {
+    // One piece holds it all: nothing is written.
+    SplitResult result = Split(Bytes(kGbkText), {SplitMode::FixedSize, 100}, CutAt::Character);
+    EXPECT_EQ(result.m_notice, (UserNotice{notices::kNoSplitNeeded, NoticeIcon::Information}));
+    EXPECT_TRUE(m_out.FileNames().empty());
+
+    // Japanese in Shift_JIS is none of the encodings a character cut knows...
+    const Bytes japanese = Repeat(kShiftJisText, 20);
+    result = Split(japanese, {SplitMode::FixedSize, 1}, CutAt::Character);
+    EXPECT_EQ(result.m_nOutcome, SplitOutcome::EncodingUnknown);
+    EXPECT_TRUE(m_out.FileNames().empty());
+    // ...but a line cut needs no encoding.
+    result = Split(japanese, {SplitMode::FixedSize, 1}, CutAt::Line);
+    EXPECT_EQ(result.m_nOutcome, SplitOutcome::Completed);
+    EXPECT_EQ(m_observer.m_encoding, std::nullopt);
+    EXPECT_EQ(Joined(Pieces()), japanese);
+}
+
+}  // namespace
+}  // namespace quillan

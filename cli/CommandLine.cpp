@@ -5,6 +5,7 @@
 #include <string_view>
 
 #include "DryRunFileSystem.h"
+#include "EncodingDetection.h"
 #include "FileError.h"
 #include "Interruption.h"
 #include "PieceName.h"
@@ -260,8 +261,7 @@ public:
     }
 
     static std::wstring EncodingText(std::optional<TextEncoding> encoding) {
-        return encoding ? std::wstring(EncodingDisplayName(*encoding))
-                        : L"not known (cut at line feeds only)";
+        return encoding ? std::wstring(EncodingDisplayName(*encoding)) : L"not known";
     }
     const std::optional<TextEncoding>& Encoding() const { return m_encoding; }
 
@@ -382,6 +382,11 @@ int Split(const Options& options, TextSink& out, TextSink& err, const Clock& clo
     CommandObserver observer(out, err, options.source, verbose && !options.dryRun,
                              verbose || options.dryRun,
                              !quiet && err.IsTerminal() ? &progress : nullptr);
+    if (options.cutAt == CutAt::Byte && (verbose || options.dryRun)) {
+        // A byte cut needs no encoding, but the user asked to be told it.
+        TextReadStream source;
+        if (source.Open(options.source)) observer.EncodingInUse(DetectEncoding(source));
+    }
     DryRunFileSystem dryRun(ActiveFileSystem());
     std::optional<ScopedFileSystem> noFiles;
     if (options.dryRun) noFiles.emplace(dryRun);

@@ -267,10 +267,12 @@ TEST_F(RunCommandTest, VerboseNamesEachPieceAndQuietSaysNothing) {
               (std::vector<std::wstring>{m_folder.Child(L"Story000.txt") + L"\n",
                                          m_folder.Child(L"Story001.txt") + L"\n",
                                          std::wstring(notices::kSplitComplete) + L"\n"}));
+    EXPECT_EQ(m_err.AllText(), L"encoding: UTF-8\n");
     RecordingSink out{false, Channel::Out};
-    EXPECT_EQ(RunCommand({L"--quiet", L"--size=1", m_source}, out, m_err), kExitSuccess);
+    RecordingSink err{false, Channel::Err};
+    EXPECT_EQ(RunCommand({L"--quiet", L"--size=1", m_source}, out, err), kExitSuccess);
     EXPECT_EQ(out.AllText(), L"");
-    EXPECT_EQ(m_err.AllText(), L"");
+    EXPECT_EQ(err.AllText(), L"");
 }
 
 }  // namespace

@@ -128,7 +128,10 @@ TEST_F(CommandProgress, ShowsProgressOnlyOnATerminalForALongSplitAndErasesItFirs
         if (c.noticeExpected) expectedOut.push_back(kCompleted);
         EXPECT_EQ(TextsOf(run.transcript, Channel::Out), expectedOut) << c.name;
         if (!c.progressExpected) {
-            EXPECT_EQ(TextsOf(run.transcript, Channel::Err), std::vector<std::wstring>{}) << c.name;
+            // --verbose names the source's encoding, and nothing else goes there.
+            std::vector<std::wstring> expectedErr;
+            if (c.namesExpected) expectedErr.push_back(L"encoding: UTF-8\n");
+            EXPECT_EQ(TextsOf(run.transcript, Channel::Err), expectedErr) << c.name;
         }
     }
 }

@@ -273,7 +273,10 @@ TEST_F(TerminalProgress, TheProgramDrawsTheLineWhenASplitTakesLongerThanHalfASec
     EXPECT_NE(piped.find(kCompleted), std::string::npos);
     EXPECT_NE(shown.find("% "), std::string::npos) << shown;
     EXPECT_NE(shown.find(" MB/s "), std::string::npos) << shown;
-    EXPECT_EQ(VisibleLines(shown), std::vector<std::string>{}) << "erased at the end";
+    // The encoding line, written before the split starts, stays; the
+    // progress line is erased.
+    EXPECT_EQ(VisibleLines(shown), std::vector<std::string>{"encoding: UTF-8"})
+        << "erased at the end";
 }
 
 }  // namespace

@@ -1,0 +1,167 @@
+// The options that cut text as text: --cut, --encoding, --to and --dry-run.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+
+#include "CliDoubles.h"
+#include "CommandLine.h"
+#include "EncodingSamples.h"
+#include "TempFolder.h"
+#include "UserNotice.h"
+#include "WideText.h"
+
+namespace quillan::cli {
+namespace {
+
+using quillan::testing::Bytes;
+using quillan::testing::TempFolder;
+using quillan::testing::WriteBytes;
+using testing::Channel;
+using testing::RecordingSink;
+
+struct TextOptionCase {
+    std::vector<std::wstring> arguments;
+    CutAt cutAt;
+    std::optional<TextEncoding> encoding;
+    PieceEncoding pieceEncoding;
+};
+
+const TextOptionCase kTextOptions[] = {
+    {{L"b.txt"}, CutAt::Byte, std::nullopt, PieceEncoding::Keep},
+    {{L"--cut=char", L"b.txt"}, CutAt::Character, std::nullopt, PieceEncoding::Keep},
+    {{L"--cut", L"line", L"--encoding=GBK", L"b.txt"},
+     CutAt::Line,
+     TextEncoding::Gb18030,
+     PieceEncoding::Keep},
+    {{L"--encoding=big5", L"--encoding=auto", L"b.txt"},
+     CutAt::Byte,
+     std::nullopt,
+     PieceEncoding::Keep},
+    // Converting implies whole characters, unless lines are asked for.
+    {{L"--to=utf-8", L"b.txt"}, CutAt::Character, std::nullopt, PieceEncoding::Utf8},
+    {{L"--to=utf-8-bom", L"--cut=line", L"b.txt"},
+     CutAt::Line,
+     std::nullopt,
+     PieceEncoding::Utf8WithMark},
+    {{L"--to=gbk", L"--encoding=utf-16be", L"b.txt"},
+     CutAt::Character,
+     TextEncoding::Utf16Be,
+     PieceEncoding::Gb18030},
+    {{L"--to=keep", L"--cut=byte", L"b.txt"}, CutAt::Byte, std::nullopt, PieceEncoding::Keep},
+};
+
+TEST(ParseCommandLine, ReadsTheTextOptions) {
+    for (const TextOptionCase& c : kTextOptions) {
+        const std::string shown = Utf8FromWide(c.arguments[0]);
+        const ParsedCommandLine parsed = ParseCommandLine(c.arguments);
+        ASSERT_TRUE(parsed.options.has_value()) << shown << ": " << Utf8FromWide(parsed.error);
+        EXPECT_EQ(parsed.options->cutAt, c.cutAt) << shown;
+        EXPECT_EQ(parsed.options->encoding, c.encoding) << shown;
+        EXPECT_EQ(parsed.options->pieceEncoding, c.pieceEncoding) << shown;
+    }
+}
+
+TEST(ParseCommandLine, RefusesTextOptionsItCannotTake) {
+    struct Refusal {
+        std::vector<std::wstring> arguments;
+        std::wstring names;  // what the error must name
+    };
+    const Refusal refusals[] = {
+        {{L"--to=utf-8", L"--cut=byte", L"b.txt"}, L"--cut=byte"},
+        {{L"--encoding=shift_jis", L"b.txt"}, L"big5"},
+        {{L"--cut=word", L"b.txt"}, L"line"},
+        {{L"--to=big5", L"b.txt"}, L"utf-8-bom"},
+        {{L"--to", L"--dry-run", L"b.txt"}, L"--to needs a value"},
+    };
+    for (const Refusal& refusal : refusals) {
+        const ParsedCommandLine parsed = ParseCommandLine(refusal.arguments);
+        EXPECT_FALSE(parsed.options.has_value()) << Utf8FromWide(refusal.arguments[0]);
+        EXPECT_NE(parsed.error.find(refusal.names), std::wstring::npos)
+            << Utf8FromWide(parsed.error);
+    }
+}
+
+class TextOptionsTest : public ::testing::Test {
+protected:
+    int Run(std::vector<std::wstring> arguments) {
+        m_out = RecordingSink{false, Channel::Out};
+        m_err = RecordingSink{false, Channel::Err};
+        return RunCommand(arguments, m_out, m_err);
+    }
+    // Name and size of each file the folder holds but the source.
+    std::vector<std::wstring> PieceListing() const {
+        std::vector<std::wstring> lines;
+        for (const std::wstring& name : m_pieces.FileNames()) {
+            const auto size = std::filesystem::file_size(m_pieces.Child(name));
+            lines.push_back(m_pieces.Child(name) + L"\t" + std::to_wstring(size) + L"\n");
+        }
+        return lines;
+    }
+
+    TempFolder m_books;
+    TempFolder m_pieces;
+    std::wstring m_source = m_books.Child(L"Story.txt");
+    RecordingSink m_out{false, Channel::Out};
+    RecordingSink m_err{false, Channel::Err};
+};
+
+TEST_F(TextOptionsTest, ADryRunListsExactlyWhatTheCommandThenWrites) {
+    Bytes gbk;
+    for (int n = 0; n < 40; ++n) gbk += Bytes(quillan::testing::kGbkText) + "\r\n";
+    const std::vector<std::vector<std::wstring>> commands = {
+        {L"--size=4"},
+        {L"--size=4", L"--cut=line"},
+        {L"--chars=700", L"--cut=char"},
+        {L"--parts=3", L"--cut=line", L"--to=utf-8-bom"},
+        {L"--size=5", L"--to=utf-8"},
+    };
+    for (std::vector<std::wstring> command : commands) {
+        const std::string shown = Utf8FromWide(command[0] + L" " + command.back());
+        WriteBytes(m_source, gbk);
+        command.push_back(m_source);
+        command.push_back(m_pieces.Prefix());
+        std::vector<std::wstring> dry = command;
+        dry.insert(dry.begin(), L"--dry-run");
+        ASSERT_EQ(Run(dry), kExitSuccess) << shown << Utf8FromWide(m_err.AllText());
+        EXPECT_TRUE(m_pieces.FileNames().empty()) << shown;
+        const std::vector<std::wstring> listed = m_out.Texts();
+        EXPECT_NE(m_err.AllText().find(L"encoding: GB18030\n"), std::wstring::npos) << shown;
+        EXPECT_NE(m_err.AllText().find(L"dry run: " + std::to_wstring(listed.size()) + L" pieces"),
+                  std::wstring::npos)
+            << shown;
+
+        ASSERT_EQ(Run(command), kExitSuccess) << shown;
+        EXPECT_EQ(listed, PieceListing()) << shown;
+        EXPECT_GT(listed.size(), 1u) << shown;
+        for (const std::wstring& name : m_pieces.FileNames()) {
+            std::filesystem::remove(m_pieces.Child(name));
+        }
+    }
+}
+
+TEST_F(TextOptionsTest, ADryRunEndsAsTheCommandWould) {
+    WriteBytes(m_source, Bytes(100, 'a'));
+    EXPECT_EQ(Run({L"--dry-run", L"--size=1", m_source, m_pieces.Prefix()}), kExitFailure);
+    EXPECT_NE(m_err.AllText().find(notices::kNoSplitNeeded), std::wstring::npos);
+    EXPECT_EQ(m_out.AllText(), L"");
+    EXPECT_EQ(Run({L"--dry-run", m_books.Child(L"missing.txt")}), kExitFailure);
+    EXPECT_EQ(m_err.AllText().rfind(notices::kOpenSourceFailed, 0), 0u);
+}
+
+TEST_F(TextOptionsTest, NamesTheEncodingInUseAndAsksForOneItCannotTell) {
+    Bytes gbk;
+    for (int n = 0; n < 10; ++n) gbk += Bytes(quillan::testing::kGbkText) + "\r\n";
+    WriteBytes(m_source, gbk);
+    EXPECT_EQ(Run({L"--verbose", L"--size=1", L"--cut=line", m_source, m_pieces.Prefix()}),
+              kExitSuccess);
+    EXPECT_EQ(m_err.AllText(), L"encoding: GB18030\n");
+
+    Bytes japanese;
+    for (int n = 0; n < 10; ++n) japanese += Bytes(quillan::testing::kShiftJisText) + "\r\n";
+    WriteBytes(m_source, japanese);
+    EXPECT_EQ(Run({L"--size=1", L"--to=utf-8", m_source, m_pieces.Prefix()}), kExitFailure);
+    EXPECT_NE(m_err.AllText().find(L"--encoding"), std::wstring::npos);
+}
+
+}  // namespace
+}  // namespace quillan::cli

@@ -10,15 +10,44 @@ namespace quillan {
 
 namespace {
 
-// The byte of text at `index` of a block's text.
-std::uint8_t TextByte(const SourceBlock& block, std::uint32_t index) {
-    const std::uint8_t* const bytes = block.bytes;
-    if (!block.stored) return bytes[index];
-    // Of the stored bytes that hold the text up to and with this byte, the
-    // last is the byte itself, or the LF of a CR LF pair that reads as LF.
-    return bytes[StoredLengthOfTextFromNearerEnd(bytes, block.count, block.text, index + 1) - 1];
+// Stored bytes are walked one text byte at a time between places this close;
+// further apart, the scans of whole stretches are faster.
+constexpr std::uint32_t kWalkLimit = 256;
+
+}  // namespace
+
+std::uint32_t SourceCursor::StoredLengthOfText(Slot& slot, std::uint32_t text) {
+    const std::uint8_t* const stored = slot.block.bytes;
+    const std::uint32_t count = slot.block.count;
+    std::uint32_t& knownText = slot.knownText;
+    std::uint32_t& knownStored = slot.knownStored;
+    if (text + kWalkLimit < knownText || text > knownText + kWalkLimit) {
+        knownText = text;
+        knownStored = StoredLengthOfTextFromNearerEnd(stored, count, slot.block.text, text);
+        return knownStored;
+    }
+    // A CR before an LF is no text of its own.
+    for (; knownText < text; ++knownText) {
+        const bool pair = stored[knownStored] == kCarriageReturn && knownStored + 1 < count &&
+                          stored[knownStored + 1] == kLineFeed;
+        knownStored += pair ? 2 : 1;
+    }
+    for (; knownText > text; --knownText) {
+        const bool pair = stored[knownStored - 1] == kLineFeed && knownStored >= 2 &&
+                          stored[knownStored - 2] == kCarriageReturn;
+        knownStored -= pair ? 2 : 1;
+    }
+    return knownStored;
 }
 
+std::uint8_t SourceCursor::TextByte(Slot& slot, std::uint32_t index) {
+    if (!slot.block.stored) return slot.block.bytes[index];
+    // Of the stored bytes that hold the text up to and with this byte, the
+    // last is the byte itself, or the LF of a CR LF pair that reads as LF.
+    return slot.block.bytes[StoredLengthOfText(slot, index + 1) - 1];
+}
+
+namespace {
 }  // namespace
 
 SourceCursor::SourceCursor(TextReadStream& source, bool translate, BlockListener listener)
@@ -33,6 +62,7 @@ void SourceCursor::ReadInto(Slot& slot) {
         }
     }
     slot.block = ReadSourceBlock(m_source, slot.read.get(), slot.expanded.get(), m_translate);
+    slot.knownText = slot.knownStored = 0;
     slot.textStart = m_nTextRead;
     m_nTextRead += slot.block.text;
     if (slot.block.count == 0) {
@@ -104,10 +134,10 @@ std::optional<std::uint8_t> SourceCursor::ByteAt(std::uint64_t offset) {
             if (m_nAhead + 1 == kSlots) throw std::logic_error("a cut rule looked too far ahead");
             ReadInto(Ahead(++m_nAhead));
         }
-        const Slot& slot = Ahead(n);
+        Slot& slot = Ahead(n);
         if (offset < slot.textStart + slot.block.text) {
             const auto index = static_cast<std::uint32_t>(offset - slot.textStart);
-            return TextByte(slot.block, index);
+            return TextByte(slot, index);
         }
     }
 }

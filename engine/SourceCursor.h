@@ -45,11 +45,19 @@ private:
         std::unique_ptr<std::uint8_t[]> expanded;  // expanded, where it needs it
         SourceBlock block;
         std::uint64_t textStart = 0;  // offset of the block's first text
+        // A place in the block: its first knownText bytes of text are held
+        // by its first knownStored bytes. Looks at the text around a cut
+        // start from the place found last.
+        std::uint32_t knownText = 0;
+        std::uint32_t knownStored = 0;
     };
-    // The block the cursor stands in and up to two read ahead of it.
-    static constexpr std::size_t kSlots = 3;
+    // The block the cursor stands in and up to four read ahead of it: at
+    // least 512 KiB of text, as a block holds at least half its bytes.
+    static constexpr std::size_t kSlots = 5;
 
     Slot& Ahead(std::size_t n) { return m_slots[(m_nCurrent + n) % kSlots]; }
+    static std::uint32_t StoredLengthOfText(Slot& slot, std::uint32_t text);
+    static std::uint8_t TextByte(Slot& slot, std::uint32_t index);
     void ReadInto(Slot& slot);
     // Moves to the next block; false when the text has ended.
     bool TakeNextBlock();

@@ -341,6 +341,20 @@ SplitResult RunTextSplit(TextReadStream& source, ByteOrderMark mark, const Split
         rule.limit = text / rule.parts;
         if (rule.limit == 0) return NoSplitNeeded();
     }
+    // Pieces of a size that the cursor can look over settle their ends in
+    // the one pass that writes them; a source of that size or less than
+    // twice it may give a single piece, which the first pass tells.
+    if (!converting && mode.m_nMode == SplitMode::FixedSize && rule.limit <= kNearLimitReach &&
+        plan.m_nFileLength / 2 > rule.limit) {
+        progress.PlanPasses(1);
+        NearLimitCut cut(rule.at, encoding, rule.limit);
+        SourceCursor cursor(source, translate, progress.Listener());
+        const std::optional<std::uint32_t> written =
+            WritePieces(cursor, cut, mark, request, progress, observer);
+        if (!written) return Failed(SplitOutcome::PieceNotCreated, notices::kCreatePieceFailed);
+        source.Close();
+        return Completed();
+    }
     if (converting) {
         converter = TextConverter::Open(*encoding, request.m_nPieceEncoding);
         if (mode.m_nMode == SplitMode::FixedSize) {

@@ -193,6 +193,73 @@ FoundCuts FindTextCuts(TextReadStream& source, bool translate, const TextCutRule
     return {finder.Cuts(), finder.AnyText()};
 }
 
+std::uint64_t NearLimitCut::Settle(std::uint64_t start, std::uint64_t aim, TextWindow& text) {
+    // A limit at the end of the text or beyond: the piece takes the rest.
+    if (!text.ByteAt(aim)) return aim;
+    if (m_at == CutAt::Line) {
+        if (const std::uint64_t lineEnd = LastLineEnd(start, aim, text)) return lineEnd;
+    }
+    return LastCharacterEnd(start, aim, text);
+}
+
+std::uint64_t NearLimitCut::LastLineEnd(std::uint64_t start, std::uint64_t aim,
+                                        TextWindow& text) const {
+    const bool utf16 = m_encoding && IsUtf16(*m_encoding);
+    const std::uint32_t step = utf16 ? 2 : 1;
+    if (aim < start + step) return 0;
+    // Units of UTF-16 lie at even offsets from the piece's start.
+    for (std::uint64_t at = aim - step - (aim - start) % step;; at -= step) {
+        if (utf16) {
+            const std::uint8_t low = *text.ByteAt(at);
+            const std::uint8_t high = *text.ByteAt(at + 1);
+            const bool little = m_encoding == TextEncoding::Utf16Le;
+            if ((little ? low : high) == kLineFeed && (little ? high : low) == 0) return at + step;
+        } else if (*text.ByteAt(at) == kLineFeed) {
+            return at + 1;
+        }
+        if (at < start + step) return 0;
+    }
+}
+
+Character NearLimitCut::CharacterAtOffset(std::uint64_t at, TextWindow& text) const {
+    std::uint8_t bytes[kLongestCharacter];
+    std::size_t available = 0;
+    for (; available < kLongestCharacter; ++available) {
+        const std::optional<std::uint8_t> byte = text.ByteAt(at + available);
+        if (!byte) break;
+        bytes[available] = *byte;
+    }
+    return CharacterAt(m_encoding, bytes, available);
+}
+
+bool NearLimitCut::SurelyStartsAt(std::uint64_t at, std::uint64_t start, TextWindow& text) const {
+    if (at == start) return true;
+    // The byte and, for UTF-16, the unit before it.
+    std::uint8_t bytes[4];
+    const std::size_t before = m_encoding && IsUtf16(*m_encoding) ? 2 : 0;
+    for (std::size_t n = 0; n < before + 2; ++n) {
+        const std::optional<std::uint8_t> byte = text.ByteAt(at - before + n);
+        bytes[n] = byte.value_or(0);
+    }
+    return CharacterSurelyStartsAt(m_encoding, bytes, before);
+}
+
+std::uint64_t NearLimitCut::LastCharacterEnd(std::uint64_t start, std::uint64_t aim,
+                                             TextWindow& text) const {
+    const std::uint32_t step = m_encoding && IsUtf16(*m_encoding) ? 2 : 1;
+    std::uint64_t from = aim - (aim - start) % step;
+    while (!SurelyStartsAt(from, start, text)) from -= step;
+    std::uint64_t last = from;
+    while (last < aim) {
+        const std::uint64_t next = last + CharacterAtOffset(last, text).length;
+        if (next > aim) break;
+        last = next;
+    }
+    if (last > start) return last;
+    // A single character longer than the whole piece: the piece holds it.
+    return start + CharacterAtOffset(start, text).length;
+}
+
 std::uint64_t PlannedCut::Aim(std::uint64_t /*start*/) {
     return m_nNext < m_cuts.size() ? m_cuts[m_nNext++] : kRestOfText;
 }

@@ -17,6 +17,10 @@
 
 namespace quillan {
 
+// The largest piece a NearLimitCut takes: what a source cursor can show
+// ahead of where it stands.
+inline constexpr std::uint64_t kNearLimitReach = 512 * 1000;
+
 struct TextCutRule {
     CutAt at = CutAt::Character;
     std::optional<TextEncoding> encoding;  // nothing: not known, every byte a character
@@ -97,6 +101,28 @@ private:
 // as for ReadSourceBlock). The source is back at its start afterwards.
 FoundCuts FindTextCuts(TextReadStream& source, bool translate, const TextCutRule& rule,
                        const BlockListener& listener);
+
+// Pieces of at most `size` bytes of text that end at whole characters or
+// lines, in one pass: each end is settled by looking back from its limit as
+// far as the piece's start, so `size` is at most kNearLimitReach.
+class NearLimitCut final : public CutRule {
+public:
+    NearLimitCut(CutAt at, std::optional<TextEncoding> encoding, std::uint64_t size)
+        : m_at(at), m_encoding(encoding), m_nSize(size) {}
+    std::uint64_t Aim(std::uint64_t start) override { return start + m_nSize; }
+    std::uint32_t Reach() const override { return static_cast<std::uint32_t>(m_nSize); }
+    std::uint64_t Settle(std::uint64_t start, std::uint64_t aim, TextWindow& text) override;
+
+private:
+    std::uint64_t LastLineEnd(std::uint64_t start, std::uint64_t aim, TextWindow& text) const;
+    std::uint64_t LastCharacterEnd(std::uint64_t start, std::uint64_t aim, TextWindow& text) const;
+    bool SurelyStartsAt(std::uint64_t at, std::uint64_t start, TextWindow& text) const;
+    Character CharacterAtOffset(std::uint64_t at, TextWindow& text) const;
+
+    const CutAt m_at;
+    const std::optional<TextEncoding> m_encoding;
+    const std::uint64_t m_nSize;
+};
 
 // Ends the pieces at cuts found before.
 class PlannedCut final : public CutRule {

@@ -300,3 +300,53 @@ TEST(TextCutFinder, AgreesWithTheRulesOnRandomTextsInEveryStretching) {
 
 }  // namespace
 }  // namespace quillan
+
+namespace quillan {
+namespace {
+
+// The text of a string, as a cut rule sees it; looking behind the piece's
+// start is a fault.
+class StringWindow final : public TextWindow {
+public:
+    explicit StringWindow(const std::string& text) : m_text(text) {}
+    std::optional<std::uint8_t> ByteAt(std::uint64_t offset) override {
+        if (offset < m_nStart) throw std::logic_error("looked behind the piece");
+        if (offset >= m_text.size()) return std::nullopt;
+        return static_cast<std::uint8_t>(m_text[offset]);
+    }
+    std::uint64_t m_nStart = 0;
+
+private:
+    const std::string& m_text;
+};
+
+TEST(NearLimitCut, CutsAsTheFirstPassWouldWithoutOne) {
+    std::mt19937 random(1612);
+    const std::optional<TextEncoding> encodings[] = {
+        TextEncoding::Gb18030, TextEncoding::Big5,    TextEncoding::Utf8,
+        TextEncoding::Utf16Le, TextEncoding::Utf16Be, std::nullopt};
+    for (int round = 0; round < 600; ++round) {
+        const auto encoding = encodings[round % std::size(encodings)];
+        const std::string text = RandomText(encoding, 1 + random() % 300, random);
+        TextCutRule rule;
+        rule.encoding = encoding;
+        rule.at = random() % 2 ? CutAt::Line : CutAt::Character;
+        rule.limit = 1 + random() % 40;
+        NearLimitCut cut(rule.at, encoding, rule.limit);
+        StringWindow window(text);
+        std::vector<std::uint64_t> cuts;
+        for (std::uint64_t start = 0;;) {
+            window.m_nStart = start;
+            const std::uint64_t aim = cut.Aim(start);
+            ASSERT_EQ(cut.Reach(), rule.limit);
+            const std::uint64_t end = cut.Settle(start, aim, window);
+            if (end >= text.size()) break;
+            cuts.push_back(end);
+            start = end;
+        }
+        ASSERT_EQ(cuts, Model(rule, text).Cuts()) << "round " << round;
+    }
+}
+
+}  // namespace
+}  // namespace quillan

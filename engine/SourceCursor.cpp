@@ -47,8 +47,7 @@ std::uint8_t SourceCursor::TextByte(Slot& slot, std::uint32_t index) {
     return slot.block.bytes[StoredLengthOfText(slot, index + 1) - 1];
 }
 
-namespace {
-}  // namespace
+namespace {}  // namespace
 
 SourceCursor::SourceCursor(TextReadStream& source, bool translate, BlockListener listener)
     : m_source(source), m_translate(translate), m_listener(std::move(listener)) {}

@@ -209,28 +209,19 @@ std::optional<std::uint32_t> WritePieces(SourceCursor& cursor, CutRule& rule, By
     return index;
 }
 
-// Writes converted pieces, ending them at `cuts` (offsets of the source's
-// text), with the source's own mark left out. Returns how many were written,
-// or nothing when a piece cannot be created.
-std::optional<std::uint32_t> WriteConvertedPieces(TextReadStream& source, bool translate,
-                                                  const std::vector<std::uint64_t>& cuts,
-                                                  TextEncoding encoding, std::uint32_t markLength,
-                                                  TextConverter& converter,
-                                                  const SplitRequest& request, Progress& progress,
-                                                  SplitObserver* observer) {
-    static constexpr std::uint8_t kUtf8Mark[] = {0xEF, 0xBB, 0xBF};
+constexpr std::uint8_t kUtf8Mark[] = {0xEF, 0xBB, 0xBF};
+
+// Hands the text of `source` to `take` in stretches of whole characters,
+// `take(start, bytes, count)` with `start` the stretch's offset in the text.
+template <class Take>
+void ForEachWholeStretch(TextReadStream& source, bool translate, TextEncoding encoding,
+                         const BlockListener& listener, Take take) {
     constexpr std::uint32_t kKeepRoom = 16;
     const auto buffer =
         std::make_unique_for_overwrite<std::uint8_t[]>(kSourceBlockSize + kKeepRoom);
     std::uint8_t* const bytes = buffer.get();
-    const BlockListener listener = progress.Listener();
-    PieceSeries pieces(request, progress, observer);
-    TextWriteStream piece;
-    ConvertedText converted;
-    std::uint64_t replaced = 0;
     std::uint64_t base = 0;  // the offset of the buffer's first byte in the text
     std::uint32_t kept = 0;  // bytes of the block before, carried over
-    std::size_t next = 0;    // the cut that ends the piece being written
     for (bool ended = false; !ended;) {
         std::uint8_t* const room = bytes + kept;
         const SourceBlock block = ReadSourceBlock(source, room, nullptr, translate);
@@ -240,40 +231,225 @@ std::optional<std::uint32_t> WriteConvertedPieces(TextReadStream& source, bool t
                                    : block.stored ? FoldLineEnds(room, block.count)
                                                   : block.text;
         const std::uint32_t count = kept + text;
-        // Only whole characters convert: a character that the block may
-        // have cut short waits for the next one.
-        const std::uint64_t ready =
-            base +
-            (ended ? count
-                   : LastCharacterStart(encoding, bytes, count, 0,
-                                        count > kLongestCharacter ? count - kLongestCharacter : 0));
-        std::uint64_t at = base;
-        while (at < ready) {
-            if (!piece.IsOpen()) {
-                if (!pieces.OpenNext(piece)) return std::nullopt;
-                if (request.m_nPieceEncoding == PieceEncoding::Utf8WithMark)
-                    piece.Write(kUtf8Mark, 3);
-            }
-            const std::uint64_t stop = next < cuts.size() ? std::min(ready, cuts[next]) : ready;
-            const std::uint64_t from = std::max<std::uint64_t>(at, markLength);
-            if (from < stop) {
-                converted.Clear();
-                replaced += converter.Convert(bytes + (from - base), stop - from, converted);
-                piece.Write(converted.Data(), static_cast<std::uint32_t>(converted.Size()));
-            }
-            at = stop;
-            if (next < cuts.size() && at == cuts[next]) {
-                piece.Close();
-                ++next;
-            }
-        }
-        kept = static_cast<std::uint32_t>(base + count - at);
-        std::memmove(bytes, bytes + (at - base), kept);
-        base = at;
+        // A character that the block may have cut short waits for the next.
+        const std::uint32_t ready =
+            ended ? count
+                  : static_cast<std::uint32_t>(LastCharacterStart(
+                        encoding, bytes, count, 0,
+                        count > kLongestCharacter ? count - kLongestCharacter : 0));
+        if (ready > 0) take(base, bytes, ready);
+        kept = count - ready;
+        std::memmove(bytes, bytes + ready, kept);
+        base += ready;
     }
+}
+
+// Opens a converted piece, with the mark that the pieces' encoding asks for.
+bool OpenConvertedPiece(PieceSeries& pieces, TextWriteStream& piece, PieceEncoding encoding) {
+    if (!pieces.OpenNext(piece)) return false;
+    if (encoding == PieceEncoding::Utf8WithMark) piece.Write(kUtf8Mark, 3);
+    return true;
+}
+
+// Writes converted pieces, ending them at `cuts` (offsets of the source's
+// text), with the source's own mark left out. Returns how many were written,
+// or nothing when a piece cannot be created.
+std::optional<std::uint32_t> WriteConvertedPieces(TextReadStream& source, bool translate,
+                                                  const std::vector<std::uint64_t>& cuts,
+                                                  TextEncoding encoding, std::uint32_t markLength,
+                                                  TextConverter& converter,
+                                                  const SplitRequest& request, Progress& progress,
+                                                  SplitObserver* observer) {
+    PieceSeries pieces(request, progress, observer);
+    TextWriteStream piece;
+    ConvertedText converted;
+    std::uint64_t replaced = 0;
+    std::size_t next = 0;  // the cut that ends the piece being written
+    bool failed = false;
+    ForEachWholeStretch(
+        source, translate, encoding, progress.Listener(),
+        [&](std::uint64_t base, const std::uint8_t* bytes, std::uint32_t count) {
+            for (std::uint64_t at = base; at < base + count && !failed;) {
+                if (!piece.IsOpen() &&
+                    !OpenConvertedPiece(pieces, piece, request.m_nPieceEncoding)) {
+                    failed = true;
+                    return;
+                }
+                const std::uint64_t stop =
+                    next < cuts.size() ? std::min(base + count, cuts[next]) : base + count;
+                const std::uint64_t from = std::max<std::uint64_t>(at, markLength);
+                if (from < stop) {
+                    converted.Clear();
+                    replaced += converter.Convert(bytes + (from - base), stop - from, converted);
+                    piece.Write(converted.Data(), static_cast<std::uint32_t>(converted.Size()));
+                }
+                at = stop;
+                if (next < cuts.size() && at == cuts[next]) {
+                    piece.Close();
+                    ++next;
+                }
+            }
+        });
+    if (failed) return std::nullopt;
     if (piece.IsOpen()) piece.Close();
     if (observer) observer->CharactersReplaced(replaced);
     return pieces.Opened();
+}
+
+// Converted pieces of at most a size in bytes of converted text, cut in the
+// converted text itself as it is made, in one pass: its line feeds and its
+// characters stand where the source's do. The first piece is held back
+// until a second one is certain, so that a text that fits one piece writes
+// nothing.
+class SizedConvertedPieces {
+public:
+    // Pieces this size and smaller are held in memory when need be.
+    static constexpr std::uint64_t kLargestHeld = 8 * 1024 * 1024;
+
+    SizedConvertedPieces(CutAt at, PieceEncoding encoding, std::uint64_t size, PieceSeries& pieces)
+        : m_at(at), m_encoding(encoding), m_nSize(size), m_pieces(pieces) {}
+
+    // Takes more converted text; false when a piece cannot be created.
+    bool Take(const ConvertedText& text) {
+        Compact();
+        std::memcpy(m_pending.Room(text.Size()), text.Data(), text.Size());
+        m_pending.Grow(text.Size());
+        while (m_nWritten + Left() > m_nSize) {
+            if (!EndPiece()) return false;
+        }
+        return m_holding || Commit();
+    }
+
+    // The text has ended; false when a piece cannot be created. Nothing is
+    // written when it all fits one piece.
+    bool Finish() {
+        if (m_holding) {
+            m_anyText = Left() > 0;
+            return true;
+        }
+        if (Left() > 0 && !Write(Left())) return false;
+        if (m_piece.IsOpen()) m_piece.Close();
+        return true;
+    }
+    bool WroteAny() const { return !m_holding; }
+    // Whether a text that wrote nothing had any.
+    bool AnyText() const { return m_anyText; }
+
+private:
+    std::size_t Left() const { return m_pending.Size() - m_nFrom; }
+    const std::uint8_t* Data() const {
+        return reinterpret_cast<const std::uint8_t*>(m_pending.Data()) + m_nFrom;
+    }
+    void Compact() {
+        m_pending.DropFront(m_nFrom);
+        m_nFrom = 0;
+    }
+    TextEncoding PieceTextEncoding() const {
+        return m_encoding == PieceEncoding::Gb18030 ? TextEncoding::Gb18030 : TextEncoding::Utf8;
+    }
+
+    // Ends the piece at the last place allowed within its size.
+    bool EndPiece() {
+        m_holding = false;
+        const auto room = static_cast<std::size_t>(m_nSize - m_nWritten);
+        std::optional<std::size_t> cut;
+        if (m_at == CutAt::Line) {
+            if (const std::optional<std::size_t> lineFeed = LastLineFeedBefore(room)) {
+                cut = *lineFeed + 1;
+            } else if (m_lineEnded) {
+                cut = 0;  // the piece ends with the line end written last
+            }
+        }
+        if (!cut) {
+            cut = LastCharacterStart(PieceTextEncoding(), Data(), Left(), 0, room);
+            // A single character larger than the whole piece: the piece holds it.
+            if (*cut == 0 && m_nWritten == 0) {
+                cut = CharacterAt(PieceTextEncoding(), Data(), Left()).length;
+            }
+        }
+        if (!Write(*cut)) return false;
+        m_piece.Close();
+        m_nWritten = 0;
+        m_lineEnded = false;
+        return true;
+    }
+
+    // Writes what belongs to the piece whatever follows: up to the last
+    // line feed, or with no line feed in the piece, all its characters.
+    bool Commit() {
+        if (m_at == CutAt::Line) {
+            if (const std::optional<std::size_t> lineFeed = LastLineFeedBefore(Left())) {
+                m_lineEnded = true;
+                return Write(*lineFeed + 1);
+            }
+            if (m_lineEnded) return true;
+        }
+        return Write(Left());
+    }
+
+    std::optional<std::size_t> LastLineFeedBefore(std::size_t end) const {
+        const void* found = nullptr;
+        for (std::size_t at = end; at > 0 && !found; --at) {
+            if (Data()[at - 1] == kLineFeed) found = Data() + at - 1;
+        }
+        if (!found) return std::nullopt;
+        return static_cast<const std::uint8_t*>(found) - Data();
+    }
+
+    bool Write(std::size_t count) {
+        if (count == 0) return true;
+        if (!m_piece.IsOpen() && !OpenConvertedPiece(m_pieces, m_piece, m_encoding)) return false;
+        m_piece.Write(Data(), static_cast<std::uint32_t>(count));
+        m_nFrom += count;
+        m_nWritten += count;
+        return true;
+    }
+
+    const CutAt m_at;
+    const PieceEncoding m_encoding;
+    const std::uint64_t m_nSize;
+    PieceSeries& m_pieces;
+    TextWriteStream m_piece;
+    ConvertedText m_pending;  // converted text not yet written, from m_nFrom on
+    std::size_t m_nFrom = 0;
+    std::uint64_t m_nWritten = 0;  // bytes of text in the piece being written
+    bool m_lineEnded = false;      // that piece holds a line feed
+    bool m_holding = true;         // the first piece is not yet certain
+    bool m_anyText = false;
+};
+
+// How a split of converted pieces of a size ended.
+struct SizedOutcome {
+    std::optional<std::uint32_t> written;  // nothing: a piece could not be created
+    bool anyText = false;                  // when none was written
+};
+
+// Writes converted pieces of at most `size` bytes each, in one pass.
+// Returns how many were written (0: the text fits one piece, and nothing
+// was written), or nothing when a piece cannot be created.
+SizedOutcome WriteSizedConvertedPieces(TextReadStream& source, bool translate,
+                                       TextEncoding encoding, std::uint32_t markLength, CutAt at,
+                                       std::uint64_t size, TextConverter& converter,
+                                       const SplitRequest& request, Progress& progress,
+                                       SplitObserver* observer) {
+    PieceSeries pieces(request, progress, observer);
+    SizedConvertedPieces sized(at, request.m_nPieceEncoding, size, pieces);
+    ConvertedText converted;
+    std::uint64_t replaced = 0;
+    bool failed = false;
+    ForEachWholeStretch(source, translate, encoding, progress.Listener(),
+                        [&](std::uint64_t base, const std::uint8_t* bytes, std::uint32_t count) {
+                            const std::uint64_t from = std::max<std::uint64_t>(base, markLength);
+                            if (failed || from >= base + count) return;
+                            converted.Clear();
+                            replaced += converter.Convert(bytes + (from - base),
+                                                          base + count - from, converted);
+                            failed = !sized.Take(converted);
+                        });
+    if (failed || !sized.Finish()) return {};
+    if (!sized.WroteAny()) return {0, sized.AnyText()};
+    if (observer) observer->CharactersReplaced(replaced);
+    return {pieces.Opened(), true};
 }
 
 std::optional<TextEncoding> EncodingOfMark(ByteOrderMark mark) {
@@ -353,6 +529,20 @@ SplitResult RunTextSplit(TextReadStream& source, ByteOrderMark mark, const Split
             WritePieces(cursor, cut, mark, request, progress, observer);
         if (!written) return Failed(SplitOutcome::PieceNotCreated, notices::kCreatePieceFailed);
         source.Close();
+        return Completed();
+    }
+    if (converting && mode.m_nMode == SplitMode::FixedSize &&
+        rule.limit <= SizedConvertedPieces::kLargestHeld) {
+        progress.PlanPasses(1);
+        converter = TextConverter::Open(*encoding, request.m_nPieceEncoding);
+        const SizedOutcome sized =
+            WriteSizedConvertedPieces(source, translate, *encoding, rule.markLength, rule.at,
+                                      rule.limit, *converter, request, progress, observer);
+        if (!sized.written) {
+            return Failed(SplitOutcome::PieceNotCreated, notices::kCreatePieceFailed);
+        }
+        source.Close();
+        if (*sized.written == 0) return sized.anyText ? NoSplitNeeded() : SourceEmpty();
         return Completed();
     }
     if (converting) {

@@ -322,9 +322,9 @@ private:
 
 TEST(NearLimitCut, CutsAsTheFirstPassWouldWithoutOne) {
     std::mt19937 random(1612);
-    const std::optional<TextEncoding> encodings[] = {
-        TextEncoding::Gb18030, TextEncoding::Big5,    TextEncoding::Utf8,
-        TextEncoding::Utf16Le, TextEncoding::Utf16Be, std::nullopt};
+    const std::optional<TextEncoding> encodings[] = {TextEncoding::Gb18030, TextEncoding::Big5,
+                                                     TextEncoding::Utf8,    TextEncoding::Utf16Le,
+                                                     TextEncoding::Utf16Be, std::nullopt};
     for (int round = 0; round < 600; ++round) {
         const auto encoding = encodings[round % std::size(encodings)];
         const std::string text = RandomText(encoding, 1 + random() % 300, random);

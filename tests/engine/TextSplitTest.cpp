@@ -148,6 +148,48 @@ TEST_F(TextSplitTest, ConvertsPiecesAndCountsTheirSizeInTheirOwnEncoding) {
     EXPECT_EQ(m_observer.m_nReplaced, 0u);
 }
 
+// The line rule over UTF-8 text with LF line ends, plainly: each piece ends
+// after its last line feed within `size` bytes, else at its last character
+// boundary within them.
+std::vector<Bytes> ModelLinePieces(const Bytes& text, std::size_t size) {
+    std::vector<Bytes> pieces;
+    std::size_t start = 0;
+    while (text.size() - start > size) {
+        std::size_t end = text.rfind('\n', start + size - 1);
+        if (end == Bytes::npos || end < start) {
+            end = start + size;
+            while ((static_cast<std::uint8_t>(text[end]) & 0xC0) == 0x80) --end;
+        } else {
+            ++end;
+        }
+        pieces.push_back(text.substr(start, end - start));
+        start = end;
+    }
+    pieces.push_back(text.substr(start));
+    return pieces;
+}
+
+Bytes WithoutCarriageReturns(Bytes text) {
+    std::erase(text, '\r');
+    return text;
+}
+
+TEST_F(TextSplitTest, CutsConvertedTextByTheLineRuleInOnePass) {
+    // Lines of about 800 bytes in UTF-8, some of twice that.
+    Bytes gbk;
+    Bytes utf8;
+    for (int n = 0; n < 40; ++n) {
+        const bool doubled = n % 5 == 3;
+        gbk += Bytes(kGbkText.substr(0, kGbkText.find("\r\n"))) + (doubled ? "" : "\r\n");
+        utf8 += Bytes(kUtf8Text.substr(0, kUtf8Text.find("\r\n"))) + (doubled ? "" : "\n");
+    }
+    ASSERT_EQ(Split(gbk, {SplitMode::FixedSize, 1}, CutAt::Line, PieceEncoding::Utf8).m_nOutcome,
+              SplitOutcome::Completed);
+    std::vector<Bytes> pieces = Pieces();
+    for (Bytes& piece : pieces) piece = WithoutCarriageReturns(piece);
+    EXPECT_EQ(pieces, ModelLinePieces(utf8, 1024));
+}
+
 TEST_F(TextSplitTest, PutsAMarkAtTheStartOfEveryPieceButCopiesNotTheSources) {
     const Bytes source = "\xEF\xBB\xBF" + Repeat(kUtf8Text, 10);
     ASSERT_EQ(

@@ -1,0 +1,409 @@
+#include "ChapterHeadings.h"
+
+#include <pcre2.h>
+
+#include <limits>
+#include <new>
+#include <stdexcept>
+#include <string>
+#include <utility>
+#include <variant>
+#include <vector>
+
+#include "TextEncoding.h"
+
+namespace quillan {
+
+namespace {
+
+constexpr std::string_view kIdeographicSpace = "\u3000";
+constexpr std::size_t kLongestHeading = 40;  // characters
+constexpr std::size_t kLongestTitle = 60;    // characters
+
+// The pieces of the built-in rules. The rules say only what a heading looks
+// like; its length and the value of its number are checked after a match.
+constexpr std::string_view kNumeral =
+    "(?:[0-9０-９]+|[〇零一二两三四五六七八九十百千万壹贰叁肆伍陆柒捌玖拾佰仟]+)";
+// What may end a volume's unit or a keyword: a closing bracket only where an
+// opening one began the line.
+constexpr std::string_view kSeparator = R"((?:[ \t\x{3000}：:、]|(?(open)[】」』〗]|(*FAIL))))";
+constexpr std::string_view kRoman =
+    "(?=[mdclxvi])m{0,4}(?:cm|cd|d?c{0,3})(?:xc|xl|l?x{0,3})(?:ix|iv|v?i{0,3})";
+
+std::string BuiltInRules() {
+    const std::string numeral(kNumeral);
+    const std::string separator(kSeparator);
+    const std::string lead = R"(^[ \t\x{3000}]{0,4}(?:(?<open>[【「『〖])|#+[ \t\x{3000}]*)?)";
+    // 第一回合, 第一回来, 第一节课 are not chapters.
+    const std::string chapter =
+        "第(?<chapter>" + numeral + ")(?:[章话篇]|回(?![合来事去])|节(?!课)).*$";
+    // 第一部分, 第一集合 are not volumes.
+    const std::string volume = "第(?<volume>" + numeral + ")[卷部集册](?:" + separator + ".*)?$";
+    const std::string keyword =
+        "(?<keyword>序章|序言|序|楔子|引子|前言|正文|尾声|后记|终章|大结局|番外篇?(?:" + numeral +
+        ")?|完本感言|上架感言|卷末感言)(?:" + separator + ".*)?$";
+    const std::string english = "(?i)(?:chapter|ch\\.)[ \t]*(?:(?<arabic>[0-9]+)|(?<roman>" +
+                                std::string(kRoman) + "))(?:(?:[.\\-–—]|" + separator + ").*)?$";
+    return lead + "(?:" + chapter + "|" + volume + "|" + keyword + "|" + english + ")";
+}
+
+PCRE2_SPTR Bytes(std::string_view text) {
+    // PCRE2 takes no null pointer, even for no text.
+    return reinterpret_cast<PCRE2_SPTR>(text.empty() ? "" : text.data());
+}
+
+std::string CompileError(int error, PCRE2_SIZE offset) {
+    PCRE2_UCHAR message[256];
+    if (pcre2_get_error_message(error, message, sizeof message) < 0) {
+        return "error " + std::to_string(error) + " at offset " + std::to_string(offset);
+    }
+    return reinterpret_cast<const char*>(message) + std::string(" at offset ") +
+           std::to_string(offset);
+}
+
+// The pattern compiled in UTF mode, with JIT code where PCRE2 has JIT for
+// the machine (pcre2_match interprets it where not), or the error.
+std::variant<pcre2_code*, std::string> Compile(std::string_view pattern) {
+    int error = 0;
+    PCRE2_SIZE offset = 0;
+    pcre2_code* code =
+        pcre2_compile(Bytes(pattern), pattern.size(), PCRE2_UTF, &error, &offset, nullptr);
+    if (!code) return CompileError(error, offset);
+    pcre2_jit_compile(code, PCRE2_JIT_COMPLETE);
+    return code;
+}
+
+std::string_view WithoutTrailingWhiteSpace(std::string_view line) {
+    while (!line.empty()) {
+        if (line.back() == ' ' || line.back() == '\t') {
+            line.remove_suffix(1);
+        } else if (line.ends_with(kIdeographicSpace)) {
+            line.remove_suffix(kIdeographicSpace.size());
+        } else {
+            break;
+        }
+    }
+    return line;
+}
+
+bool IsContinuationByte(char byte) {
+    return (static_cast<unsigned char>(byte) & 0xC0) == 0x80;
+}
+
+// The characters of valid UTF-8 `text`: the bytes that begin one.
+std::size_t CharacterCount(std::string_view text) {
+    std::size_t count = 0;
+    for (const char byte : text) count += IsContinuationByte(byte) ? 0 : 1;
+    return count;
+}
+
+bool WithinHeadingLength(std::string_view line) {
+    return CharacterCount(WithoutTrailingWhiteSpace(line)) <= kLongestHeading;
+}
+
+std::optional<HeadingMatch> Numbered(HeadingKind kind, std::optional<std::uint64_t> number) {
+    // A number that is no number (第十十章) makes no heading.
+    if (!number) return std::nullopt;
+    return HeadingMatch{kind, number};
+}
+
+// A Roman numeral's value; the pattern has made sure of its form.
+std::uint64_t RomanValue(std::string_view roman) {
+    const auto letterValue = [](char letter) -> std::uint64_t {
+        switch (letter | 0x20) {
+            case 'i':
+                return 1;
+            case 'v':
+                return 5;
+            case 'x':
+                return 10;
+            case 'l':
+                return 50;
+            case 'c':
+                return 100;
+            case 'd':
+                return 500;
+            default:
+                return 1000;
+        }
+    };
+    std::uint64_t value = 0;
+    for (std::size_t at = 0; at < roman.size(); ++at) {
+        const std::uint64_t letter = letterValue(roman[at]);
+        // A smaller letter before a larger one is taken away: IV, XC.
+        if (at + 1 < roman.size() && letter < letterValue(roman[at + 1])) {
+            value -= letter;
+        } else {
+            value += letter;
+        }
+    }
+    return value;
+}
+
+// One character of a Chinese numeral: a digit, or a unit (十, 百, 千, 万).
+struct NumeralSymbol {
+    std::string_view text;
+    std::uint64_t digit;
+    std::uint64_t unit;  // 0 for a digit
+};
+
+constexpr NumeralSymbol kNumeralSymbols[] = {
+    {"〇", 0, 0},    {"零", 0, 0},    {"一", 1, 0},     {"二", 2, 0},   {"两", 2, 0},
+    {"三", 3, 0},    {"四", 4, 0},    {"五", 5, 0},     {"六", 6, 0},   {"七", 7, 0},
+    {"八", 8, 0},    {"九", 9, 0},    {"壹", 1, 0},     {"贰", 2, 0},   {"叁", 3, 0},
+    {"肆", 4, 0},    {"伍", 5, 0},    {"陆", 6, 0},     {"柒", 7, 0},   {"捌", 8, 0},
+    {"玖", 9, 0},    {"十", 0, 10},   {"拾", 0, 10},    {"百", 0, 100}, {"佰", 0, 100},
+    {"千", 0, 1000}, {"仟", 0, 1000}, {"万", 0, 10000},
+};
+constexpr std::uint64_t kTenThousand = 10000;
+
+// The symbols of `utf8`, or nothing when a character is not one of them.
+std::optional<std::vector<NumeralSymbol>> NumeralSymbols(std::string_view utf8) {
+    std::vector<NumeralSymbol> symbols;
+    while (!utf8.empty()) {
+        const NumeralSymbol* found = nullptr;
+        for (const NumeralSymbol& symbol : kNumeralSymbols) {
+            if (utf8.starts_with(symbol.text)) found = &symbol;
+        }
+        if (!found) return std::nullopt;
+        symbols.push_back(*found);
+        utf8.remove_prefix(found->text.size());
+    }
+    return symbols;
+}
+
+// A digit appended to `value`, or nothing when the result needs more than
+// 64 bits.
+std::optional<std::uint64_t> AppendDigit(std::uint64_t value, std::uint64_t digit) {
+    if (value > (std::numeric_limits<std::uint64_t>::max() - digit) / 10) return std::nullopt;
+    return value * 10 + digit;
+}
+
+// Arabic digits, full-width ones (U+FF10-FF19), or a mix.
+std::optional<std::uint64_t> DigitsValue(std::string_view utf8) {
+    constexpr std::string_view kFullWidthLead = "\xEF\xBC";
+    std::optional<std::uint64_t> value = 0;
+    while (!utf8.empty() && value) {
+        std::uint64_t digit = 0;
+        if (utf8[0] >= '0' && utf8[0] <= '9') {
+            digit = static_cast<std::uint64_t>(utf8[0] - '0');
+            utf8.remove_prefix(1);
+        } else if (utf8.size() >= 3 && utf8.starts_with(kFullWidthLead) &&
+                   static_cast<unsigned char>(utf8[2]) >= 0x90 &&
+                   static_cast<unsigned char>(utf8[2]) <= 0x99) {
+            digit = static_cast<unsigned char>(utf8[2]) - 0x90u;
+            utf8.remove_prefix(3);
+        } else {
+            return std::nullopt;
+        }
+        value = AppendDigit(*value, digit);
+    }
+    return value;
+}
+
+// 一〇五: digits alone, read one by one.
+std::optional<std::uint64_t> DigitByDigitValue(const std::vector<NumeralSymbol>& symbols) {
+    std::optional<std::uint64_t> value = 0;
+    for (const NumeralSymbol& symbol : symbols) {
+        if (value) value = AppendDigit(*value, symbol.digit);
+    }
+    return value;
+}
+
+// 两千零一十: units that fall within each part before and after 万, each
+// with its digit before it (十 may stand alone for 一十), 零 for places
+// left out. A digit last stands one place below the unit before it, as
+// people say 一百五 for 150, unless a 零 came between them.
+std::optional<std::uint64_t> UnitsValue(const std::vector<NumeralSymbol>& symbols) {
+    std::uint64_t total = 0;     // the part before 万, multiplied
+    std::uint64_t section = 0;   // the part being read
+    std::uint64_t lastUnit = 0;  // the unit read last, 0 for none yet
+    std::uint64_t digit = 0;     // waiting for its unit, 0 for none (零 is read apart)
+    bool afterZero = false;
+    bool previousWasUnit = false;
+    const auto placeOfLastDigit = [&] { return afterZero || lastUnit == 0 ? 1 : lastUnit / 10; };
+    for (const NumeralSymbol& symbol : symbols) {
+        if (symbol.unit == 0 && symbol.digit == 0) {
+            // 零 stands between a unit and a digit.
+            if (!previousWasUnit) return std::nullopt;
+            afterZero = true;
+            previousWasUnit = false;
+        } else if (symbol.unit == 0) {
+            if (digit != 0) return std::nullopt;
+            digit = symbol.digit;
+            previousWasUnit = false;
+        } else if (symbol.unit == kTenThousand) {
+            if (total != 0 || (afterZero && digit == 0)) return std::nullopt;
+            section += digit * placeOfLastDigit();
+            if (section == 0) return std::nullopt;
+            total = section * kTenThousand;
+            section = 0;
+            lastUnit = kTenThousand;
+            digit = 0;
+            afterZero = false;
+            previousWasUnit = true;
+        } else {
+            const bool unitsFall = lastUnit == 0 || symbol.unit < lastUnit;
+            if (!unitsFall || (digit == 0 && (symbol.unit != 10 || afterZero))) {
+                return std::nullopt;
+            }
+            section += (digit != 0 ? digit : 1) * symbol.unit;
+            lastUnit = symbol.unit;
+            digit = 0;
+            afterZero = false;
+            previousWasUnit = true;
+        }
+    }
+    if (afterZero && digit == 0) return std::nullopt;
+    return total + section + digit * placeOfLastDigit();
+}
+
+bool IsForbiddenInFileNames(unsigned char byte) {
+    constexpr std::string_view kForbidden = "\\/:*?\"<>|";
+    return byte < 0x20 || kForbidden.find(static_cast<char>(byte)) != std::string_view::npos;
+}
+
+// Each character Windows forbids in a name, and each byte that is no UTF-8,
+// made '_'.
+std::string WithAllowedCharacters(std::string_view text) {
+    std::string allowed;
+    allowed.reserve(text.size());
+    const auto* bytes = reinterpret_cast<const std::uint8_t*>(text.data());
+    for (std::size_t at = 0; at < text.size();) {
+        const Character character = CharacterAt(TextEncoding::Utf8, bytes + at, text.size() - at);
+        if (!character.valid || (character.length == 1 && IsForbiddenInFileNames(bytes[at]))) {
+            allowed += '_';
+        } else {
+            allowed.append(text.substr(at, character.length));
+        }
+        at += character.length;
+    }
+    return allowed;
+}
+
+// Without the spaces and dots at either end, which Windows drops from a name
+// or hides it for.
+std::string_view TrimmedForFileName(std::string_view text) {
+    const auto trimsAtFront = [](std::string_view t) {
+        return t.starts_with(' ') || t.starts_with('.') || t.starts_with(kIdeographicSpace);
+    };
+    const auto trimsAtBack = [](std::string_view t) {
+        return t.ends_with(' ') || t.ends_with('.') || t.ends_with(kIdeographicSpace);
+    };
+    while (trimsAtFront(text)) {
+        text.remove_prefix(text.starts_with(kIdeographicSpace) ? kIdeographicSpace.size() : 1);
+    }
+    while (trimsAtBack(text)) {
+        text.remove_suffix(text.ends_with(kIdeographicSpace) ? kIdeographicSpace.size() : 1);
+    }
+    return text;
+}
+
+// The first `count` characters of valid UTF-8 `text`.
+std::string_view FirstCharacters(std::string_view text, std::size_t count) {
+    std::size_t characters = 0;
+    for (std::size_t at = 0; at < text.size(); ++at) {
+        if (!IsContinuationByte(text[at]) && characters++ == count) return text.substr(0, at);
+    }
+    return text;
+}
+
+}  // namespace
+
+void HeadingPattern::CodeFree::operator()(pcre2_code* code) const {
+    pcre2_code_free(code);
+}
+
+void HeadingPattern::MatchDataFree::operator()(pcre2_match_data* matchData) const {
+    pcre2_match_data_free(matchData);
+}
+
+HeadingPattern::HeadingPattern(pcre2_code* code, bool builtIn)
+    : m_code(code),
+      m_matchData(pcre2_match_data_create_from_pattern(code, nullptr)),
+      m_builtIn(builtIn) {
+    if (!m_matchData) throw std::bad_alloc();
+}
+
+HeadingPattern HeadingPattern::BuiltIn() {
+    auto compiled = Compile(BuiltInRules());
+    if (const auto* error = std::get_if<std::string>(&compiled)) {
+        throw std::logic_error("the built-in heading rules do not compile: " + *error);
+    }
+    return HeadingPattern(std::get<pcre2_code*>(compiled), true);
+}
+
+std::variant<HeadingPattern, std::string> HeadingPattern::Custom(std::string_view utf8Pattern) {
+    auto compiled = Compile(utf8Pattern);
+    if (auto* error = std::get_if<std::string>(&compiled)) return std::move(*error);
+    return HeadingPattern(std::get<pcre2_code*>(compiled), false);
+}
+
+std::optional<HeadingMatch> HeadingPattern::Match(std::string_view line) const {
+    if (!m_builtIn) {
+        if (!Find(line)) return std::nullopt;
+        return HeadingMatch{HeadingKind::Chapter, std::nullopt};
+    }
+    if (!WithinHeadingLength(line)) return std::nullopt;
+    return MatchBuiltIn(line);
+}
+
+bool HeadingPattern::RejectedOnlyForLength(std::string_view line) const {
+    return m_builtIn && !WithinHeadingLength(line) && MatchBuiltIn(line).has_value();
+}
+
+std::optional<HeadingMatch> HeadingPattern::MatchBuiltIn(std::string_view line) const {
+    if (!Find(line)) return std::nullopt;
+    if (const auto number = Group(line, "chapter")) {
+        return Numbered(HeadingKind::Chapter, NumeralValue(*number));
+    }
+    if (const auto number = Group(line, "volume")) {
+        return Numbered(HeadingKind::Volume, NumeralValue(*number));
+    }
+    if (const auto number = Group(line, "arabic")) {
+        return Numbered(HeadingKind::Chapter, NumeralValue(*number));
+    }
+    if (const auto number = Group(line, "roman")) {
+        return HeadingMatch{HeadingKind::Chapter, RomanValue(*number)};
+    }
+    return HeadingMatch{HeadingKind::Keyword, std::nullopt};
+}
+
+bool HeadingPattern::Find(std::string_view line) const {
+    // pcre2_match rather than pcre2_jit_match: it checks that the line is
+    // UTF-8 (an error, so no match, when not) before it runs the JIT code,
+    // which takes invalid UTF-8 for undefined behaviour.
+    return pcre2_match(m_code.get(), Bytes(line), line.size(), 0, 0, m_matchData.get(), nullptr) >
+           0;
+}
+
+std::optional<std::string_view> HeadingPattern::Group(std::string_view line,
+                                                      const char* name) const {
+    const int number =
+        pcre2_substring_number_from_name(m_code.get(), reinterpret_cast<PCRE2_SPTR>(name));
+    if (number < 0) return std::nullopt;
+    const PCRE2_SIZE* offsets = pcre2_get_ovector_pointer(m_matchData.get());
+    const PCRE2_SIZE start = offsets[2 * number];
+    if (start == PCRE2_UNSET) return std::nullopt;
+    return line.substr(start, offsets[2 * number + 1] - start);
+}
+
+std::optional<std::uint64_t> NumeralValue(std::string_view utf8) {
+    if (utf8.empty()) return std::nullopt;
+    if (const auto value = DigitsValue(utf8)) return value;
+    const auto symbols = NumeralSymbols(utf8);
+    if (!symbols) return std::nullopt;
+    for (const NumeralSymbol& symbol : *symbols) {
+        if (symbol.unit != 0) return UnitsValue(*symbols);
+    }
+    return DigitByDigitValue(*symbols);
+}
+
+std::string TitleForFileName(std::string_view utf8Heading) {
+    const std::string allowed = WithAllowedCharacters(utf8Heading);
+    // Cutting may leave a space or a dot at the end, so trim again.
+    return std::string(
+        TrimmedForFileName(FirstCharacters(TrimmedForFileName(allowed), kLongestTitle)));
+}
+
+}  // namespace quillan

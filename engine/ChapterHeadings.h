@@ -1,0 +1,86 @@
+// The lines of a book that begin its chapters and volumes: 第十二章 风起,
+// 第一卷, 楔子, Chapter 12, ... as the built-in rules know them, or as a
+// user's regular expression finds them; and the part of a piece's file name
+// that a heading becomes.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <variant>
+
+// PCRE2's types for the 8-bit library, as its header names them; only the
+// engine's own source sees the header.
+struct pcre2_real_code_8;
+struct pcre2_real_match_data_8;
+
+namespace quillan {
+
+enum class HeadingKind { Chapter, Volume, Keyword };
+
+struct HeadingMatch {
+    HeadingKind kind;
+    // The chapter or volume number written in it, for 第N章 / 第N卷 forms
+    // and "Chapter N"; nothing for keywords and custom patterns.
+    std::optional<std::uint64_t> number;
+};
+
+// A compiled heading pattern. Matching uses scratch space that the pattern
+// holds, so one pattern serves one thread at a time.
+class HeadingPattern {
+public:
+    // The built-in rules: a line of at most 40 characters (trailing white
+    // space not counted) that is, after up to four spaces, tabs or U+3000
+    // and an optional opening bracket 【「『〖 or #'s, a 第N章 or 第N卷 form,
+    // a keyword such as 楔子 or 番外, or "Chapter N".
+    static HeadingPattern BuiltIn();
+    // A user's pattern, PCRE2 syntax in UTF mode, found anywhere in a line
+    // unless it anchors itself; or the error "MESSAGE at offset N".
+    static std::variant<HeadingPattern, std::string> Custom(std::string_view utf8Pattern);
+
+    // `line`: one line of text in UTF-8 without its line end. Nothing when it
+    // is not a heading, or is not valid UTF-8. A custom pattern's match is a
+    // Chapter with no number.
+    std::optional<HeadingMatch> Match(std::string_view line) const;
+    // Built-in rules only: the line would be a heading but for being longer
+    // than 40 characters, which a user may want to be warned of.
+    bool RejectedOnlyForLength(std::string_view line) const;
+
+private:
+    struct CodeFree {
+        void operator()(pcre2_real_code_8* code) const;
+    };
+    struct MatchDataFree {
+        void operator()(pcre2_real_match_data_8* matchData) const;
+    };
+
+    HeadingPattern(pcre2_real_code_8* code, bool builtIn);
+    // The built-in rules' match, whatever the line's length.
+    std::optional<HeadingMatch> MatchBuiltIn(std::string_view line) const;
+    // Whether the pattern matches `line`, leaving the groups in m_matchData.
+    bool Find(std::string_view line) const;
+    // The text of the named group in `line` after Find, or nothing when the
+    // group took no part in the match.
+    std::optional<std::string_view> Group(std::string_view line, const char* name) const;
+
+    std::unique_ptr<pcre2_real_code_8, CodeFree> m_code;
+    std::unique_ptr<pcre2_real_match_data_8, MatchDataFree> m_matchData;
+    bool m_builtIn;
+};
+
+// The number that Chinese numerals write: 〇零一二两三四五六七八九十百千万 and
+// the capital forms 壹贰叁肆伍陆柒捌玖拾佰仟, as 十二 = 12, 一百零五 = 105,
+// 两千零一十 = 2010, 一百五 = 150, 一〇五 = 105 (digit by digit), 十万 =
+// 100000; or Arabic or full-width digits. Nothing for anything else, for a
+// numeral that is not well formed, and for a number beyond 64 bits.
+std::optional<std::uint64_t> NumeralValue(std::string_view utf8);
+
+// A heading made into the title part of a file name: the characters Windows
+// forbids in names (\ / : * ? " < > |, U+0000-U+001F, and bytes that are no
+// UTF-8) become '_', leading and trailing spaces (ASCII and U+3000) and dots
+// go, and the rest is cut to at most 60 characters. It may be empty.
+std::string TitleForFileName(std::string_view utf8Heading);
+
+}  // namespace quillan

@@ -1,0 +1,222 @@
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include <limits>
+#include <string>
+
+#include "ChapterHeadings.h"
+
+namespace quillan {
+namespace {
+
+using ::testing::HasSubstr;
+
+std::string Repeated(std::string_view text, std::size_t count) {
+    std::string repeated;
+    for (std::size_t i = 0; i < count; ++i) repeated += text;
+    return repeated;
+}
+
+struct HeadingCase {
+    std::string line;
+    std::optional<HeadingKind> kind;  // nothing: no heading
+    std::optional<std::uint64_t> number;
+    std::string title;  // of a heading, for its file name
+};
+
+constexpr auto kChapter = HeadingKind::Chapter;
+constexpr auto kVolume = HeadingKind::Volume;
+constexpr auto kKeyword = HeadingKind::Keyword;
+constexpr std::nullopt_t kNone = std::nullopt;
+
+const HeadingCase kHeadings[] = {
+    // 第N + a chapter unit, a title after it or none.
+    {"第一章", kChapter, 1, "第一章"},
+    {"  第十二章 风起云涌  ", kChapter, 12, "第十二章 风起云涌"},
+    {"第一章风起", kChapter, 1, "第一章风起"},
+    {"第3章 What? Yes/No", kChapter, 3, "第3章 What_ Yes_No"},
+    {"第１２章：全角数字", kChapter, 12, "第１２章：全角数字"},
+    {"第一百零五回 大闹天宫", kChapter, 105, "第一百零五回 大闹天宫"},
+    {"第两千零一十节", kChapter, 2010, "第两千零一十节"},
+    {"第二十话 夜", kChapter, 20, "第二十话 夜"},
+    {"第一〇五篇", kChapter, 105, "第一〇五篇"},
+    {"第壹佰贰拾叁章 大写", kChapter, 123, "第壹佰贰拾叁章 大写"},
+    {"\u3000\u3000第十万章", kChapter, 100000, "第十万章"},
+    {"    第4章", kChapter, 4, "第4章"},
+    {"【第一章】初入江湖", kChapter, 1, "【第一章】初入江湖"},
+    {"## 第五章 归来", kChapter, 5, "## 第五章 归来"},
+    {"#第6章", kChapter, 6, "#第6章"},
+    // 第N + a volume unit, then a separator, a closing bracket or the end.
+    {"第一卷", kVolume, 1, "第一卷"},
+    {"第二部 风云", kVolume, 2, "第二部 风云"},
+    {"第三集：决战", kVolume, 3, "第三集：决战"},
+    {"第四册、终", kVolume, 4, "第四册、终"},
+    {"第12卷:完", kVolume, 12, "第12卷_完"},
+    {"「第五卷」", kVolume, 5, "「第五卷」"},
+    {"〖第六部〗新生", kVolume, 6, "〖第六部〗新生"},
+    // Keywords, alone or with a separator and a title.
+    {"序章", kKeyword, kNone, "序章"},
+    {"序言：缘起", kKeyword, kNone, "序言：缘起"},
+    {"序", kKeyword, kNone, "序"},
+    {"楔子 往事", kKeyword, kNone, "楔子 往事"},
+    {"引子\u3000雨夜", kKeyword, kNone, "引子\u3000雨夜"},
+    {"前言", kKeyword, kNone, "前言"},
+    {"正文 第一章 开始", kKeyword, kNone, "正文 第一章 开始"},
+    {"尾声、再会", kKeyword, kNone, "尾声、再会"},
+    {"『后记』 致谢", kKeyword, kNone, "『后记』 致谢"},
+    {"终章", kKeyword, kNone, "终章"},
+    {"大结局", kKeyword, kNone, "大结局"},
+    {"【番外】", kKeyword, kNone, "【番外】"},
+    {"番外篇", kKeyword, kNone, "番外篇"},
+    {"番外一 重逢", kKeyword, kNone, "番外一 重逢"},
+    {"番外12", kKeyword, kNone, "番外12"},
+    {"番外 第1章 初见", kKeyword, kNone, "番外 第1章 初见"},
+    {"完本感言", kKeyword, kNone, "完本感言"},
+    {"上架感言", kKeyword, kNone, "上架感言"},
+    {"卷末感言：完结撒花...", kKeyword, kNone, "卷末感言：完结撒花"},
+    // English chapters, Arabic or Roman.
+    {"Chapter 12", kChapter, 12, "Chapter 12"},
+    {"CHAPTER XII", kChapter, 12, "CHAPTER XII"},
+    {"Ch. 12", kChapter, 12, "Ch. 12"},
+    {"Chapter 3: The Storm", kChapter, 3, "Chapter 3_ The Storm"},
+    {"chapter iv - Return", kChapter, 4, "chapter iv - Return"},
+    {"CHAPTER XL—Home", kChapter, 40, "CHAPTER XL—Home"},
+    {"Chapter 7.", kChapter, 7, "Chapter 7"},
+    // Not headings.
+    {"第一次见面", kNone, kNone, ""},
+    {"第二天早上", kNone, kNone, ""},
+    {"第一节课", kNone, kNone, ""},
+    {"第一部分", kNone, kNone, ""},
+    {"第一集合", kNone, kNone, ""},
+    {"第一卷轴", kNone, kNone, ""},
+    {"第一回合", kNone, kNone, ""},
+    {"第一回来", kNone, kNone, ""},
+    {"第一场比赛", kNone, kNone, ""},
+    {"第三者", kNone, kNone, ""},
+    {"第章", kNone, kNone, ""},
+    {"第十十章", kNone, kNone, ""},
+    {"第一部」", kNone, kNone, ""},
+    {"他说第一章写得不好", kNone, kNone, ""},
+    {"     第一章", kNone, kNone, ""},
+    {"正文完", kNone, kNone, ""},
+    {"序幕", kNone, kNone, ""},
+    {"前言不搭后语", kNone, kNone, ""},
+    {"番外十分精彩", kNone, kNone, ""},
+    {"Chapters 1", kNone, kNone, ""},
+    {"Chapter civil war", kNone, kNone, ""},
+    {"Chapter", kNone, kNone, ""},
+    {"第一章 \xFF", kNone, kNone, ""},
+    {"", kNone, kNone, ""},
+    {"第一章" + Repeated("长", 38), kNone, kNone, ""},
+};
+
+TEST(ChapterHeadings, TheBuiltInRulesKnowHeadingsAndTheirTitles) {
+    const HeadingPattern pattern = HeadingPattern::BuiltIn();
+    for (const HeadingCase& c : kHeadings) {
+        const std::optional<HeadingMatch> match = pattern.Match(c.line);
+        EXPECT_EQ(match.has_value(), c.kind.has_value()) << c.line;
+        if (!match || !c.kind) continue;
+        EXPECT_EQ(match->kind, *c.kind) << c.line;
+        EXPECT_EQ(match->number, c.number) << c.line;
+        EXPECT_EQ(TitleForFileName(c.line), c.title) << c.line;
+    }
+}
+
+TEST(ChapterHeadings, ALineOfMoreThanFortyCharactersIsNoHeading) {
+    const HeadingPattern pattern = HeadingPattern::BuiltIn();
+    const std::string forty = "第一章" + Repeated("长", 37);
+    const std::string fortyOne = forty + "长";
+    const std::string paragraph = "他走了很久。" + Repeated("长", 40);
+
+    EXPECT_TRUE(pattern.Match(forty));
+    EXPECT_FALSE(pattern.RejectedOnlyForLength(forty));
+    // Trailing white space does not count; leading white space does.
+    EXPECT_TRUE(pattern.Match(forty + "  \t\u3000"));
+    EXPECT_FALSE(pattern.Match(" " + forty));
+    EXPECT_TRUE(pattern.RejectedOnlyForLength(" " + forty));
+
+    EXPECT_FALSE(pattern.Match(fortyOne));
+    EXPECT_TRUE(pattern.RejectedOnlyForLength(fortyOne));
+    EXPECT_FALSE(pattern.RejectedOnlyForLength(paragraph));
+}
+
+TEST(ChapterHeadings, ACustomPatternFindsChaptersAnywhereInALine) {
+    auto compiled = HeadingPattern::Custom("^第.+幕|【.+】");
+    ASSERT_TRUE(std::holds_alternative<HeadingPattern>(compiled));
+    const HeadingPattern pattern = std::move(std::get<HeadingPattern>(compiled));
+
+    const std::optional<HeadingMatch> act = pattern.Match("第三幕 夜");
+    ASSERT_TRUE(act);
+    EXPECT_EQ(act->kind, HeadingKind::Chapter);
+    EXPECT_EQ(act->number, std::nullopt);
+    EXPECT_TRUE(pattern.Match("她说：" + Repeated("长", 40) + "【重要】"));
+    EXPECT_FALSE(pattern.RejectedOnlyForLength("她说：" + Repeated("长", 40) + "【重要】"));
+    EXPECT_FALSE(pattern.Match("第三章"));
+    EXPECT_FALSE(pattern.Match("序章"));
+    EXPECT_FALSE(pattern.Match("【重要\xFF】"));
+}
+
+TEST(ChapterHeadings, ACustomPatternThatDoesNotCompileTellsWhere) {
+    const auto compiled = HeadingPattern::Custom("第(章");
+    ASSERT_TRUE(std::holds_alternative<std::string>(compiled));
+    // The offset counts bytes: 第 is three.
+    EXPECT_THAT(std::get<std::string>(compiled), HasSubstr("parenthesis at offset 7"));
+}
+
+TEST(ChapterHeadings, ReadsChineseAndArabicNumerals) {
+    struct Case {
+        std::string numeral;
+        std::optional<std::uint64_t> value;
+    };
+    const Case cases[] = {
+        {"十二", 12},
+        {"二十", 20},
+        {"十", 10},
+        {"一百零五", 105},
+        {"两千零一十", 2010},
+        {"一百五", 150},
+        {"一〇五", 105},
+        {"二零二三", 2023},
+        {"零", 0},
+        {"十万", 100000},
+        {"三万五", 35000},
+        {"一万零五", 10005},
+        {"九千九百九十九万九千九百九十九", 99999999},
+        {"壹佰贰拾叁", 123},
+        {"仟", std::nullopt},
+        {"123", 123},
+        {"０７", 7},
+        {"18446744073709551615", std::numeric_limits<std::uint64_t>::max()},
+        {"18446744073709551616", std::nullopt},
+        {"十十", std::nullopt},
+        {"一二十", std::nullopt},
+        {"一百零", std::nullopt},
+        {"零十", std::nullopt},
+        {"一万万", std::nullopt},
+        {"万", std::nullopt},
+        {"1十", std::nullopt},
+        {"十二章", std::nullopt},
+        {"", std::nullopt},
+    };
+    for (const Case& c : cases) EXPECT_EQ(NumeralValue(c.numeral), c.value) << c.numeral;
+}
+
+// Built-in headings are at most 40 characters; a custom pattern's may be
+// longer.
+TEST(ChapterHeadings, TitlesForFileNamesAreCutToSixtyCharacters) {
+    struct Case {
+        std::string heading;
+        std::string title;
+    };
+    const Case cases[] = {
+        {"第一章 " + Repeated("长", 66), "第一章 " + Repeated("长", 56)},
+        {"第一章" + Repeated(" ", 57) + "长", "第一章"},
+        {"..第一章 风起...", "第一章 风起"},
+        {"第一章\t风起\x1F", "第一章_风起_"},
+        {"第一章 \xE9\x95", "第一章 __"},
+    };
+    for (const Case& c : cases) EXPECT_EQ(TitleForFileName(c.heading), c.title) << c.heading;
+}
+
+}  // namespace
+}  // namespace quillan

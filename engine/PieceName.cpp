@@ -42,6 +42,14 @@ std::wstring PieceName(std::wstring_view outputText, std::wstring_view stem, std
     return name;
 }
 
+std::wstring PieceName(std::wstring_view outputText, std::wstring_view stem, std::int32_t index,
+                       std::wstring_view title) {
+    std::wstring name = PieceName(outputText, stem, index);
+    if (title.empty()) return name;
+    name.insert(name.size() - 4, std::wstring(L" ").append(title));
+    return name;
+}
+
 std::wstring FolderOf(std::wstring_view path) {
     const std::wstring_view rest = WithoutPrefixes(path);
     const std::size_t lastSeparator = rest.find_last_of(kSeparators);

@@ -30,6 +30,12 @@ std::optional<UserNotice> ApplyMode(SplitPlan& plan, const ModeValue& entry) {
             if (value <= 1) return InvalidValue();
             plan.m_nPieceSize = plan.m_nFileLength / value;
             return std::nullopt;
+        case SplitMode::Chapters:
+            // How many pieces the chapters make is known only from the text.
+            plan.m_nPieceCount = value;
+            if (entry.m_nValue <= 0) return InvalidValue();
+            plan.m_nPieceSize = plan.m_nFileLength;
+            return std::nullopt;
         case SplitMode::CharCount: {
             const std::uint32_t size = value + value;  // two bytes a character, wrapping
             plan.m_nPieceSize = size;

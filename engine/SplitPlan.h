@@ -17,6 +17,7 @@ enum class SplitMode {
     FixedSize,   // the number is the piece size in KB
     EqualParts,  // the number is the count of pieces
     CharCount,   // the number is the Chinese characters per piece, two bytes each
+    Chapters,    // the number is the chapters per piece (the command-line tool only)
 };
 
 struct ModeValue {
@@ -37,6 +38,13 @@ enum class CutAt {
     Byte,       // at a count of bytes, as the dialog cuts
     Character,  // between two characters of the source's encoding
     Line,       // just after a line feed; between characters in a line too long for a piece
+    Chapter,    // before a chapter heading; as Line in a chapter too long for a piece
+};
+
+// What the pieces are named after, besides their number.
+enum class PieceNaming {
+    Index,  // the number alone
+    Title,  // the number and the heading of the chapter the piece starts in
 };
 
 // The encoding the pieces are written in.
@@ -55,6 +63,9 @@ struct SplitRequest {
     CutAt m_nCutAt = CutAt::Byte;
     std::optional<TextEncoding> m_encoding = std::nullopt;  // the source's; nothing: detect it
     PieceEncoding m_nPieceEncoding = PieceEncoding::Keep;
+    PieceNaming m_nNaming = PieceNaming::Index;
+    // A pattern for chapter headings in place of the built-in one, in UTF-8.
+    std::optional<std::string> m_headingPattern = std::nullopt;
 };
 
 // Lives as long as its owner and carries over between commands: each command

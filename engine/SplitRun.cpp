@@ -9,6 +9,8 @@
 #include <variant>
 
 #include "ByteOrderMark.h"
+#include "ChapterHeadings.h"
+#include "Chapters.h"
 #include "CutRule.h"
 #include "EncodingDetection.h"
 #include "LineEnds.h"
@@ -18,6 +20,7 @@
 #include "TextConverter.h"
 #include "TextCuts.h"
 #include "TextStream.h"
+#include "WideText.h"
 
 namespace quillan {
 
@@ -154,24 +157,41 @@ private:
     std::unordered_map<FileIdentity, std::wstring, IdentityHash> m_written;
 };
 
+// What chapters tell of each piece of a split by them: the heading it is
+// named after, and the part of its name that heading gives, if any.
+struct PieceLabels {
+    std::vector<std::string> headings;  // in UTF-8
+    std::vector<std::wstring> titles;   // empty: the pieces are named by number alone
+};
+
 // Opens the numbered pieces of one split, one after another.
 class PieceSeries {
 public:
-    PieceSeries(const SplitRequest& request, Progress& progress, SplitObserver* observer)
+    PieceSeries(const SplitRequest& request, Progress& progress, SplitObserver* observer,
+                const PieceLabels* labels = nullptr)
         : m_strOutput(request.m_strOutputDir),
           m_strStem(SourceStem(request.m_strSourcePath)),
           m_progress(progress),
           m_observer(observer),
+          m_labels(labels),
           m_files(observer) {}
 
     // Opens the next piece; false when it cannot be created.
     bool OpenNext(TextWriteStream& piece) {
+        const auto index = static_cast<std::int32_t>(m_nOpened);
+        const bool titled = m_labels && m_nOpened < m_labels->titles.size();
         const std::wstring name =
-            PieceName(m_strOutput, m_strStem, static_cast<std::int32_t>(m_nOpened));
+            titled ? PieceName(m_strOutput, m_strStem, index, m_labels->titles[m_nOpened])
+                   : PieceName(m_strOutput, m_strStem, index);
         if (!m_files.Open(piece, name)) return false;
-        ++m_nOpened;
         m_progress.PieceCreated();
-        if (m_observer) m_observer->PieceCreated(name);
+        if (m_observer) {
+            m_observer->PieceCreated(name);
+            if (m_labels && m_nOpened < m_labels->headings.size()) {
+                m_observer->PieceHeading(m_labels->headings[m_nOpened]);
+            }
+        }
+        ++m_nOpened;
         return true;
     }
     std::uint32_t Opened() const { return m_nOpened; }
@@ -181,6 +201,7 @@ private:
     const std::wstring m_strStem;
     Progress& m_progress;
     SplitObserver* const m_observer;
+    const PieceLabels* const m_labels;
     PieceFiles m_files;
     std::uint32_t m_nOpened = 0;
 };
@@ -189,9 +210,10 @@ private:
 // Returns how many were written, or nothing when a piece cannot be created.
 std::optional<std::uint32_t> WritePieces(SourceCursor& cursor, CutRule& rule, ByteOrderMark mark,
                                          const SplitRequest& request, Progress& progress,
-                                         SplitObserver* observer) {
+                                         SplitObserver* observer,
+                                         const PieceLabels* labels = nullptr) {
     const auto markBytes = MarkBytes(mark);
-    PieceSeries pieces(request, progress, observer);
+    PieceSeries pieces(request, progress, observer, labels);
     TextWriteStream piece;
     std::uint32_t index = 0;
     for (; cursor.HasText(); ++index) {
@@ -259,8 +281,9 @@ std::optional<std::uint32_t> WriteConvertedPieces(TextReadStream& source, bool t
                                                   TextEncoding encoding, std::uint32_t markLength,
                                                   TextConverter& converter,
                                                   const SplitRequest& request, Progress& progress,
-                                                  SplitObserver* observer) {
-    PieceSeries pieces(request, progress, observer);
+                                                  SplitObserver* observer,
+                                                  const PieceLabels* labels) {
+    PieceSeries pieces(request, progress, observer, labels);
     TextWriteStream piece;
     ConvertedText converted;
     std::uint64_t replaced = 0;
@@ -474,14 +497,66 @@ SplitResult Completed() {
     return {SplitOutcome::Completed, {notices::kSplitComplete, NoticeIcon::Information}};
 }
 
+// The first pass of a split by chapters: the book's headings, or the
+// notice that ends the command. Warnings about the headings go to the
+// observer.
+std::variant<BookChapters, SplitResult> ReadChapters(TextReadStream& source, bool translate,
+                                                     TextEncoding encoding,
+                                                     const SplitRequest& request,
+                                                     Progress& progress, SplitObserver* observer) {
+    std::optional<HeadingPattern> pattern;
+    if (request.m_headingPattern) {
+        std::variant<HeadingPattern, std::string> custom =
+            HeadingPattern::Custom(*request.m_headingPattern);
+        if (const std::string* error = std::get_if<std::string>(&custom)) {
+            return SplitResult{SplitOutcome::Refused,
+                               {WideFromUtf8("The heading pattern does not compile: " + *error),
+                                NoticeIcon::Error}};
+        }
+        pattern.emplace(std::move(std::get<HeadingPattern>(custom)));
+    } else {
+        pattern.emplace(HeadingPattern::BuiltIn());
+    }
+    BookChapters book = FindChapters(source, translate, encoding, *pattern,
+                                     !request.m_headingPattern, progress.Listener());
+    progress.BeginNextPass();
+    if (book.textLength == 0) return SourceEmpty();
+    if (observer) {
+        for (const std::string& warning : ChapterWarnings(book)) observer->ChapterWarning(warning);
+    }
+    return book;
+}
+
+// The headings and, for pieces named by them, the names' titles.
+PieceLabels LabelPieces(const BookChapters& book, const std::vector<std::uint64_t>& cuts,
+                        PieceNaming naming) {
+    std::vector<std::uint64_t> starts{0};
+    starts.insert(starts.end(), cuts.begin(), cuts.end());
+    PieceLabels labels;
+    labels.headings = PieceTitles(book, starts);
+    if (naming == PieceNaming::Title) {
+        for (const std::string& heading : labels.headings) {
+            labels.titles.push_back(WideFromUtf8(TitleForFileName(heading)));
+        }
+    }
+    return labels;
+}
+
+// The encoding a text split goes by: the one asked for, else the mark's,
+// else the one its text reads in.
+std::optional<TextEncoding> EncodingToUse(TextReadStream& source, ByteOrderMark mark,
+                                          const SplitRequest& request) {
+    if (request.m_encoding) return request.m_encoding;
+    if (const auto marked = EncodingOfMark(mark)) return marked;
+    return DetectEncoding(source);
+}
+
 // A split that keeps characters or lines whole, or converts the text: a
 // first pass finds the cuts, the next writes the pieces by them.
 SplitResult RunTextSplit(TextReadStream& source, ByteOrderMark mark, const SplitPlan& plan,
                          const SplitRequest& request, Progress& progress, SplitObserver* observer) {
     const bool converting = request.m_nPieceEncoding != PieceEncoding::Keep;
-    std::optional<TextEncoding> encoding = request.m_encoding;
-    if (!encoding) encoding = EncodingOfMark(mark);
-    if (!encoding) encoding = DetectEncoding(source);
+    const std::optional<TextEncoding> encoding = EncodingToUse(source, mark, request);
     // Line feeds are found without knowing the encoding; anything else needs it.
     if (!encoding && (converting || request.m_nCutAt != CutAt::Line)) {
         return Failed(SplitOutcome::EncodingUnknown, notices::kEncodingUnknown);
@@ -491,8 +566,9 @@ SplitResult RunTextSplit(TextReadStream& source, ByteOrderMark mark, const Split
     std::unique_ptr<CharacterWidths> widths;
     const bool translate = !IsUtf16(mark);
     const ModeValue mode = request.m_modes.back();
+    const bool chapters = mode.m_nMode == SplitMode::Chapters || request.m_nCutAt == CutAt::Chapter;
     TextCutRule rule;
-    rule.at = request.m_nCutAt == CutAt::Line ? CutAt::Line : CutAt::Character;
+    rule.at = request.m_nCutAt == CutAt::Byte ? CutAt::Character : request.m_nCutAt;
     rule.encoding = encoding;
     rule.mode = mode.m_nMode;
     rule.markLength = static_cast<std::uint32_t>(MarkBytes(mark).size());
@@ -508,7 +584,11 @@ SplitResult RunTextSplit(TextReadStream& source, ByteOrderMark mark, const Split
             rule.parts = plan.m_nPieceCount;
             passes = 3;
             break;
+        case SplitMode::Chapters:
+            passes = 1;
+            break;
     }
+    if (chapters) ++passes;
     progress.PlanPasses(passes);
     if (mode.m_nMode == SplitMode::EqualParts) {
         const std::uint64_t text = MeasureText(source, translate, progress.Listener());
@@ -520,8 +600,8 @@ SplitResult RunTextSplit(TextReadStream& source, ByteOrderMark mark, const Split
     // Pieces of a size that the cursor can look over settle their ends in
     // the one pass that writes them; a source of that size or less than
     // twice it may give a single piece, which the first pass tells.
-    if (!converting && mode.m_nMode == SplitMode::FixedSize && rule.limit <= kNearLimitReach &&
-        plan.m_nFileLength / 2 > rule.limit) {
+    if (!chapters && !converting && mode.m_nMode == SplitMode::FixedSize &&
+        rule.limit <= kNearLimitReach && plan.m_nFileLength / 2 > rule.limit) {
         progress.PlanPasses(1);
         NearLimitCut cut(rule.at, encoding, rule.limit);
         SourceCursor cursor(source, translate, progress.Listener());
@@ -531,7 +611,7 @@ SplitResult RunTextSplit(TextReadStream& source, ByteOrderMark mark, const Split
         source.Close();
         return Completed();
     }
-    if (converting && mode.m_nMode == SplitMode::FixedSize &&
+    if (!chapters && converting && mode.m_nMode == SplitMode::FixedSize &&
         rule.limit <= SizedConvertedPieces::kLargestHeld) {
         progress.PlanPasses(1);
         converter = TextConverter::Open(*encoding, request.m_nPieceEncoding);
@@ -554,18 +634,41 @@ SplitResult RunTextSplit(TextReadStream& source, ByteOrderMark mark, const Split
             };
         }
     }
-    const FoundCuts found = FindTextCuts(source, translate, rule, progress.Listener());
-    progress.BeginNextPass();
-    if (!found.anyText) return SourceEmpty();
-    if (found.cuts.empty()) return NoSplitNeeded();
+    std::optional<BookChapters> book;
+    if (chapters) {
+        std::variant<BookChapters, SplitResult> found =
+            ReadChapters(source, translate, *encoding, request, progress, observer);
+        if (const SplitResult* ended = std::get_if<SplitResult>(&found)) return *ended;
+        book = std::move(std::get<BookChapters>(found));
+        if (book->starts.empty()) {
+            if (mode.m_nMode == SplitMode::Chapters) {
+                return Failed(SplitOutcome::NoHeadings, notices::kNoHeadings);
+            }
+            if (observer) observer->NoChaptersFound();
+            rule.at = CutAt::Line;
+        }
+        for (const ChapterStart& start : book->starts) rule.chapterStarts.push_back(start.offset);
+    }
+    std::vector<std::uint64_t> cuts;
+    if (mode.m_nMode == SplitMode::Chapters) {
+        cuts = ChapterCuts(*book, static_cast<std::uint32_t>(mode.m_nValue));
+    } else {
+        FoundCuts found = FindTextCuts(source, translate, rule, progress.Listener());
+        progress.BeginNextPass();
+        if (!found.anyText) return SourceEmpty();
+        cuts = std::move(found.cuts);
+    }
+    if (cuts.empty()) return NoSplitNeeded();
+    const PieceLabels labels =
+        book && !book->starts.empty() ? LabelPieces(*book, cuts, request.m_nNaming) : PieceLabels{};
     std::optional<std::uint32_t> written;
     if (converting) {
-        written = WriteConvertedPieces(source, translate, found.cuts, *encoding, rule.markLength,
-                                       *converter, request, progress, observer);
+        written = WriteConvertedPieces(source, translate, cuts, *encoding, rule.markLength,
+                                       *converter, request, progress, observer, &labels);
     } else {
-        PlannedCut cut(found.cuts);
+        PlannedCut cut(cuts);
         SourceCursor cursor(source, translate, progress.Listener());
-        written = WritePieces(cursor, cut, mark, request, progress, observer);
+        written = WritePieces(cursor, cut, mark, request, progress, observer, &labels);
     }
     if (!written) return Failed(SplitOutcome::PieceNotCreated, notices::kCreatePieceFailed);
     source.Close();
@@ -606,6 +709,24 @@ SplitResult RunSplit(SplitPlan& plan, const SplitRequest& request, SplitObserver
     // to split; saying "complete" with no piece written would mislead.
     if (*written == 0) return SourceEmpty();
     return Completed();
+}
+
+std::variant<BookChapters, SplitResult> ListChapters(const SplitRequest& request,
+                                                     SplitObserver* observer) {
+    TextReadStream source;
+    if (!source.Open(request.m_strSourcePath)) {
+        if (observer) observer->SourceNotOpened(ActiveFileSystem().LastOpenFailure());
+        return Failed(SplitOutcome::SourceNotOpened, notices::kOpenSourceFailed);
+    }
+    const std::uint64_t length = source.GetLength();
+    if (length == 0) return SourceEmpty();
+    const ByteOrderMark mark = ReadByteOrderMark(source);
+    if (IsUtf16(mark)) source.DeliverRawBytes();
+    const std::optional<TextEncoding> encoding = EncodingToUse(source, mark, request);
+    if (!encoding) return Failed(SplitOutcome::EncodingUnknown, notices::kEncodingUnknown);
+    if (observer) observer->EncodingInUse(encoding);
+    Progress progress(observer, length);
+    return ReadChapters(source, !IsUtf16(mark), *encoding, request, progress, observer);
 }
 
 }  // namespace quillan

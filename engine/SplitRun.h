@@ -5,7 +5,9 @@
 #include <cstdint>
 #include <optional>
 #include <string>
+#include <variant>
 
+#include "Chapters.h"
 #include "FileSystem.h"
 #include "SplitPlan.h"
 #include "TextEncoding.h"
@@ -38,6 +40,14 @@ public:
     virtual void EncodingInUse(std::optional<TextEncoding> /*encoding*/) {}
     // After converted pieces: how many characters became U+FFFD.
     virtual void CharactersReplaced(std::uint64_t /*count*/) {}
+    // A split by chapters: after PieceCreated, the heading (UTF-8) of the
+    // chapter the piece starts in, or the book's first line before any.
+    virtual void PieceHeading(const std::string& /*heading*/) {}
+    // A heading whose number runs backwards, repeats or skips, or a line
+    // too long to be a heading that reads as one: "line N: ..." (UTF-8).
+    virtual void ChapterWarning(const std::string& /*warning*/) {}
+    // A cut at chapters found no heading, and cuts at line ends instead.
+    virtual void NoChaptersFound() {}
 };
 
 // Raised out of RunSplit when the observer asks it to stop. The piece being
@@ -53,6 +63,7 @@ enum class SplitOutcome {
     Refused,          // the plan refused the value, or found nothing to cut
     PieceNotCreated,  // a piece could not be had; the pieces before it stay
     EncodingUnknown,  // the source's encoding was needed and could not be told
+    NoHeadings,       // a split into chapters found no chapter heading
 };
 
 struct SplitResult {
@@ -66,5 +77,10 @@ struct SplitResult {
 // is touched before that piece's turn.
 SplitResult RunSplit(SplitPlan& plan, const SplitRequest& request,
                      SplitObserver* observer = nullptr);
+
+// The chapters of the request's source by its heading pattern, for a
+// listing, or the notice that ends the command. Nothing is written.
+std::variant<BookChapters, SplitResult> ListChapters(const SplitRequest& request,
+                                                     SplitObserver* observer = nullptr);
 
 }  // namespace quillan

@@ -98,15 +98,24 @@ bool TextCutFinder::CountCharacters(std::uint64_t frontier) {
         const std::uint32_t weight = m_rule.weigh ? m_rule.weigh(bytes + at, character) : 1;
         if (m_nCounted + weight > m_rule.limit) return true;
         const bool lineFeed = IsLineFeedAt(m_nKnown);
+        const std::vector<std::uint64_t>& starts = m_rule.chapterStarts;
+        while (m_countedAtChapter.size() < starts.size() &&
+               starts[m_countedAtChapter.size()] <= m_nKnown) {
+            m_countedAtChapter.push_back(m_nCountedInAll);
+        }
         m_nKnown += character.length;
         m_nCounted += weight;
+        m_nCountedInAll += weight;
         m_nCountedInLine = lineFeed ? 0 : m_nCountedInLine + weight;
     }
     return false;
 }
 
 std::uint64_t TextCutFinder::CutBefore(std::uint64_t limit) const {
-    if (m_rule.at == CutAt::Line) {
+    if (m_rule.at == CutAt::Chapter) {
+        if (const std::uint64_t chapter = LastChapterStartIn(m_nStart, limit)) return chapter;
+    }
+    if (m_rule.at == CutAt::Line || m_rule.at == CutAt::Chapter) {
         if (const std::uint64_t lineEnd = LastLineEndIn(m_nStart, limit)) return lineEnd;
     }
     if (!m_rule.Counts()) return LastCharacterEndIn(limit);
@@ -132,6 +141,22 @@ std::uint64_t TextCutFinder::LastLineEndIn(std::uint64_t from, std::uint64_t end
     return 0;
 }
 
+std::uint64_t TextCutFinder::LastChapterStartIn(std::uint64_t from, std::uint64_t end) const {
+    const std::vector<std::uint64_t>& starts = m_rule.chapterStarts;
+    const auto after = std::upper_bound(starts.begin(), starts.end(), end);
+    if (after == starts.begin() || *(after - 1) <= from) return 0;
+    return *(after - 1);
+}
+
+std::optional<std::uint64_t> TextCutFinder::CountedSinceChapterStart(std::uint64_t at) const {
+    const std::vector<std::uint64_t>& starts = m_rule.chapterStarts;
+    const auto found = std::lower_bound(starts.begin(), starts.end(), at);
+    if (found == starts.end() || *found != at) return std::nullopt;
+    const auto index = static_cast<std::size_t>(found - starts.begin());
+    if (index >= m_countedAtChapter.size()) return std::nullopt;
+    return m_nCountedInAll - m_countedAtChapter[index];
+}
+
 std::uint64_t TextCutFinder::LastCharacterEndIn(std::uint64_t end) const {
     const std::uint8_t* const bytes = m_buffer.get();
     if (m_nKnown > end || m_nKnown < m_nBase) {
@@ -150,7 +175,7 @@ void TextCutFinder::Cut(std::uint64_t at) {
     if (m_rule.Counts()) {
         // What was counted past a cut at an earlier line end belongs to the
         // next piece: the characters after that line end.
-        m_nCounted = at >= m_nKnown ? 0 : m_nCountedInLine;
+        m_nCounted = at >= m_nKnown ? 0 : CountedSinceChapterStart(at).value_or(m_nCountedInLine);
     }
     m_nStart = at;
     m_nKnown = std::max(m_nKnown, at);

@@ -35,6 +35,9 @@ struct TextCutRule {
     // are not the source's own; nothing: the source's bytes count.
     std::function<std::uint32_t(const std::uint8_t* bytes, Character character)> weigh;
 
+    // CutAt::Chapter: where chapters begin, in order.
+    std::vector<std::uint64_t> chapterStarts;
+
     // Whether the limit counts characters, or their bytes in the pieces.
     bool Counts() const {
         return mode == SplitMode::CharCount || (mode == SplitMode::FixedSize && weigh);
@@ -71,6 +74,9 @@ private:
     // Where the piece that starts at m_nStart ends, for the limit `end`.
     std::uint64_t CutBefore(std::uint64_t end) const;
     std::uint64_t LastLineEndIn(std::uint64_t from, std::uint64_t end) const;
+    std::uint64_t LastChapterStartIn(std::uint64_t from, std::uint64_t end) const;
+    // Counting: what was counted from the chapter start `at` (passed) on.
+    std::optional<std::uint64_t> CountedSinceChapterStart(std::uint64_t at) const;
     std::uint64_t LastCharacterEndIn(std::uint64_t end) const;
     // Counts characters on from m_nKnown, or their weights, until the next
     // would pass the limit (true) or the text seen runs out.
@@ -89,7 +95,10 @@ private:
     std::uint64_t m_nStart = 0;    // where the current piece starts
     std::uint64_t m_nKnown = 0;    // a place where a character starts, in the buffer, >= m_nStart
     std::uint64_t m_nCounted = 0;  // CharCount: characters from m_nStart to m_nKnown
-    std::uint64_t m_nCountedInLine = 0;      // of those, the ones after the last line feed
+    std::uint64_t m_nCountedInLine = 0;  // of those, the ones after the last line feed
+    std::uint64_t m_nCountedInAll = 0;   // from the start of the text to m_nKnown
+    // For each chapter start passed while counting, m_nCountedInAll there.
+    std::vector<std::uint64_t> m_countedAtChapter;
     std::optional<std::uint64_t> m_lineEnd;  // the end of the last line feed seen
     std::uint32_t m_nPart = 1;               // EqualParts: the part whose end is sought
     bool m_done = false;                     // no further cut

@@ -1,0 +1,462 @@
+#include "Chapters.h"
+
+#include <algorithm>
+#include <cstring>
+#include <memory>
+
+#include "LineEnds.h"
+#include "TextConverter.h"
+
+namespace quillan {
+
+namespace {
+
+// The bytes of a line kept to look at: far more than a heading takes, so a
+// longer line is known to be no heading by its start alone.
+constexpr std::size_t kLineHead = 512;
+constexpr char32_t kIdeographicSpace = 0x3000;
+
+bool IsWhite(char32_t c) {
+    return c == U' ' || c == U'\t' || c == U'\r' || c == kIdeographicSpace || c == 0xFEFF;
+}
+
+// The characters a built-in heading begins with, after white space and an
+// opening bracket or '#': 第, the first characters of the keywords, and
+// the C of "Chapter" and "Ch.".
+bool MayBeginHeading(char32_t c) {
+    static constexpr char32_t kFirst[] = {U'第', U'序', U'楔', U'引', U'前', U'正', U'尾', U'后',
+                                          U'终', U'大', U'番', U'完', U'上', U'卷', U'C'};
+    return std::find(std::begin(kFirst), std::end(kFirst), c) != std::end(kFirst);
+}
+
+bool IsOpeningMark(char32_t c) {
+    return c == U'【' || c == U'「' || c == U'『' || c == U'〖' || c == U'#';
+}
+
+// Code points of the characters of a text in its encoding; a two-byte
+// character of GB18030 or Big5 is converted once and remembered.
+class CodePoints {
+public:
+    CodePoints(TextEncoding encoding, TextConverter* toUtf8)
+        : m_encoding(encoding), m_toUtf8(toUtf8) {}
+
+    char32_t At(const std::uint8_t* bytes, Character character) {
+        if (!character.valid) return 0xFFFD;
+        switch (m_encoding) {
+            case TextEncoding::Utf8:
+                return DecodeUtf8(bytes, character.length);
+            case TextEncoding::Utf16Le:
+            case TextEncoding::Utf16Be:
+                return DecodeUtf16(bytes, character.length);
+            case TextEncoding::Gb18030:
+            case TextEncoding::Big5:
+                break;
+        }
+        if (character.length == 1) return bytes[0];
+        if (character.length != 2) return Convert(bytes, character.length);
+        if (m_known.empty()) m_known.assign(0x10000, kNotYet);
+        char32_t& known = m_known[static_cast<std::size_t>(bytes[0] << 8 | bytes[1])];
+        if (known == kNotYet) known = Convert(bytes, 2);
+        return known;
+    }
+
+    static char32_t DecodeUtf8(const std::uint8_t* bytes, std::uint32_t length) {
+        switch (length) {
+            case 2:
+                return (bytes[0] & 0x1Fu) << 6 | (bytes[1] & 0x3Fu);
+            case 3:
+                return (bytes[0] & 0x0Fu) << 12 | (bytes[1] & 0x3Fu) << 6 | (bytes[2] & 0x3Fu);
+            case 4:
+                return (bytes[0] & 0x07u) << 18 | (bytes[1] & 0x3Fu) << 12 |
+                       (bytes[2] & 0x3Fu) << 6 | (bytes[3] & 0x3Fu);
+            default:
+                return bytes[0];
+        }
+    }
+
+private:
+    static constexpr char32_t kNotYet = 0xFFFFFFFF;
+
+    char32_t DecodeUtf16(const std::uint8_t* bytes, std::uint32_t length) const {
+        const bool big = m_encoding == TextEncoding::Utf16Be;
+        auto unit = [&](std::size_t at) -> char32_t {
+            return big ? (bytes[at] << 8 | bytes[at + 1]) : (bytes[at + 1] << 8 | bytes[at]);
+        };
+        if (length == 4) return 0x10000 + ((unit(0) - 0xD800) << 10) + (unit(2) - 0xDC00);
+        return unit(0);
+    }
+
+    char32_t Convert(const std::uint8_t* bytes, std::uint32_t length) {
+        m_scratch.Clear();
+        m_toUtf8->Convert(bytes, length, m_scratch);
+        const auto* utf8 = reinterpret_cast<const std::uint8_t*>(m_scratch.Data());
+        const Character character = CharacterAt(TextEncoding::Utf8, utf8, m_scratch.Size());
+        return DecodeUtf8(utf8, character.length);
+    }
+
+    const TextEncoding m_encoding;
+    TextConverter* const m_toUtf8;
+    std::vector<char32_t> m_known;
+    ConvertedText m_scratch;
+};
+
+std::string TrimWhite(std::string_view utf8) {
+    auto* begin = reinterpret_cast<const std::uint8_t*>(utf8.data());
+    std::size_t from = 0;
+    std::size_t to = utf8.size();
+    std::size_t lastKept = 0;
+    bool anyKept = false;
+    for (std::size_t at = 0; at < to;) {
+        const Character character = CharacterAt(TextEncoding::Utf8, begin + at, to - at);
+        const char32_t c = CodePoints::DecodeUtf8(begin + at, character.length);
+        if (!IsWhite(c)) {
+            if (!anyKept) from = at;
+            anyKept = true;
+            lastKept = at + character.length;
+        }
+        at += character.length;
+    }
+    if (!anyKept) return {};
+    return std::string(utf8.substr(from, lastKept - from));
+}
+
+// Reads the lines of a text in order and keeps what the chapters need.
+class ChapterReader {
+public:
+    ChapterReader(TextEncoding encoding, const HeadingPattern& pattern, bool builtIn)
+        : m_encoding(encoding),
+          m_pattern(pattern),
+          m_builtIn(builtIn),
+          m_toUtf8(encoding == TextEncoding::Utf8
+                       ? nullptr
+                       : TextConverter::Open(encoding, PieceEncoding::Utf8)),
+          m_codePoints(encoding, m_toUtf8.get()) {}
+
+    // The next stretch of text, from the offset `start`.
+    void Take(std::uint64_t start, const std::uint8_t* bytes, std::size_t count) {
+        const std::uint32_t step = IsUtf16(m_encoding) ? 2 : 1;
+        std::size_t at = 0;
+        while (at < count) {
+            const std::optional<std::size_t> lineFeed = NextLineFeed(start, bytes, at, count);
+            const std::size_t end = lineFeed ? *lineFeed : count;
+            if (!lineFeed || m_carrying) {
+                // A line that the block cuts short waits in m_head.
+                Append(bytes + at, end - at);
+                m_carrying = !lineFeed;
+                if (!lineFeed) return;
+                m_line = m_head;
+            } else {
+                m_line = std::string_view(reinterpret_cast<const char*>(bytes) + at,
+                                          std::min(kLineHead, end - at));
+                m_truncated = end - at > kLineHead;
+            }
+            EndLine();
+            at = end + step;
+            m_nLineStart = start + at;
+        }
+    }
+
+    BookChapters Finish(std::uint64_t textLength) {
+        if (m_carrying) {
+            m_line = m_head;
+            EndLine();
+        }
+        m_book.textLength = textLength;
+        return std::move(m_book);
+    }
+    // Whether text that is not blank follows the last heading.
+    bool TextAfterLastHeading() const { return m_textSinceHeading; }
+
+private:
+    std::optional<std::size_t> NextLineFeed(std::uint64_t start, const std::uint8_t* bytes,
+                                            std::size_t from, std::size_t count) const {
+        for (std::size_t at = from; at < count;) {
+            const void* found = std::memchr(bytes + at, kLineFeed, count - at);
+            if (found == nullptr) return std::nullopt;
+            const auto index =
+                static_cast<std::size_t>(static_cast<const std::uint8_t*>(found) - bytes);
+            if (!IsUtf16(m_encoding)) return index;
+            // A line feed of UTF-16 is the unit 000A at an even offset.
+            const bool little = m_encoding == TextEncoding::Utf16Le;
+            const std::uint64_t offset = start + index;
+            if (little && offset % 2 == 0 && index + 1 < count && bytes[index + 1] == 0)
+                return index;
+            if (!little && offset % 2 == 1 && index > 0 && bytes[index - 1] == 0) return index - 1;
+            at = index + 1;
+        }
+        return std::nullopt;
+    }
+
+    void Append(const std::uint8_t* bytes, std::size_t count) {
+        const std::size_t room = kLineHead - std::min(kLineHead, m_head.size());
+        m_head.append(reinterpret_cast<const char*>(bytes), std::min(room, count));
+        m_truncated = m_truncated || count > room;
+    }
+
+    // The line's characters from its start, with the byte-order mark that
+    // may open the text left out.
+    std::size_t FirstCharacter() const {
+        if (m_nLineStart != 0) return 0;
+        const std::string_view head(m_line);
+        if (m_encoding == TextEncoding::Utf8 && head.starts_with("\xEF\xBB\xBF")) return 3;
+        if (IsUtf16(m_encoding) && head.size() >= 2) {
+            const auto first = static_cast<std::uint8_t>(head[0]);
+            const auto second = static_cast<std::uint8_t>(head[1]);
+            if ((first == 0xFF && second == 0xFE) || (first == 0xFE && second == 0xFF)) return 2;
+        }
+        return 0;
+    }
+
+    // Looks at the line's first characters: whether it is blank, and
+    // whether it may be a heading of the built-in pattern.
+    void LookAtStart(bool& blank, bool& mayBeHeading) {
+        const auto* bytes = reinterpret_cast<const std::uint8_t*>(m_line.data());
+        std::size_t at = FirstCharacter();
+        blank = true;
+        mayBeHeading = false;
+        int white = 0;
+        while (at < m_line.size()) {
+            const Character character = CharacterAt(m_encoding, bytes + at, m_line.size() - at);
+            const char32_t c = m_codePoints.At(bytes + at, character);
+            at += character.length;
+            if (IsWhite(c)) {
+                ++white;
+                continue;
+            }
+            blank = false;
+            if (white > 4) return;
+            if (IsOpeningMark(c)) continue;
+            mayBeHeading = MayBeginHeading(c);
+            return;
+        }
+        if (m_truncated) blank = false;
+    }
+
+    std::string LineInUtf8() {
+        const std::size_t from = FirstCharacter();
+        if (m_encoding == TextEncoding::Utf8) return std::string(m_line.substr(from));
+        m_converted.Clear();
+        m_toUtf8->Convert(reinterpret_cast<const std::uint8_t*>(m_line.data()) + from,
+                          m_line.size() - from, m_converted);
+        return std::string(m_converted.Data(), m_converted.Size());
+    }
+
+    void EndLine() {
+        ++m_nLine;
+        bool blank = false;
+        bool mayBeHeading = false;
+        LookAtStart(blank, mayBeHeading);
+        if (!blank) Look(mayBeHeading || !m_builtIn);
+        m_head.clear();
+        m_truncated = false;
+    }
+
+    void Look(bool candidate) {
+        std::string line;
+        if (candidate || m_book.firstLine.empty()) line = LineInUtf8();
+        if (m_book.firstLine.empty()) m_book.firstLine = TrimWhite(line);
+        std::optional<HeadingMatch> match;
+        if (candidate) {
+            while (!line.empty() && (line.back() == '\r')) line.pop_back();
+            if (!m_truncated) match = m_pattern.Match(line);
+            if (!match && m_builtIn && m_pattern.RejectedOnlyForLength(line)) {
+                m_book.tooLong.push_back({m_nLine, TrimWhite(line)});
+            }
+        }
+        if (!match) {
+            m_textSinceHeading = true;
+            return;
+        }
+        Heading heading;
+        heading.offset = m_nLineStart;
+        heading.line = m_nLine;
+        heading.kind = match->kind;
+        heading.number = match->number;
+        heading.text = TrimWhite(line);
+        heading.followsHeadingClosely = !m_book.headings.empty() && !m_textSinceHeading;
+        if (m_book.headings.empty()) m_book.frontMatter = m_textSinceHeading;
+        m_book.headings.push_back(std::move(heading));
+        m_textSinceHeading = false;
+    }
+
+    const TextEncoding m_encoding;
+    const HeadingPattern& m_pattern;
+    const bool m_builtIn;
+    std::unique_ptr<TextConverter> m_toUtf8;
+    CodePoints m_codePoints;
+    ConvertedText m_converted;
+    BookChapters m_book;
+    std::string m_head;        // the first bytes of a line that a block cut short
+    bool m_carrying = false;   // m_head holds the start of the line being read
+    std::string_view m_line;   // the first bytes of the line looked at
+    bool m_truncated = false;  // the line is longer than m_line
+    std::uint64_t m_nLineStart = 0;
+    std::uint64_t m_nLine = 0;
+    bool m_textSinceHeading = false;
+};
+
+// Three or more headings with only blank lines between them are a table
+// of contents. Its last line is a real heading when text follows it, with
+// the volume heading just before it: a book's first chapter often comes
+// right after the table, with only blank lines between.
+void MarkContents(std::vector<Heading>& headings, bool textAfterLast) {
+    for (std::size_t first = 0; first < headings.size();) {
+        std::size_t last = first;
+        while (last + 1 < headings.size() && headings[last + 1].followsHeadingClosely) ++last;
+        if (last - first + 1 >= 3) {
+            const bool lastIsReal = last + 1 < headings.size() || textAfterLast;
+            for (std::size_t index = first; index < last; ++index) headings[index].contents = true;
+            headings[last].contents = !lastIsReal;
+            // So is the volume heading that the first chapter follows.
+            const bool volumeBefore = headings[last - 1].kind == HeadingKind::Volume &&
+                                      headings[last].kind != HeadingKind::Volume;
+            if (lastIsReal && volumeBefore && last - 1 > first) headings[last - 1].contents = false;
+        }
+        first = last + 1;
+    }
+}
+
+// A volume heading and the chapter heading right after it begin one piece.
+void FindStarts(BookChapters& book) {
+    const std::vector<Heading>& headings = book.headings;
+    for (std::size_t index = 0; index < headings.size(); ++index) {
+        const Heading& heading = headings[index];
+        if (heading.contents) continue;
+        if (heading.kind != HeadingKind::Volume) {
+            book.starts.push_back({heading.offset, index, true});
+            continue;
+        }
+        const bool chapterFollows = index + 1 < headings.size() && !headings[index + 1].contents &&
+                                    headings[index + 1].kind != HeadingKind::Volume &&
+                                    headings[index + 1].followsHeadingClosely;
+        book.starts.push_back({heading.offset, index, chapterFollows});
+        if (chapterFollows) ++index;
+    }
+    // Lines of a table of contents before the first start are text.
+    if (!book.starts.empty() && book.starts.front().heading > 0) book.frontMatter = true;
+}
+
+}  // namespace
+
+BookChapters FindChapters(TextReadStream& source, bool translate, TextEncoding encoding,
+                          const HeadingPattern& pattern, bool builtIn,
+                          const BlockListener& listener) {
+    ChapterReader reader(encoding, pattern, builtIn);
+    const auto buffer = std::make_unique_for_overwrite<std::uint8_t[]>(kSourceBlockSize + 2);
+    std::uint64_t start = 0;
+    std::uint32_t kept = 0;  // a UTF-16 unit's first byte, from the block before
+    for (;;) {
+        std::uint8_t* const room = buffer.get() + kept;
+        const SourceBlock block = ReadSourceBlock(source, room, nullptr, translate);
+        if (block.count == 0) break;
+        if (listener) listener(block.rawBytesRead);
+        std::uint32_t count = kept + (block.stored ? FoldLineEnds(room, block.count) : block.text);
+        // UTF-16 is looked at in whole units.
+        kept = IsUtf16(encoding) ? count % 2 : 0;
+        count -= kept;
+        reader.Take(start, buffer.get(), count);
+        start += count;
+        if (kept != 0) buffer[0] = buffer[count];
+    }
+    source.Rewind();
+    BookChapters book = reader.Finish(start + kept);
+    MarkContents(book.headings, reader.TextAfterLastHeading());
+    FindStarts(book);
+    return book;
+}
+
+std::vector<std::uint64_t> ChapterCuts(const BookChapters& book, std::uint32_t perPiece) {
+    std::vector<std::uint64_t> cuts;
+    std::uint32_t chapters = 0;
+    for (const ChapterStart& start : book.starts) {
+        const bool cut =
+            chapters >= perPiece || (&start == &book.starts.front() && book.frontMatter);
+        if (cut && start.offset > 0) {
+            cuts.push_back(start.offset);
+            chapters = 0;
+        }
+        if (start.hasChapter) ++chapters;
+    }
+    return cuts;
+}
+
+std::vector<std::string> ChapterWarnings(const BookChapters& book) {
+    struct Numbered {
+        std::uint64_t line;
+        std::string text;
+    };
+    std::vector<Numbered> warnings;
+    std::optional<std::uint64_t> lastChapter;
+    std::optional<std::uint64_t> lastVolume;
+    bool newVolume = false;
+    auto check = [&](const Heading& heading, std::optional<std::uint64_t>& last, const char* what,
+                     bool restartAllowed) {
+        const std::uint64_t number = *heading.number;
+        if (last && !(restartAllowed && number == 1)) {
+            std::string problem;
+            if (number == *last)
+                problem = "repeats " + std::string(what) + " " + std::to_string(number);
+            if (number < *last) {
+                problem = std::string(what) + " " + std::to_string(number) + " comes after " +
+                          what + " " + std::to_string(*last);
+            }
+            if (number > *last + 1) {
+                problem = std::string(what) + " " + std::to_string(number) + " follows " + what +
+                          " " + std::to_string(*last) + ", skipping " +
+                          (number == *last + 2 ? "one" : std::to_string(number - *last - 1));
+            }
+            if (!problem.empty()) warnings.push_back({heading.line, heading.text + ": " + problem});
+        }
+        last = number;
+    };
+    for (const Heading& heading : book.headings) {
+        if (heading.contents || !heading.number) continue;
+        if (heading.kind == HeadingKind::Volume) {
+            check(heading, lastVolume, "volume", false);
+            newVolume = true;
+        } else if (heading.kind == HeadingKind::Chapter) {
+            check(heading, lastChapter, "chapter", newVolume);
+            newVolume = false;
+        }
+    }
+    for (const LongHeadingLine& line : book.tooLong) {
+        warnings.push_back(
+            {line.line, line.text + ": reads as a heading but is longer than 40 characters"});
+    }
+    std::stable_sort(warnings.begin(), warnings.end(),
+                     [](const Numbered& a, const Numbered& b) { return a.line < b.line; });
+    std::vector<std::string> texts;
+    for (const Numbered& warning : warnings) {
+        texts.push_back("line " + std::to_string(warning.line) + ": " + warning.text);
+    }
+    return texts;
+}
+
+std::vector<std::string> PieceTitles(const BookChapters& book,
+                                     const std::vector<std::uint64_t>& pieceStarts) {
+    // The heading each piece starts in, as an index (SIZE_MAX: before any).
+    std::vector<std::size_t> owners;
+    for (const std::uint64_t start : pieceStarts) {
+        std::size_t owner = SIZE_MAX;
+        for (std::size_t index = 0; index < book.headings.size(); ++index) {
+            const Heading& heading = book.headings[index];
+            if (heading.offset > start) break;
+            if (!heading.contents) owner = index;
+        }
+        owners.push_back(owner);
+    }
+    std::vector<std::string> titles;
+    for (std::size_t piece = 0; piece < owners.size(); ++piece) {
+        const std::size_t owner = owners[piece];
+        std::string title = owner == SIZE_MAX ? book.firstLine : book.headings[owner].text;
+        const auto count = std::count(owners.begin(), owners.end(), owner);
+        if (count > 1) {
+            const auto number = std::count(owners.begin(), owners.begin() + piece + 1, owner);
+            title += " (" + std::to_string(number) + ")";
+        }
+        titles.push_back(std::move(title));
+    }
+    return titles;
+}
+
+}  // namespace quillan

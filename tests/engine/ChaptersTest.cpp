@@ -1,0 +1,233 @@
+// Splits by chapters: headings found in a book, a table of contents told
+// apart, volumes kept with their first chapter, and pieces named after them.
+#include <gtest/gtest.h>
+
+#include "SplitRun.h"
+#include "TempFolder.h"
+#include "TextConverter.h"
+#include "WideText.h"
+
+namespace quillan {
+namespace {
+
+using namespace quillan::testing;
+
+// Records what a split by chapters reports.
+class ChapterObserver final : public SplitObserver {
+public:
+    void PieceCreated(const std::wstring& name) override { m_names.push_back(name); }
+    void PieceHeading(const std::string& heading) override { m_headings.push_back(heading); }
+    void ChapterWarning(const std::string& warning) override { m_warnings.push_back(warning); }
+    void NoChaptersFound() override { m_fellBack = true; }
+    std::vector<std::wstring> m_names;
+    std::vector<std::string> m_headings;
+    std::vector<std::string> m_warnings;
+    bool m_fellBack = false;
+};
+
+// Lines joined with CR LF, each ending in one.
+Bytes Book(std::initializer_list<const char*> lines) {
+    Bytes book;
+    for (const char* line : lines) book += std::string(line) + "\r\n";
+    return book;
+}
+
+Bytes InGb18030(const Bytes& utf8) {
+    const auto converter = TextConverter::Open(TextEncoding::Utf8, PieceEncoding::Gb18030);
+    ConvertedText converted;
+    converter->Convert(reinterpret_cast<const std::uint8_t*>(utf8.data()), utf8.size(), converted);
+    return Bytes(converted.Data(), converted.Size());
+}
+
+// UTF-16LE with its mark, for text of the Basic Multilingual Plane.
+Bytes InUtf16(const Bytes& utf8) {
+    Bytes utf16("\xFF\xFE", 2);
+    const auto* bytes = reinterpret_cast<const std::uint8_t*>(utf8.data());
+    for (std::size_t at = 0; at < utf8.size();) {
+        const Character character = CharacterAt(TextEncoding::Utf8, bytes + at, utf8.size() - at);
+        char32_t c = bytes[at];
+        if (character.length == 2) c = (bytes[at] & 0x1F) << 6 | (bytes[at + 1] & 0x3F);
+        if (character.length == 3) {
+            c = (bytes[at] & 0x0F) << 12 | (bytes[at + 1] & 0x3F) << 6 | (bytes[at + 2] & 0x3F);
+        }
+        utf16 += static_cast<char>(c & 0xFF);
+        utf16 += static_cast<char>(c >> 8);
+        at += character.length;
+    }
+    return utf16;
+}
+
+class ChaptersTest : public ::testing::Test {
+protected:
+    SplitResult Split(const Bytes& source, ModeValue mode, CutAt at = CutAt::Chapter,
+                      PieceNaming naming = PieceNaming::Index,
+                      std::optional<std::string> pattern = std::nullopt) {
+        WriteBytes(m_source, source);
+        SplitRequest request{m_source, m_out.Prefix(), {mode}};
+        request.m_nCutAt = at;
+        request.m_nNaming = naming;
+        request.m_headingPattern = std::move(pattern);
+        SplitPlan plan;
+        m_observer = ChapterObserver{};
+        return RunSplit(plan, request, &m_observer);
+    }
+    // The pieces the last split created, in order.
+    std::vector<Bytes> Pieces() const {
+        std::vector<Bytes> pieces;
+        for (const std::wstring& name : m_observer.m_names)
+            pieces.push_back(ReadBytes(PathOf(name)));
+        return pieces;
+    }
+    void EmptyOut() {
+        for (const std::wstring& name : m_observer.m_names) std::filesystem::remove(PathOf(name));
+    }
+    // A path of the file system from a name of any characters.
+    static std::filesystem::path PathOf(const std::wstring& name) {
+#ifdef _WIN32
+        return name;
+#else
+        return Utf8FromWide(name);
+#endif
+    }
+
+    TempFolder m_books;
+    TempFolder m_out;
+    std::wstring m_source = m_books.Child(L"Story.txt");
+    ChapterObserver m_observer;
+};
+
+const Bytes kFront = Book({"风云录", "作者：某人", ""});
+const Bytes kChapter1 = Book({"第一章 山雨欲来", "　　天色暗了下来。", ""});
+const Bytes kChapter2 =
+    Book({"第二章 风起", "　　第一次见面的时候，天很冷。", "第二天早上他走了。", ""});
+const Bytes kChapter3 = Book({"第三章 云涌", "　　完了。"});
+
+TEST_F(ChaptersTest, PutsTheTextBeforeTheFirstChapterInAPieceOfItsOwn) {
+    const Bytes book = kFront + kChapter1 + kChapter2 + kChapter3;
+    ASSERT_EQ(Split(book, {SplitMode::Chapters, 1}).m_nOutcome, SplitOutcome::Completed);
+    // The blank line before a heading stays with the piece before it.
+    EXPECT_EQ(Pieces(), (std::vector<Bytes>{kFront, kChapter1, kChapter2, kChapter3}));
+    EXPECT_EQ(m_observer.m_headings, (std::vector<std::string>{"风云录", "第一章 山雨欲来",
+                                                               "第二章 风起", "第三章 云涌"}));
+
+    EmptyOut();
+    ASSERT_EQ(Split(kChapter1 + kChapter2 + kChapter3, {SplitMode::Chapters, 2}).m_nOutcome,
+              SplitOutcome::Completed);
+    EXPECT_EQ(Pieces(), (std::vector<Bytes>{kChapter1 + kChapter2, kChapter3}));
+}
+
+TEST_F(ChaptersTest, KeepsAVolumeWithItsFirstChapterAndATableOfContentsWithTheText) {
+    const Bytes contents = Book({"目录", "第一章 山雨欲来", "", "第二章 风起", "第三章 云涌", ""});
+    const Bytes volume = Book({"第一卷 江湖", ""});
+    const Bytes book = kFront + contents + volume + kChapter1 + kChapter2 + kChapter3;
+    ASSERT_EQ(Split(book, {SplitMode::Chapters, 1}).m_nOutcome, SplitOutcome::Completed);
+    EXPECT_EQ(Pieces(),
+              (std::vector<Bytes>{kFront + contents, volume + kChapter1, kChapter2, kChapter3}));
+    EXPECT_EQ(m_observer.m_headings[1], "第一卷 江湖");
+
+    // The first chapter right after the table, with only blank lines
+    // between, is a real one.
+    EmptyOut();
+    ASSERT_EQ(Split(kFront + contents + kChapter1 + kChapter2, {SplitMode::Chapters, 1}).m_nOutcome,
+              SplitOutcome::Completed);
+    EXPECT_EQ(Pieces(), (std::vector<Bytes>{kFront + contents, kChapter1, kChapter2}));
+}
+
+TEST_F(ChaptersTest, FindsHeadingsInEveryEncodingAndAcrossBlocks) {
+    // The second heading starts exactly at the second 256 KiB block.
+    Bytes filler;
+    while (filler.size() < 200000) filler += "　　正文。\r\n";
+    const Bytes first = kChapter1 + filler;
+    const Bytes fullBook =
+        first + Bytes(262144 - first.size() - 2, 'x') + "\r\n" + kChapter2 + kChapter3;
+    struct Encoded {
+        const char* what;
+        Bytes bytes;
+    };
+    const Encoded books[] = {{"UTF-8", fullBook},
+                             {"GB18030", InGb18030(fullBook)},
+                             {"UTF-16", InUtf16(kChapter1 + kChapter2 + kChapter3)}};
+    for (const Encoded& encoded : books) {
+        EmptyOut();
+        ASSERT_EQ(Split(encoded.bytes, {SplitMode::Chapters, 1}).m_nOutcome,
+                  SplitOutcome::Completed)
+            << encoded.what;
+        EXPECT_EQ(m_observer.m_headings,
+                  (std::vector<std::string>{"第一章 山雨欲来", "第二章 风起", "第三章 云涌"}))
+            << encoded.what;
+    }
+}
+
+TEST_F(ChaptersTest, PacksWholeChaptersUpToASizeAndCutsALongOneAtLines) {
+    Bytes longChapter = Book({"第四章 长夜"});
+    while (longChapter.size() < 3000) longChapter += "　　夜很长，很长，很长。\r\n";
+    const Bytes book = kChapter1 + kChapter2 + kChapter3 + "\r\n" + longChapter;
+    ASSERT_EQ(Split(book, {SplitMode::FixedSize, 1}, CutAt::Chapter, PieceNaming::Title).m_nOutcome,
+              SplitOutcome::Completed);
+    const std::vector<Bytes> pieces = Pieces();
+    ASSERT_GE(pieces.size(), 4u);
+    EXPECT_EQ(pieces[0], kChapter1 + kChapter2 + kChapter3 + "\r\n");
+    Bytes joined;
+    for (const Bytes& piece : pieces) {
+        joined += piece;
+        EXPECT_TRUE(piece.ends_with("\r\n"));
+    }
+    EXPECT_EQ(joined, book);
+    // The long chapter's pieces are numbered by its title.
+    EXPECT_EQ(m_observer.m_names[0], m_out.Prefix() + L"Story000 第一章 山雨欲来.txt");
+    EXPECT_EQ(m_observer.m_names[1], m_out.Prefix() + L"Story001 第四章 长夜 (1).txt");
+    EXPECT_EQ(m_observer.m_names[2], m_out.Prefix() + L"Story002 第四章 长夜 (2).txt");
+}
+
+TEST_F(ChaptersTest, WarnsOfNumbersOutOfOrderAndOfOverlongHeadingLines) {
+    // (正文 alone is a heading: the lines between say something else.)
+    const Bytes book =
+        Book({"第1章 甲", "内容", "第2章 乙", "内容", "第5章 丙", "内容", "第5章 丁", "内容",
+              "第3章 戊", "内容",
+              "第六章 这一行太长了太长了太长了太长了太长了太长了太长了太长了太长了太长了", "内容"});
+    ASSERT_EQ(Split(book, {SplitMode::Chapters, 1}).m_nOutcome, SplitOutcome::Completed);
+    ASSERT_EQ(m_observer.m_warnings.size(), 4u);
+    EXPECT_TRUE(m_observer.m_warnings[0].starts_with("line 5: 第5章 丙"))
+        << m_observer.m_warnings[0];
+    EXPECT_TRUE(m_observer.m_warnings[1].starts_with("line 7: 第5章 丁"))
+        << m_observer.m_warnings[1];
+    EXPECT_TRUE(m_observer.m_warnings[2].starts_with("line 9: 第3章 戊"))
+        << m_observer.m_warnings[2];
+    EXPECT_TRUE(m_observer.m_warnings[3].starts_with("line 11: ")) << m_observer.m_warnings[3];
+}
+
+TEST_F(ChaptersTest, TakesACustomPatternAndSaysWhenThereAreNoHeadings) {
+    const Bytes book = Book({"Part one", "text", "Part two", "text"});
+    ASSERT_EQ(Split(book, {SplitMode::Chapters, 1}).m_nOutcome, SplitOutcome::NoHeadings);
+    EXPECT_TRUE(m_observer.m_names.empty());
+    ASSERT_EQ(
+        Split(book, {SplitMode::Chapters, 1}, CutAt::Chapter, PieceNaming::Index, "^Part \\w+$")
+            .m_nOutcome,
+        SplitOutcome::Completed);
+    EXPECT_EQ(Pieces(),
+              (std::vector<Bytes>{Book({"Part one", "text"}), Book({"Part two", "text"})}));
+
+    // A cut at chapters with none cuts at line ends, and says so.
+    EmptyOut();
+    Bytes lines;
+    while (lines.size() < 3000) lines += "no heading here\r\n";
+    ASSERT_EQ(Split(lines, {SplitMode::FixedSize, 1}).m_nOutcome, SplitOutcome::Completed);
+    EXPECT_TRUE(m_observer.m_fellBack);
+    for (const Bytes& piece : Pieces()) EXPECT_TRUE(piece.ends_with("\r\n"));
+}
+
+TEST_F(ChaptersTest, ListsTheHeadingsWithTheirLineNumbers) {
+    WriteBytes(m_source, kFront + Book({"第一卷 江湖", ""}) + kChapter1 + kChapter2);
+    SplitRequest request{m_source, L"", {{SplitMode::Chapters, 1}}};
+    std::variant<BookChapters, SplitResult> listed = ListChapters(request);
+    ASSERT_TRUE(std::holds_alternative<BookChapters>(listed));
+    std::vector<std::pair<std::uint64_t, std::string>> lines;
+    for (const Heading& heading : std::get<BookChapters>(listed).headings) {
+        if (!heading.contents) lines.emplace_back(heading.line, heading.text);
+    }
+    EXPECT_EQ(lines, (std::vector<std::pair<std::uint64_t, std::string>>{
+                         {4, "第一卷 江湖"}, {6, "第一章 山雨欲来"}, {9, "第二章 风起"}}));
+}
+
+}  // namespace
+}  // namespace quillan

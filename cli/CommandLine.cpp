@@ -3,7 +3,9 @@
 #include <new>
 #include <stdexcept>
 #include <string_view>
+#include <variant>
 
+#include "ChapterHeadings.h"
 #include "DryRunFileSystem.h"
 #include "EncodingDetection.h"
 #include "FileError.h"
@@ -28,6 +30,7 @@ constexpr ModeOption kModeOptions[] = {
     {L"--size", SplitMode::FixedSize},
     {L"--parts", SplitMode::EqualParts},
     {L"--chars", SplitMode::CharCount},
+    {L"--chapters", SplitMode::Chapters},
 };
 
 const ModeOption* FindModeOption(std::wstring_view name) {
@@ -52,13 +55,15 @@ ParsedCommandLine Refuse(std::wstring error) {
 
 // The options that take a value, besides the modes.
 bool TakesValue(std::wstring_view name) {
-    return name == L"--cut" || name == L"--encoding" || name == L"--to";
+    return name == L"--cut" || name == L"--encoding" || name == L"--to" || name == L"--name" ||
+           name == L"--heading";
 }
 
 std::optional<CutAt> CutNamed(std::wstring_view name) {
     if (name == L"byte") return CutAt::Byte;
     if (name == L"char") return CutAt::Character;
     if (name == L"line") return CutAt::Line;
+    if (name == L"chapter") return CutAt::Chapter;
     return std::nullopt;
 }
 
@@ -76,7 +81,23 @@ std::optional<std::wstring> SetValuedOption(Options& options, std::wstring_view 
                                             std::optional<CutAt>& cutGiven) {
     if (name == L"--cut") {
         cutGiven = CutNamed(value);
-        if (!cutGiven) return L"--cut takes byte, char or line, not \"" + value + L"\"";
+        if (!cutGiven) return L"--cut takes byte, char, line or chapter, not \"" + value + L"\"";
+        return std::nullopt;
+    }
+    if (name == L"--name") {
+        if (value != L"index" && value != L"title") {
+            return L"--name takes index or title, not \"" + value + L"\"";
+        }
+        options.naming = value == L"title" ? PieceNaming::Title : PieceNaming::Index;
+        return std::nullopt;
+    }
+    if (name == L"--heading") {
+        std::variant<HeadingPattern, std::string> pattern =
+            HeadingPattern::Custom(Utf8FromWide(value));
+        if (const std::string* error = std::get_if<std::string>(&pattern)) {
+            return L"--heading: the pattern does not compile: " + WideFromUtf8(*error);
+        }
+        options.headingPattern = Utf8FromWide(value);
         return std::nullopt;
     }
     if (name == L"--encoding") {
@@ -100,21 +121,33 @@ std::optional<std::wstring> SetValuedOption(Options& options, std::wstring_view 
 }
 
 // Converting needs whole characters: --to cuts at characters unless it is
-// told lines, and cannot cut at bytes.
+// told lines, and cannot cut at bytes. Chapters name pieces and cut at
+// headings only in a split by chapters.
 std::optional<std::wstring> SettleCut(Options& options, std::optional<CutAt> cutGiven) {
     const bool converting = options.pieceEncoding != PieceEncoding::Keep;
     if (converting && cutGiven == CutAt::Byte) {
         return L"--to converts whole characters and cannot go with --cut=byte";
     }
+    const bool byChapters = options.mode.m_nMode == SplitMode::Chapters;
+    if (byChapters && cutGiven && cutGiven != CutAt::Chapter) {
+        return L"--chapters cuts at chapter headings; it takes no other --cut";
+    }
     options.cutAt = cutGiven.value_or(converting ? CutAt::Character : CutAt::Byte);
+    if (byChapters) options.cutAt = CutAt::Chapter;
+    if (options.naming == PieceNaming::Title && options.cutAt != CutAt::Chapter) {
+        return L"--name=title names pieces after chapter headings: give --chapters=K or "
+               L"--cut=chapter";
+    }
     return std::nullopt;
 }
 
 }  // namespace
 
 std::wstring UsageText() {
-    return L"Usage: quillan [--size=KB | --parts=N | --chars=N] [--cut=byte|char|line]\n"
+    return L"Usage: quillan [--size=KB | --parts=N | --chars=N] [--cut=byte|char|line|chapter]\n"
            L"               [--encoding=NAME] [--to=ENC] [--dry-run] SOURCE [OUTPUT]\n"
+           L"       quillan --chapters=K [--name=index|title] [--heading=REGEX] SOURCE [OUTPUT]\n"
+           L"       quillan --list-chapters [--heading=REGEX] [--encoding=NAME] SOURCE\n"
            L"Cut a text file into numbered pieces named OUTPUT + stem + 000.txt, 001.txt, ...\n"
            L"OUTPUT is used unchanged as the start of every piece name; without it the\n"
            L"pieces go beside the source. An empty OUTPUT means the current directory.\n"
@@ -128,12 +161,22 @@ std::wstring UsageText() {
            L"  --cut=char       never cut inside a character of the source's encoding\n"
            L"  --cut=line       end every piece after a line end (inside a line only when\n"
            L"                   one line is longer than a piece)\n"
+           L"  --cut=chapter    end every piece before a chapter heading, packing whole\n"
+           L"                   chapters; a chapter longer than a piece is cut at line ends\n"
+           L"  --chapters=K     pieces of K chapters each; text before the first chapter is\n"
+           L"                   a piece of its own\n"
+           L"  --name=title     name each piece also after its chapter's heading:\n"
+           L"                   OUTPUT + stem + NNN + ' ' + heading + .txt\n"
+           L"  --heading=REGEX  a PCRE2 pattern for heading lines in place of the built-in\n"
+           L"                   one (第…章, 第…卷, 序章, 楔子, 番外, Chapter N, ...)\n"
+           L"  --list-chapters  write nothing: list each heading's line number and text\n"
            L"  --encoding=NAME  the source's encoding: auto (the default, detected), gb18030\n"
            L"                   (gbk, gb2312, cp936), big5 (cp950), utf-8, utf-16le, utf-16be\n"
            L"  --to=ENC         the pieces' encoding: keep (the default, the source's bytes),\n"
            L"                   utf-8, utf-8-bom or gb18030 (gbk); implies --cut=char unless\n"
            L"                   --cut=line is given; --size then counts the converted bytes\n"
            L"  --dry-run        write nothing: list each piece's name and size in bytes\n"
+           L"                   (and, by chapters, its heading)\n"
            L"  --verbose        print each piece's name as it is created, and the encoding\n"
            L"  --quiet          print nothing but errors\n"
            L"  --help           show this text\n"
@@ -167,13 +210,15 @@ ParsedCommandLine ParseCommandLine(const std::vector<std::wstring>& arguments) {
             options.verbosity = Verbosity::Quiet;
         } else if (argument == L"--dry-run" || argument == L"-n") {
             options.dryRun = true;
+        } else if (argument == L"--list-chapters") {
+            options.action = Action::ListChapters;
         } else {
             const std::size_t equals = argument.find(L'=');
             const std::wstring name = argument.substr(0, equals);
             const ModeOption* mode = FindModeOption(name);
             if (mode == nullptr && !TakesValue(name)) return Refuse(L"unknown option " + argument);
             if (mode != nullptr && modeGiven) {
-                return Refuse(L"give at most one of --size, --parts and --chars");
+                return Refuse(L"give at most one of --size, --parts, --chars and --chapters");
             }
             std::wstring value;
             if (equals != std::wstring::npos) {
@@ -191,10 +236,15 @@ ParsedCommandLine ParseCommandLine(const std::vector<std::wstring>& arguments) {
             }
         }
     }
+    if (options.action == Action::ShowHelp || options.action == Action::ShowVersion) {
+        return {options, {}};
+    }
     if (auto error = SettleCut(options, cutGiven)) return Refuse(*error);
-    if (options.action != Action::Split) return {options, {}};
     if (positional.empty()) return Refuse(L"no SOURCE given");
     if (positional.size() > 2) return Refuse(L"too many arguments");
+    if (options.action == Action::ListChapters && positional.size() > 1) {
+        return Refuse(L"--list-chapters takes a SOURCE only");
+    }
     options.source = positional[0];
     if (positional.size() == 2) options.output = positional[1];
     return {options, {}};
@@ -260,6 +310,24 @@ public:
                     L" of the source could not be converted and became U+FFFD\n");
     }
 
+    void PieceHeading(const std::string& heading) override { m_headings.push_back(heading); }
+
+    void ChapterWarning(const std::string& warning) override {
+        if (!m_showWarnings) return;
+        if (m_progress) m_progress->Erase();
+        m_err.Write(L"quillan: warning: " + WideFromUtf8(warning) + L"\n");
+    }
+
+    void NoChaptersFound() override {
+        if (m_progress) m_progress->Erase();
+        m_err.Write(L"quillan: " + m_strSource +
+                    L": no chapter headings found; cutting at line ends instead\n");
+    }
+
+    // The heading of each piece, in order, for a split by chapters.
+    const std::vector<std::string>& Headings() const { return m_headings; }
+    void ShowWarnings(bool show) { m_showWarnings = show; }
+
     static std::wstring EncodingText(std::optional<TextEncoding> encoding) {
         return encoding ? std::wstring(EncodingDisplayName(*encoding)) : L"not known";
     }
@@ -304,6 +372,8 @@ private:
     const bool m_showEncoding;
     ProgressDisplay* const m_progress;
     std::optional<TextEncoding> m_encoding;
+    std::vector<std::string> m_headings;
+    bool m_showWarnings = true;
 };
 
 // The text that ends a split, and whether it reports success.
@@ -319,6 +389,12 @@ std::wstring EncodingUnknownLine(const std::wstring& source) {
                           std::wstring(kEncodingNames));
 }
 
+std::wstring NoHeadingsLine(const std::wstring& source) {
+    return ReasonLine(source,
+                      L"no chapter headings found; give a pattern with --heading=REGEX, or cut "
+                      L"by size with --size, --chars or --parts");
+}
+
 Outcome RunReportingFailures(SplitPlan& plan, const SplitRequest& request,
                              SplitObserver& observer) {
     try {
@@ -327,6 +403,9 @@ Outcome RunReportingFailures(SplitPlan& plan, const SplitRequest& request,
             result.m_notice.m_strText, result.m_nOutcome == SplitOutcome::Completed, {}};
         if (result.m_nOutcome == SplitOutcome::EncodingUnknown) {
             outcome.why = EncodingUnknownLine(request.m_strSourcePath);
+        }
+        if (result.m_nOutcome == SplitOutcome::NoHeadings) {
+            outcome.why = NoHeadingsLine(request.m_strSourcePath);
         }
         return outcome;
     } catch (const FileError& error) {
@@ -358,8 +437,12 @@ std::wstring PieceEncodingText(PieceEncoding encoding, const std::optional<TextE
 void ListDryRun(const Options& options, const DryRunFileSystem& pieces,
                 const CommandObserver& observer, TextSink& out, TextSink& err) {
     std::uint64_t total = 0;
-    for (const DryRunFileSystem::Piece& piece : pieces.Pieces()) {
-        out.Write(piece.name + L"\t" + std::to_wstring(piece.size) + L"\n");
+    const std::vector<std::string>& headings = observer.Headings();
+    for (std::size_t index = 0; index < pieces.Pieces().size(); ++index) {
+        const DryRunFileSystem::Piece& piece = pieces.Pieces()[index];
+        std::wstring line = piece.name + L"\t" + std::to_wstring(piece.size);
+        if (index < headings.size()) line += L"\t" + WideFromUtf8(headings[index]);
+        out.Write(line + L"\n");
         total += piece.size;
     }
     const std::size_t count = pieces.Pieces().size();
@@ -375,6 +458,8 @@ int Split(const Options& options, TextSink& out, TextSink& err, const Clock& clo
     request.m_nCutAt = options.cutAt;
     request.m_encoding = options.encoding;
     request.m_nPieceEncoding = options.pieceEncoding;
+    request.m_nNaming = options.naming;
+    request.m_headingPattern = options.headingPattern;
     SplitPlan plan;
     const bool quiet = options.verbosity == Verbosity::Quiet;
     const bool verbose = options.verbosity == Verbosity::Verbose;
@@ -382,6 +467,7 @@ int Split(const Options& options, TextSink& out, TextSink& err, const Clock& clo
     CommandObserver observer(out, err, options.source, verbose && !options.dryRun,
                              verbose || options.dryRun,
                              !quiet && err.IsTerminal() ? &progress : nullptr);
+    observer.ShowWarnings(!quiet);
     if (options.cutAt == CutAt::Byte && (verbose || options.dryRun)) {
         // A byte cut needs no encoding, but the user asked to be told it.
         TextReadStream source;
@@ -410,6 +496,42 @@ int Split(const Options& options, TextSink& out, TextSink& err, const Clock& clo
     return kExitSuccess;
 }
 
+// --list-chapters: each heading's line number and text on standard output,
+// the warnings and a count on standard error.
+int ListChaptersOf(const Options& options, TextSink& out, TextSink& err) {
+    SplitRequest request{options.source, L"", {options.mode}};
+    request.m_encoding = options.encoding;
+    request.m_headingPattern = options.headingPattern;
+    CommandObserver observer(out, err, options.source, false,
+                             options.verbosity == Verbosity::Verbose, nullptr);
+    observer.ShowWarnings(options.verbosity != Verbosity::Quiet);
+    std::variant<BookChapters, SplitResult> listed;
+    try {
+        listed = ListChapters(request, &observer);
+    } catch (const FileError& error) {
+        err.Write(error.GetText() + L"\n" + Describe(error));
+        return kExitFailure;
+    }
+    if (const SplitResult* ended = std::get_if<SplitResult>(&listed)) {
+        std::wstring why = observer.Why();
+        if (ended->m_nOutcome == SplitOutcome::EncodingUnknown)
+            why = EncodingUnknownLine(options.source);
+        err.Write(ended->m_notice.m_strText + L"\n" + why);
+        return kExitFailure;
+    }
+    std::size_t count = 0;
+    for (const Heading& heading : std::get<BookChapters>(listed).headings) {
+        if (heading.contents) continue;
+        out.Write(std::to_wstring(heading.line) + L"\t" + WideFromUtf8(heading.text) + L"\n");
+        ++count;
+    }
+    if (options.verbosity != Verbosity::Quiet) {
+        err.Write(L"quillan: " + std::to_wstring(count) +
+                  (count == 1 ? L" heading" : L" headings") + L" found\n");
+    }
+    return kExitSuccess;
+}
+
 }  // namespace
 
 int RunCommand(const std::vector<std::wstring>& arguments, TextSink& out, TextSink& err) {
@@ -430,6 +552,8 @@ int RunCommand(const std::vector<std::wstring>& arguments, TextSink& out, TextSi
         case Action::ShowVersion:
             out.Write(std::wstring(kVersionText));
             return kExitSuccess;
+        case Action::ListChapters:
+            return ListChaptersOf(*parsed.options, out, err);
         case Action::Split:
             break;
     }

@@ -1,6 +1,8 @@
 // The command-line face of the split engine:
 //   quillan [--size=KB | --parts=N | --chars=N] [--cut=byte|char|line]
 //           [--encoding=NAME] [--to=ENC] [--dry-run] SOURCE [OUTPUT]
+//   quillan --chapters=K [--name=index|title] [--heading=REGEX] SOURCE [OUTPUT]
+//   quillan --list-chapters [--heading=REGEX] [--encoding=NAME] SOURCE
 #pragma once
 
 #include <optional>
@@ -17,7 +19,7 @@ inline constexpr int kExitUsage = 2;
 // The split was interrupted (the program then ends as the signal would).
 inline constexpr int kExitInterrupted = 130;
 
-enum class Action { Split, ShowHelp, ShowVersion };
+enum class Action { Split, ListChapters, ShowHelp, ShowVersion };
 enum class Verbosity { Quiet, Normal, Verbose };
 
 struct Options {
@@ -30,6 +32,8 @@ struct Options {
     std::optional<TextEncoding> encoding;  // absent: detect it
     PieceEncoding pieceEncoding = PieceEncoding::Keep;
     bool dryRun = false;  // list the pieces, write nothing
+    PieceNaming naming = PieceNaming::Index;
+    std::optional<std::string> headingPattern;  // UTF-8; absent: the built-in one
 };
 
 struct ParsedCommandLine {

@@ -1,0 +1,114 @@
+// The chapter options: --chapters, --cut=chapter, --name, --heading and
+// --list-chapters.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+
+#include "CliDoubles.h"
+#include "CommandLine.h"
+#include "TempFolder.h"
+#include "WideText.h"
+
+namespace quillan::cli {
+namespace {
+
+using quillan::testing::Bytes;
+using quillan::testing::TempFolder;
+using quillan::testing::WriteBytes;
+using testing::Channel;
+using testing::RecordingSink;
+
+TEST(ParseCommandLine, ReadsAndRefusesTheChapterOptions) {
+    const ParsedCommandLine chapters =
+        ParseCommandLine({L"--chapters=3", L"--name=title", L"--heading=^第.+章", L"b.txt"});
+    ASSERT_TRUE(chapters.options.has_value()) << Utf8FromWide(chapters.error);
+    EXPECT_EQ(chapters.options->mode.m_nMode, SplitMode::Chapters);
+    EXPECT_EQ(chapters.options->mode.m_nValue, 3);
+    EXPECT_EQ(chapters.options->cutAt, CutAt::Chapter);
+    EXPECT_EQ(chapters.options->naming, PieceNaming::Title);
+    EXPECT_EQ(chapters.options->headingPattern, std::optional<std::string>("^第.+章"));
+
+    const ParsedCommandLine listing = ParseCommandLine({L"--list-chapters", L"b.txt"});
+    ASSERT_TRUE(listing.options.has_value());
+    EXPECT_EQ(listing.options->action, Action::ListChapters);
+
+    struct Refusal {
+        std::vector<std::wstring> arguments;
+        std::wstring names;  // what the error must name
+    };
+    const Refusal refusals[] = {
+        {{L"--heading=第(", L"b.txt"}, L"offset"},
+        {{L"--name=title", L"--size=10", L"b.txt"}, L"--cut=chapter"},
+        {{L"--chapters=1", L"--cut=line", L"b.txt"}, L"--cut"},
+        {{L"--chapters=1", L"--size=10", L"b.txt"}, L"--chapters"},
+        {{L"--name=chapter", L"b.txt"}, L"index or title"},
+        {{L"--list-chapters", L"b.txt", L"out/"}, L"SOURCE only"},
+    };
+    for (const Refusal& refusal : refusals) {
+        const ParsedCommandLine parsed = ParseCommandLine(refusal.arguments);
+        EXPECT_FALSE(parsed.options.has_value()) << Utf8FromWide(refusal.arguments[0]);
+        EXPECT_NE(parsed.error.find(refusal.names), std::wstring::npos)
+            << Utf8FromWide(parsed.error);
+    }
+}
+
+class ChapterOptionsTest : public ::testing::Test {
+protected:
+    int Run(std::vector<std::wstring> arguments) {
+        m_out = RecordingSink{false, Channel::Out};
+        m_err = RecordingSink{false, Channel::Err};
+        return RunCommand(arguments, m_out, m_err);
+    }
+
+    TempFolder m_books;
+    TempFolder m_pieces;
+    std::wstring m_source = m_books.Child(L"Story.txt");
+    RecordingSink m_out{false, Channel::Out};
+    RecordingSink m_err{false, Channel::Err};
+};
+
+const Bytes kBook =
+    "风云录\r\n\r\n第一章 山雨欲来\r\n　　天色暗了。\r\n\r\n第二章 风起\r\n　　他走了。\r\n";
+
+TEST_F(ChapterOptionsTest, ListingDryRunAndSplitAgree) {
+    WriteBytes(m_source, kBook);
+    ASSERT_EQ(Run({L"--list-chapters", m_source}), kExitSuccess) << Utf8FromWide(m_err.AllText());
+    EXPECT_EQ(m_out.AllText(), L"3\t第一章 山雨欲来\n6\t第二章 风起\n");
+    EXPECT_NE(m_err.AllText().find(L"2 headings"), std::wstring::npos);
+
+    ASSERT_EQ(Run({L"--dry-run", L"--chapters=1", L"--name=title", m_source, m_pieces.Prefix()}),
+              kExitSuccess);
+    const std::wstring prefix = m_pieces.Prefix();
+    EXPECT_EQ(m_out.Texts(), (std::vector<std::wstring>{
+                                 prefix + L"Story000 风云录.txt\t13\t风云录\n",
+                                 prefix + L"Story001 第一章 山雨欲来.txt\t49\t第一章 山雨欲来\n",
+                                 prefix + L"Story002 第二章 风起.txt\t38\t第二章 风起\n"}));
+
+    ASSERT_EQ(Run({L"--chapters=1", L"--name=title", m_source, m_pieces.Prefix()}), kExitSuccess);
+    std::vector<std::wstring> written;
+    for (const auto& entry : std::filesystem::directory_iterator(m_pieces.Path())) {
+#ifdef _WIN32
+        written.push_back(entry.path().filename().wstring() + L"\t" +
+                          std::to_wstring(entry.file_size()));
+#else
+        written.push_back(WideFromUtf8(entry.path().filename().string()) + L"\t" +
+                          std::to_wstring(entry.file_size()));
+#endif
+    }
+    std::sort(written.begin(), written.end());
+    EXPECT_EQ(written, (std::vector<std::wstring>{L"Story000 风云录.txt\t13",
+                                                  L"Story001 第一章 山雨欲来.txt\t49",
+                                                  L"Story002 第二章 风起.txt\t38"}));
+}
+
+TEST_F(ChapterOptionsTest, ABookWithoutHeadingsIsRefusedWithAWayOut) {
+    WriteBytes(m_source, "no heading\r\nat all\r\n");
+    EXPECT_EQ(Run({L"--chapters=1", m_source, m_pieces.Prefix()}), kExitFailure);
+    EXPECT_NE(m_err.AllText().find(L"--heading"), std::wstring::npos);
+    EXPECT_NE(m_err.AllText().find(L"--size"), std::wstring::npos);
+    EXPECT_EQ(Run({L"--chapters=0", m_source}), kExitFailure);
+    EXPECT_EQ(m_err.AllText().rfind(L"非法参数!", 0), 0u);
+}
+
+}  // namespace
+}  // namespace quillan::cli

@@ -4,14 +4,18 @@
 // same bytes, so figures from different machines compare the same input.
 // With --lf every line ends in a lone LF instead (19 to 139 bytes); its lines
 // hold the same characters as those of the CR LF book of the same seed.
+// With --headings a chapter heading (第 + Chinese numeral + 章 风起云涌)
+// stands every 300 to 3000 lines, and now and then a line that starts like
+// one but is none (第N次…).
 //
-//   quillan_bookgen [--lf] OUTPUT [BYTES [SEED]]
+//   quillan_bookgen [--lf] [--headings] OUTPUT [BYTES [SEED]]
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <fstream>
 #include <memory>
+#include <string>
 #include <string_view>
 
 namespace {
@@ -50,15 +54,64 @@ void MakeLine(Random& random, std::uint8_t* line, std::uint32_t length, std::str
     std::memcpy(line + length - endLength, lineEnd.data(), endLength);
 }
 
+// GBK bytes of the characters the headings are made of.
+constexpr std::string_view kDi = "\xB5\xDA";                              // 第
+constexpr std::string_view kZhang = "\xD5\xC2";                           // 章
+constexpr std::string_view kCi = "\xB4\xCE";                              // 次
+constexpr std::string_view kLing = "\xC1\xE3";                            // 零
+constexpr std::string_view kTitle = " \xB7\xE7\xC6\xF0\xD4\xC6\xD3\xBF";  // 风起云涌
+constexpr std::string_view kDigits[] = {"",         "\xD2\xBB", "\xB6\xFE", "\xC8\xFD",
+                                        "\xCB\xC4", "\xCE\xE5", "\xC1\xF9", "\xC6\xDF",
+                                        "\xB0\xCB", "\xBE\xC5"};             // 一 to 九
+constexpr std::string_view kUnits[] = {"\xC7\xA7", "\xB0\xD9", "\xCA\xAE"};  // 千 百 十
+
+// `number` (1 to 9999) in Chinese numerals, GBK: 十五, 一百零五, 一千二百.
+std::string ChineseNumeral(std::uint32_t number) {
+    const std::uint32_t places[] = {1000, 100, 10};
+    std::string numeral;
+    bool zero = false;
+    for (std::size_t at = 0; at < 3; ++at) {
+        const std::uint32_t digit = number / places[at] % 10;
+        if (digit == 0) {
+            zero = !numeral.empty();
+            continue;
+        }
+        if (zero) numeral += kLing;
+        zero = false;
+        // 十五, not 一十五, when the number starts with its tens.
+        if (!(places[at] == 10 && digit == 1 && numeral.empty())) numeral += kDigits[digit];
+        numeral += kUnits[at];
+    }
+    if (number % 10 != 0) {
+        if (zero) numeral += kLing;
+        numeral += kDigits[number % 10];
+    }
+    return numeral;
+}
+
 // Lines hold whole characters, so their lengths are even.
 std::uint32_t NextLineLength(Random& random) {
     constexpr std::uint32_t kChoices = (kLongestLine - kShortestLine) / 2 + 1;
     return kShortestLine + 2 * random.Below(kChoices);
 }
 
+// Puts a heading line (or a line that only starts like one) at `line`;
+// returns its length, line end included.
+std::uint32_t MakeHeading(std::uint8_t* line, std::uint32_t chapter, bool falseStart,
+                          std::string_view lineEnd) {
+    std::string text = std::string(kDi) + ChineseNumeral(chapter % 9999 + 1);
+    text += falseStart ? std::string(kCi) + std::string(kTitle)
+                       : std::string(kZhang) + std::string(kTitle);
+    text += lineEnd;
+    std::memcpy(line, text.data(), text.size());
+    return static_cast<std::uint32_t>(text.size());
+}
+
 bool WriteBook(std::ofstream& file, std::uint64_t size, std::uint64_t seed,
-               std::string_view lineEnd) {
+               std::string_view lineEnd, bool headings) {
     Random random(seed);
+    std::uint32_t chapter = 0;
+    std::uint32_t linesToHeading = 0;
     const auto block = std::make_unique<std::uint8_t[]>(kBlockSize + kLongestLine);
     std::size_t filled = 0;
     for (std::uint64_t written = 0; written < size;) {
@@ -68,7 +121,13 @@ bool WriteBook(std::ofstream& file, std::uint64_t size, std::uint64_t seed,
             NextLineLength(random) - 2 + static_cast<std::uint32_t>(lineEnd.size());
         // The last line is cut short so that the book has exactly `size` bytes.
         if (size - written < length) length = static_cast<std::uint32_t>(size - written);
-        if (length >= lineEnd.size()) {
+        if (headings && linesToHeading-- == 0 && size - written > kLongestLine) {
+            linesToHeading = 300 + random.Below(2701);
+            // One line in ten that looks like a heading is none.
+            const bool falseStart = random.Below(10) == 0;
+            length = MakeHeading(block.get() + filled, falseStart ? chapter : ++chapter, falseStart,
+                                 lineEnd);
+        } else if (length >= lineEnd.size()) {
             MakeLine(random, block.get() + filled, length, lineEnd);
         } else {
             block[filled] = '\n';
@@ -90,19 +149,26 @@ bool WriteBook(std::ofstream& file, std::uint64_t size, std::uint64_t seed,
 
 int main(int argc, char** argv) {
     const char* program = argv[0];
-    const bool lfOnly = argc > 1 && std::string_view(argv[1]) == "--lf";
-    if (lfOnly) {
-        --argc;
-        ++argv;
+    bool lfOnly = false;
+    bool headings = false;
+    for (; argc > 1 && std::string_view(argv[1]).starts_with("--"); --argc, ++argv) {
+        const std::string_view option = argv[1];
+        if (option == "--lf") {
+            lfOnly = true;
+        } else if (option == "--headings") {
+            headings = true;
+        } else {
+            break;
+        }
     }
     if (argc < 2 || argc > 4) {
-        std::fprintf(stderr, "usage: %s [--lf] OUTPUT [BYTES [SEED]]\n", program);
+        std::fprintf(stderr, "usage: %s [--lf] [--headings] OUTPUT [BYTES [SEED]]\n", program);
         return 2;
     }
     const std::uint64_t size = argc > 2 ? std::strtoull(argv[2], nullptr, 10) : kDefaultSize;
     const std::uint64_t seed = argc > 3 ? std::strtoull(argv[3], nullptr, 10) : kDefaultSeed;
     std::ofstream file(argv[1], std::ios::binary | std::ios::trunc);
-    const bool written = file && WriteBook(file, size, seed, lfOnly ? "\n" : "\r\n");
+    const bool written = file && WriteBook(file, size, seed, lfOnly ? "\n" : "\r\n", headings);
     file.close();
     if (!written || !file) {
         std::fprintf(stderr, "%s: cannot write the book\n", argv[1]);

@@ -3,6 +3,7 @@
 #include <pcre2.h>
 
 #include <limits>
+#include <memory>
 #include <new>
 #include <stdexcept>
 #include <string>
@@ -63,14 +64,48 @@ std::string CompileError(int error, PCRE2_SIZE offset) {
 
 // The pattern compiled in UTF mode, with JIT code where PCRE2 has JIT for
 // the machine (pcre2_match interprets it where not), or the error.
-std::variant<pcre2_code*, std::string> Compile(std::string_view pattern) {
+std::variant<pcre2_code*, std::string> Compile(std::string_view pattern,
+                                               std::uint32_t options = PCRE2_UTF,
+                                               std::uint32_t newline = PCRE2_NEWLINE_LF) {
+    struct ContextFree {
+        void operator()(pcre2_compile_context* context) const {
+            pcre2_compile_context_free(context);
+        }
+    };
+    const std::unique_ptr<pcre2_compile_context, ContextFree> context(
+        pcre2_compile_context_create(nullptr));
+    if (!context) throw std::bad_alloc();
+    pcre2_set_newline(context.get(), newline);
     int error = 0;
     PCRE2_SIZE offset = 0;
     pcre2_code* code =
-        pcre2_compile(Bytes(pattern), pattern.size(), PCRE2_UTF, &error, &offset, nullptr);
+        pcre2_compile(Bytes(pattern), pattern.size(), options, &error, &offset, context.get());
     if (!code) return CompileError(error, offset);
     pcre2_jit_compile(code, PCRE2_JIT_COMPLETE);
     return code;
+}
+
+// Whether a pattern finds in a run of lines, at the start of every line it
+// matches alone, a match as well: true when nothing in it can see where the
+// line ends and the next begins other than ^, $ and the characters
+// themselves, which the run's LFs answer as a line's ends do. It judges by
+// the pattern's text and errs towards no: a "(?" other than "(?:" or an
+// "(?i" setting, "(*", \A \z \Z \G \K, and a possessive quantifier make
+// it no, even where they are escaped or inside a class.
+bool SameAcrossLines(std::string_view pattern) {
+    static constexpr std::string_view kRefused[] = {"\\A", "\\z", "\\Z", "\\G", "\\K",
+                                                    "(*",  "*+",  "++",  "?+",  "}+"};
+    for (const std::string_view refused : kRefused) {
+        if (pattern.find(refused) != std::string_view::npos) return false;
+    }
+    for (std::size_t at = pattern.find("(?"); at != std::string_view::npos;
+         at = pattern.find("(?", at + 2)) {
+        const std::string_view rest = pattern.substr(at + 2);
+        if (!rest.starts_with(':') && !rest.starts_with("i)") && !rest.starts_with("i:")) {
+            return false;
+        }
+    }
+    return true;
 }
 
 std::string_view WithoutTrailingWhiteSpace(std::string_view line) {
@@ -336,7 +371,35 @@ HeadingPattern HeadingPattern::BuiltIn() {
 std::variant<HeadingPattern, std::string> HeadingPattern::Custom(std::string_view utf8Pattern) {
     auto compiled = Compile(utf8Pattern);
     if (auto* error = std::get_if<std::string>(&compiled)) return std::move(*error);
-    return HeadingPattern(std::get<pcre2_code*>(compiled), false);
+    HeadingPattern pattern(std::get<pcre2_code*>(compiled), false);
+    if (SameAcrossLines(utf8Pattern)) {
+        // Bytes that are no UTF-8 match nothing, as in a line, rather than
+        // the whole run being checked before every search.
+        constexpr std::uint32_t kOptions = PCRE2_UTF | PCRE2_MULTILINE | PCRE2_MATCH_INVALID_UTF;
+        auto lf = Compile(utf8Pattern, kOptions, PCRE2_NEWLINE_LF);
+        auto crLf = Compile(utf8Pattern, kOptions, PCRE2_NEWLINE_CRLF);
+        auto* const* lfCode = std::get_if<pcre2_code*>(&lf);
+        auto* const* crLfCode = std::get_if<pcre2_code*>(&crLf);
+        if (lfCode) pattern.m_acrossLines.reset(*lfCode);
+        if (crLfCode) pattern.m_acrossCrLfLines.reset(*crLfCode);
+        if (lfCode && crLfCode) {
+            pattern.m_acrossLinesMatch.reset(pcre2_match_data_create(1, nullptr));
+            if (!pattern.m_acrossLinesMatch) throw std::bad_alloc();
+        } else {
+            pattern.m_acrossLines.reset();
+        }
+    }
+    return pattern;
+}
+
+std::optional<std::size_t> HeadingPattern::FindAcrossLines(std::string_view lines, std::size_t from,
+                                                           LineEnd lineEnd) const {
+    pcre2_code* const code =
+        lineEnd == LineEnd::CrLf ? m_acrossCrLfLines.get() : m_acrossLines.get();
+    const int found =
+        pcre2_match(code, Bytes(lines), lines.size(), from, 0, m_acrossLinesMatch.get(), nullptr);
+    if (found <= 0) return std::nullopt;
+    return pcre2_get_ovector_pointer(m_acrossLinesMatch.get())[0];
 }
 
 std::optional<HeadingMatch> HeadingPattern::Match(std::string_view line) const {

@@ -20,6 +20,9 @@ namespace quillan {
 
 enum class HeadingKind { Chapter, Volume, Keyword };
 
+// How the lines of a text searched at once end.
+enum class LineEnd { Lf, CrLf };
+
 struct HeadingMatch {
     HeadingKind kind;
     // The chapter or volume number written in it, for 第N章 / 第N卷 forms
@@ -48,6 +51,20 @@ public:
     // than 40 characters, which a user may want to be warned of.
     bool RejectedOnlyForLength(std::string_view line) const;
 
+    // Whether FindAcrossLines can be asked: a custom pattern whose matches
+    // cannot depend on where a line's text ends (no \A, \z, \G, \K,
+    // lookaround, atomic or possessive parts, verbs or option settings).
+    bool SearchesAcrossLines() const { return m_acrossLines != nullptr; }
+    // One search over many lines: `lines` in UTF-8 (bytes that are no UTF-8
+    // match nothing), each ended by a line end but the last. The offset of the first place
+    // at or after `from` where the pattern matches, its lines taken as the
+    // text around it; a line that Match takes holds such a place, so the
+    // lines before the place found are no headings. Nothing when there is
+    // no place. With LineEnd::CrLf the lines end in CR LF and hold no other
+    // CR.
+    std::optional<std::size_t> FindAcrossLines(std::string_view lines, std::size_t from,
+                                               LineEnd lineEnd) const;
+
 private:
     struct CodeFree {
         void operator()(pcre2_real_code_8* code) const;
@@ -68,6 +85,10 @@ private:
     std::unique_ptr<pcre2_real_code_8, CodeFree> m_code;
     std::unique_ptr<pcre2_real_match_data_8, MatchDataFree> m_matchData;
     bool m_builtIn;
+    // The custom pattern compiled for many lines at once, where it can be.
+    std::unique_ptr<pcre2_real_code_8, CodeFree> m_acrossLines;      // lines ending in LF
+    std::unique_ptr<pcre2_real_code_8, CodeFree> m_acrossCrLfLines;  // in CR LF
+    std::unique_ptr<pcre2_real_match_data_8, MatchDataFree> m_acrossLinesMatch;
 };
 
 // The number that Chinese numerals write: 〇零一二两三四五六七八九十百千万 and

@@ -1,8 +1,14 @@
 #include "Chapters.h"
 
 #include <algorithm>
+#include <array>
+#include <bit>
 #include <cstring>
 #include <memory>
+
+#if defined(__SSE2__) || defined(_M_X64)
+#include <emmintrin.h>
+#endif
 
 #include "LineEnds.h"
 #include "TextConverter.h"
@@ -22,15 +28,126 @@ bool IsWhite(char32_t c) {
 
 // The characters a built-in heading begins with, after white space and an
 // opening bracket or '#': 第, the first characters of the keywords, and
-// the C of "Chapter" and "Ch.".
+// the C or c of "Chapter" and "Ch.".
 bool MayBeginHeading(char32_t c) {
     static constexpr char32_t kFirst[] = {U'第', U'序', U'楔', U'引', U'前', U'正', U'尾', U'后',
-                                          U'终', U'大', U'番', U'完', U'上', U'卷', U'C'};
+                                          U'终', U'大', U'番', U'完', U'上', U'卷', U'C',  U'c'};
     return std::find(std::begin(kFirst), std::end(kFirst), c) != std::end(kFirst);
 }
 
 bool IsOpeningMark(char32_t c) {
     return c == U'【' || c == U'「' || c == U'『' || c == U'〖' || c == U'#';
+}
+
+// Whether a line that begins with `c` needs a closer look from the built-in
+// rules: it may be blank or a heading. Most lines begin with none of these
+// characters, so the answer for the basic plane is kept in a table.
+bool MattersAtLineStart(char32_t c) {
+    static const std::vector<bool> kMatters = [] {
+        std::vector<bool> matters(0x10000);
+        for (char32_t at = 0; at < matters.size(); ++at) {
+            matters[at] = IsWhite(at) || IsOpeningMark(at) || MayBeginHeading(at);
+        }
+        return matters;
+    }();
+    return c < kMatters.size() && kMatters[c];
+}
+
+// The LFs of up to 64 bytes, as bits from bit 0 for the first byte.
+std::uint64_t LineFeedMask(const std::uint8_t* bytes, std::size_t count) {
+    std::uint64_t mask = 0;
+#if defined(__SSE2__) || defined(_M_X64)
+    if (count == 64) {
+        const __m128i lineFeed = _mm_set1_epi8(static_cast<char>(kLineFeed));
+        for (int part = 0; part < 4; ++part) {
+            const __m128i chunk =
+                _mm_loadu_si128(reinterpret_cast<const __m128i*>(bytes + 16 * part));
+            const auto found =
+                static_cast<std::uint32_t>(_mm_movemask_epi8(_mm_cmpeq_epi8(chunk, lineFeed)));
+            mask |= static_cast<std::uint64_t>(found) << (16 * part);
+        }
+        return mask;
+    }
+#endif
+    for (std::size_t at = 0; at < count; ++at) {
+        if (bytes[at] == kLineFeed) mask |= std::uint64_t{1} << at;
+    }
+    return mask;
+}
+
+// The LFs of a block of a byte encoding, found 64 bytes at a time.
+class LineFeedScanner {
+public:
+    LineFeedScanner(const std::uint8_t* bytes, std::size_t count)
+        : m_bytes(bytes), m_nCount(count) {}
+
+    // The first LF at or after `from`.
+    std::optional<std::size_t> Next(std::size_t from) {
+        while (from < m_nCount) {
+            if (!m_loaded || from < m_nBase || from >= m_nBase + 64) Load(from);
+            const std::uint64_t ahead = m_mask >> (from - m_nBase);
+            if (ahead != 0) return from + static_cast<std::size_t>(std::countr_zero(ahead));
+            from = m_nBase + 64;
+        }
+        return std::nullopt;
+    }
+
+private:
+    void Load(std::size_t base) {
+        m_loaded = true;
+        m_nBase = base;
+        m_mask = LineFeedMask(m_bytes + base, std::min<std::size_t>(64, m_nCount - base));
+    }
+
+    const std::uint8_t* const m_bytes;
+    const std::size_t m_nCount;
+    std::size_t m_nBase = 0;
+    std::uint64_t m_mask = 0;  // the LFs of the 64 bytes from m_nBase, bit 0 first
+    bool m_loaded = false;
+};
+
+struct LineEndCount {
+    std::size_t lineFeeds = 0;
+    std::size_t carriageReturns = 0;
+};
+
+LineEndCount LineEndsIn(const std::uint8_t* bytes, std::size_t count) {
+    LineEndCount ends;
+    std::size_t at = 0;
+#if defined(__SSE2__) || defined(_M_X64)
+    const __m128i lineFeed = _mm_set1_epi8(static_cast<char>(kLineFeed));
+    const __m128i carriageReturn = _mm_set1_epi8(static_cast<char>(kCarriageReturn));
+    for (; at + 16 <= count; at += 16) {
+        const __m128i chunk = _mm_loadu_si128(reinterpret_cast<const __m128i*>(bytes + at));
+        const auto feeds =
+            static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(chunk, lineFeed)));
+        const auto returns =
+            static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(chunk, carriageReturn)));
+        ends.lineFeeds += static_cast<std::size_t>(std::popcount(feeds));
+        ends.carriageReturns += static_cast<std::size_t>(std::popcount(returns));
+    }
+#endif
+    for (; at < count; ++at) {
+        ends.lineFeeds += bytes[at] == kLineFeed;
+        ends.carriageReturns += bytes[at] == kCarriageReturn;
+    }
+    return ends;
+}
+
+// Whether [bytes, bytes + count) of UTF-8 holds anything but line ends and
+// white space.
+bool HoldsText(const std::uint8_t* bytes, std::size_t count) {
+    for (std::size_t at = 0; at < count;) {
+        const std::uint8_t byte = bytes[at];
+        if (byte == kLineFeed || byte == ' ' || byte == '\t' || byte == kCarriageReturn) {
+            ++at;
+            continue;
+        }
+        const std::string_view rest(reinterpret_cast<const char*>(bytes) + at, count - at);
+        if (!rest.starts_with("\u3000") && !rest.starts_with("\uFEFF")) return true;
+        at += 3;
+    }
+    return false;
 }
 
 // Code points of the characters of a text in its encoding; a two-byte
@@ -120,6 +237,30 @@ std::string TrimWhite(std::string_view utf8) {
     return std::string(utf8.substr(from, lastKept - from));
 }
 
+// For GB18030 and Big5: whether a line that begins with two given bytes
+// needs a closer look, as MattersAtLineStart says of their character; asked
+// once for each pair met and kept in bits, so that the answers stay in the
+// processor's nearest cache. A pair that is no whole character does.
+class TwoByteStarts {
+public:
+    bool Matters(CodePoints& codePoints, TextEncoding encoding, const std::uint8_t* bytes) {
+        const std::size_t key = static_cast<std::size_t>(bytes[0]) << 8 | bytes[1];
+        const std::uint64_t bit = std::uint64_t{1} << (key % 64);
+        if ((m_known[key / 64] & bit) == 0) {
+            const Character character = CharacterAt(encoding, bytes, 2);
+            const bool matters = character.length != 2 || !character.valid ||
+                                 MattersAtLineStart(codePoints.At(bytes, character));
+            m_known[key / 64] |= bit;
+            if (matters) m_matters[key / 64] |= bit;
+        }
+        return (m_matters[key / 64] & bit) != 0;
+    }
+
+private:
+    std::array<std::uint64_t, 1024> m_known{};
+    std::array<std::uint64_t, 1024> m_matters{};
+};
+
 // Reads the lines of a text in order and keeps what the chapters need.
 class ChapterReader {
 public:
@@ -132,27 +273,44 @@ public:
                        : TextConverter::Open(encoding, PieceEncoding::Utf8)),
           m_codePoints(encoding, m_toUtf8.get()) {}
 
-    // The next stretch of text, from the offset `start`.
-    void Take(std::uint64_t start, const std::uint8_t* bytes, std::size_t count) {
+    // The next stretch of text, from the offset `start`. With `crLf`, it is
+    // stored bytes in which every LF follows a CR, the pair one LF of text.
+    void Take(std::uint64_t start, const std::uint8_t* bytes, std::size_t count, bool crLf) {
         const std::uint32_t step = IsUtf16(m_encoding) ? 2 : 1;
+        LineFeedScanner scanner(bytes, count);
+        const std::optional<std::size_t> searchedTo = LinesSearchedAtOnce(bytes, count, crLf);
+        m_nDropped = 0;
         std::size_t at = 0;
         while (at < count) {
-            const std::optional<std::size_t> lineFeed = NextLineFeed(start, bytes, at, count);
-            const std::size_t end = lineFeed ? *lineFeed : count;
+            // The first line of the book is kept apart, so it is looked at alone.
+            if (!m_carrying && !m_book.firstLine.empty()) {
+                if (searchedTo && at <= *searchedTo) {
+                    at = SkipToPossibleHeading(start, bytes, at, *searchedTo, crLf);
+                } else if (m_builtIn && step == 1) {
+                    at = SkipPlainLines(start, bytes, at, count, crLf);
+                }
+                if (at >= count) return;
+            }
+            const std::optional<std::size_t> lineFeed =
+                step == 1 ? scanner.Next(at) : NextUtf16LineFeed(start, bytes, at, count);
+            // The line's text, without the CR of a CR LF.
+            const std::size_t end = lineFeed ? *lineFeed - (crLf ? 1 : 0) : count;
             if (!lineFeed || m_carrying) {
                 // A line that the block cuts short waits in m_head.
                 Append(bytes + at, end - at);
                 m_carrying = !lineFeed;
                 if (!lineFeed) return;
                 m_line = m_head;
+                EndLine();
             } else {
                 m_line = std::string_view(reinterpret_cast<const char*>(bytes) + at,
                                           std::min(kLineHead, end - at));
                 m_truncated = end - at > kLineHead;
+                EndLine();
             }
-            EndLine();
-            at = end + step;
-            m_nLineStart = start + at;
+            at = *lineFeed + step;
+            if (crLf) ++m_nDropped;
+            m_nLineStart = start + at - m_nDropped;
         }
     }
 
@@ -168,15 +326,14 @@ public:
     bool TextAfterLastHeading() const { return m_textSinceHeading; }
 
 private:
-    std::optional<std::size_t> NextLineFeed(std::uint64_t start, const std::uint8_t* bytes,
-                                            std::size_t from, std::size_t count) const {
+    // A line feed of UTF-16 is the unit 000A at an even offset.
+    std::optional<std::size_t> NextUtf16LineFeed(std::uint64_t start, const std::uint8_t* bytes,
+                                                 std::size_t from, std::size_t count) const {
         for (std::size_t at = from; at < count;) {
             const void* found = std::memchr(bytes + at, kLineFeed, count - at);
             if (found == nullptr) return std::nullopt;
             const auto index =
                 static_cast<std::size_t>(static_cast<const std::uint8_t*>(found) - bytes);
-            if (!IsUtf16(m_encoding)) return index;
-            // A line feed of UTF-16 is the unit 000A at an even offset.
             const bool little = m_encoding == TextEncoding::Utf16Le;
             const std::uint64_t offset = start + index;
             if (little && offset % 2 == 0 && index + 1 < count && bytes[index + 1] == 0)
@@ -185,6 +342,97 @@ private:
             at = index + 1;
         }
         return std::nullopt;
+    }
+
+    // For a custom pattern over UTF-8, the end of the block's whole lines,
+    // its last LF, when they are searched at once: when no CR stands among
+    // them but in a CR LF, since a line's end drops it but a search across
+    // lines would meet it.
+    std::optional<std::size_t> LinesSearchedAtOnce(const std::uint8_t* bytes, std::size_t count,
+                                                   bool crLf) const {
+        if (m_encoding != TextEncoding::Utf8 || !m_pattern.SearchesAcrossLines()) {
+            return std::nullopt;
+        }
+        const std::size_t lastLineFeed =
+            std::string_view(reinterpret_cast<const char*>(bytes), count).rfind('\n');
+        if (lastLineFeed == std::string_view::npos) return std::nullopt;
+        const LineEndCount ends = LineEndsIn(bytes, lastLineFeed + 1);
+        if (ends.carriageReturns != (crLf ? ends.lineFeeds : 0)) return std::nullopt;
+        return lastLineFeed;
+    }
+
+    // Moves past the lines from `at` on that the custom pattern cannot
+    // match, by one search over the lines up to `lastLineFeed`, counting
+    // them and noting whether they hold text; returns the start of the line
+    // where the search found a match, or of the line after the last LF.
+    std::size_t SkipToPossibleHeading(std::uint64_t start, const std::uint8_t* bytes,
+                                      std::size_t at, std::size_t lastLineFeed, bool crLf) {
+        const std::string_view lines(reinterpret_cast<const char*>(bytes),
+                                     lastLineFeed - (crLf ? 1 : 0));
+        const std::optional<std::size_t> found =
+            m_pattern.FindAcrossLines(lines, at, crLf ? LineEnd::CrLf : LineEnd::Lf);
+        std::size_t lineStart = lastLineFeed + 1;
+        if (found) {
+            // The line of the match: from just after the last LF before it.
+            lineStart = at;
+            if (*found > at) {
+                const std::size_t before = lines.rfind('\n', *found - 1);
+                if (before != std::string_view::npos && before >= at) lineStart = before + 1;
+            }
+        }
+        if (lineStart == at) return at;
+        const std::size_t lineFeeds = LineEndsIn(bytes + at, lineStart - at).lineFeeds;
+        m_nLine += lineFeeds;
+        if (crLf) m_nDropped += lineFeeds;
+        if (HoldsText(bytes + at, lineStart - at)) m_textSinceHeading = true;
+        m_nLineStart = start + lineStart - m_nDropped;
+        return lineStart;
+    }
+
+    // Moves past the whole lines from `at` on that are plain text by their
+    // first character, neither blank nor a heading of the built-in rules,
+    // taking the block's LFs 64 at a time; returns the start of the first
+    // line that needs a closer look, or of the line the block cuts short.
+    std::size_t SkipPlainLines(std::uint64_t start, const std::uint8_t* bytes, std::size_t at,
+                               std::size_t count, bool crLf) {
+        std::size_t lineStart = at;
+        std::size_t passed = 0;
+        for (std::size_t base = at; base < count; base += 64) {
+            std::uint64_t lineFeeds =
+                LineFeedMask(bytes + base, std::min<std::size_t>(64, count - base));
+            for (; lineFeeds != 0; lineFeeds &= lineFeeds - 1) {
+                if (!IsPlainText(bytes + lineStart, count - lineStart)) goto lookCloser;
+                ++passed;
+                lineStart = base + static_cast<std::size_t>(std::countr_zero(lineFeeds)) + 1;
+            }
+        }
+    lookCloser:
+        if (passed == 0) return at;
+        m_nLine += passed;
+        if (crLf) m_nDropped += passed;
+        m_textSinceHeading = true;
+        m_nLineStart = start + lineStart - m_nDropped;
+        return lineStart;
+    }
+
+    // Whether a whole line, followed by its line end in [bytes, bytes +
+    // count), is plain text by its first character.
+    bool IsPlainText(const std::uint8_t* bytes, std::size_t count) {
+        const std::uint8_t lead = bytes[0];
+        if (lead < 0x80) return lead != kLineFeed && !MattersAtLineStart(lead);
+        if (m_encoding == TextEncoding::Utf8) return !MattersAtLineStart(FirstOfUtf8(bytes, count));
+        return !m_twoByteStarts.Matters(m_codePoints, m_encoding, bytes);
+    }
+
+    // The code point that UTF-8 bytes begin with, read without checking
+    // them: where they are no character, whatever it gives is a character
+    // that matters no more than the U+FFFD they stand for.
+    static char32_t FirstOfUtf8(const std::uint8_t* bytes, std::size_t count) {
+        const std::uint8_t lead = bytes[0];
+        if (lead >= 0xF0) return 0x10000;  // beyond the plane where anything matters
+        const std::size_t length = lead >= 0xE0 ? 3 : 2;
+        if (count < length) return 0xFFFD;
+        return CodePoints::DecodeUtf8(bytes, static_cast<std::uint32_t>(length));
     }
 
     void Append(const std::uint8_t* bytes, std::size_t count) {
@@ -286,10 +534,12 @@ private:
     CodePoints m_codePoints;
     ConvertedText m_converted;
     BookChapters m_book;
-    std::string m_head;        // the first bytes of a line that a block cut short
-    bool m_carrying = false;   // m_head holds the start of the line being read
-    std::string_view m_line;   // the first bytes of the line looked at
-    bool m_truncated = false;  // the line is longer than m_line
+    TwoByteStarts m_twoByteStarts;
+    std::size_t m_nDropped = 0;  // the CRs of CR LFs before the line, in this block
+    std::string m_head;          // the first bytes of a line that a block cut short
+    bool m_carrying = false;     // m_head holds the start of the line being read
+    std::string_view m_line;     // the first bytes of the line looked at
+    bool m_truncated = false;    // the line is longer than m_line
     std::uint64_t m_nLineStart = 0;
     std::uint64_t m_nLine = 0;
     bool m_textSinceHeading = false;
@@ -350,11 +600,17 @@ BookChapters FindChapters(TextReadStream& source, bool translate, TextEncoding e
         const SourceBlock block = ReadSourceBlock(source, room, nullptr, translate);
         if (block.count == 0) break;
         if (listener) listener(block.rawBytesRead);
-        std::uint32_t count = kept + (block.stored ? FoldLineEnds(room, block.count) : block.text);
+        if (block.stored) {
+            // Every LF of the block follows a CR: read as it is stored.
+            reader.Take(start, buffer.get(), block.count, true);
+            start += block.text;
+            continue;
+        }
+        std::uint32_t count = kept + block.text;
         // UTF-16 is looked at in whole units.
         kept = IsUtf16(encoding) ? count % 2 : 0;
         count -= kept;
-        reader.Take(start, buffer.get(), count);
+        reader.Take(start, buffer.get(), count, false);
         start += count;
         if (kept != 0) buffer[0] = buffer[count];
     }

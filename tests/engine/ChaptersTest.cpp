@@ -229,5 +229,126 @@ TEST_F(ChaptersTest, ListsTheHeadingsWithTheirLineNumbers) {
                          {4, "第一卷 江湖"}, {6, "第一章 山雨欲来"}, {9, "第二章 风起"}}));
 }
 
+// A custom pattern is searched over many lines of UTF-8 at once, and
+// matched line by line in other encodings: both must find the same lines.
+TEST_F(ChaptersTest, FindsTheSameHeadingsWithACustomPatternInEveryEncoding) {
+    // Headings among long runs of text, blank lines of ideographic spaces,
+    // a heading with a stray CR at its end, two headings that follow each
+    // other closely, and text across the 256 KiB blocks.
+    Bytes book = Book({"风云录", ""});
+    std::vector<std::uint64_t> headingLines;
+    std::uint64_t line = 2;
+    for (int chapter = 1; book.size() < 700000; ++chapter) {
+        const bool strayCarriageReturn = chapter == 3;
+        book +=
+            "第 " + std::to_string(chapter) + " 章" + (strayCarriageReturn ? "\r" : "") + "\r\n";
+        headingLines.push_back(++line);
+        if (chapter % 5 == 0) continue;  // the next heading follows at once
+        for (int text = 0; text < 40 + chapter % 300; ++text) {
+            book += text % 9 == 0 ? "　　\r\n" : "　　他说第二天再来，章法全无。\r\n";
+            ++line;
+        }
+    }
+    struct Case {
+        const char* pattern;
+        bool everyHeading;  // it finds every heading line above, and nothing else
+    };
+    const Case cases[] = {
+        {"^第 \\d+ 章$", true},
+        {"第\\s*\\d+\\s*章", true},   // \s may run across lines in one search
+        {"(?<!x)^第 \\d+ 章", true},  // a lookbehind: searched line by line
+        {"章", false},
+        {"^\\s*$", false},
+    };
+    // The text read from a book, a CR LF read as one LF.
+    auto folded = [](const Bytes& bytes) {
+        Bytes text;
+        for (std::size_t at = 0; at < bytes.size(); ++at) {
+            if (bytes.compare(at, 2, "\r\n") != 0) text += bytes[at];
+        }
+        return text;
+    };
+    auto listed = [&](const Bytes& bytes, const char* pattern, bool utf8) {
+        WriteBytes(m_source, bytes);
+        SplitRequest request{m_source, L"", {{SplitMode::Chapters, 1}}};
+        request.m_headingPattern = pattern;
+        std::variant<BookChapters, SplitResult> chapters = ListChapters(request);
+        EXPECT_TRUE(std::holds_alternative<BookChapters>(chapters)) << pattern;
+        std::vector<std::tuple<std::uint64_t, std::string, bool, bool>> headings;
+        if (!std::holds_alternative<BookChapters>(chapters)) return headings;
+        const Bytes text = utf8 ? folded(bytes) : Bytes();
+        for (const Heading& heading : std::get<BookChapters>(chapters).headings) {
+            headings.emplace_back(heading.line, heading.text, heading.followsHeadingClosely,
+                                  heading.contents);
+            if (!utf8) continue;
+            // Its offset is where its line starts in the text.
+            const std::size_t start = heading.offset;
+            EXPECT_TRUE(start == 0 || text[start - 1] == '\n') << pattern << " " << start;
+            const Bytes line = text.substr(start, text.find('\n', start) - start);
+            EXPECT_NE(line.find(heading.text), Bytes::npos)
+                << pattern << " at line " << heading.line;
+        }
+        return headings;
+    };
+    // The same book with LF line ends, but for the stray CR.
+    for (const Bytes& lines : {book, folded(book)}) {
+        for (const Case& c : cases) {
+            const auto inUtf8 = listed(lines, c.pattern, true);
+            EXPECT_EQ(inUtf8, listed(InGb18030(lines), c.pattern, false)) << c.pattern;
+            if (!c.everyHeading) continue;
+            std::vector<std::uint64_t> numbers;
+            for (const auto& heading : inUtf8) numbers.push_back(std::get<0>(heading));
+            EXPECT_EQ(numbers, headingLines) << c.pattern;
+        }
+    }
+}
+
+// Most lines are passed over by their first character alone; UTF-16 is
+// read line by line, so the three encodings must agree.
+TEST_F(ChaptersTest, FindsTheSameBuiltInHeadingsInEveryEncoding) {
+    // Lines that begin plainly, and now and then one that needs a closer look.
+    const char* const kLines[] = {"他说第二天再来。",
+                                  "雨停了。",
+                                  "Rain.",
+                                  "他说第二天再来。",
+                                  "雨停了。",
+                                  "Rain.",
+                                  "他说第二天再来。",
+                                  "第二天清晨，雨停了。",
+                                  "　　",
+                                  "Chapter and verse.",
+                                  "　　天色暗了下来。",
+                                  "序幕拉开了。",
+                                  ""};
+    Bytes book = Book({"风云录", ""});
+    std::vector<std::uint64_t> headingLines;
+    std::uint64_t line = 2;
+    for (int chapter = 1; book.size() < 600000; ++chapter) {
+        book += Book({("第" + std::to_string(chapter) + "章 风起").c_str()});
+        headingLines.push_back(++line);
+        for (int text = 0; text < 30 + chapter % 400; ++text) {
+            book += Book({kLines[(text + chapter) % std::size(kLines)]});
+            ++line;
+        }
+    }
+    const Bytes encoded[] = {book, InGb18030(book), InUtf16(book)};
+    std::vector<std::vector<std::pair<std::uint64_t, std::string>>> found;
+    for (const Bytes& bytes : encoded) {
+        WriteBytes(m_source, bytes);
+        SplitRequest request{m_source, L"", {{SplitMode::Chapters, 1}}};
+        std::variant<BookChapters, SplitResult> chapters = ListChapters(request);
+        ASSERT_TRUE(std::holds_alternative<BookChapters>(chapters));
+        found.emplace_back();
+        for (const Heading& heading : std::get<BookChapters>(chapters).headings) {
+            found.back().emplace_back(heading.line, heading.text);
+        }
+    }
+    EXPECT_EQ(found[0], found[1]);
+    EXPECT_EQ(found[0], found[2]);
+    std::vector<std::uint64_t> lines;
+    for (const auto& heading : found[0]) lines.push_back(heading.first);
+    EXPECT_EQ(lines, headingLines);
+}
+
 }  // namespace
 }  // namespace quillan

@@ -395,24 +395,31 @@ private:
     // line that needs a closer look, or of the line the block cuts short.
     std::size_t SkipPlainLines(std::uint64_t start, const std::uint8_t* bytes, std::size_t at,
                                std::size_t count, bool crLf) {
-        std::size_t lineStart = at;
-        std::size_t passed = 0;
+        const PlainLines plain = PlainLinesFrom(bytes, at, count);
+        if (plain.count == 0) return at;
+        m_nLine += plain.count;
+        if (crLf) m_nDropped += plain.count;
+        m_textSinceHeading = true;
+        m_nLineStart = start + plain.end - m_nDropped;
+        return plain.end;
+    }
+
+    struct PlainLines {
+        std::size_t count = 0;
+        std::size_t end = 0;  // the start of the line after them
+    };
+    PlainLines PlainLinesFrom(const std::uint8_t* bytes, std::size_t at, std::size_t count) {
+        PlainLines plain{0, at};
         for (std::size_t base = at; base < count; base += 64) {
             std::uint64_t lineFeeds =
                 LineFeedMask(bytes + base, std::min<std::size_t>(64, count - base));
             for (; lineFeeds != 0; lineFeeds &= lineFeeds - 1) {
-                if (!IsPlainText(bytes + lineStart, count - lineStart)) goto lookCloser;
-                ++passed;
-                lineStart = base + static_cast<std::size_t>(std::countr_zero(lineFeeds)) + 1;
+                if (!IsPlainText(bytes + plain.end, count - plain.end)) return plain;
+                ++plain.count;
+                plain.end = base + static_cast<std::size_t>(std::countr_zero(lineFeeds)) + 1;
             }
         }
-    lookCloser:
-        if (passed == 0) return at;
-        m_nLine += passed;
-        if (crLf) m_nDropped += passed;
-        m_textSinceHeading = true;
-        m_nLineStart = start + lineStart - m_nDropped;
-        return lineStart;
+        return plain;
     }
 
     // Whether a whole line, followed by its line end in [bytes, bytes +

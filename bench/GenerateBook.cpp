@@ -51,6 +51,9 @@ void MakeLine(Random& random, std::uint8_t* line, std::uint32_t length, std::str
         line[at] = static_cast<std::uint8_t>(0xB0 + random.Below(0xF7 - 0xB0 + 1));
         line[at + 1] = static_cast<std::uint8_t>(0xA1 + random.Below(0xFE - 0xA1 + 1));
     }
+    // A line cut short to an odd count of characters' bytes ends in a full
+    // stop, not half a character, so that the book stays valid GBK.
+    if ((length - endLength) % 2 != 0) line[length - endLength - 1] = '.';
     std::memcpy(line + length - endLength, lineEnd.data(), endLength);
 }
 

@@ -15,9 +15,9 @@
 #                           CR LF line ends, BYTES:lf for LF only (default
 #                           "5000000 20000000 100000000 1073741824 1073741824:lf")
 #   QUILLAN_BENCH_RUNS      rounds for a book that is not big, at least 5
-#                           (default 32, two per command)
-#   QUILLAN_BENCH_BIG_RUNS  rounds for a big book, at least 5 (default 16,
-#                           one per command)
+#                           (default 20, one per command)
+#   QUILLAN_BENCH_BIG_RUNS  rounds for a big book, at least 5 (default 5; a
+#                           round of the 1 GiB book takes about half a minute)
 #   QUILLAN_BENCH_BIG_BYTES the size from which a book is big (default 1073741824)
 #   QUILLAN_BENCH_DIR       scratch folder (default build/bench-work); removed at the end
 #                           if this run made it, else only what this run put there
@@ -27,8 +27,8 @@ set -euo pipefail
 
 root=$(cd "$(dirname "$0")/.." && pwd)
 read -r -a books <<<"${QUILLAN_BENCH_BOOKS:-5000000 20000000 100000000 1073741824 1073741824:lf}"
-runs=${QUILLAN_BENCH_RUNS:-32}
-big_runs=${QUILLAN_BENCH_BIG_RUNS:-16}
+runs=${QUILLAN_BENCH_RUNS:-20}
+big_runs=${QUILLAN_BENCH_BIG_RUNS:-5}
 big_bytes=${QUILLAN_BENCH_BIG_BYTES:-1073741824}
 work=${QUILLAN_BENCH_DIR:-$root/build/bench-work}
 report=${QUILLAN_BENCH_REPORT:-$root/docs/PERFORMANCE.md}
@@ -66,7 +66,7 @@ cleanup() {
     if ((made_work)); then
         rm -rf "$work"
     else
-        rm -rf "$out" "$results" "$work/round.csv" "$work/rss" "$work"/book-*.txt
+        rm -rf "$out" "$results" "$work/round.csv" "$work/rss" "$work"/book-*.txt "$work"/utf8-*.txt
     fi
 }
 trap cleanup EXIT
@@ -93,8 +93,14 @@ names=(
     "quillan --size=500 --cut=line --encoding=gbk"
     "quillan --size=500 --to=utf-8 --encoding=gbk"
     "iconv -f GB18030 -t UTF-8 book > copy"
+    "quillan --chapters=1 --encoding=gbk"
+    "quillan --size=500 --cut=chapter --encoding=gbk"
+    "quillan --list-chapters --heading=P (UTF-8 book)"
+    "grep -cP P (UTF-8 book)"
     "cat book > copy again"
 )
+# The chapter heading pattern of --list-chapters and grep: a plain 第…章.
+heading_pattern='第[一二三四五六七八九十百千零〇两]+章'
 cat_floor="cat (faster of the round's two)"
 modes=(--size=500 --parts=10 --chars=200000 --parts=2)
 # quillan mode|peer|times: the pairs whose ratios are reported, on wall-clock
@@ -105,6 +111,9 @@ pairs=(
     "quillan --size=500 --cut=char --encoding=gbk|quillan --size=500|wall"
     "quillan --size=500 --cut=line --encoding=gbk|quillan --size=500|wall"
     "quillan --size=500 --to=utf-8 --encoding=gbk|iconv -f GB18030 -t UTF-8 book > copy|wall"
+    "quillan --chapters=1 --encoding=gbk|$cat_floor|wall"
+    "quillan --size=500 --cut=chapter --encoding=gbk|$cat_floor|wall"
+    "quillan --list-chapters --heading=P (UTF-8 book)|grep -cP P (UTF-8 book)|wall"
 )
 for mode in "${modes[@]}"; do pairs+=("quillan $mode|quillan_floor $mode|wall cpu"); done
 for mode in "${modes[@]}"; do pairs+=("quillan $mode|$cat_floor|wall"); done
@@ -114,6 +123,10 @@ command_of() {
     case $1 in
         "cat book > copy"*) echo "cat '$book' > '$out/copy'" ;;
         "iconv "*) echo "iconv -f GB18030 -t UTF-8 '$book' > '$out/copy'" ;;
+        "quillan --list-chapters "*)
+            echo "'$quillan' --list-chapters --heading='$heading_pattern' '$utf8_book' > '$out/list'"
+            ;;
+        "grep -cP "*) echo "grep -cP '$heading_pattern' '$utf8_book' > '$out/list'" ;;
         "quillan_floor "*) echo "'$floor_program' ${1#quillan_floor } '$book' '$out/'" ;;
         "quillan "*) echo "'$quillan' ${1#quillan } '$book' '$out/'" ;;
         "split "*) echo "$1 '$book' '$out/x'" ;;
@@ -188,6 +201,16 @@ check_pieces() {
     else
         joined_pieces | cmp - <(iconv -f GB18030 -t UTF-8 "$book")
     fi
+    # So do the chapters, and the listing finds what grep finds.
+    rm -rf "$out" && mkdir "$out"
+    "$quillan" --quiet --chapters=1 --encoding=gbk "$book" "$out/"
+    if [ "$lf" = 1 ]; then
+        joined_pieces | cmp - <(perl -pe 's/\n/\r\n/' "$book")
+    else
+        joined_pieces | cmp - "$book"
+    fi
+    [ "$("$quillan" --list-chapters --heading="$heading_pattern" "$utf8_book" 2>/dev/null | wc -l)" \
+        = "$(grep -cP "$heading_pattern" "$utf8_book")" ]
 }
 
 # Measures the book of entry $2 (BYTES or BYTES:lf), number $1; its figures
@@ -209,7 +232,9 @@ measure_book() {
     echo "$rounds" >"$dir/rounds"
 
     echo "bench: book $number of ${#books[@]}: $bytes bytes$([ "$lf" = 0 ] || echo ", LF only")"
-    "$bookgen" "${generate[@]}" "$book" "$bytes"
+    "$bookgen" --headings "${generate[@]}" "$book" "$bytes"
+    utf8_book=$work/utf8-${entry/:/-}.txt
+    iconv -f GB18030 -t UTF-8 "$book" >"$utf8_book"
     sync
     cat "$book" >/dev/null
 
@@ -236,7 +261,7 @@ measure_book() {
     echo "bench: book $number: checking the pieces"
     check_pieces
     rm -rf "$out"
-    [ "${QUILLAN_BENCH_KEEP:-0}" = 1 ] || rm -f "$book"
+    [ "${QUILLAN_BENCH_KEEP:-0}" = 1 ] || rm -f "$book" "$utf8_book"
 }
 
 for ((number = 1; number <= ${#books[@]}; number++)); do
@@ -353,10 +378,13 @@ machine() {
     echo "- Memory: $(awk '/MemTotal/ { printf "%.1f GiB", $2 / 1048576 }' /proc/meminfo)"
     echo "- Kernel: $(uname -sr)"
     echo "- File system of the scratch folder: $fs"
-    echo "- Books: GBK-style, generated by bench/GenerateBook.cpp with its fixed seed;" \
-        "their random characters read as no language, so the text cuts name the encoding"
+    echo "- Books: GBK-style, generated by bench/GenerateBook.cpp with its fixed seed and" \
+        "a chapter heading every 300 to 3000 lines (\`--headings\`); their random characters" \
+        "read as no language, so the text cuts name the encoding. The UTF-8 book is the" \
+        "same book made by iconv; P is \`$heading_pattern\`"
     echo "- Rounds: each command once per round, page cache warm; CPU time is user + system"
-    echo "- Peers: $(split --version | head -1), $(iconv --version | head -1)"
+    echo "- Peers: $(split --version | head -1), $(iconv --version | head -1)," \
+        "$(grep --version | head -1)"
 }
 
 section=$(

@@ -169,10 +169,8 @@ std::optional<TextEncoding> DetectEncoding(
     return gbShare >= big5Share ? TextEncoding::Gb18030 : TextEncoding::Big5;
 }
 
-std::optional<TextEncoding> DetectEncoding(TextReadStream& source) {
-    std::uint8_t start[kLongestMark] = {};
-    const std::uint32_t got = source.PeekStart(start, kLongestMark);
-    switch (DetectByteOrderMark({start, got})) {
+std::optional<TextEncoding> EncodingOfMark(ByteOrderMark mark) {
+    switch (mark) {
         case ByteOrderMark::Utf8:
             return TextEncoding::Utf8;
         case ByteOrderMark::Utf16LittleEndian:
@@ -182,6 +180,13 @@ std::optional<TextEncoding> DetectEncoding(TextReadStream& source) {
         case ByteOrderMark::None:
             break;
     }
+    return std::nullopt;
+}
+
+std::optional<TextEncoding> DetectEncoding(TextReadStream& source) {
+    std::uint8_t start[kLongestMark] = {};
+    const std::uint32_t got = source.PeekStart(start, kLongestMark);
+    if (const auto marked = EncodingOfMark(DetectByteOrderMark({start, got}))) return marked;
     const std::uint64_t length = source.GetLength();
     std::vector<std::uint8_t> bytes;
     std::vector<std::span<const std::uint8_t>> samples;

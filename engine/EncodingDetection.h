@@ -8,6 +8,7 @@
 #include <span>
 #include <vector>
 
+#include "ByteOrderMark.h"
 #include "TextEncoding.h"
 #include "TextStream.h"
 
@@ -18,6 +19,9 @@ namespace quillan {
 // small one); nothing when none fits.
 std::optional<TextEncoding> DetectEncoding(
     const std::vector<std::span<const std::uint8_t>>& samples);
+
+// The encoding that a byte-order mark names; nothing for no mark.
+std::optional<TextEncoding> EncodingOfMark(ByteOrderMark mark);
 
 // The same for a source, from its byte-order mark or from samples of it;
 // its position stays at the start.

@@ -475,20 +475,6 @@ SizedOutcome WriteSizedConvertedPieces(TextReadStream& source, bool translate,
     return {pieces.Opened(), true};
 }
 
-std::optional<TextEncoding> EncodingOfMark(ByteOrderMark mark) {
-    switch (mark) {
-        case ByteOrderMark::Utf8:
-            return TextEncoding::Utf8;
-        case ByteOrderMark::Utf16LittleEndian:
-            return TextEncoding::Utf16Le;
-        case ByteOrderMark::Utf16BigEndian:
-            return TextEncoding::Utf16Be;
-        case ByteOrderMark::None:
-            break;
-    }
-    return std::nullopt;
-}
-
 bool CutsTextAsText(const SplitRequest& request) {
     return request.m_nCutAt != CutAt::Byte || request.m_nPieceEncoding != PieceEncoding::Keep;
 }

@@ -6,10 +6,6 @@
 #include <cstring>
 #include <memory>
 
-#if defined(__SSE2__) || defined(_M_X64)
-#include <emmintrin.h>
-#endif
-
 #include "LineEnds.h"
 #include "TextConverter.h"
 
@@ -53,28 +49,6 @@ bool MattersAtLineStart(char32_t c) {
     return c < kMatters.size() && kMatters[c];
 }
 
-// The LFs of up to 64 bytes, as bits from bit 0 for the first byte.
-std::uint64_t LineFeedMask(const std::uint8_t* bytes, std::size_t count) {
-    std::uint64_t mask = 0;
-#if defined(__SSE2__) || defined(_M_X64)
-    if (count == 64) {
-        const __m128i lineFeed = _mm_set1_epi8(static_cast<char>(kLineFeed));
-        for (int part = 0; part < 4; ++part) {
-            const __m128i chunk =
-                _mm_loadu_si128(reinterpret_cast<const __m128i*>(bytes + 16 * part));
-            const auto found =
-                static_cast<std::uint32_t>(_mm_movemask_epi8(_mm_cmpeq_epi8(chunk, lineFeed)));
-            mask |= static_cast<std::uint64_t>(found) << (16 * part);
-        }
-        return mask;
-    }
-#endif
-    for (std::size_t at = 0; at < count; ++at) {
-        if (bytes[at] == kLineFeed) mask |= std::uint64_t{1} << at;
-    }
-    return mask;
-}
-
 // The LFs of a block of a byte encoding, found 64 bytes at a time.
 class LineFeedScanner {
 public:
@@ -96,7 +70,8 @@ private:
     void Load(std::size_t base) {
         m_loaded = true;
         m_nBase = base;
-        m_mask = LineFeedMask(m_bytes + base, std::min<std::size_t>(64, m_nCount - base));
+        m_mask = LineFeedMask(
+            m_bytes + base, static_cast<std::uint32_t>(std::min<std::size_t>(64, m_nCount - base)));
     }
 
     const std::uint8_t* const m_bytes;
@@ -105,34 +80,6 @@ private:
     std::uint64_t m_mask = 0;  // the LFs of the 64 bytes from m_nBase, bit 0 first
     bool m_loaded = false;
 };
-
-struct LineEndCount {
-    std::size_t lineFeeds = 0;
-    std::size_t carriageReturns = 0;
-};
-
-LineEndCount LineEndsIn(const std::uint8_t* bytes, std::size_t count) {
-    LineEndCount ends;
-    std::size_t at = 0;
-#if defined(__SSE2__) || defined(_M_X64)
-    const __m128i lineFeed = _mm_set1_epi8(static_cast<char>(kLineFeed));
-    const __m128i carriageReturn = _mm_set1_epi8(static_cast<char>(kCarriageReturn));
-    for (; at + 16 <= count; at += 16) {
-        const __m128i chunk = _mm_loadu_si128(reinterpret_cast<const __m128i*>(bytes + at));
-        const auto feeds =
-            static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(chunk, lineFeed)));
-        const auto returns =
-            static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(chunk, carriageReturn)));
-        ends.lineFeeds += static_cast<std::size_t>(std::popcount(feeds));
-        ends.carriageReturns += static_cast<std::size_t>(std::popcount(returns));
-    }
-#endif
-    for (; at < count; ++at) {
-        ends.lineFeeds += bytes[at] == kLineFeed;
-        ends.carriageReturns += bytes[at] == kCarriageReturn;
-    }
-    return ends;
-}
 
 // Whether [bytes, bytes + count) of UTF-8 holds anything but line ends and
 // white space.
@@ -356,7 +303,7 @@ private:
         const std::size_t lastLineFeed =
             std::string_view(reinterpret_cast<const char*>(bytes), count).rfind('\n');
         if (lastLineFeed == std::string_view::npos) return std::nullopt;
-        const LineEndCount ends = LineEndsIn(bytes, lastLineFeed + 1);
+        const LineEndTally ends = TallyLineEnds(bytes, lastLineFeed + 1);
         if (ends.carriageReturns != (crLf ? ends.lineFeeds : 0)) return std::nullopt;
         return lastLineFeed;
     }
@@ -381,7 +328,7 @@ private:
             }
         }
         if (lineStart == at) return at;
-        const std::size_t lineFeeds = LineEndsIn(bytes + at, lineStart - at).lineFeeds;
+        const std::uint64_t lineFeeds = TallyLineEnds(bytes + at, lineStart - at).lineFeeds;
         m_nLine += lineFeeds;
         if (crLf) m_nDropped += lineFeeds;
         if (HoldsText(bytes + at, lineStart - at)) m_textSinceHeading = true;
@@ -411,8 +358,8 @@ private:
     PlainLines PlainLinesFrom(const std::uint8_t* bytes, std::size_t at, std::size_t count) {
         PlainLines plain{0, at};
         for (std::size_t base = at; base < count; base += 64) {
-            std::uint64_t lineFeeds =
-                LineFeedMask(bytes + base, std::min<std::size_t>(64, count - base));
+            std::uint64_t lineFeeds = LineFeedMask(
+                bytes + base, static_cast<std::uint32_t>(std::min<std::size_t>(64, count - base)));
             for (; lineFeeds != 0; lineFeeds &= lineFeeds - 1) {
                 if (!IsPlainText(bytes + plain.end, count - plain.end)) return plain;
                 ++plain.count;

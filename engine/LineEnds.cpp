@@ -49,6 +49,23 @@ LineFeedCount CountLineFeedsFrom(const std::uint8_t* stored, std::uint32_t count
     return result;
 }
 
+std::uint64_t LineFeedMaskFrom(const std::uint8_t* bytes, std::uint32_t count, std::uint32_t at,
+                               std::uint64_t mask) {
+    for (; at < count; ++at) {
+        if (bytes[at] == kLineFeed) mask |= std::uint64_t{1} << at;
+    }
+    return mask;
+}
+
+LineEndTally TallyLineEndsFrom(const std::uint8_t* bytes, std::size_t count, std::size_t at,
+                               LineEndTally tally) {
+    for (; at < count; ++at) {
+        tally.lineFeeds += bytes[at] == kLineFeed;
+        tally.carriageReturns += bytes[at] == kCarriageReturn;
+    }
+    return tally;
+}
+
 // Every byte but an LF is one byte of text (an LF's CR stands for the pair),
 // so the text ends after the text-th byte that is not an LF, or after the LF
 // that completes a pair there.
@@ -166,6 +183,41 @@ LineFeedCount CountLineFeeds(const std::uint8_t* stored, std::uint32_t count) {
     std::uint32_t at = 16;
     for (; at + 16 <= count; at += 16) counter.Add(Load(stored + at), Load(stored + at - 1));
     return CountLineFeedsFrom(stored, count, at, counter.Result());
+}
+
+// The LFs of the 16 bytes at `at`, as bits.
+std::uint32_t LineFeedBits(const std::uint8_t* at) {
+    return static_cast<std::uint32_t>(
+        _mm_movemask_epi8(_mm_cmpeq_epi8(Load(at), _mm_set1_epi8(kLineFeed))));
+}
+
+std::uint64_t LineFeedMask(const std::uint8_t* bytes, std::uint32_t count) {
+    std::uint64_t mask = 0;
+    std::uint32_t at = 0;
+    for (; at + 16 <= count; at += 16) {
+        mask |= static_cast<std::uint64_t>(LineFeedBits(bytes + at)) << at;
+    }
+    return LineFeedMaskFrom(bytes, count, at, mask);
+}
+
+LineEndTally TallyLineEnds(const std::uint8_t* bytes, std::size_t count) {
+    const __m128i lineFeed = _mm_set1_epi8(kLineFeed);
+    const __m128i carriageReturn = _mm_set1_epi8(kCarriageReturn);
+    LineEndTally tally;
+    std::size_t at = 0;
+    while (at + 16 <= count) {
+        // Lane counters take one per 16 bytes and are summed before they wrap.
+        __m128i feeds = _mm_setzero_si128();
+        __m128i returns = _mm_setzero_si128();
+        for (int steps = 0; steps < 255 && at + 16 <= count; ++steps, at += 16) {
+            const __m128i chunk = Load(bytes + at);
+            feeds = _mm_sub_epi8(feeds, _mm_cmpeq_epi8(chunk, lineFeed));
+            returns = _mm_sub_epi8(returns, _mm_cmpeq_epi8(chunk, carriageReturn));
+        }
+        tally.lineFeeds += SumOfLanes(feeds);
+        tally.carriageReturns += SumOfLanes(returns);
+    }
+    return TallyLineEndsFrom(bytes, count, at, tally);
 }
 
 // The LFs in [at, at + kSize); a lane counter takes one per 16 bytes.
@@ -494,6 +546,22 @@ LineFeedCount CountLineFeeds(const std::uint8_t* stored, std::uint32_t count) {
         default:
             return CountLineFeedsFrom(stored, count, 0, {});
     }
+}
+
+// These two run at the SSE2 level also where the processor has AVX2: the
+// mask is of 64 bytes, and the tally is of short stretches.
+std::uint64_t LineFeedMask(const std::uint8_t* bytes, std::uint32_t count) {
+#ifdef QUILLAN_HAVE_SSE2
+    if (ScanLevelInUse() != ScanLevel::kPlain) return sse2::LineFeedMask(bytes, count);
+#endif
+    return LineFeedMaskFrom(bytes, count, 0, 0);
+}
+
+LineEndTally TallyLineEnds(const std::uint8_t* bytes, std::size_t count) {
+#ifdef QUILLAN_HAVE_SSE2
+    if (ScanLevelInUse() != ScanLevel::kPlain) return sse2::TallyLineEnds(bytes, count);
+#endif
+    return TallyLineEndsFrom(bytes, count, 0, {});
 }
 
 std::uint32_t ExpandLineFeeds(std::uint8_t* out, std::uint32_t room, const std::uint8_t*& bytes,

@@ -5,6 +5,7 @@
 // which stretches qualify and where a given amount of text ends in them.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 
 namespace quillan {
@@ -33,6 +34,17 @@ struct LineFeedCount {
     bool anyWithoutCarriageReturn = false;
 };
 LineFeedCount CountLineFeeds(const std::uint8_t* stored, std::uint32_t count);
+
+// The LFs among the first `count` bytes (at most 64) from `bytes`, as bits:
+// bit 0 for the first byte.
+std::uint64_t LineFeedMask(const std::uint8_t* bytes, std::uint32_t count);
+
+struct LineEndTally {
+    std::uint64_t lineFeeds = 0;
+    std::uint64_t carriageReturns = 0;
+};
+// How many LFs and how many CRs [bytes, bytes + count) holds.
+LineEndTally TallyLineEnds(const std::uint8_t* bytes, std::size_t count);
 
 // The functions below take a stretch in which every LF follows a CR and which
 // does not end between the two; its text is the stretch with each CR LF read

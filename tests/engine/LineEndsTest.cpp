@@ -269,6 +269,29 @@ TEST_P(LineEndsAtLevel, ExpandsEveryLineFeedWithinTheRoomGiven) {
     }
 }
 
+TEST_P(LineEndsAtLevel, MarksAndTalliesLineFeedsAndCarriageReturns) {
+    std::mt19937 random(23);
+    for (const std::size_t length : Lengths()) {
+        if (length > 70000) continue;
+        // Runs of one line end fill the counters' lanes fastest.
+        for (const Bytes& input :
+             {RandomBytes(random, length, "ab\r\n\n"), Bytes(length, '\n'), Bytes(length, '\r')}) {
+            const ExactBytes exact = Exact(input);
+            const LineEndTally tally = TallyLineEnds(exact.data(), exact.size());
+            EXPECT_EQ(tally.lineFeeds, std::count(input.begin(), input.end(), '\n'))
+                << "length " << length;
+            EXPECT_EQ(tally.carriageReturns, std::count(input.begin(), input.end(), '\r'))
+                << "length " << length;
+            if (length > 64) continue;
+            std::uint64_t mask = 0;
+            for (std::size_t at = 0; at < length; ++at) {
+                if (input[at] == '\n') mask |= std::uint64_t{1} << at;
+            }
+            EXPECT_EQ(LineFeedMask(exact.data(), Size(input)), mask) << "length " << length;
+        }
+    }
+}
+
 INSTANTIATE_TEST_SUITE_P(EachLevel, LineEndsAtLevel,
                          ::testing::Values(ScanLevel::kPlain, ScanLevel::kSse2, ScanLevel::kAvx2),
                          LevelName);

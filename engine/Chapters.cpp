@@ -208,10 +208,56 @@ private:
     std::array<std::uint64_t, 1024> m_matters{};
 };
 
+// Three or more headings with only blank lines between them are a table
+// of contents. Its last line is a real heading when text follows it, with
+// the volume heading just before it: a book's first chapter often comes
+// right after the table, with only blank lines between.
+// The runs looked at are those that begin in [from, to).
+void MarkContents(std::vector<Heading>& headings, std::size_t from, std::size_t to,
+                  bool textAfterLast) {
+    for (std::size_t first = from; first < to;) {
+        std::size_t last = first;
+        while (last + 1 < headings.size() && headings[last + 1].followsHeadingClosely) ++last;
+        if (last - first + 1 >= 3) {
+            const bool lastIsReal = last + 1 < headings.size() || textAfterLast;
+            for (std::size_t index = first; index < last; ++index) headings[index].contents = true;
+            headings[last].contents = !lastIsReal;
+            // So is the volume heading that the first chapter follows.
+            const bool volumeBefore = headings[last - 1].kind == HeadingKind::Volume &&
+                                      headings[last].kind != HeadingKind::Volume;
+            if (lastIsReal && volumeBefore && last - 1 > first) headings[last - 1].contents = false;
+        }
+        first = last + 1;
+    }
+}
+
+// A volume heading and the chapter heading right after it begin one piece.
+// The headings looked at are those in [from, to), whole runs of them.
+void FindStarts(BookChapters& book, std::size_t from, std::size_t to) {
+    const std::vector<Heading>& headings = book.headings;
+    for (std::size_t index = from; index < to; ++index) {
+        const Heading& heading = headings[index];
+        if (heading.contents) continue;
+        if (heading.kind != HeadingKind::Volume) {
+            book.starts.push_back({heading.offset, index, true});
+            continue;
+        }
+        const bool chapterFollows = index + 1 < headings.size() && !headings[index + 1].contents &&
+                                    headings[index + 1].kind != HeadingKind::Volume &&
+                                    headings[index + 1].followsHeadingClosely;
+        book.starts.push_back({heading.offset, index, chapterFollows});
+        if (chapterFollows) ++index;
+    }
+    // Lines of a table of contents before the first start are text.
+    if (!book.starts.empty() && book.starts.front().heading > 0) book.frontMatter = true;
+}
+
+}  // namespace
+
 // Reads the lines of a text in order and keeps what the chapters need.
-class ChapterReader {
+class ChapterFinder::Reader {
 public:
-    ChapterReader(TextEncoding encoding, const HeadingPattern& pattern, bool builtIn)
+    Reader(TextEncoding encoding, const HeadingPattern& pattern, bool builtIn)
         : m_encoding(encoding),
           m_pattern(pattern),
           m_builtIn(builtIn),
@@ -261,18 +307,35 @@ public:
         }
     }
 
+    std::uint64_t Settle() {
+        // The last run of headings may grow into a table of contents until
+        // text follows it.
+        std::size_t open = m_book.headings.size();
+        if (!m_textSinceHeading) {
+            while (open > 0 && m_book.headings[open - 1].followsHeadingClosely) --open;
+            if (open > 0) --open;
+        }
+        SettleHeadings(open, true);
+        return open < m_book.headings.size() ? m_book.headings[open].offset : m_nLineStart;
+    }
+
     BookChapters Finish(std::uint64_t textLength) {
         if (m_carrying) {
             m_line = m_head;
             EndLine();
         }
+        SettleHeadings(m_book.headings.size(), m_textSinceHeading);
         m_book.textLength = textLength;
         return std::move(m_book);
     }
-    // Whether text that is not blank follows the last heading.
-    bool TextAfterLastHeading() const { return m_textSinceHeading; }
+
+    const BookChapters& Found() const { return m_book; }
+    std::size_t SettledHeadings() const { return m_nSettled; }
 
 private:
+    // Settles the headings before `to`, whole runs of them.
+    void SettleHeadings(std::size_t to, bool textAfterLast);
+
     // A line feed of UTF-16 is the unit 000A at an even offset.
     std::optional<std::size_t> NextUtf16LineFeed(std::uint64_t start, const std::uint8_t* bytes,
                                                  std::size_t from, std::size_t count) const {
@@ -497,55 +560,46 @@ private:
     std::uint64_t m_nLineStart = 0;
     std::uint64_t m_nLine = 0;
     bool m_textSinceHeading = false;
+    std::size_t m_nSettled = 0;  // headings whose part in the book is known
 };
 
-// Three or more headings with only blank lines between them are a table
-// of contents. Its last line is a real heading when text follows it, with
-// the volume heading just before it: a book's first chapter often comes
-// right after the table, with only blank lines between.
-void MarkContents(std::vector<Heading>& headings, bool textAfterLast) {
-    for (std::size_t first = 0; first < headings.size();) {
-        std::size_t last = first;
-        while (last + 1 < headings.size() && headings[last + 1].followsHeadingClosely) ++last;
-        if (last - first + 1 >= 3) {
-            const bool lastIsReal = last + 1 < headings.size() || textAfterLast;
-            for (std::size_t index = first; index < last; ++index) headings[index].contents = true;
-            headings[last].contents = !lastIsReal;
-            // So is the volume heading that the first chapter follows.
-            const bool volumeBefore = headings[last - 1].kind == HeadingKind::Volume &&
-                                      headings[last].kind != HeadingKind::Volume;
-            if (lastIsReal && volumeBefore && last - 1 > first) headings[last - 1].contents = false;
-        }
-        first = last + 1;
-    }
+void ChapterFinder::Reader::SettleHeadings(std::size_t to, bool textAfterLast) {
+    if (to <= m_nSettled) return;
+    MarkContents(m_book.headings, m_nSettled, to, textAfterLast);
+    FindStarts(m_book, m_nSettled, to);
+    m_nSettled = to;
 }
 
-// A volume heading and the chapter heading right after it begin one piece.
-void FindStarts(BookChapters& book) {
-    const std::vector<Heading>& headings = book.headings;
-    for (std::size_t index = 0; index < headings.size(); ++index) {
-        const Heading& heading = headings[index];
-        if (heading.contents) continue;
-        if (heading.kind != HeadingKind::Volume) {
-            book.starts.push_back({heading.offset, index, true});
-            continue;
-        }
-        const bool chapterFollows = index + 1 < headings.size() && !headings[index + 1].contents &&
-                                    headings[index + 1].kind != HeadingKind::Volume &&
-                                    headings[index + 1].followsHeadingClosely;
-        book.starts.push_back({heading.offset, index, chapterFollows});
-        if (chapterFollows) ++index;
-    }
-    // Lines of a table of contents before the first start are text.
-    if (!book.starts.empty() && book.starts.front().heading > 0) book.frontMatter = true;
+ChapterFinder::ChapterFinder(TextEncoding encoding, const HeadingPattern& pattern, bool builtIn)
+    : m_reader(std::make_unique<Reader>(encoding, pattern, builtIn)) {}
+
+ChapterFinder::~ChapterFinder() = default;
+
+void ChapterFinder::Take(std::uint64_t start, const std::uint8_t* bytes, std::size_t count,
+                         bool crLf) {
+    m_reader->Take(start, bytes, count, crLf);
 }
 
-}  // namespace
+std::uint64_t ChapterFinder::Settle() {
+    return m_reader->Settle();
+}
+
+const BookChapters& ChapterFinder::Found() const {
+    return m_reader->Found();
+}
+
+std::size_t ChapterFinder::SettledHeadings() const {
+    return m_reader->SettledHeadings();
+}
+
+BookChapters ChapterFinder::Finish(std::uint64_t textLength) {
+    return m_reader->Finish(textLength);
+}
 
 BookChapters FindChapters(TextReadStream& source, bool translate, TextEncoding encoding,
                           const HeadingPattern& pattern, bool builtIn,
                           const BlockListener& listener) {
-    ChapterReader reader(encoding, pattern, builtIn);
+    ChapterFinder reader(encoding, pattern, builtIn);
     const auto buffer = std::make_unique_for_overwrite<std::uint8_t[]>(kSourceBlockSize + 2);
     std::uint64_t start = 0;
     std::uint32_t kept = 0;  // a UTF-16 unit's first byte, from the block before
@@ -569,10 +623,7 @@ BookChapters FindChapters(TextReadStream& source, bool translate, TextEncoding e
         if (kept != 0) buffer[0] = buffer[count];
     }
     source.Rewind();
-    BookChapters book = reader.Finish(start + kept);
-    MarkContents(book.headings, reader.TextAfterLastHeading());
-    FindStarts(book);
-    return book;
+    return reader.Finish(start + kept);
 }
 
 std::vector<std::uint64_t> ChapterCuts(const BookChapters& book, std::uint32_t perPiece) {
@@ -644,29 +695,39 @@ std::vector<std::string> ChapterWarnings(const BookChapters& book) {
 
 std::vector<std::string> PieceTitles(const BookChapters& book,
                                      const std::vector<std::uint64_t>& pieceStarts) {
-    // The heading each piece starts in, as an index (SIZE_MAX: before any).
-    std::vector<std::size_t> owners;
-    for (const std::uint64_t start : pieceStarts) {
-        std::size_t owner = SIZE_MAX;
-        for (std::size_t index = 0; index < book.headings.size(); ++index) {
-            const Heading& heading = book.headings[index];
-            if (heading.offset > start) break;
-            if (!heading.contents) owner = index;
-        }
-        owners.push_back(owner);
-    }
+    PieceTitler titler;
     std::vector<std::string> titles;
-    for (std::size_t piece = 0; piece < owners.size(); ++piece) {
-        const std::size_t owner = owners[piece];
-        std::string title = owner == SIZE_MAX ? book.firstLine : book.headings[owner].text;
-        const auto count = std::count(owners.begin(), owners.end(), owner);
-        if (count > 1) {
-            const auto number = std::count(owners.begin(), owners.begin() + piece + 1, owner);
-            title += " (" + std::to_string(number) + ")";
-        }
-        titles.push_back(std::move(title));
+    for (std::size_t piece = 0; piece < pieceStarts.size(); ++piece) {
+        const std::optional<std::uint64_t> end =
+            piece + 1 < pieceStarts.size() ? std::optional(pieceStarts[piece + 1]) : std::nullopt;
+        titles.push_back(titler.Next(book, pieceStarts[piece], end));
     }
     return titles;
+}
+
+std::size_t PieceTitler::OwnerAt(const BookChapters& book, std::uint64_t start) {
+    for (; m_nScanned < book.headings.size() && book.headings[m_nScanned].offset <= start;
+         ++m_nScanned) {
+        if (!book.headings[m_nScanned].contents) m_nOwner = m_nScanned;
+    }
+    return m_nOwner;
+}
+
+std::string PieceTitler::Next(const BookChapters& book, std::uint64_t start,
+                              std::optional<std::uint64_t> end) {
+    const std::size_t owner = OwnerAt(book, start);
+    std::string title = owner == SIZE_MAX ? book.firstLine : book.headings[owner].text;
+    if (m_lastOwner == owner) {
+        ++m_nOwned;
+    } else {
+        m_lastOwner = owner;
+        m_nOwned = 1;
+        // The first of several pieces in one chapter is numbered too; the
+        // next piece's owner is found on a copy, as it is asked for again.
+        PieceTitler ahead = *this;
+        if (!end || ahead.OwnerAt(book, *end) != owner) return title;
+    }
+    return title + " (" + std::to_string(m_nOwned) + ")";
 }
 
 }  // namespace quillan

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
@@ -48,6 +49,35 @@ struct BookChapters {
     std::uint64_t textLength = 0;
 };
 
+// The chapters of a text handed over in stretches, in order. Headings whose
+// part in the book later text can still change (a run of them that may yet
+// turn out to be a table of contents) wait; the rest, and the starts they
+// make, are settled as the text comes.
+class ChapterFinder {
+public:
+    ChapterFinder(TextEncoding encoding, const HeadingPattern& pattern, bool builtIn);
+    ~ChapterFinder();
+    ChapterFinder(const ChapterFinder&) = delete;
+    ChapterFinder& operator=(const ChapterFinder&) = delete;
+
+    // The next stretch of text, from the offset `start`. With `crLf`, it is
+    // stored bytes in which every LF follows a CR, the pair one LF of text.
+    void Take(std::uint64_t start, const std::uint8_t* bytes, std::size_t count, bool crLf);
+    // Settles what the text so far decides, and returns the offset before
+    // which no heading or start can change any more.
+    std::uint64_t Settle();
+    // The chapters so far: the first SettledHeadings() headings and all the
+    // starts are final; frontMatter is, once a start is known.
+    const BookChapters& Found() const;
+    std::size_t SettledHeadings() const;
+    // Settles everything, for a text of `textLength` bytes that has ended.
+    BookChapters Finish(std::uint64_t textLength);
+
+private:
+    class Reader;
+    std::unique_ptr<Reader> m_reader;
+};
+
 // A pass over the text of `source` (`translate` as for ReadSourceBlock) in
 // `encoding`, matching each line against `pattern`; `builtIn` says that
 // it is the built-in pattern, whose headings begin with a few characters
@@ -71,5 +101,23 @@ std::vector<std::string> ChapterWarnings(const BookChapters& book);
 // chapter fills several pieces.
 std::vector<std::string> PieceTitles(const BookChapters& book,
                                      const std::vector<std::uint64_t>& pieceStarts);
+
+// The same titles, one piece at a time, in order: the piece from `start` to
+// `end` (nothing: the text's end), with the book's headings settled beyond
+// `end`.
+class PieceTitler {
+public:
+    std::string Next(const BookChapters& book, std::uint64_t start,
+                     std::optional<std::uint64_t> end);
+
+private:
+    // The heading the piece that starts at `start` starts in (SIZE_MAX: none).
+    std::size_t OwnerAt(const BookChapters& book, std::uint64_t start);
+
+    std::size_t m_nScanned = 0;  // headings before this one begin before the last start asked
+    std::size_t m_nOwner = SIZE_MAX;
+    std::optional<std::size_t> m_lastOwner;  // of the piece before
+    std::uint32_t m_nOwned = 0;              // pieces so far in m_lastOwner's chapter
+};
 
 }  // namespace quillan

@@ -38,6 +38,14 @@ public:
     // the aim less this reach may be written before Settle is asked.
     virtual std::uint32_t Reach() const { return 0; }
 
+    // For a rule that learns where pieces end while the split writes them: a
+    // place beyond `from` (the text written so far) that the piece from
+    // `start` surely reaches, waited for if need be; `from` itself once its
+    // aim can be asked. The split writes up to each such place first.
+    virtual std::uint64_t SurelyReaches(std::uint64_t /*start*/, std::uint64_t from) {
+        return from;
+    }
+
     // Where the piece ends, given its aim and the text around it: the aim
     // moved by at most the reach, and still past `start` unless the text
     // ends there.

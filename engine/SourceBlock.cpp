@@ -30,6 +30,17 @@ SourceBlock ReadSourceBlock(TextReadStream& source, std::uint8_t* buffer, std::u
     return block;
 }
 
+SourceBlock ReadBlocks::Next(BlockBuffers& buffers) {
+    if (!buffers.read) {
+        buffers.read = std::make_unique_for_overwrite<std::uint8_t[]>(kSourceBlockSize);
+        // Pages of it that no block needs are never touched.
+        if (m_translate) {
+            buffers.expanded = std::make_unique_for_overwrite<std::uint8_t[]>(kExpandedBlockSize);
+        }
+    }
+    return ReadSourceBlock(m_source, buffers.read.get(), buffers.expanded.get(), m_translate);
+}
+
 std::uint64_t MeasureText(TextReadStream& source, bool translate, const BlockListener& listener) {
     const auto buffer = std::make_unique_for_overwrite<std::uint8_t[]>(kSourceBlockSize);
     std::uint64_t text = 0;

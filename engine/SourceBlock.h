@@ -6,6 +6,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <memory>
 
 #include "TextStream.h"
 
@@ -35,6 +36,35 @@ struct SourceBlock {
 // blocks are its text.
 SourceBlock ReadSourceBlock(TextReadStream& source, std::uint8_t* buffer, std::uint8_t* expanded,
                             bool translate);
+
+// The buffers a block is read into.
+struct BlockBuffers {
+    std::unique_ptr<std::uint8_t[]> read;      // kSourceBlockSize bytes
+    std::unique_ptr<std::uint8_t[]> expanded;  // kExpandedBlockSize bytes, for translated text
+};
+
+// Where blocks of the source come from, in order: read from the source as
+// they are asked for, or handed over from a reader that runs ahead.
+class BlockSupply {
+public:
+    virtual ~BlockSupply() = default;
+    // The next block, in `buffers`; a supply that hands blocks over gives
+    // its own buffers and takes the ones given, which it may reuse. A block
+    // of no bytes: the text has ended.
+    virtual SourceBlock Next(BlockBuffers& buffers) = 0;
+};
+
+// Blocks read from a source as they are asked for, as ReadSourceBlock reads
+// them with an expansion buffer where the text is translated.
+class ReadBlocks final : public BlockSupply {
+public:
+    ReadBlocks(TextReadStream& source, bool translate) : m_source(source), m_translate(translate) {}
+    SourceBlock Next(BlockBuffers& buffers) override;
+
+private:
+    TextReadStream& m_source;
+    const bool m_translate;
+};
 
 // Told after each block taken from the source, with the raw bytes read so far.
 using BlockListener = std::function<void(std::uint64_t rawBytesRead)>;

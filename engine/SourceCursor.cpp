@@ -47,20 +47,16 @@ std::uint8_t SourceCursor::TextByte(Slot& slot, std::uint32_t index) {
     return slot.block.bytes[StoredLengthOfText(slot, index + 1) - 1];
 }
 
-namespace {}  // namespace
-
 SourceCursor::SourceCursor(TextReadStream& source, bool translate, BlockListener listener)
-    : m_source(source), m_translate(translate), m_listener(std::move(listener)) {}
+    : m_read(std::in_place, source, translate),
+      m_supply(*m_read),
+      m_listener(std::move(listener)) {}
+
+SourceCursor::SourceCursor(BlockSupply& supply, BlockListener listener)
+    : m_supply(supply), m_listener(std::move(listener)) {}
 
 void SourceCursor::ReadInto(Slot& slot) {
-    if (!slot.read) {
-        slot.read = std::make_unique_for_overwrite<std::uint8_t[]>(kSourceBlockSize);
-        // Pages of it that no block needs are never touched.
-        if (m_translate) {
-            slot.expanded = std::make_unique_for_overwrite<std::uint8_t[]>(kExpandedBlockSize);
-        }
-    }
-    slot.block = ReadSourceBlock(m_source, slot.read.get(), slot.expanded.get(), m_translate);
+    slot.block = m_supply.Next(slot.buffers);
     slot.knownText = slot.knownStored = 0;
     slot.textStart = m_nTextRead;
     m_nTextRead += slot.block.text;

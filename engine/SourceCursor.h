@@ -20,6 +20,8 @@ public:
     // Takes the text of `source` from where it stands; `translate` as for
     // ReadSourceBlock. `listener` hears of every block taken.
     SourceCursor(TextReadStream& source, bool translate, BlockListener listener);
+    // Takes the blocks that `supply` gives, from the text's start.
+    SourceCursor(BlockSupply& supply, BlockListener listener);
 
     // The offset of the text not yet copied: where the current block's text
     // starts, and as much of it as has been copied.
@@ -41,8 +43,7 @@ public:
 
 private:
     struct Slot {
-        std::unique_ptr<std::uint8_t[]> read;      // as read from the source
-        std::unique_ptr<std::uint8_t[]> expanded;  // expanded, where it needs it
+        BlockBuffers buffers;  // as read, and expanded where it needs it
         SourceBlock block;
         std::uint64_t textStart = 0;  // offset of the block's first text
         // A place in the block: its first knownText bytes of text are held
@@ -64,8 +65,8 @@ private:
     // Writes the next `text` bytes of text of the current block.
     void WriteStretch(TextWriteStream& piece, std::uint32_t text, bool close);
 
-    TextReadStream& m_source;
-    const bool m_translate;
+    std::optional<ReadBlocks> m_read;  // blocks read as they are asked for, unless supplied
+    BlockSupply& m_supply;
     const BlockListener m_listener;
     std::array<Slot, kSlots> m_slots;
     std::size_t m_nCurrent = 0;

@@ -10,6 +10,7 @@
 
 #include "ByteOrderMark.h"
 #include "ChapterHeadings.h"
+#include "ChapterScan.h"
 #include "Chapters.h"
 #include "CutRule.h"
 #include "EncodingDetection.h"
@@ -157,18 +158,69 @@ private:
     std::unordered_map<FileIdentity, std::wstring, IdentityHash> m_written;
 };
 
-// What chapters tell of each piece of a split by them: the heading it is
-// named after, and the part of its name that heading gives, if any.
-struct PieceLabels {
-    std::vector<std::string> headings;  // in UTF-8
-    std::vector<std::wstring> titles;   // empty: the pieces are named by number alone
+// What chapters tell of a piece of a split by them: the heading it is named
+// after, and the part of its name that heading gives, if any.
+struct PieceLabel {
+    std::string heading;                // in UTF-8
+    std::optional<std::wstring> title;  // nothing: the piece is named by number alone
+};
+
+class PieceLabels {
+public:
+    virtual ~PieceLabels() = default;
+    // The label of the `index`-th piece, which runs from `start` to `end`
+    // (nothing: to the end of the text, or not known yet).
+    virtual std::optional<PieceLabel> Label(std::uint32_t index, std::uint64_t start,
+                                            std::optional<std::uint64_t> end) = 0;
+};
+
+// Labels worked out before the pieces are written, by index.
+class LabelsFound final : public PieceLabels {
+public:
+    LabelsFound(std::vector<std::string> headings, bool titled)
+        : m_headings(std::move(headings)), m_titled(titled) {}
+    std::optional<PieceLabel> Label(std::uint32_t index, std::uint64_t /*start*/,
+                                    std::optional<std::uint64_t> /*end*/) override {
+        if (index >= m_headings.size()) return std::nullopt;
+        return LabelOf(m_headings[index], m_titled);
+    }
+    static PieceLabel LabelOf(std::string heading, bool titled) {
+        PieceLabel label{std::move(heading), std::nullopt};
+        if (titled) label.title = WideFromUtf8(TitleForFileName(label.heading));
+        return label;
+    }
+
+private:
+    const std::vector<std::string> m_headings;
+    const bool m_titled;
+};
+
+// Labels worked out as the chapter scan settles the headings of each piece.
+class LabelsAsScanned final : public PieceLabels {
+public:
+    LabelsAsScanned(ChapterScan& scan, bool titled) : m_scan(scan), m_titled(titled) {}
+    std::optional<PieceLabel> Label(std::uint32_t /*index*/, std::uint64_t start,
+                                    std::optional<std::uint64_t> end) override {
+        std::string heading;
+        m_scan.Wait([&](const SettledChapters& settled) {
+            if (!settled.ended && settled.settledTo <= end.value_or(start)) return false;
+            heading = m_titler.Next(settled.chapters, start, end);
+            return true;
+        });
+        return LabelsFound::LabelOf(std::move(heading), m_titled);
+    }
+
+private:
+    ChapterScan& m_scan;
+    const bool m_titled;
+    PieceTitler m_titler;
 };
 
 // Opens the numbered pieces of one split, one after another.
 class PieceSeries {
 public:
     PieceSeries(const SplitRequest& request, Progress& progress, SplitObserver* observer,
-                const PieceLabels* labels = nullptr)
+                PieceLabels* labels = nullptr)
         : m_strOutput(request.m_strOutputDir),
           m_strStem(SourceStem(request.m_strSourcePath)),
           m_progress(progress),
@@ -176,20 +228,21 @@ public:
           m_labels(labels),
           m_files(observer) {}
 
-    // Opens the next piece; false when it cannot be created.
-    bool OpenNext(TextWriteStream& piece) {
+    // Opens the next piece, which runs from `start` to `end` (nothing: to
+    // the end of the text, or not known yet); false when it cannot be created.
+    bool OpenNext(TextWriteStream& piece, std::uint64_t start = 0,
+                  std::optional<std::uint64_t> end = std::nullopt) {
         const auto index = static_cast<std::int32_t>(m_nOpened);
-        const bool titled = m_labels && m_nOpened < m_labels->titles.size();
-        const std::wstring name =
-            titled ? PieceName(m_strOutput, m_strStem, index, m_labels->titles[m_nOpened])
-                   : PieceName(m_strOutput, m_strStem, index);
+        const std::optional<PieceLabel> label =
+            m_labels ? m_labels->Label(m_nOpened, start, end) : std::nullopt;
+        const std::wstring name = label && label->title
+                                      ? PieceName(m_strOutput, m_strStem, index, *label->title)
+                                      : PieceName(m_strOutput, m_strStem, index);
         if (!m_files.Open(piece, name)) return false;
         m_progress.PieceCreated();
         if (m_observer) {
             m_observer->PieceCreated(name);
-            if (m_labels && m_nOpened < m_labels->headings.size()) {
-                m_observer->PieceHeading(m_labels->headings[m_nOpened]);
-            }
+            if (label) m_observer->PieceHeading(label->heading);
         }
         ++m_nOpened;
         return true;
@@ -201,31 +254,49 @@ private:
     const std::wstring m_strStem;
     Progress& m_progress;
     SplitObserver* const m_observer;
-    const PieceLabels* const m_labels;
+    PieceLabels* const m_labels;
     PieceFiles m_files;
     std::uint32_t m_nOpened = 0;
 };
 
-// Writes the pieces that `rule` cuts, in order, until the text ends.
+// Writes the pieces that `rule` cuts, in order, until the text ends. A piece
+// is created when its first text is due, or its end is known.
 // Returns how many were written, or nothing when a piece cannot be created.
 std::optional<std::uint32_t> WritePieces(SourceCursor& cursor, CutRule& rule, ByteOrderMark mark,
                                          const SplitRequest& request, Progress& progress,
-                                         SplitObserver* observer,
-                                         const PieceLabels* labels = nullptr) {
+                                         SplitObserver* observer, PieceLabels* labels = nullptr) {
     const auto markBytes = MarkBytes(mark);
     PieceSeries pieces(request, progress, observer, labels);
     TextWriteStream piece;
     std::uint32_t index = 0;
     for (; cursor.HasText(); ++index) {
-        if (!pieces.OpenNext(piece)) return std::nullopt;
-        if (IsUtf16(mark)) piece.StoreRawBytes();
-        // Every later piece repeats the mark, so that each opens by itself.
-        if (index > 0) piece.Write(markBytes.data(), static_cast<std::uint32_t>(markBytes.size()));
         const std::uint64_t start = cursor.At();
+        auto open = [&](std::optional<std::uint64_t> end) {
+            if (piece.IsOpen()) return true;
+            if (!pieces.OpenNext(piece, start, end)) return false;
+            if (IsUtf16(mark)) piece.StoreRawBytes();
+            // Every later piece repeats the mark, so that each opens by itself.
+            if (index > 0) {
+                piece.Write(markBytes.data(), static_cast<std::uint32_t>(markBytes.size()));
+            }
+            return true;
+        };
+        for (std::uint64_t reach = rule.SurelyReaches(start, start); reach > cursor.At();
+             reach = rule.SurelyReaches(start, cursor.At())) {
+            if (!open(std::nullopt)) return std::nullopt;
+            cursor.CopyTo(reach, piece, false);
+        }
         const std::uint64_t aim = rule.Aim(start);
-        cursor.CopyTo(aim - std::min<std::uint64_t>(aim - start, rule.Reach()), piece, false);
+        const std::uint64_t before = aim - std::min<std::uint64_t>(aim - start, rule.Reach());
+        if (before > cursor.At()) {
+            if (!open(std::nullopt)) return std::nullopt;
+            cursor.CopyTo(before, piece, false);
+        }
         const std::uint64_t end = rule.Settle(start, aim, cursor);
         if (end <= start) throw std::logic_error("a cut rule ended a piece before it began");
+        // A rule that looks around its aim sees whether text follows the end.
+        const bool last = end == kRestOfText || (rule.Reach() > 0 && !cursor.ByteAt(end));
+        if (!open(last ? std::nullopt : std::optional(end))) return std::nullopt;
         cursor.CopyTo(end, piece, true);
     }
     return index;
@@ -281,8 +352,7 @@ std::optional<std::uint32_t> WriteConvertedPieces(TextReadStream& source, bool t
                                                   TextEncoding encoding, std::uint32_t markLength,
                                                   TextConverter& converter,
                                                   const SplitRequest& request, Progress& progress,
-                                                  SplitObserver* observer,
-                                                  const PieceLabels* labels) {
+                                                  SplitObserver* observer, PieceLabels* labels) {
     PieceSeries pieces(request, progress, observer, labels);
     TextWriteStream piece;
     ConvertedText converted;
@@ -483,49 +553,103 @@ SplitResult Completed() {
     return {SplitOutcome::Completed, {notices::kSplitComplete, NoticeIcon::Information}};
 }
 
+// The heading pattern that the request asks for, or the notice that ends
+// the command when it does not compile.
+std::variant<HeadingPattern, SplitResult> PatternFor(const SplitRequest& request) {
+    if (!request.m_headingPattern) return HeadingPattern::BuiltIn();
+    std::variant<HeadingPattern, std::string> custom =
+        HeadingPattern::Custom(*request.m_headingPattern);
+    if (const std::string* error = std::get_if<std::string>(&custom)) {
+        return SplitResult{
+            SplitOutcome::Refused,
+            {WideFromUtf8("The heading pattern does not compile: " + *error), NoticeIcon::Error}};
+    }
+    return std::move(std::get<HeadingPattern>(custom));
+}
+
+void WarnOfHeadings(const BookChapters& book, SplitObserver* observer) {
+    if (observer == nullptr) return;
+    for (const std::string& warning : ChapterWarnings(book)) observer->ChapterWarning(warning);
+}
+
+// The book's chapters, or the notice that ends the command when it has no
+// text. Warnings about the headings go to the observer.
+std::variant<BookChapters, SplitResult> CheckedChapters(BookChapters book,
+                                                        SplitObserver* observer) {
+    if (book.textLength == 0) return SourceEmpty();
+    WarnOfHeadings(book, observer);
+    return book;
+}
+
 // The first pass of a split by chapters: the book's headings, or the
-// notice that ends the command. Warnings about the headings go to the
-// observer.
+// notice that ends the command.
 std::variant<BookChapters, SplitResult> ReadChapters(TextReadStream& source, bool translate,
                                                      TextEncoding encoding,
                                                      const SplitRequest& request,
                                                      Progress& progress, SplitObserver* observer) {
-    std::optional<HeadingPattern> pattern;
-    if (request.m_headingPattern) {
-        std::variant<HeadingPattern, std::string> custom =
-            HeadingPattern::Custom(*request.m_headingPattern);
-        if (const std::string* error = std::get_if<std::string>(&custom)) {
-            return SplitResult{SplitOutcome::Refused,
-                               {WideFromUtf8("The heading pattern does not compile: " + *error),
-                                NoticeIcon::Error}};
-        }
-        pattern.emplace(std::move(std::get<HeadingPattern>(custom)));
-    } else {
-        pattern.emplace(HeadingPattern::BuiltIn());
-    }
-    BookChapters book = FindChapters(source, translate, encoding, *pattern,
+    std::variant<HeadingPattern, SplitResult> pattern = PatternFor(request);
+    if (const SplitResult* refused = std::get_if<SplitResult>(&pattern)) return *refused;
+    BookChapters book = FindChapters(source, translate, encoding, std::get<HeadingPattern>(pattern),
                                      !request.m_headingPattern, progress.Listener());
     progress.BeginNextPass();
-    if (book.textLength == 0) return SourceEmpty();
-    if (observer) {
-        for (const std::string& warning : ChapterWarnings(book)) observer->ChapterWarning(warning);
+    return CheckedChapters(std::move(book), observer);
+}
+
+// A split by chapters in one pass over the source, the pieces written while
+// a chapter scan reads ahead: for K chapters a piece, or pieces of at most
+// `limit` bytes (at most kNearLimitReach) cut before chapters. When the scan
+// cannot tell where the first piece ends within its reach, or the text has
+// no cut, it gives nothing and `found` gets the chapters that the scan
+// found, for the split to go on in two passes.
+std::optional<SplitResult> RunScannedChapterSplit(TextReadStream& source, ByteOrderMark mark,
+                                                  TextEncoding encoding, std::uint64_t limit,
+                                                  const SplitRequest& request, Progress& progress,
+                                                  SplitObserver* observer,
+                                                  std::optional<BookChapters>& found) {
+    std::variant<HeadingPattern, SplitResult> pattern = PatternFor(request);
+    if (const SplitResult* refused = std::get_if<SplitResult>(&pattern)) return *refused;
+    ChapterScan scan(source, encoding, std::get<HeadingPattern>(pattern),
+                     !request.m_headingPattern);
+    const ModeValue mode = request.m_modes.back();
+    std::unique_ptr<CutRule> rule;
+    bool ready = false;
+    if (mode.m_nMode == SplitMode::Chapters) {
+        auto counted =
+            std::make_unique<ChapterCountCut>(scan, static_cast<std::uint32_t>(mode.m_nValue));
+        ready = counted->FirstCutWithinReach();
+        rule = std::move(counted);
+    } else {
+        // Whether a chapter starts at all decides between chapters and lines.
+        ready = scan.WaitWithinReach(
+            [](const SettledChapters& settled) { return !settled.chapters.starts.empty(); });
+        rule = std::make_unique<NearLimitCut>(CutAt::Line, encoding, limit,
+                                              [&scan](std::uint64_t from, std::uint64_t through) {
+                                                  return scan.LastStartIn(from, through);
+                                              });
     }
-    return book;
+    if (!ready) {
+        found = scan.Finish();
+        source.Rewind();
+        return std::nullopt;
+    }
+    progress.PlanPasses(1);
+    LabelsAsScanned labels(scan, request.m_nNaming == PieceNaming::Title);
+    SourceCursor cursor(scan, progress.Listener());
+    const std::optional<std::uint32_t> written =
+        WritePieces(cursor, *rule, mark, request, progress, observer, &labels);
+    if (!written) return Failed(SplitOutcome::PieceNotCreated, notices::kCreatePieceFailed);
+    const BookChapters book = scan.Finish();
+    source.Close();
+    WarnOfHeadings(book, observer);
+    return Completed();
 }
 
 // The headings and, for pieces named by them, the names' titles.
-PieceLabels LabelPieces(const BookChapters& book, const std::vector<std::uint64_t>& cuts,
+LabelsFound LabelPieces(const BookChapters& book, const std::vector<std::uint64_t>& cuts,
                         PieceNaming naming) {
     std::vector<std::uint64_t> starts{0};
     starts.insert(starts.end(), cuts.begin(), cuts.end());
-    PieceLabels labels;
-    labels.headings = PieceTitles(book, starts);
-    if (naming == PieceNaming::Title) {
-        for (const std::string& heading : labels.headings) {
-            labels.titles.push_back(WideFromUtf8(TitleForFileName(heading)));
-        }
-    }
-    return labels;
+    return LabelsFound(PieceTitles(book, starts), naming == PieceNaming::Title);
 }
 
 // The encoding a text split goes by: the one asked for, else the mark's,
@@ -621,11 +745,28 @@ SplitResult RunTextSplit(TextReadStream& source, ByteOrderMark mark, const Split
         }
     }
     std::optional<BookChapters> book;
-    if (chapters) {
+    const bool scannable = chapters && !converting && translate &&
+                           (mode.m_nMode == SplitMode::Chapters ||
+                            (mode.m_nMode == SplitMode::FixedSize &&
+                             rule.limit <= kNearLimitReach && plan.m_nFileLength / 2 > rule.limit));
+    if (scannable) {
+        std::optional<BookChapters> scanned;
+        if (std::optional<SplitResult> ended = RunScannedChapterSplit(
+                source, mark, *encoding, rule.limit, request, progress, observer, scanned)) {
+            return *ended;
+        }
+        progress.BeginNextPass();
+        std::variant<BookChapters, SplitResult> checked =
+            CheckedChapters(std::move(*scanned), observer);
+        if (const SplitResult* ended = std::get_if<SplitResult>(&checked)) return *ended;
+        book = std::move(std::get<BookChapters>(checked));
+    } else if (chapters) {
         std::variant<BookChapters, SplitResult> found =
             ReadChapters(source, translate, *encoding, request, progress, observer);
         if (const SplitResult* ended = std::get_if<SplitResult>(&found)) return *ended;
         book = std::move(std::get<BookChapters>(found));
+    }
+    if (book) {
         if (book->starts.empty()) {
             if (mode.m_nMode == SplitMode::Chapters) {
                 return Failed(SplitOutcome::NoHeadings, notices::kNoHeadings);
@@ -645,8 +786,8 @@ SplitResult RunTextSplit(TextReadStream& source, ByteOrderMark mark, const Split
         cuts = std::move(found.cuts);
     }
     if (cuts.empty()) return NoSplitNeeded();
-    const PieceLabels labels =
-        book && !book->starts.empty() ? LabelPieces(*book, cuts, request.m_nNaming) : PieceLabels{};
+    LabelsFound labels = book && !book->starts.empty() ? LabelPieces(*book, cuts, request.m_nNaming)
+                                                       : LabelsFound({}, false);
     std::optional<std::uint32_t> written;
     if (converting) {
         written = WriteConvertedPieces(source, translate, cuts, *encoding, rule.markLength,

@@ -221,6 +221,9 @@ FoundCuts FindTextCuts(TextReadStream& source, bool translate, const TextCutRule
 std::uint64_t NearLimitCut::Settle(std::uint64_t start, std::uint64_t aim, TextWindow& text) {
     // A limit at the end of the text or beyond: the piece takes the rest.
     if (!text.ByteAt(aim)) return aim;
+    if (m_chapterStarts) {
+        if (const std::uint64_t chapter = m_chapterStarts(start, aim)) return chapter;
+    }
     if (m_at == CutAt::Line) {
         if (const std::uint64_t lineEnd = LastLineEnd(start, aim, text)) return lineEnd;
     }

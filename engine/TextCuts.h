@@ -116,8 +116,17 @@ FoundCuts FindTextCuts(TextReadStream& source, bool translate, const TextCutRule
 // far as the piece's start, so `size` is at most kNearLimitReach.
 class NearLimitCut final : public CutRule {
 public:
-    NearLimitCut(CutAt at, std::optional<TextEncoding> encoding, std::uint64_t size)
-        : m_at(at), m_encoding(encoding), m_nSize(size) {}
+    // The last chapter start in (from, through], or 0 for none.
+    using ChapterStartsIn = std::function<std::uint64_t(std::uint64_t from, std::uint64_t through)>;
+
+    // With `chapterStarts`, a piece ends at the last chapter start within
+    // its limit, and only without one at a line end or character boundary.
+    NearLimitCut(CutAt at, std::optional<TextEncoding> encoding, std::uint64_t size,
+                 ChapterStartsIn chapterStarts = {})
+        : m_at(at),
+          m_encoding(encoding),
+          m_nSize(size),
+          m_chapterStarts(std::move(chapterStarts)) {}
     std::uint64_t Aim(std::uint64_t start) override { return start + m_nSize; }
     std::uint32_t Reach() const override { return static_cast<std::uint32_t>(m_nSize); }
     std::uint64_t Settle(std::uint64_t start, std::uint64_t aim, TextWindow& text) override;
@@ -131,6 +140,7 @@ private:
     const CutAt m_at;
     const std::optional<TextEncoding> m_encoding;
     const std::uint64_t m_nSize;
+    const ChapterStartsIn m_chapterStarts;
 };
 
 // Ends the pieces at cuts found before.

@@ -1,0 +1,217 @@
+#include "ChapterScan.h"
+
+#include <algorithm>
+#include <stdexcept>
+#include <utility>
+
+namespace quillan {
+
+ChapterScan::ChapterScan(TextReadStream& source, TextEncoding encoding,
+                         const HeadingPattern& pattern, bool builtIn) {
+    m_reader = std::thread(&ChapterScan::Read, this, std::ref(source), encoding, std::cref(pattern),
+                           builtIn);
+}
+
+ChapterScan::~ChapterScan() {
+    {
+        const std::lock_guard lock(m_mutex);
+        m_stop = true;
+    }
+    m_changed.notify_all();
+    if (m_reader.joinable()) m_reader.join();
+}
+
+void ChapterScan::Read(TextReadStream& source, TextEncoding encoding, const HeadingPattern& pattern,
+                       bool builtIn) {
+    try {
+        ChapterFinder finder(encoding, pattern, builtIn);
+        ReadBlocks blocks(source, true);
+        std::uint64_t start = 0;
+        BlockBuffers kept;  // reused once blocks are no longer handed over
+        for (;;) {
+            BlockBuffers buffers = kept.read ? std::move(kept) : TakeBuffers();
+            const SourceBlock block = blocks.Next(buffers);
+            if (block.count == 0) {
+                BookChapters book = finder.Finish(start);
+                const std::lock_guard lock(m_mutex);
+                m_settled = std::move(book);
+                m_nSettledTo = UINT64_MAX;
+                m_ended = true;
+                m_changed.notify_all();
+                return;
+            }
+            finder.Take(start, block.bytes, block.count, block.stored);
+            start += block.text;
+            const std::uint64_t settledTo = finder.Settle();
+            std::unique_lock lock(m_mutex);
+            const BookChapters& found = finder.Found();
+            m_settled.headings.insert(
+                m_settled.headings.end(),
+                found.headings.begin() + static_cast<std::ptrdiff_t>(m_settled.headings.size()),
+                found.headings.begin() + static_cast<std::ptrdiff_t>(finder.SettledHeadings()));
+            m_settled.starts.insert(
+                m_settled.starts.end(),
+                found.starts.begin() + static_cast<std::ptrdiff_t>(m_settled.starts.size()),
+                found.starts.end());
+            if (m_settled.firstLine.empty()) m_settled.firstLine = found.firstLine;
+            m_settled.frontMatter = found.frontMatter;
+            m_nSettledTo = settledTo;
+            if (m_handingOver) {
+                m_ready.push_back({block, std::move(buffers)});
+            } else {
+                kept = std::move(buffers);
+            }
+            m_changed.notify_all();
+            // Far enough ahead, the reader waits, unless the split waits for
+            // what it has yet to settle.
+            m_changed.wait(lock, [this] {
+                return m_stop || !m_handingOver || m_splitWaits || m_ready.size() < kBlocksAhead;
+            });
+            if (m_stop) throw Stopped{};
+        }
+    } catch (const Stopped&) {
+    } catch (...) {
+        const std::lock_guard lock(m_mutex);
+        m_failure = std::current_exception();
+        m_changed.notify_all();
+    }
+}
+
+BlockBuffers ChapterScan::TakeBuffers() {
+    {
+        const std::lock_guard lock(m_mutex);
+        if (!m_free.empty()) {
+            BlockBuffers buffers = std::move(m_free.back());
+            m_free.pop_back();
+            return buffers;
+        }
+    }
+    return {};  // ReadBlocks makes them
+}
+
+SourceBlock ChapterScan::Next(BlockBuffers& buffers) {
+    std::unique_lock lock(m_mutex);
+    m_changed.wait(lock,
+                   [this] { return !m_ready.empty() || m_ended || m_failure || !m_handingOver; });
+    // A failed read ends the blocks where it happened.
+    if (m_ready.empty()) RethrowFailure();
+    if (m_ready.empty()) {
+        if (!m_handingOver) throw std::logic_error("a block was asked for after they were dropped");
+        return {};
+    }
+    ReadBlock read = std::move(m_ready.front());
+    m_ready.pop_front();
+    if (buffers.read) m_free.push_back(std::move(buffers));
+    buffers = std::move(read.buffers);
+    m_changed.notify_all();
+    return read.block;
+}
+
+bool ChapterScan::WaitWithinReach(const std::function<bool(const SettledChapters&)>& ready) {
+    std::unique_lock lock(m_mutex);
+    return Waits(lock, ready, true);
+}
+
+void ChapterScan::Wait(const std::function<bool(const SettledChapters&)>& ready) {
+    std::unique_lock lock(m_mutex);
+    Waits(lock, ready, false);
+}
+
+bool ChapterScan::Waits(std::unique_lock<std::mutex>& lock,
+                        const std::function<bool(const SettledChapters&)>& ready,
+                        bool withinReach) {
+    m_splitWaits = !withinReach;
+    m_changed.notify_all();
+    bool done = false;
+    for (;;) {
+        done = ready({m_settled, m_nSettledTo, m_ended});
+        if (done || m_ended) break;
+        RethrowFailure();
+        if (withinReach && m_ready.size() >= kBlocksAhead) {
+            m_handingOver = false;
+            m_ready.clear();
+            m_free.clear();
+            m_changed.notify_all();
+            return false;
+        }
+        m_changed.wait(lock);
+    }
+    m_splitWaits = false;
+    return done;
+}
+
+std::uint64_t ChapterScan::LastStartIn(std::uint64_t from, std::uint64_t through) {
+    std::uint64_t last = 0;
+    Wait([&](const SettledChapters& settled) {
+        if (!settled.ended && settled.settledTo <= through) return false;
+        const std::vector<ChapterStart>& starts = settled.chapters.starts;
+        const auto after = std::upper_bound(
+            starts.begin(), starts.end(), through,
+            [](std::uint64_t at, const ChapterStart& start) { return at < start.offset; });
+        if (after != starts.begin() && (after - 1)->offset > from) last = (after - 1)->offset;
+        return true;
+    });
+    return last;
+}
+
+BookChapters ChapterScan::Finish() {
+    {
+        std::unique_lock lock(m_mutex);
+        m_splitWaits = true;
+        m_changed.notify_all();
+        m_changed.wait(lock, [this] { return m_ended || m_failure; });
+        RethrowFailure();
+    }
+    m_reader.join();
+    return std::move(m_settled);
+}
+
+void ChapterScan::RethrowFailure() {
+    if (m_failure) std::rethrow_exception(m_failure);
+}
+
+bool ChapterCountCut::FindNextCut(const SettledChapters& settled) {
+    if (m_nextCut) return true;
+    const std::vector<ChapterStart>& starts = settled.chapters.starts;
+    while (m_nNextStart < starts.size()) {
+        const ChapterStart& start = starts[m_nNextStart];
+        const bool cut =
+            m_nChapters >= m_nPerPiece || (m_nNextStart == 0 && settled.chapters.frontMatter);
+        ++m_nNextStart;
+        const bool cutHere = cut && start.offset > 0;
+        if (cutHere) m_nChapters = 0;
+        if (start.hasChapter) ++m_nChapters;
+        if (cutHere) {
+            m_nextCut = start.offset;
+            return true;
+        }
+    }
+    if (settled.ended) m_nextCut = kRestOfText;
+    return settled.ended;
+}
+
+bool ChapterCountCut::FirstCutWithinReach() {
+    const bool found = m_scan.WaitWithinReach(
+        [this](const SettledChapters& settled) { return FindNextCut(settled); });
+    return found && *m_nextCut != kRestOfText;
+}
+
+std::uint64_t ChapterCountCut::SurelyReaches(std::uint64_t /*start*/, std::uint64_t from) {
+    std::uint64_t reach = from;
+    m_scan.Wait([&](const SettledChapters& settled) {
+        if (FindNextCut(settled)) return true;
+        if (settled.settledTo <= from) return false;
+        reach = settled.settledTo;
+        return true;
+    });
+    return reach;
+}
+
+std::uint64_t ChapterCountCut::Aim(std::uint64_t /*start*/) {
+    m_scan.Wait([this](const SettledChapters& settled) { return FindNextCut(settled); });
+    const std::uint64_t cut = *m_nextCut;
+    m_nextCut.reset();
+    return cut;
+}
+
+}  // namespace quillan

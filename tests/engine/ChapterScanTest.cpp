@@ -42,6 +42,8 @@ struct Expected {
 };
 
 Expected ExpectedSplit(const std::wstring& source, ModeValue mode, TextEncoding encoding) {
+    // Read before the stream has the file to itself.
+    const Bytes text = ModelReadTranslation(ReadBytes(source));
     TextReadStream stream;
     EXPECT_TRUE(stream.Open(source));
     const BookChapters book =
@@ -57,7 +59,6 @@ Expected ExpectedSplit(const std::wstring& source, ModeValue mode, TextEncoding 
         for (const ChapterStart& start : book.starts) rule.chapterStarts.push_back(start.offset);
         cuts = FindTextCuts(stream, true, rule, nullptr).cuts;
     }
-    const Bytes text = ModelReadTranslation(ReadBytes(source));
     Expected expected;
     std::vector<std::uint64_t> starts{0};
     starts.insert(starts.end(), cuts.begin(), cuts.end());
@@ -230,9 +231,10 @@ TEST_F(ChapterScanTest, AStoppedOrFailedSplitEndsTheReaderAndClosesTheSource) {
     StopAfter stop;
     EXPECT_THROW(Split(book, {SplitMode::Chapters, 1}, TextEncoding::Utf8, stop), SplitStopped);
     EXPECT_EQ(stop.m_names.size(), 2u);
-    TextReadStream again;
-    EXPECT_TRUE(again.Open(m_source)) << "the source was left open";
-    again.Close();
+    {
+        TextReadStream again;
+        EXPECT_TRUE(again.Open(m_source)) << "the source was left open";
+    }
 
     // A read that fails on the reader's thread fails the split.
     FaultyFileSystem system;
@@ -247,6 +249,7 @@ TEST_F(ChapterScanTest, AStoppedOrFailedSplitEndsTheReaderAndClosesTheSource) {
     }
     ASSERT_FALSE(recorder.names.empty());
     EXPECT_EQ(ReadBytes(recorder.names[0]), "第一章\r\n" + filler);
+    TextReadStream again;
     EXPECT_TRUE(again.Open(m_source)) << "the source was left open";
 }
 

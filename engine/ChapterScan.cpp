@@ -17,7 +17,7 @@ ChapterScan::~ChapterScan() {
         const std::lock_guard lock(m_mutex);
         m_stop = true;
     }
-    m_changed.notify_all();
+    m_room.notify_all();
     if (m_reader.joinable()) m_reader.join();
 }
 
@@ -62,11 +62,15 @@ void ChapterScan::Read(TextReadStream& source, TextEncoding encoding, const Head
                 kept = std::move(buffers);
             }
             m_changed.notify_all();
-            // Far enough ahead, the reader waits, unless the split waits for
-            // what it has yet to settle.
-            m_changed.wait(lock, [this] {
-                return m_stop || !m_handingOver || m_splitWaits || m_ready.size() < kBlocksAhead;
-            });
+            // Far enough ahead, the reader waits until the split has taken
+            // half the blocks, unless the split waits for what it has yet to
+            // settle.
+            if (m_handingOver && m_ready.size() >= kBlocksAhead) {
+                m_room.wait(lock, [this] {
+                    return m_stop || !m_handingOver || m_splitWaits ||
+                           m_ready.size() <= kBlocksAhead / 2;
+                });
+            }
             if (m_stop) throw Stopped{};
         }
     } catch (const Stopped&) {
@@ -103,7 +107,7 @@ SourceBlock ChapterScan::Next(BlockBuffers& buffers) {
     m_ready.pop_front();
     if (buffers.read) m_free.push_back(std::move(buffers));
     buffers = std::move(read.buffers);
-    m_changed.notify_all();
+    if (m_ready.size() == kBlocksAhead / 2) m_room.notify_one();
     return read.block;
 }
 
@@ -120,8 +124,6 @@ void ChapterScan::Wait(const std::function<bool(const SettledChapters&)>& ready)
 bool ChapterScan::Waits(std::unique_lock<std::mutex>& lock,
                         const std::function<bool(const SettledChapters&)>& ready,
                         bool withinReach) {
-    m_splitWaits = !withinReach;
-    m_changed.notify_all();
     bool done = false;
     for (;;) {
         done = ready({m_settled, m_nSettledTo, m_ended});
@@ -131,8 +133,12 @@ bool ChapterScan::Waits(std::unique_lock<std::mutex>& lock,
             m_handingOver = false;
             m_ready.clear();
             m_free.clear();
-            m_changed.notify_all();
+            m_room.notify_all();
             return false;
+        }
+        if (!withinReach && !m_splitWaits) {
+            m_splitWaits = true;
+            m_room.notify_all();
         }
         m_changed.wait(lock);
     }
@@ -158,7 +164,7 @@ BookChapters ChapterScan::Finish() {
     {
         std::unique_lock lock(m_mutex);
         m_splitWaits = true;
-        m_changed.notify_all();
+        m_room.notify_all();
         m_changed.wait(lock, [this] { return m_ended || m_failure; });
         RethrowFailure();
     }

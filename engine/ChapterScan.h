@@ -82,7 +82,8 @@ private:
     void RethrowFailure();
 
     std::mutex m_mutex;
-    std::condition_variable m_changed;
+    std::condition_variable m_changed;  // for the split: more is read or settled
+    std::condition_variable m_room;     // for the reader: it may read on
     // Shared with the reader, under m_mutex.
     BookChapters m_settled;  // the headings settled so far, and their starts
     std::uint64_t m_nSettledTo = 0;

@@ -49,36 +49,44 @@ bool MattersAtLineStart(char32_t c) {
     return c < kMatters.size() && kMatters[c];
 }
 
-// The LFs of a block of a byte encoding, found 64 bytes at a time.
+// The LFs of a block of a byte encoding, marked 64 bytes to a word before
+// its lines are read.
 class LineFeedScanner {
 public:
-    LineFeedScanner(const std::uint8_t* bytes, std::size_t count)
-        : m_bytes(bytes), m_nCount(count) {}
+    void Mark(const std::uint8_t* bytes, std::size_t count) {
+        m_words.resize((count + 63) / 64);
+        LineFeedMasks(bytes, count, m_words.data());
+    }
 
     // The first LF at or after `from`.
-    std::optional<std::size_t> Next(std::size_t from) {
-        while (from < m_nCount) {
-            if (!m_loaded || from < m_nBase || from >= m_nBase + 64) Load(from);
-            const std::uint64_t ahead = m_mask >> (from - m_nBase);
-            if (ahead != 0) return from + static_cast<std::size_t>(std::countr_zero(ahead));
-            from = m_nBase + 64;
+    std::optional<std::size_t> Next(std::size_t from) const {
+        std::size_t word = from / 64;
+        if (word >= m_words.size()) return std::nullopt;
+        std::uint64_t lineFeeds = m_words[word] & (~std::uint64_t{0} << (from % 64));
+        while (lineFeeds == 0) {
+            if (++word == m_words.size()) return std::nullopt;
+            lineFeeds = m_words[word];
         }
-        return std::nullopt;
+        return word * 64 + static_cast<std::size_t>(std::countr_zero(lineFeeds));
+    }
+
+    // Calls `each(lineFeed)` for the LFs from `from` on, in order, while it
+    // says yes.
+    template <class Each>
+    void ForEachFrom(std::size_t from, Each each) const {
+        for (std::size_t word = from / 64; word < m_words.size(); ++word) {
+            std::uint64_t lineFeeds = m_words[word];
+            if (word == from / 64) lineFeeds &= ~std::uint64_t{0} << (from % 64);
+            for (; lineFeeds != 0; lineFeeds &= lineFeeds - 1) {
+                if (!each(word * 64 + static_cast<std::size_t>(std::countr_zero(lineFeeds)))) {
+                    return;
+                }
+            }
+        }
     }
 
 private:
-    void Load(std::size_t base) {
-        m_loaded = true;
-        m_nBase = base;
-        m_mask = LineFeedMask(
-            m_bytes + base, static_cast<std::uint32_t>(std::min<std::size_t>(64, m_nCount - base)));
-    }
-
-    const std::uint8_t* const m_bytes;
-    const std::size_t m_nCount;
-    std::size_t m_nBase = 0;
-    std::uint64_t m_mask = 0;  // the LFs of the 64 bytes from m_nBase, bit 0 first
-    bool m_loaded = false;
+    std::vector<std::uint64_t> m_words;
 };
 
 // Whether [bytes, bytes + count) of UTF-8 holds anything but line ends and
@@ -270,7 +278,7 @@ public:
     // stored bytes in which every LF follows a CR, the pair one LF of text.
     void Take(std::uint64_t start, const std::uint8_t* bytes, std::size_t count, bool crLf) {
         const std::uint32_t step = IsUtf16(m_encoding) ? 2 : 1;
-        LineFeedScanner scanner(bytes, count);
+        if (step == 1) m_lineFeeds.Mark(bytes, count);
         const std::optional<std::size_t> searchedTo = LinesSearchedAtOnce(bytes, count, crLf);
         m_nDropped = 0;
         std::size_t at = 0;
@@ -285,7 +293,7 @@ public:
                 if (at >= count) return;
             }
             const std::optional<std::size_t> lineFeed =
-                step == 1 ? scanner.Next(at) : NextUtf16LineFeed(start, bytes, at, count);
+                step == 1 ? m_lineFeeds.Next(at) : NextUtf16LineFeed(start, bytes, at, count);
             // The line's text, without the CR of a CR LF.
             const std::size_t end = lineFeed ? *lineFeed - (crLf ? 1 : 0) : count;
             if (!lineFeed || m_carrying) {
@@ -420,15 +428,12 @@ private:
     };
     PlainLines PlainLinesFrom(const std::uint8_t* bytes, std::size_t at, std::size_t count) {
         PlainLines plain{0, at};
-        for (std::size_t base = at; base < count; base += 64) {
-            std::uint64_t lineFeeds = LineFeedMask(
-                bytes + base, static_cast<std::uint32_t>(std::min<std::size_t>(64, count - base)));
-            for (; lineFeeds != 0; lineFeeds &= lineFeeds - 1) {
-                if (!IsPlainText(bytes + plain.end, count - plain.end)) return plain;
-                ++plain.count;
-                plain.end = base + static_cast<std::size_t>(std::countr_zero(lineFeeds)) + 1;
-            }
-        }
+        m_lineFeeds.ForEachFrom(at, [&](std::size_t lineFeed) {
+            if (!IsPlainText(bytes + plain.end, count - plain.end)) return false;
+            ++plain.count;
+            plain.end = lineFeed + 1;
+            return true;
+        });
         return plain;
     }
 
@@ -552,11 +557,12 @@ private:
     ConvertedText m_converted;
     BookChapters m_book;
     TwoByteStarts m_twoByteStarts;
-    std::size_t m_nDropped = 0;  // the CRs of CR LFs before the line, in this block
-    std::string m_head;          // the first bytes of a line that a block cut short
-    bool m_carrying = false;     // m_head holds the start of the line being read
-    std::string_view m_line;     // the first bytes of the line looked at
-    bool m_truncated = false;    // the line is longer than m_line
+    LineFeedScanner m_lineFeeds;  // of the stretch being taken, in a byte encoding
+    std::size_t m_nDropped = 0;   // the CRs of CR LFs before the line, in this block
+    std::string m_head;           // the first bytes of a line that a block cut short
+    bool m_carrying = false;      // m_head holds the start of the line being read
+    std::string_view m_line;      // the first bytes of the line looked at
+    bool m_truncated = false;     // the line is longer than m_line
     std::uint64_t m_nLineStart = 0;
     std::uint64_t m_nLine = 0;
     bool m_textSinceHeading = false;

@@ -191,13 +191,19 @@ std::uint32_t LineFeedBits(const std::uint8_t* at) {
         _mm_movemask_epi8(_mm_cmpeq_epi8(Load(at), _mm_set1_epi8(kLineFeed))));
 }
 
-std::uint64_t LineFeedMask(const std::uint8_t* bytes, std::uint32_t count) {
-    std::uint64_t mask = 0;
-    std::uint32_t at = 0;
-    for (; at + 16 <= count; at += 16) {
-        mask |= static_cast<std::uint64_t>(LineFeedBits(bytes + at)) << at;
+void LineFeedMasks(const std::uint8_t* bytes, std::size_t count, std::uint64_t* words) {
+    std::size_t word = 0;
+    for (; (word + 1) * 64 <= count; ++word) {
+        const std::uint8_t* const at = bytes + word * 64;
+        words[word] = static_cast<std::uint64_t>(LineFeedBits(at)) |
+                      static_cast<std::uint64_t>(LineFeedBits(at + 16)) << 16 |
+                      static_cast<std::uint64_t>(LineFeedBits(at + 32)) << 32 |
+                      static_cast<std::uint64_t>(LineFeedBits(at + 48)) << 48;
     }
-    return LineFeedMaskFrom(bytes, count, at, mask);
+    if (word * 64 < count) {
+        words[word] = LineFeedMaskFrom(bytes + word * 64,
+                                       static_cast<std::uint32_t>(count - word * 64), 0, 0);
+    }
 }
 
 LineEndTally TallyLineEnds(const std::uint8_t* bytes, std::size_t count) {
@@ -550,11 +556,15 @@ LineFeedCount CountLineFeeds(const std::uint8_t* stored, std::uint32_t count) {
 
 // These two run at the SSE2 level also where the processor has AVX2: the
 // mask is of 64 bytes, and the tally is of short stretches.
-std::uint64_t LineFeedMask(const std::uint8_t* bytes, std::uint32_t count) {
+void LineFeedMasks(const std::uint8_t* bytes, std::size_t count, std::uint64_t* words) {
 #ifdef QUILLAN_HAVE_SSE2
-    if (ScanLevelInUse() != ScanLevel::kPlain) return sse2::LineFeedMask(bytes, count);
+    if (ScanLevelInUse() != ScanLevel::kPlain) return sse2::LineFeedMasks(bytes, count, words);
 #endif
-    return LineFeedMaskFrom(bytes, count, 0, 0);
+    for (std::size_t word = 0; word * 64 < count; ++word) {
+        words[word] = LineFeedMaskFrom(
+            bytes + word * 64,
+            static_cast<std::uint32_t>(std::min<std::size_t>(64, count - word * 64)), 0, 0);
+    }
 }
 
 LineEndTally TallyLineEnds(const std::uint8_t* bytes, std::size_t count) {

@@ -35,9 +35,10 @@ struct LineFeedCount {
 };
 LineFeedCount CountLineFeeds(const std::uint8_t* stored, std::uint32_t count);
 
-// The LFs among the first `count` bytes (at most 64) from `bytes`, as bits:
-// bit 0 for the first byte.
-std::uint64_t LineFeedMask(const std::uint8_t* bytes, std::uint32_t count);
+// The LFs of `count` bytes as bits, 64 bytes to a word: bit i % 64 of
+// words[i / 64] for bytes[i]. Fills (count + 63) / 64 words; the bits past
+// `count` are 0.
+void LineFeedMasks(const std::uint8_t* bytes, std::size_t count, std::uint64_t* words);
 
 struct LineEndTally {
     std::uint64_t lineFeeds = 0;

@@ -282,12 +282,13 @@ TEST_P(LineEndsAtLevel, MarksAndTalliesLineFeedsAndCarriageReturns) {
                 << "length " << length;
             EXPECT_EQ(tally.carriageReturns, std::count(input.begin(), input.end(), '\r'))
                 << "length " << length;
-            if (length > 64) continue;
-            std::uint64_t mask = 0;
+            std::vector<std::uint64_t> masks((length + 63) / 64, ~std::uint64_t{0});
+            std::vector<std::uint64_t> expected(masks.size(), 0);
             for (std::size_t at = 0; at < length; ++at) {
-                if (input[at] == '\n') mask |= std::uint64_t{1} << at;
+                if (input[at] == '\n') expected[at / 64] |= std::uint64_t{1} << (at % 64);
             }
-            EXPECT_EQ(LineFeedMask(exact.data(), Size(input)), mask) << "length " << length;
+            LineFeedMasks(exact.data(), exact.size(), masks.data());
+            EXPECT_EQ(masks, expected) << "length " << length;
         }
     }
 }

@@ -93,6 +93,7 @@ names=(
     "quillan --size=500 --cut=line --encoding=gbk"
     "quillan --size=500 --to=utf-8 --encoding=gbk"
     "iconv -f GB18030 -t UTF-8 book > copy"
+    "quillan_floor --parts=CHAPTERS"
     "quillan --chapters=1 --encoding=gbk"
     "quillan --size=500 --cut=chapter --encoding=gbk"
     "quillan --list-chapters --heading=P (UTF-8 book)"
@@ -112,6 +113,7 @@ pairs=(
     "quillan --size=500 --cut=line --encoding=gbk|quillan --size=500|wall"
     "quillan --size=500 --to=utf-8 --encoding=gbk|iconv -f GB18030 -t UTF-8 book > copy|wall"
     "quillan --chapters=1 --encoding=gbk|$cat_floor|wall"
+    "quillan --chapters=1 --encoding=gbk|quillan_floor --parts=CHAPTERS|wall cpu"
     "quillan --size=500 --cut=chapter --encoding=gbk|$cat_floor|wall"
     "quillan --list-chapters --heading=P (UTF-8 book)|grep -cP P (UTF-8 book)|wall"
 )
@@ -127,6 +129,7 @@ command_of() {
             echo "'$quillan' --list-chapters --heading='$heading_pattern' '$utf8_book' > '$out/list'"
             ;;
         "grep -cP "*) echo "grep -cP '$heading_pattern' '$utf8_book' > '$out/list'" ;;
+        "quillan_floor --parts=CHAPTERS") echo "'$floor_program' --parts=$chapter_pieces '$book' '$out/'" ;;
         "quillan_floor "*) echo "'$floor_program' ${1#quillan_floor } '$book' '$out/'" ;;
         "quillan "*) echo "'$quillan' ${1#quillan } '$book' '$out/'" ;;
         "split "*) echo "$1 '$book' '$out/x'" ;;
@@ -235,6 +238,9 @@ measure_book() {
     "$bookgen" --headings "${generate[@]}" "$book" "$bytes"
     utf8_book=$work/utf8-${entry/:/-}.txt
     iconv -f GB18030 -t UTF-8 "$book" >"$utf8_book"
+    # As many pieces as --chapters=1 writes, of equal size, are the floor of
+    # a split by chapters: the same files and bytes, no byte looked at.
+    chapter_pieces=$("$quillan" --chapters=1 --encoding=gbk --dry-run "$book" "$work/" | wc -l)
     sync
     cat "$book" >/dev/null
 
@@ -383,6 +389,7 @@ machine() {
         "read as no language, so the text cuts name the encoding. The UTF-8 book is the" \
         "same book made by iconv; P is \`$heading_pattern\`"
     echo "- Rounds: each command once per round, page cache warm; CPU time is user + system"
+    echo "- \`quillan_floor --parts=CHAPTERS\` writes as many pieces as \`quillan --chapters=1\` does, of equal size"
     echo "- Peers: $(split --version | head -1), $(iconv --version | head -1)," \
         "$(grep --version | head -1)"
 }

@@ -18,21 +18,27 @@ namespace {
 constexpr std::size_t kLineHead = 512;
 constexpr char32_t kIdeographicSpace = 0x3000;
 
+constexpr char32_t kWhites[] = {U' ', U'\t', U'\r', kIdeographicSpace, 0xFEFF};
+
 bool IsWhite(char32_t c) {
-    return c == U' ' || c == U'\t' || c == U'\r' || c == kIdeographicSpace || c == 0xFEFF;
+    return std::find(std::begin(kWhites), std::end(kWhites), c) != std::end(kWhites);
 }
 
 // The characters a built-in heading begins with, after white space and an
 // opening bracket or '#': 第, the first characters of the keywords, and
 // the C or c of "Chapter" and "Ch.".
+constexpr char32_t kHeadingFirsts[] = {U'第', U'序', U'楔', U'引', U'前', U'正', U'尾', U'后',
+                                       U'终', U'大', U'番', U'完', U'上', U'卷', U'C',  U'c'};
+constexpr char32_t kOpeningMarks[] = {U'【', U'「', U'『', U'〖', U'#'};
+
 bool MayBeginHeading(char32_t c) {
-    static constexpr char32_t kFirst[] = {U'第', U'序', U'楔', U'引', U'前', U'正', U'尾', U'后',
-                                          U'终', U'大', U'番', U'完', U'上', U'卷', U'C',  U'c'};
-    return std::find(std::begin(kFirst), std::end(kFirst), c) != std::end(kFirst);
+    return std::find(std::begin(kHeadingFirsts), std::end(kHeadingFirsts), c) !=
+           std::end(kHeadingFirsts);
 }
 
 bool IsOpeningMark(char32_t c) {
-    return c == U'【' || c == U'「' || c == U'『' || c == U'〖' || c == U'#';
+    return std::find(std::begin(kOpeningMarks), std::end(kOpeningMarks), c) !=
+           std::end(kOpeningMarks);
 }
 
 // Whether a line that begins with `c` needs a closer look from the built-in
@@ -41,9 +47,10 @@ bool IsOpeningMark(char32_t c) {
 bool MattersAtLineStart(char32_t c) {
     static const std::vector<bool> kMatters = [] {
         std::vector<bool> matters(0x10000);
-        for (char32_t at = 0; at < matters.size(); ++at) {
-            matters[at] = IsWhite(at) || IsOpeningMark(at) || MayBeginHeading(at);
-        }
+        // The few characters that matter, rather than every character asked.
+        for (const char32_t mark : kOpeningMarks) matters[mark] = true;
+        for (const char32_t white : kWhites) matters[white] = true;
+        for (const char32_t first : kHeadingFirsts) matters[first] = true;
         return matters;
     }();
     return c < kMatters.size() && kMatters[c];

@@ -10,9 +10,8 @@
 #include "FaultyFileSystem.h"
 #include "SplitRun.h"
 #include "TempFolder.h"
-#include "TextConverter.h"
 #include "TextCuts.h"
-#include "WideText.h"
+#include "Transcoded.h"
 
 namespace quillan {
 namespace {
@@ -118,13 +117,6 @@ Bytes RandomNovel(std::mt19937& random, std::size_t length, bool crLf) {
         }
     }
     return book;
-}
-
-Bytes InGb18030(const Bytes& utf8) {
-    const auto converter = TextConverter::Open(TextEncoding::Utf8, PieceEncoding::Gb18030);
-    ConvertedText converted;
-    converter->Convert(reinterpret_cast<const std::uint8_t*>(utf8.data()), utf8.size(), converted);
-    return Bytes(converted.Data(), converted.Size());
 }
 
 class ChapterScanTest : public ::testing::Test {

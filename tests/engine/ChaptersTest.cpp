@@ -5,6 +5,7 @@
 #include "SplitRun.h"
 #include "TempFolder.h"
 #include "TextConverter.h"
+#include "Transcoded.h"
 #include "WideText.h"
 
 namespace quillan {
@@ -30,13 +31,6 @@ Bytes Book(std::initializer_list<const char*> lines) {
     Bytes book;
     for (const char* line : lines) book += std::string(line) + "\r\n";
     return book;
-}
-
-Bytes InGb18030(const Bytes& utf8) {
-    const auto converter = TextConverter::Open(TextEncoding::Utf8, PieceEncoding::Gb18030);
-    ConvertedText converted;
-    converter->Convert(reinterpret_cast<const std::uint8_t*>(utf8.data()), utf8.size(), converted);
-    return Bytes(converted.Data(), converted.Size());
 }
 
 // UTF-16LE with its mark, for text of the Basic Multilingual Plane.

@@ -180,14 +180,8 @@ bool ChapterCountCut::FindNextCut(const SettledChapters& settled) {
     if (m_nextCut) return true;
     const std::vector<ChapterStart>& starts = settled.chapters.starts;
     while (m_nNextStart < starts.size()) {
-        const ChapterStart& start = starts[m_nNextStart];
-        const bool cut =
-            m_nChapters >= m_nPerPiece || (m_nNextStart == 0 && settled.chapters.frontMatter);
-        ++m_nNextStart;
-        const bool cutHere = cut && start.offset > 0;
-        if (cutHere) m_nChapters = 0;
-        if (start.hasChapter) ++m_nChapters;
-        if (cutHere) {
+        const ChapterStart& start = starts[m_nNextStart++];
+        if (m_counter.CutsAt(start, settled.chapters.frontMatter)) {
             m_nextCut = start.offset;
             return true;
         }

@@ -102,7 +102,7 @@ private:
 class ChapterCountCut final : public CutRule {
 public:
     ChapterCountCut(ChapterScan& scan, std::uint32_t perPiece)
-        : m_scan(scan), m_nPerPiece(perPiece) {}
+        : m_scan(scan), m_counter(perPiece) {}
 
     // Waits, within the reader's reach, for the end of the first piece:
     // false when the text has no cut, or when the reader cannot hold the
@@ -117,9 +117,8 @@ private:
     bool FindNextCut(const SettledChapters& settled);
 
     ChapterScan& m_scan;
-    const std::uint32_t m_nPerPiece;
-    std::size_t m_nNextStart = 0;
-    std::uint32_t m_nChapters = 0;  // begun since the last cut
+    ChapterCounter m_counter;
+    std::size_t m_nNextStart = 0;  // the first start not yet counted
     std::optional<std::uint64_t> m_nextCut;
 };
 

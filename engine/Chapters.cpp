@@ -639,17 +639,19 @@ BookChapters FindChapters(TextReadStream& source, bool translate, TextEncoding e
     return reader.Finish(start + kept);
 }
 
+bool ChapterCounter::CutsAt(const ChapterStart& start, bool frontMatter) {
+    const bool cut = (m_nChapters >= m_nPerPiece || (m_first && frontMatter)) && start.offset > 0;
+    m_first = false;
+    if (cut) m_nChapters = 0;
+    if (start.hasChapter) ++m_nChapters;
+    return cut;
+}
+
 std::vector<std::uint64_t> ChapterCuts(const BookChapters& book, std::uint32_t perPiece) {
     std::vector<std::uint64_t> cuts;
-    std::uint32_t chapters = 0;
+    ChapterCounter counter(perPiece);
     for (const ChapterStart& start : book.starts) {
-        const bool cut =
-            chapters >= perPiece || (&start == &book.starts.front() && book.frontMatter);
-        if (cut && start.offset > 0) {
-            cuts.push_back(start.offset);
-            chapters = 0;
-        }
-        if (start.hasChapter) ++chapters;
+        if (counter.CutsAt(start, book.frontMatter)) cuts.push_back(start.offset);
     }
     return cuts;
 }

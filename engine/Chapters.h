@@ -91,6 +91,21 @@ BookChapters FindChapters(TextReadStream& source, bool translate, TextEncoding e
 // the first chapter, when it is not blank, is a piece of its own.
 std::vector<std::uint64_t> ChapterCuts(const BookChapters& book, std::uint32_t perPiece);
 
+// The rule of ChapterCuts, asked start by start in order, for a split that
+// learns the starts as it goes.
+class ChapterCounter {
+public:
+    explicit ChapterCounter(std::uint32_t perPiece) : m_nPerPiece(perPiece) {}
+    // Whether a piece ends where the next start begins; `frontMatter` as the
+    // book has it, known once its first start is.
+    bool CutsAt(const ChapterStart& start, bool frontMatter);
+
+private:
+    const std::uint32_t m_nPerPiece;
+    std::uint32_t m_nChapters = 0;  // begun since the last cut
+    bool m_first = true;
+};
+
 // The headings whose numbers run backwards, repeat or skip, and the lines
 // rejected for their length, as texts with line numbers, in line order.
 std::vector<std::string> ChapterWarnings(const BookChapters& book);

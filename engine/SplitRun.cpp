@@ -287,8 +287,11 @@ std::optional<std::uint32_t> WritePieces(SourceCursor& cursor, CutRule& rule, By
             cursor.CopyTo(reach, piece, false);
         }
         const std::uint64_t aim = rule.Aim(start);
+        // A rule that takes its aim as it is has the rest written in one go
+        // with the close, so that the piece's last bytes go in the same call
+        // as the text before them.
         const std::uint64_t before = aim - std::min<std::uint64_t>(aim - start, rule.Reach());
-        if (before > cursor.At()) {
+        if (rule.Reach() > 0 && before > cursor.At()) {
             if (!open(std::nullopt)) return std::nullopt;
             cursor.CopyTo(before, piece, false);
         }

@@ -206,6 +206,41 @@ TEST_F(SplitRunTest, PiecesJoinToTheTranslatedSourceInEveryMode) {
     }
 }
 
+// A piece that lies within one block of the source reaches its file in one
+// call, its last bytes with the rest: a split by chapters or by size makes
+// a call per piece and per block, not one more to close each piece.
+// (One more for the whole split by chapters, whose end comes from a thread.)
+TEST_F(SplitRunTest, WritesAPieceWithinOneBlockInOneCall) {
+    Bytes book;
+    for (const char* heading : {"第一章\r\n", "第二章\r\n", "第三章\r\n", "第四章\r\n"})
+        book += heading + RepeatLines("　　天色暗了下来。", "\r\n", 400);
+    ASSERT_LT(book.size(), kSourceBlockSize);
+    struct Case {
+        ModeValue mode;
+        CutAt cut;
+        std::size_t pieces;
+    };
+    const Case cases[] = {{{SplitMode::Chapters, 1}, CutAt::Chapter, 4},
+                          {{SplitMode::Chapters, 3}, CutAt::Chapter, 2},
+                          {{SplitMode::FixedSize, 10}, CutAt::Byte, 5}};
+    for (const Case& c : cases) {
+        for (const std::wstring& name : Pieces()) std::filesystem::remove(m_out.Child(name));
+        WriteBytes(m_source, book);
+        FaultyFileSystem counting;
+        ScopedFileSystem seam(counting);
+        SplitRequest request = Request(c.mode);
+        request.m_nCutAt = c.cut;
+        request.m_encoding = TextEncoding::Utf8;
+        EXPECT_EQ(RunSplit(m_plan, request).m_notice, kComplete);
+        EXPECT_EQ(Pieces().size(), c.pieces) << "mode value " << c.mode.m_nValue;
+        // A split by chapters learns that the text has ended from its reader
+        // thread, maybe only after the last piece's text has gone out.
+        const std::size_t mayWait = c.cut == CutAt::Chapter ? 1 : 0;
+        EXPECT_LE(counting.WriteCalls(), c.pieces + mayWait) << "mode value " << c.mode.m_nValue;
+        EXPECT_TRUE(SameBytes(AllPieces(), book));
+    }
+}
+
 // Equal parts share the text that the read rules deliver, so N parts are N
 // pieces however many CR LF pairs the source stores or where 0x1A ends it.
 TEST_F(SplitRunTest, EqualPartsWriteExactlyTheCountAskedFor) {

@@ -1,7 +1,8 @@
 // Stands in for the platform's file layer and fails chosen calls: the Nth
 // read, write, seek or close from the moment it is armed, the read or write
 // that goes past a number of bytes, or every close of the files opened for
-// one purpose. Each kind of call is armed on its own.
+// one purpose. Each kind of call is armed on its own. It also counts the
+// calls that write.
 #pragma once
 
 #include <array>
@@ -63,11 +64,18 @@ public:
         return m_real.Read(file, buffer, count);
     }
     Transfer Write(NativeFile file, const void* buffer, std::uint32_t count) override {
-        if (const std::optional<std::uint32_t> fits = Trips(Call::Write, count)) {
-            const Transfer put = *fits > 0 ? m_real.Write(file, buffer, *fits) : Transfer{};
-            return {put.count, Error(Call::Write)};
-        }
-        return m_real.Write(file, buffer, count);
+        ++m_nWriteCalls;
+        return Put(file, buffer, count);
+    }
+    // One call, as the platform makes it; its parts fail as two writes would.
+    Transfer WriteGathered(NativeFile file, const void* first, std::uint32_t firstCount,
+                           const void* second, std::uint32_t secondCount) override {
+        ++m_nWriteCalls;
+        Transfer put;
+        if (firstCount > 0) put = Put(file, first, firstCount);
+        if (secondCount == 0 || put.error != 0 || put.count != firstCount) return put;
+        const Transfer rest = Put(file, second, secondCount);
+        return {put.count + rest.count, rest.error};
     }
     Position Seek(NativeFile file, std::int32_t distance, SeekOrigin origin) override {
         if (Trips(Call::Seek, 0)) return {0, Error(Call::Seek)};
@@ -79,6 +87,9 @@ public:
         return Trips(Call::Close, 0) ? Error(Call::Close) : result;
     }
 
+    // The calls that handed bytes to files so far, a gathered write once.
+    std::uint32_t WriteCalls() const { return m_nWriteCalls; }
+
 private:
     struct Fault {
         int remaining = 0;                   // calls until the Nth
@@ -88,10 +99,18 @@ private:
     };
 
     Fault& Arm(Call kind) { return m_faults[static_cast<std::size_t>(kind)]; }
+
+    Transfer Put(NativeFile file, const void* buffer, std::uint32_t count) {
+        if (const std::optional<std::uint32_t> fits = Trips(Call::Write, count)) {
+            const Transfer put = *fits > 0 ? m_real.Write(file, buffer, *fits) : Transfer{};
+            return {put.count, Error(Call::Write)};
+        }
+        return m_real.Write(file, buffer, count);
+    }
     std::int32_t Error(Call kind) { return Arm(kind).error; }
 
-    // Pieces are opened ahead on a thread of their own, and closed on the
-    // caller's: the files whose close fails are shared between the two.
+    // The files whose close fails are kept under a lock, for a split whose
+    // calls come from more than one thread.
     void MarkFailing(NativeFile file) {
         const std::lock_guard lock(m_failingMutex);
         m_failingFiles.insert(file);
@@ -118,6 +137,7 @@ private:
     }
 
     FileSystem& m_real = PlatformFileSystem();
+    std::uint32_t m_nWriteCalls = 0;
     std::array<Fault, 4> m_faults{};
     bool m_outOfMemory = false;
     std::optional<OpenFor> m_failingClose;

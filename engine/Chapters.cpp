@@ -199,6 +199,22 @@ std::string TrimWhite(std::string_view utf8) {
     return std::string(utf8.substr(from, lastKept - from));
 }
 
+// U+3000, the indent of most Chinese novels, in a byte encoding.
+std::string_view IdeographicSpaceIn(TextEncoding encoding) {
+    switch (encoding) {
+        case TextEncoding::Utf8:
+            return "\xE3\x80\x80";
+        case TextEncoding::Gb18030:
+            return "\xA1\xA1";
+        case TextEncoding::Big5:
+            return "\xA1\x40";
+        case TextEncoding::Utf16Le:
+        case TextEncoding::Utf16Be:
+            break;
+    }
+    return {};
+}
+
 // For GB18030 and Big5: whether a line that begins with two given bytes
 // needs a closer look, as MattersAtLineStart says of their character; asked
 // once for each pair met and kept in bits, so that the answers stay in the
@@ -279,7 +295,8 @@ public:
           m_toUtf8(encoding == TextEncoding::Utf8
                        ? nullptr
                        : TextConverter::Open(encoding, PieceEncoding::Utf8)),
-          m_codePoints(encoding, m_toUtf8.get()) {}
+          m_codePoints(encoding, m_toUtf8.get()),
+          m_ideographicSpace(IdeographicSpaceIn(encoding)) {}
 
     // The next stretch of text, from the offset `start`. With `crLf`, it is
     // stored bytes in which every LF follows a CR, the pair one LF of text.
@@ -445,12 +462,48 @@ private:
     }
 
     // Whether a whole line, followed by its line end in [bytes, bytes +
-    // count), is plain text by its first character.
+    // count), is plain text by its first character after an indent of up to
+    // four spaces, tabs or ideographic spaces: most novels indent every
+    // paragraph, and a heading may be indented as much.
     bool IsPlainText(const std::uint8_t* bytes, std::size_t count) {
+        if (BeginsPlainly(bytes, count)) return true;
+        const std::size_t indent = IndentLength(bytes, count);
+        return indent > 0 && BeginsPlainly(bytes + indent, count - indent);
+    }
+
+    // Whether the first character of [bytes, bytes + count), which an LF
+    // follows, is neither white nor one that a heading may begin with.
+    bool BeginsPlainly(const std::uint8_t* bytes, std::size_t count) {
         const std::uint8_t lead = bytes[0];
         if (lead < 0x80) return lead != kLineFeed && !MattersAtLineStart(lead);
         if (m_encoding == TextEncoding::Utf8) return !MattersAtLineStart(FirstOfUtf8(bytes, count));
         return !m_twoByteStarts.Matters(m_codePoints, m_encoding, bytes);
+    }
+
+    // The bytes of the first four characters of [bytes, bytes + count) that
+    // are spaces, tabs or ideographic spaces, if they are. Kept out of line,
+    // so that the test of an unindented line stays small where it is inlined.
+    [[gnu::noinline]] std::size_t IndentLength(const std::uint8_t* bytes, std::size_t count) const {
+        std::size_t at = 0;
+        for (int white = 0; white < 4 && at < count; ++white) {
+            if (bytes[at] == ' ' || bytes[at] == '\t') {
+                ++at;
+            } else if (IsIdeographicSpace(bytes + at, count - at)) {
+                at += m_ideographicSpace.size();
+            } else {
+                break;
+            }
+        }
+        return at;
+    }
+
+    bool IsIdeographicSpace(const std::uint8_t* bytes, std::size_t count) const {
+        const std::string_view space = m_ideographicSpace;
+        if (space.empty() || count < space.size()) return false;
+        for (std::size_t at = 0; at < space.size(); ++at) {
+            if (bytes[at] != static_cast<std::uint8_t>(space[at])) return false;
+        }
+        return true;
     }
 
     // The code point that UTF-8 bytes begin with, read without checking
@@ -564,12 +617,13 @@ private:
     ConvertedText m_converted;
     BookChapters m_book;
     TwoByteStarts m_twoByteStarts;
-    LineFeedScanner m_lineFeeds;  // of the stretch being taken, in a byte encoding
-    std::size_t m_nDropped = 0;   // the CRs of CR LFs before the line, in this block
-    std::string m_head;           // the first bytes of a line that a block cut short
-    bool m_carrying = false;      // m_head holds the start of the line being read
-    std::string_view m_line;      // the first bytes of the line looked at
-    bool m_truncated = false;     // the line is longer than m_line
+    const std::string_view m_ideographicSpace;  // in a byte encoding
+    LineFeedScanner m_lineFeeds;                // of the stretch being taken, in a byte encoding
+    std::size_t m_nDropped = 0;                 // the CRs of CR LFs before the line, in this block
+    std::string m_head;                         // the first bytes of a line that a block cut short
+    bool m_carrying = false;                    // m_head holds the start of the line being read
+    std::string_view m_line;                    // the first bytes of the line looked at
+    bool m_truncated = false;                   // the line is longer than m_line
     std::uint64_t m_nLineStart = 0;
     std::uint64_t m_nLine = 0;
     bool m_textSinceHeading = false;

@@ -297,8 +297,8 @@ TEST_F(ChaptersTest, FindsTheSameHeadingsWithACustomPatternInEveryEncoding) {
     }
 }
 
-// Most lines are passed over by their first character alone; UTF-16 is
-// read line by line, so the three encodings must agree.
+// Most lines are passed over by their first character alone, after their
+// indent; UTF-16 is read line by line, so the three encodings must agree.
 TEST_F(ChaptersTest, FindsTheSameBuiltInHeadingsInEveryEncoding) {
     // Lines that begin plainly, and now and then one that needs a closer look.
     const char* const kLines[] = {"他说第二天再来。",
@@ -313,12 +313,22 @@ TEST_F(ChaptersTest, FindsTheSameBuiltInHeadingsInEveryEncoding) {
                                   "Chapter and verse.",
                                   "　　天色暗了下来。",
                                   "序幕拉开了。",
+                                  "　　他说第二天再来。",
+                                  "    Rain.",
+                                  "\t\t雨停了。",
+                                  "　　第二天清晨，雨停了。",
+                                  "　　　　　第九章 缩进太深",
+                                  " 　\t Chapter and verse.",
                                   ""};
+    // Headings indented as novels indent their paragraphs, up to four
+    // white characters deep.
+    const char* const kIndents[] = {"", "　　", "    ", "\t　", " 　\t "};
     Bytes book = Book({"风云录", ""});
     std::vector<std::uint64_t> headingLines;
     std::uint64_t line = 2;
     for (int chapter = 1; book.size() < 600000; ++chapter) {
-        book += Book({("第" + std::to_string(chapter) + "章 风起").c_str()});
+        const std::string indent = kIndents[chapter % std::size(kIndents)];
+        book += Book({(indent + "第" + std::to_string(chapter) + "章 风起").c_str()});
         headingLines.push_back(++line);
         for (int text = 0; text < 30 + chapter % 400; ++text) {
             book += Book({kLines[(text + chapter) % std::size(kLines)]});

@@ -199,6 +199,29 @@ std::string TrimWhite(std::string_view utf8) {
     return std::string(utf8.substr(from, lastKept - from));
 }
 
+// The bytes of one character of up to three bytes, found at a place by one
+// load of four bytes.
+class BytesOfCharacter {
+public:
+    explicit BytesOfCharacter(std::string_view bytes) : m_nSize(bytes.size()) {
+        if (bytes.empty() || bytes.size() >= sizeof(std::uint32_t)) return;
+        std::memcpy(&m_word, bytes.data(), bytes.size());
+        std::memset(&m_mask, 0xFF, bytes.size());
+    }
+    // Whether the four bytes at `at` begin with them.
+    bool Begins(const std::uint8_t* at) const {
+        std::uint32_t word = 0;
+        std::memcpy(&word, at, sizeof word);
+        return m_mask != 0 && (word & m_mask) == m_word;
+    }
+    std::size_t Size() const { return m_nSize; }
+
+private:
+    std::size_t m_nSize;
+    std::uint32_t m_word = 0;
+    std::uint32_t m_mask = 0;
+};
+
 // U+3000, the indent of most Chinese novels, in a byte encoding.
 std::string_view IdeographicSpaceIn(TextEncoding encoding) {
     switch (encoding) {
@@ -485,25 +508,17 @@ private:
     // so that the test of an unindented line stays small where it is inlined.
     [[gnu::noinline]] std::size_t IndentLength(const std::uint8_t* bytes, std::size_t count) const {
         std::size_t at = 0;
-        for (int white = 0; white < 4 && at < count; ++white) {
-            if (bytes[at] == ' ' || bytes[at] == '\t') {
+        for (int white = 0; white < 4; ++white) {
+            if (at < count && (bytes[at] == ' ' || bytes[at] == '\t')) {
                 ++at;
-            } else if (IsIdeographicSpace(bytes + at, count - at)) {
-                at += m_ideographicSpace.size();
+            } else if (count - at >= sizeof(std::uint32_t) &&
+                       m_ideographicSpace.Begins(bytes + at)) {
+                at += m_ideographicSpace.Size();
             } else {
                 break;
             }
         }
         return at;
-    }
-
-    bool IsIdeographicSpace(const std::uint8_t* bytes, std::size_t count) const {
-        const std::string_view space = m_ideographicSpace;
-        if (space.empty() || count < space.size()) return false;
-        for (std::size_t at = 0; at < space.size(); ++at) {
-            if (bytes[at] != static_cast<std::uint8_t>(space[at])) return false;
-        }
-        return true;
     }
 
     // The code point that UTF-8 bytes begin with, read without checking
@@ -617,13 +632,13 @@ private:
     ConvertedText m_converted;
     BookChapters m_book;
     TwoByteStarts m_twoByteStarts;
-    const std::string_view m_ideographicSpace;  // in a byte encoding
-    LineFeedScanner m_lineFeeds;                // of the stretch being taken, in a byte encoding
-    std::size_t m_nDropped = 0;                 // the CRs of CR LFs before the line, in this block
-    std::string m_head;                         // the first bytes of a line that a block cut short
-    bool m_carrying = false;                    // m_head holds the start of the line being read
-    std::string_view m_line;                    // the first bytes of the line looked at
-    bool m_truncated = false;                   // the line is longer than m_line
+    const BytesOfCharacter m_ideographicSpace;
+    LineFeedScanner m_lineFeeds;  // of the stretch being taken, in a byte encoding
+    std::size_t m_nDropped = 0;   // the CRs of CR LFs before the line, in this block
+    std::string m_head;           // the first bytes of a line that a block cut short
+    bool m_carrying = false;      // m_head holds the start of the line being read
+    std::string_view m_line;      // the first bytes of the line looked at
+    bool m_truncated = false;     // the line is longer than m_line
     std::uint64_t m_nLineStart = 0;
     std::uint64_t m_nLine = 0;
     bool m_textSinceHeading = false;

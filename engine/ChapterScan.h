@@ -76,7 +76,6 @@ private:
               bool builtIn);
     // Buffers for the next block: free ones, or new ones while few are held.
     BlockBuffers TakeBuffers();
-    void Hand(ReadBlock read, std::uint64_t settledTo, ChapterFinder& finder);
     bool Waits(std::unique_lock<std::mutex>& lock,
                const std::function<bool(const SettledChapters&)>& ready, bool withinReach);
     void RethrowFailure();

@@ -681,7 +681,7 @@ BookChapters ChapterFinder::Finish(std::uint64_t textLength) {
 BookChapters FindChapters(TextReadStream& source, bool translate, TextEncoding encoding,
                           const HeadingPattern& pattern, bool builtIn,
                           const BlockListener& listener) {
-    ChapterFinder reader(encoding, pattern, builtIn);
+    ChapterFinder finder(encoding, pattern, builtIn);
     const auto buffer = std::make_unique_for_overwrite<std::uint8_t[]>(kSourceBlockSize + 2);
     std::uint64_t start = 0;
     std::uint32_t kept = 0;  // a UTF-16 unit's first byte, from the block before
@@ -692,7 +692,7 @@ BookChapters FindChapters(TextReadStream& source, bool translate, TextEncoding e
         if (listener) listener(block.rawBytesRead);
         if (block.stored) {
             // Every LF of the block follows a CR: read as it is stored.
-            reader.Take(start, buffer.get(), block.count, true);
+            finder.Take(start, buffer.get(), block.count, true);
             start += block.text;
             continue;
         }
@@ -700,12 +700,12 @@ BookChapters FindChapters(TextReadStream& source, bool translate, TextEncoding e
         // UTF-16 is looked at in whole units.
         kept = IsUtf16(encoding) ? count % 2 : 0;
         count -= kept;
-        reader.Take(start, buffer.get(), count, false);
+        finder.Take(start, buffer.get(), count, false);
         start += count;
         if (kept != 0) buffer[0] = buffer[count];
     }
     source.Rewind();
-    return reader.Finish(start + kept);
+    return finder.Finish(start + kept);
 }
 
 bool ChapterCounter::CutsAt(const ChapterStart& start, bool frontMatter) {

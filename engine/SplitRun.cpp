@@ -287,13 +287,16 @@ std::optional<std::uint32_t> WritePieces(SourceCursor& cursor, CutRule& rule, By
             cursor.CopyTo(reach, piece, false);
         }
         const std::uint64_t aim = rule.Aim(start);
-        // A rule that takes its aim as it is has the rest written in one go
-        // with the close, so that the piece's last bytes go in the same call
-        // as the text before them.
-        const std::uint64_t before = aim - std::min<std::uint64_t>(aim - start, rule.Reach());
-        if (rule.Reach() > 0 && before > cursor.At()) {
-            if (!open(std::nullopt)) return std::nullopt;
-            cursor.CopyTo(before, piece, false);
+        // A rule that looks around its aim has the text before that written
+        // first; for one that takes its aim as it is, the rest goes in one go
+        // with the close, the piece's last bytes in the same call as the text
+        // before them.
+        if (rule.Reach() > 0) {
+            const std::uint64_t before = aim - std::min<std::uint64_t>(aim - start, rule.Reach());
+            if (before > cursor.At()) {
+                if (!open(std::nullopt)) return std::nullopt;
+                cursor.CopyTo(before, piece, false);
+            }
         }
         const std::uint64_t end = rule.Settle(start, aim, cursor);
         if (end <= start) throw std::logic_error("a cut rule ended a piece before it began");

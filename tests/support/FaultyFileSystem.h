@@ -65,17 +65,20 @@ public:
     }
     Transfer Write(NativeFile file, const void* buffer, std::uint32_t count) override {
         ++m_nWriteCalls;
-        return Put(file, buffer, count);
+        if (const std::optional<std::uint32_t> fits = Trips(Call::Write, count)) {
+            const Transfer put = *fits > 0 ? m_real.Write(file, buffer, *fits) : Transfer{};
+            return {put.count, Error(Call::Write)};
+        }
+        return m_real.Write(file, buffer, count);
     }
     // One call, as the platform makes it; its parts fail as two writes would.
     Transfer WriteGathered(NativeFile file, const void* first, std::uint32_t firstCount,
                            const void* second, std::uint32_t secondCount) override {
-        ++m_nWriteCalls;
-        Transfer put;
-        if (firstCount > 0) put = Put(file, first, firstCount);
-        if (secondCount == 0 || put.error != 0 || put.count != firstCount) return put;
-        const Transfer rest = Put(file, second, secondCount);
-        return {put.count + rest.count, rest.error};
+        const std::uint32_t calls = m_nWriteCalls;
+        const Transfer put =
+            FileSystem::WriteGathered(file, first, firstCount, second, secondCount);
+        m_nWriteCalls = calls + 1;
+        return put;
     }
     Position Seek(NativeFile file, std::int32_t distance, SeekOrigin origin) override {
         if (Trips(Call::Seek, 0)) return {0, Error(Call::Seek)};
@@ -99,14 +102,6 @@ private:
     };
 
     Fault& Arm(Call kind) { return m_faults[static_cast<std::size_t>(kind)]; }
-
-    Transfer Put(NativeFile file, const void* buffer, std::uint32_t count) {
-        if (const std::optional<std::uint32_t> fits = Trips(Call::Write, count)) {
-            const Transfer put = *fits > 0 ? m_real.Write(file, buffer, *fits) : Transfer{};
-            return {put.count, Error(Call::Write)};
-        }
-        return m_real.Write(file, buffer, count);
-    }
     std::int32_t Error(Call kind) { return Arm(kind).error; }
 
     // The files whose close fails are kept under a lock, for a split whose

@@ -121,9 +121,19 @@ std::uint64_t TextCutFinder::CutBefore(std::uint64_t limit) const {
     if (!m_rule.Counts()) return LastCharacterEndIn(limit);
     // A count of whole characters ends between two of them, unless a
     // single character weighs more than a whole piece: the piece holds it.
-    if (limit > m_nStart) return limit;
-    const std::uint64_t at = m_nStart - m_nBase;
-    return m_nStart + CharacterAt(m_rule.encoding, m_buffer.get() + at, m_nCount - at).length;
+    if (limit > FirstCharacterStart()) return limit;
+    return FirstCharacterEnd();
+}
+
+std::uint64_t TextCutFinder::FirstCharacterStart() const {
+    return std::max<std::uint64_t>(m_nStart, m_rule.markLength);
+}
+
+std::uint64_t TextCutFinder::FirstCharacterEnd() const {
+    const std::uint64_t first = FirstCharacterStart();
+    if (first >= m_nBase + m_nCount) return first;
+    const std::uint64_t at = first - m_nBase;
+    return first + CharacterAt(m_rule.encoding, m_buffer.get() + at, m_nCount - at).length;
 }
 
 std::uint64_t TextCutFinder::LastLineEndIn(std::uint64_t from, std::uint64_t end) const {
@@ -164,10 +174,9 @@ std::uint64_t TextCutFinder::LastCharacterEndIn(std::uint64_t end) const {
     }
     const std::uint64_t last = m_nBase + LastCharacterStart(m_rule.encoding, bytes, m_nCount,
                                                             m_nKnown - m_nBase, end - m_nBase);
-    if (last > m_nStart) return last;
+    if (last > FirstCharacterStart()) return last;
     // A single character longer than the whole piece: the piece holds it.
-    const std::uint64_t at = m_nStart - m_nBase;
-    return m_nStart + CharacterAt(m_rule.encoding, bytes + at, m_nCount - at).length;
+    return FirstCharacterEnd();
 }
 
 void TextCutFinder::Cut(std::uint64_t at) {
@@ -191,7 +200,8 @@ void TextCutFinder::KeepTail() {
         m_nKnown = m_nBase + LastCharacterStart(m_rule.encoding, bytes, m_nCount,
                                                 m_nKnown - m_nBase, frontier - m_nBase);
     }
-    if (m_rule.at == CutAt::Line) {
+    // A piece cut at a line end may find its last one in this stretch.
+    if (m_rule.at == CutAt::Line || m_rule.at == CutAt::Chapter) {
         if (const std::uint64_t lineEnd = LastLineEndIn(m_nBase, m_nKnown)) {
             m_lineEnd = lineEnd;
         }

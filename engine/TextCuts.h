@@ -78,6 +78,11 @@ private:
     // Counting: what was counted from the chapter start `at` (passed) on.
     std::optional<std::uint64_t> CountedSinceChapterStart(std::uint64_t at) const;
     std::uint64_t LastCharacterEndIn(std::uint64_t end) const;
+    // Where the first character of the current piece starts and ends. A
+    // byte-order mark opening the text belongs to the character after it,
+    // so that no piece holds the mark alone.
+    std::uint64_t FirstCharacterStart() const;
+    std::uint64_t FirstCharacterEnd() const;
     // Counts characters on from m_nKnown, or their weights, until the next
     // would pass the limit (true) or the text seen runs out.
     bool CountCharacters(std::uint64_t frontier);

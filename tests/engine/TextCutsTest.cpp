@@ -298,6 +298,88 @@ TEST(TextCutFinder, AgreesWithTheRulesOnRandomTextsInEveryStretching) {
     }
 }
 
+// A chapter longer than a piece is cut at its line ends as the line cut
+// cuts, wherever the stretches of the text begin and end.
+TEST(TextCutFinder, CutsALongChapterAtLineEndsInEveryStretching) {
+    std::mt19937 random(20261217);
+    const TextEncoding encodings[] = {TextEncoding::Gb18030, TextEncoding::Big5, TextEncoding::Utf8,
+                                      TextEncoding::Utf16Le, TextEncoding::Utf16Be};
+    for (int round = 0; round < 300; ++round) {
+        const TextEncoding encoding = encodings[round % std::size(encodings)];
+        const std::string text = RandomText(encoding, 1 + random() % 300, random);
+        TextCutRule lines;
+        lines.encoding = encoding;
+        lines.at = CutAt::Line;
+        lines.mode = round % 2 ? SplitMode::FixedSize : SplitMode::EqualParts;
+        lines.limit = 1 + random() % 40;
+        if (lines.mode == SplitMode::EqualParts) {
+            lines.parts = 2 + random() % 12;
+            lines.limit = std::max<std::uint64_t>(1, text.size() / lines.parts);
+        }
+        TextCutRule chapter = lines;
+        chapter.at = CutAt::Chapter;
+        chapter.chapterStarts = {0};  // one chapter, the whole text
+        const std::vector<std::uint64_t> expected = Model(lines, text).Cuts();
+        const std::size_t stretch = 1 + random() % 9;
+        ASSERT_EQ(FindCuts(chapter, text, [&] { return stretch; }), expected)
+            << "round " << round << ", stretches of " << stretch;
+    }
+}
+
+// A byte-order mark belongs to the text after it: a piece that would hold
+// the mark alone takes the next character with it.
+TEST(TextCutFinder, NeverCutsRightAfterAByteOrderMark) {
+    const std::string twoCharacters = "\xEF\xBB\xBF\xE4\xB8\xAD\xE4\xB8\xAD";
+    struct Case {
+        const char* what;
+        CutAt at;
+        SplitMode mode;
+        std::uint64_t limit;
+        std::uint32_t parts;
+        bool weighed;  // each character weighs 5, as in a conversion
+        std::string text;
+        std::vector<std::uint64_t> cuts;
+    };
+    const Case cases[] = {
+        {"equal parts at characters",
+         CutAt::Character,
+         SplitMode::EqualParts,
+         4,
+         2,
+         false,
+         twoCharacters,
+         {6}},
+        {"equal parts at lines",
+         CutAt::Line,
+         SplitMode::EqualParts,
+         2,
+         3,
+         false,
+         "\xEF\xBB\xBF"
+         "ab\ncd",
+         {4, 5}},
+        {"a first character that weighs more than a piece",
+         CutAt::Character,
+         SplitMode::FixedSize,
+         4,
+         0,
+         true,
+         twoCharacters,
+         {6}},
+    };
+    for (const Case& c : cases) {
+        TextCutRule rule;
+        rule.at = c.at;
+        rule.encoding = TextEncoding::Utf8;
+        rule.mode = c.mode;
+        rule.limit = c.limit;
+        rule.parts = c.parts;
+        rule.markLength = 3;
+        if (c.weighed) rule.weigh = [](const std::uint8_t*, Character) { return 5u; };
+        EXPECT_EQ(FindCuts(rule, c.text), c.cuts) << c.what;
+    }
+}
+
 }  // namespace
 }  // namespace quillan
 

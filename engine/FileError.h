@@ -16,8 +16,12 @@ enum class FileErrorCause {
 
 class FileError {
 public:
-    FileError(FileErrorCause cause, std::int32_t osError, std::wstring path)
-        : m_nCause(cause), m_nOsError(osError), m_strPath(std::move(path)) {}
+    FileError(FileErrorCause cause, std::int32_t osError, std::wstring path,
+              bool sourceTooLarge = false)
+        : m_nCause(cause),
+          m_nOsError(osError),
+          m_strPath(std::move(path)),
+          m_bSourceTooLarge(sourceTooLarge) {}
 
     // The user's message: the cause's template with the absolute path filled in.
     std::wstring GetText() const;
@@ -26,6 +30,9 @@ public:
     std::int32_t
         m_nOsError;  // the system's code: the dialog never shows it, the command line names it
     std::wstring m_strPath;
+    // The failure is that of measuring a source of 2 GiB or more, the most
+    // that a stream can measure; any other failure has a cause of its own.
+    bool m_bSourceTooLarge;
 };
 
 }  // namespace quillan

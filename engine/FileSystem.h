@@ -30,6 +30,8 @@ struct Transfer {
 struct Position {
     std::uint32_t value = 0;
     std::int32_t error = 0;
+    // The position lies beyond what 32 bits report; `error` then says so.
+    bool beyondReport = false;
 };
 
 // Which file an open handle leads to, whatever name led there: the device

@@ -210,7 +210,7 @@ public:
                                                            : SEEK_END;
         const off_t at = lseek(static_cast<int>(file), distance, whence);
         if (at < 0) return {0, errno};
-        if (at > kLargestReportablePosition) return {0, EOVERFLOW};
+        if (at > kLargestReportablePosition) return {0, EOVERFLOW, true};
         return {static_cast<std::uint32_t>(at), 0};
     }
 

@@ -169,7 +169,7 @@ public:
         // part; the rule is applied here because not every Win32 (Wine) fails
         // that call beyond 4 GiB.
         if (at.QuadPart > kLargestReportablePosition) {
-            return {0, static_cast<std::int32_t>(ERROR_NEGATIVE_SEEK)};
+            return {0, static_cast<std::int32_t>(ERROR_NEGATIVE_SEEK), true};
         }
         return {static_cast<std::uint32_t>(at.QuadPart), 0};
     }

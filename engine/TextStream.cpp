@@ -82,8 +82,8 @@ bool TextStream::HaveBuffer(std::uint32_t size) {
     return m_buffer != nullptr;
 }
 
-void TextStream::Raise(FileErrorCause cause, std::int32_t osError) const {
-    throw FileError(cause, osError, Path());
+void TextStream::Raise(FileErrorCause cause, std::int32_t osError, bool sourceTooLarge) const {
+    throw FileError(cause, osError, Path(), sourceTooLarge);
 }
 
 template <class Stream>
@@ -118,10 +118,10 @@ std::uint64_t TextReadStream::GetLength() {
     // arithmetic relies on that limit.
     const Position start = m_system->Seek(m_file, 0, SeekOrigin::Current);
     if (start.error != 0 || start.value > INT32_MAX)
-        Raise(FileErrorCause::InvalidHandle, start.error);
+        Raise(FileErrorCause::InvalidHandle, start.error, start.error == 0);
     const Position end = m_system->Seek(m_file, 0, SeekOrigin::End);
-    if (end.error != 0) Raise(FileErrorCause::SeekFailed, end.error);
-    if (end.value > INT32_MAX) Raise(FileErrorCause::InvalidHandle, 0);
+    if (end.error != 0) Raise(FileErrorCause::SeekFailed, end.error, end.beyondReport);
+    if (end.value > INT32_MAX) Raise(FileErrorCause::InvalidHandle, 0, true);
     const Position back =
         m_system->Seek(m_file, static_cast<std::int32_t>(start.value), SeekOrigin::Begin);
     if (back.error != 0) Raise(FileErrorCause::SeekFailed, back.error);

@@ -43,7 +43,8 @@ protected:
     // Makes the buffer (4096 bytes unless told) when first needed; false if
     // it cannot be had, in which case the stream works without one.
     bool HaveBuffer(std::uint32_t size = kStreamBufferSize);
-    [[noreturn]] void Raise(FileErrorCause cause, std::int32_t osError) const;
+    [[noreturn]] void Raise(FileErrorCause cause, std::int32_t osError,
+                            bool sourceTooLarge = false) const;
     // Called by a destructor: closes an open stream, showing a failure instead
     // of throwing it.
     template <class Stream>

@@ -216,6 +216,22 @@ TEST_F(RunCommandTest, SaysThatASourceOfTwoGibibytesIsTooLarge) {
 }
 #endif
 
+// A source that is not too large, whose position cannot be asked for or
+// moved to, fails for the system's reason.
+TEST_F(RunCommandTest, SaysWhyASeekFailed) {
+    WriteBytes(m_source, Bytes(5000, 'a'));
+    for (const int nth : {1, 2, 3}) {
+        quillan::testing::FaultyFileSystem system;
+        ScopedFileSystem seam(system);
+        system.FailOn(quillan::testing::FaultyFileSystem::Call::Seek, nth, kNoSpace);
+        RecordingSink out{false, Channel::Out}, err{false, Channel::Err};
+        EXPECT_EQ(RunCommand({L"--size=1", m_source}, out, err), kExitFailure) << nth;
+        const std::wstring why =
+            L"quillan: " + m_source + L": " + SystemErrorText(kNoSpace) + L"\n";
+        EXPECT_TRUE(err.AllText().ends_with(why)) << nth << ": " << Utf8FromWide(err.AllText());
+    }
+}
+
 TEST_F(RunCommandTest, AFileErrorIsReportedWithItsText) {
     WriteBytes(m_source, Bytes(4096, 'a'));
     quillan::testing::FaultyFileSystem system;

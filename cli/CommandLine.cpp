@@ -7,7 +7,6 @@
 
 #include "ChapterHeadings.h"
 #include "DryRunFileSystem.h"
-#include "EncodingDetection.h"
 #include "FileError.h"
 #include "Interruption.h"
 #include "PieceName.h"
@@ -273,10 +272,9 @@ std::wstring Describe(const OpenFailure& why) {
 }
 
 // Why a stream failed: a source too large to be measured, or the system's
-// reason for a failed read, write or close; nothing when there is none.
+// reason for a failed seek, read, write or close; nothing when there is none.
 std::wstring Describe(const FileError& error) {
-    if (error.m_nCause == FileErrorCause::InvalidHandle ||
-        error.m_nCause == FileErrorCause::SeekFailed) {
+    if (error.m_bSourceTooLarge) {
         return ReasonLine(error.m_strPath, L"is larger than 2 GiB, the most that can be cut");
     }
     if (error.m_nOsError == 0) return {};
@@ -301,6 +299,7 @@ public:
         if (!m_showEncoding) return;
         m_err.Write(L"encoding: " + EncodingText(encoding) + L"\n");
     }
+    bool WantsEncoding() const override { return m_showEncoding; }
 
     void CharactersReplaced(std::uint64_t count) override {
         if (count == 0) return;
@@ -468,11 +467,6 @@ int Split(const Options& options, TextSink& out, TextSink& err, const Clock& clo
                              verbose || options.dryRun,
                              !quiet && err.IsTerminal() ? &progress : nullptr);
     observer.ShowWarnings(!quiet);
-    if (options.cutAt == CutAt::Byte && (verbose || options.dryRun)) {
-        // A byte cut needs no encoding, but the user asked to be told it.
-        TextReadStream source;
-        if (source.Open(options.source)) observer.EncodingInUse(DetectEncoding(source));
-    }
     DryRunFileSystem dryRun(ActiveFileSystem());
     std::optional<ScopedFileSystem> noFiles;
     if (options.dryRun) noFiles.emplace(dryRun);

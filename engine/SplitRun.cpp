@@ -45,9 +45,34 @@ ByteOrderMark ReadByteOrderMark(TextReadStream& source) {
     return DetectByteOrderMark({start, got});
 }
 
+// How the split takes the source's bytes: UTF-16, told by its mark or by
+// the encoding the user names, is read and copied as stored, since text mode
+// would turn the bytes 0x0A and 0x1A inside its characters into line ends
+// and the end of the text; anything else is read in text mode.
+struct SourceForm {
+    ByteOrderMark mark = ByteOrderMark::None;
+    std::optional<TextEncoding> utf16;  // the byte order of a UTF-16 source
+
+    bool Stored() const { return utf16.has_value(); }
+    bool BigEndian() const { return utf16 == TextEncoding::Utf16Be; }
+};
+
+// Reads the source's mark and sets the stream to deliver a UTF-16 source as
+// stored; before the first read.
+SourceForm TakeSourceForm(TextReadStream& source, const SplitRequest& request) {
+    SourceForm form{ReadByteOrderMark(source), std::nullopt};
+    if (request.m_encoding && IsUtf16(*request.m_encoding)) {
+        form.utf16 = request.m_encoding;
+    } else if (IsUtf16(form.mark)) {
+        form.utf16 = EncodingOfMark(form.mark);
+    }
+    if (form.Stored()) source.DeliverRawBytes();
+    return form;
+}
+
 // UTF-16 is cut at whole code units: an even size, at least one unit.
-std::uint64_t CutSize(std::uint64_t pieceSize, ByteOrderMark mark) {
-    if (!IsUtf16(mark)) return pieceSize;
+std::uint64_t CutSize(std::uint64_t pieceSize, const SourceForm& form) {
+    if (!form.Stored()) return pieceSize;
     return std::max<std::uint64_t>(2, pieceSize & ~std::uint64_t{1});
 }
 
@@ -92,10 +117,10 @@ struct Cut {
 // Equal parts share the text, which a first pass measures (a UTF-16
 // source's text is its raw bytes). Returns the notice that ends the
 // command instead when the text is too short to share.
-std::variant<Cut, SplitResult> CutForEqualParts(TextReadStream& source, ByteOrderMark mark,
+std::variant<Cut, SplitResult> CutForEqualParts(TextReadStream& source, const SourceForm& form,
                                                 const SplitPlan& plan, Progress& progress) {
     std::uint64_t text = plan.m_nFileLength;
-    if (!IsUtf16(mark)) {
+    if (!form.Stored()) {
         progress.PlanPasses(2);
         text = MeasureText(source, true, progress.Listener());
         progress.BeginNextPass();
@@ -103,20 +128,19 @@ std::variant<Cut, SplitResult> CutForEqualParts(TextReadStream& source, ByteOrde
     if (text == 0) return SourceEmpty();
     const std::uint64_t size = text / plan.m_nPieceCount;
     if (size == 0) return NoSplitNeeded();
-    return Cut{std::make_unique<EqualPartsCut>(CutSize(size, mark), plan.m_nPieceCount), nullptr};
+    return Cut{std::make_unique<EqualPartsCut>(CutSize(size, form), plan.m_nPieceCount), nullptr};
 }
 
-std::variant<Cut, SplitResult> ChooseCut(TextReadStream& source, ByteOrderMark mark,
+std::variant<Cut, SplitResult> ChooseCut(TextReadStream& source, const SourceForm& form,
                                          const SplitPlan& plan, const SplitRequest& request,
                                          Progress& progress) {
     const bool equalParts =
         !request.m_modes.empty() && request.m_modes.back().m_nMode == SplitMode::EqualParts;
     std::variant<Cut, SplitResult> chosen =
-        equalParts ? CutForEqualParts(source, mark, plan, progress)
-                   : Cut{std::make_unique<FixedSizeCut>(CutSize(plan.m_nPieceSize, mark)), nullptr};
-    if (Cut* cut = std::get_if<Cut>(&chosen); cut && IsUtf16(mark)) {
-        cut->whole = std::make_unique<WholeSurrogatePairs>(*cut->sizes,
-                                                           mark == ByteOrderMark::Utf16BigEndian);
+        equalParts ? CutForEqualParts(source, form, plan, progress)
+                   : Cut{std::make_unique<FixedSizeCut>(CutSize(plan.m_nPieceSize, form)), nullptr};
+    if (Cut* cut = std::get_if<Cut>(&chosen); cut && form.Stored()) {
+        cut->whole = std::make_unique<WholeSurrogatePairs>(*cut->sizes, form.BigEndian());
     }
     return chosen;
 }
@@ -262,10 +286,11 @@ private:
 // Writes the pieces that `rule` cuts, in order, until the text ends. A piece
 // is created when its first text is due, or its end is known.
 // Returns how many were written, or nothing when a piece cannot be created.
-std::optional<std::uint32_t> WritePieces(SourceCursor& cursor, CutRule& rule, ByteOrderMark mark,
-                                         const SplitRequest& request, Progress& progress,
-                                         SplitObserver* observer, PieceLabels* labels = nullptr) {
-    const auto markBytes = MarkBytes(mark);
+std::optional<std::uint32_t> WritePieces(SourceCursor& cursor, CutRule& rule,
+                                         const SourceForm& form, const SplitRequest& request,
+                                         Progress& progress, SplitObserver* observer,
+                                         PieceLabels* labels = nullptr) {
+    const auto markBytes = MarkBytes(form.mark);
     PieceSeries pieces(request, progress, observer, labels);
     TextWriteStream piece;
     std::uint32_t index = 0;
@@ -274,7 +299,7 @@ std::optional<std::uint32_t> WritePieces(SourceCursor& cursor, CutRule& rule, By
         auto open = [&](std::optional<std::uint64_t> end) {
             if (piece.IsOpen()) return true;
             if (!pieces.OpenNext(piece, start, end)) return false;
-            if (IsUtf16(mark)) piece.StoreRawBytes();
+            if (form.Stored()) piece.StoreRawBytes();
             // Every later piece repeats the mark, so that each opens by itself.
             if (index > 0) {
                 piece.Write(markBytes.data(), static_cast<std::uint32_t>(markBytes.size()));
@@ -343,12 +368,50 @@ void ForEachWholeStretch(TextReadStream& source, bool translate, TextEncoding en
     }
 }
 
-// Opens a converted piece, with the mark that the pieces' encoding asks for.
-bool OpenConvertedPiece(PieceSeries& pieces, TextWriteStream& piece, PieceEncoding encoding) {
-    if (!pieces.OpenNext(piece)) return false;
-    if (encoding == PieceEncoding::Utf8WithMark) piece.Write(kUtf8Mark, 3);
-    return true;
-}
+// Opens converted pieces and writes their text. Text read in text mode has
+// LF line ends, which the pieces' stream writes as CR LF. A UTF-16 source,
+// read as stored, keeps its CR LF pairs through the conversion: its pieces
+// are stored as they are written, with a CR put only before an LF that has
+// none, so that line ends are CR LF either way.
+class ConvertedPieceWriter {
+public:
+    ConvertedPieceWriter(PieceEncoding encoding, bool storedSource)
+        : m_encoding(encoding), m_storedSource(storedSource) {}
+
+    // Opens the next piece, with the mark that the pieces' encoding asks for.
+    bool Open(PieceSeries& pieces, TextWriteStream& piece) {
+        if (!pieces.OpenNext(piece)) return false;
+        if (m_storedSource) piece.StoreRawBytes();
+        if (m_encoding == PieceEncoding::Utf8WithMark) piece.Write(kUtf8Mark, 3);
+        return true;
+    }
+
+    void Write(TextWriteStream& piece, const char* text, std::size_t count) {
+        if (!m_storedSource) {
+            piece.Write(text, static_cast<std::uint32_t>(count));
+            return;
+        }
+        // A pair cut apart by the end of a piece keeps its CR in that piece
+        // and its LF, as it is, in the next.
+        m_lineEnded.Clear();
+        char* const out = m_lineEnded.Room(2 * count);
+        std::size_t written = 0;
+        for (std::size_t at = 0; at < count; ++at) {
+            if (text[at] == kLineFeed && !m_afterCarriageReturn)
+                out[written++] = static_cast<char>(kCarriageReturn);
+            out[written++] = text[at];
+            m_afterCarriageReturn = text[at] == kCarriageReturn;
+        }
+        m_lineEnded.Grow(written);
+        piece.Write(out, static_cast<std::uint32_t>(written));
+    }
+
+private:
+    const PieceEncoding m_encoding;
+    const bool m_storedSource;
+    bool m_afterCarriageReturn = false;
+    ConvertedText m_lineEnded;
+};
 
 // Writes converted pieces, ending them at `cuts` (offsets of the source's
 // text), with the source's own mark left out. Returns how many were written,
@@ -360,6 +423,7 @@ std::optional<std::uint32_t> WriteConvertedPieces(TextReadStream& source, bool t
                                                   const SplitRequest& request, Progress& progress,
                                                   SplitObserver* observer, PieceLabels* labels) {
     PieceSeries pieces(request, progress, observer, labels);
+    ConvertedPieceWriter writer(request.m_nPieceEncoding, !translate);
     TextWriteStream piece;
     ConvertedText converted;
     std::uint64_t replaced = 0;
@@ -369,8 +433,7 @@ std::optional<std::uint32_t> WriteConvertedPieces(TextReadStream& source, bool t
         source, translate, encoding, progress.Listener(),
         [&](std::uint64_t base, const std::uint8_t* bytes, std::uint32_t count) {
             for (std::uint64_t at = base; at < base + count && !failed;) {
-                if (!piece.IsOpen() &&
-                    !OpenConvertedPiece(pieces, piece, request.m_nPieceEncoding)) {
+                if (!piece.IsOpen() && !writer.Open(pieces, piece)) {
                     failed = true;
                     return;
                 }
@@ -380,7 +443,7 @@ std::optional<std::uint32_t> WriteConvertedPieces(TextReadStream& source, bool t
                 if (from < stop) {
                     converted.Clear();
                     replaced += converter.Convert(bytes + (from - base), stop - from, converted);
-                    piece.Write(converted.Data(), static_cast<std::uint32_t>(converted.Size()));
+                    writer.Write(piece, converted.Data(), converted.Size());
                 }
                 at = stop;
                 if (next < cuts.size() && at == cuts[next]) {
@@ -405,8 +468,9 @@ public:
     // Pieces this size and smaller are held in memory when need be.
     static constexpr std::uint64_t kLargestHeld = 8 * 1024 * 1024;
 
-    SizedConvertedPieces(CutAt at, PieceEncoding encoding, std::uint64_t size, PieceSeries& pieces)
-        : m_at(at), m_encoding(encoding), m_nSize(size), m_pieces(pieces) {}
+    SizedConvertedPieces(CutAt at, PieceEncoding encoding, std::uint64_t size, PieceSeries& pieces,
+                         ConvertedPieceWriter& writer)
+        : m_at(at), m_encoding(encoding), m_nSize(size), m_pieces(pieces), m_writer(writer) {}
 
     // Takes more converted text; false when a piece cannot be created.
     bool Take(const ConvertedText& text) {
@@ -497,8 +561,8 @@ private:
 
     bool Write(std::size_t count) {
         if (count == 0) return true;
-        if (!m_piece.IsOpen() && !OpenConvertedPiece(m_pieces, m_piece, m_encoding)) return false;
-        m_piece.Write(Data(), static_cast<std::uint32_t>(count));
+        if (!m_piece.IsOpen() && !m_writer.Open(m_pieces, m_piece)) return false;
+        m_writer.Write(m_piece, reinterpret_cast<const char*>(Data()), count);
         m_nFrom += count;
         m_nWritten += count;
         return true;
@@ -508,6 +572,7 @@ private:
     const PieceEncoding m_encoding;
     const std::uint64_t m_nSize;
     PieceSeries& m_pieces;
+    ConvertedPieceWriter& m_writer;
     TextWriteStream m_piece;
     ConvertedText m_pending;  // converted text not yet written, from m_nFrom on
     std::size_t m_nFrom = 0;
@@ -532,7 +597,8 @@ SizedOutcome WriteSizedConvertedPieces(TextReadStream& source, bool translate,
                                        const SplitRequest& request, Progress& progress,
                                        SplitObserver* observer) {
     PieceSeries pieces(request, progress, observer);
-    SizedConvertedPieces sized(at, request.m_nPieceEncoding, size, pieces);
+    ConvertedPieceWriter writer(request.m_nPieceEncoding, !translate);
+    SizedConvertedPieces sized(at, request.m_nPieceEncoding, size, pieces, writer);
     ConvertedText converted;
     std::uint64_t replaced = 0;
     bool failed = false;
@@ -579,11 +645,9 @@ void WarnOfHeadings(const BookChapters& book, SplitObserver* observer) {
 }
 
 // The book's chapters, or the notice that ends the command when it has no
-// text. Warnings about the headings go to the observer.
-std::variant<BookChapters, SplitResult> CheckedChapters(BookChapters book,
-                                                        SplitObserver* observer) {
+// text.
+std::variant<BookChapters, SplitResult> CheckedChapters(BookChapters book) {
     if (book.textLength == 0) return SourceEmpty();
-    WarnOfHeadings(book, observer);
     return book;
 }
 
@@ -592,13 +656,24 @@ std::variant<BookChapters, SplitResult> CheckedChapters(BookChapters book,
 std::variant<BookChapters, SplitResult> ReadChapters(TextReadStream& source, bool translate,
                                                      TextEncoding encoding,
                                                      const SplitRequest& request,
-                                                     Progress& progress, SplitObserver* observer) {
+                                                     Progress& progress) {
     std::variant<HeadingPattern, SplitResult> pattern = PatternFor(request);
     if (const SplitResult* refused = std::get_if<SplitResult>(&pattern)) return *refused;
     BookChapters book = FindChapters(source, translate, encoding, std::get<HeadingPattern>(pattern),
                                      !request.m_headingPattern, progress.Listener());
     progress.BeginNextPass();
-    return CheckedChapters(std::move(book), observer);
+    return CheckedChapters(std::move(book));
+}
+
+// Whether a scan can settle the first piece of pieces of at most `limit`
+// bytes cut before chapters: a chapter starts, and the text is longer than
+// one piece. A text that ends within the limit is left to the first pass,
+// which says that it has nothing to cut.
+bool FirstSizedPieceWithinReach(ChapterScan& scan, std::uint64_t limit) {
+    return scan.WaitWithinReach([limit](const SettledChapters& settled) {
+        if (settled.chapters.starts.empty()) return false;
+        return settled.ended ? settled.chapters.textLength > limit : settled.settledTo > limit;
+    });
 }
 
 // A split by chapters in one pass over the source, the pieces written while
@@ -607,7 +682,7 @@ std::variant<BookChapters, SplitResult> ReadChapters(TextReadStream& source, boo
 // cannot tell where the first piece ends within its reach, or the text has
 // no cut, it gives nothing and `found` gets the chapters that the scan
 // found, for the split to go on in two passes.
-std::optional<SplitResult> RunScannedChapterSplit(TextReadStream& source, ByteOrderMark mark,
+std::optional<SplitResult> RunScannedChapterSplit(TextReadStream& source, const SourceForm& form,
                                                   TextEncoding encoding, std::uint64_t limit,
                                                   const SplitRequest& request, Progress& progress,
                                                   SplitObserver* observer,
@@ -626,8 +701,7 @@ std::optional<SplitResult> RunScannedChapterSplit(TextReadStream& source, ByteOr
         rule = std::move(counted);
     } else {
         // Whether a chapter starts at all decides between chapters and lines.
-        ready = scan.WaitWithinReach(
-            [](const SettledChapters& settled) { return !settled.chapters.starts.empty(); });
+        ready = FirstSizedPieceWithinReach(scan, limit);
         rule = std::make_unique<NearLimitCut>(CutAt::Line, encoding, limit,
                                               [&scan](std::uint64_t from, std::uint64_t through) {
                                                   return scan.LastStartIn(from, through);
@@ -642,7 +716,7 @@ std::optional<SplitResult> RunScannedChapterSplit(TextReadStream& source, ByteOr
     LabelsAsScanned labels(scan, request.m_nNaming == PieceNaming::Title);
     SourceCursor cursor(scan, progress.Listener());
     const std::optional<std::uint32_t> written =
-        WritePieces(cursor, *rule, mark, request, progress, observer, &labels);
+        WritePieces(cursor, *rule, form, request, progress, observer, &labels);
     if (!written) return Failed(SplitOutcome::PieceNotCreated, notices::kCreatePieceFailed);
     const BookChapters book = scan.Finish();
     source.Close();
@@ -658,21 +732,110 @@ LabelsFound LabelPieces(const BookChapters& book, const std::vector<std::uint64_
     return LabelsFound(PieceTitles(book, starts), naming == PieceNaming::Title);
 }
 
-// The encoding a text split goes by: the one asked for, else the mark's,
-// else the one its text reads in.
-std::optional<TextEncoding> EncodingToUse(TextReadStream& source, ByteOrderMark mark,
+// The encoding a split goes by: the one asked for, else the mark's, else
+// the one its text reads in.
+std::optional<TextEncoding> EncodingToUse(TextReadStream& source, const SourceForm& form,
                                           const SplitRequest& request) {
     if (request.m_encoding) return request.m_encoding;
-    if (const auto marked = EncodingOfMark(mark)) return marked;
+    if (const auto marked = EncodingOfMark(form.mark)) return marked;
     return DetectEncoding(source);
+}
+
+// Pieces of at most `rule.limit` bytes (at most kNearLimitReach) that keep
+// characters or lines whole, in the one pass that writes them. Their ends
+// are settled by looking ahead of the cursor, which first tells whether the
+// text has anything to cut at all.
+SplitResult RunNearLimitSplit(TextReadStream& source, const SourceForm& form,
+                              const TextCutRule& rule, const SplitRequest& request,
+                              Progress& progress, SplitObserver* observer) {
+    progress.PlanPasses(1);
+    NearLimitCut cut(rule.at, rule.encoding, rule.limit);
+    SourceCursor cursor(source, !form.Stored(), progress.Listener());
+    if (!cursor.HasText()) return SourceEmpty();
+    if (!cursor.ByteAt(rule.limit)) return NoSplitNeeded();
+    const std::optional<std::uint32_t> written =
+        WritePieces(cursor, cut, form, request, progress, observer);
+    if (!written) return Failed(SplitOutcome::PieceNotCreated, notices::kCreatePieceFailed);
+    source.Close();
+    return Completed();
+}
+
+// The book's chapters for a split that cuts by them, in one pass when a scan
+// can settle the pieces as they are written (the split's result is then
+// given instead), else in a first pass of their own.
+std::variant<BookChapters, SplitResult> ChaptersOfBook(
+    TextReadStream& source, const SourceForm& form, TextEncoding encoding, bool scannable,
+    const TextCutRule& rule, const SplitRequest& request, Progress& progress,
+    SplitObserver* observer) {
+    if (!scannable) return ReadChapters(source, !form.Stored(), encoding, request, progress);
+    std::optional<BookChapters> scanned;
+    if (std::optional<SplitResult> ended = RunScannedChapterSplit(
+            source, form, encoding, rule.limit, request, progress, observer, scanned)) {
+        return *ended;
+    }
+    progress.BeginNextPass();
+    return CheckedChapters(std::move(*scanned));
+}
+
+// What writing the pieces of a text split takes besides the text and its cuts.
+struct TextPieceJob {
+    TextConverter* converter;  // nothing: the pieces keep the source's bytes
+    const SplitRequest& request;
+    Progress& progress;
+    SplitObserver* observer;
+};
+
+// Finds the cuts of `rule` in a first pass, or takes them from the book's
+// chapters, and writes the pieces by them.
+SplitResult WriteTextPieces(TextReadStream& source, const SourceForm& form,
+                            const std::optional<BookChapters>& book, TextCutRule& rule,
+                            const TextPieceJob& job) {
+    const ModeValue mode = job.request.m_modes.back();
+    const bool translate = !form.Stored();
+    if (book) {
+        if (book->starts.empty()) {
+            if (mode.m_nMode == SplitMode::Chapters) {
+                return Failed(SplitOutcome::NoHeadings, notices::kNoHeadings);
+            }
+            if (job.observer) job.observer->NoChaptersFound();
+            rule.at = CutAt::Line;
+        }
+        for (const ChapterStart& start : book->starts) rule.chapterStarts.push_back(start.offset);
+    }
+    std::vector<std::uint64_t> cuts;
+    if (mode.m_nMode == SplitMode::Chapters) {
+        cuts = ChapterCuts(*book, static_cast<std::uint32_t>(mode.m_nValue));
+    } else {
+        FoundCuts found = FindTextCuts(source, translate, rule, job.progress.Listener());
+        job.progress.BeginNextPass();
+        if (!found.anyText) return SourceEmpty();
+        cuts = std::move(found.cuts);
+    }
+    if (cuts.empty()) return NoSplitNeeded();
+    LabelsFound labels = book && !book->starts.empty()
+                             ? LabelPieces(*book, cuts, job.request.m_nNaming)
+                             : LabelsFound({}, false);
+    std::optional<std::uint32_t> written;
+    if (job.converter) {
+        written =
+            WriteConvertedPieces(source, translate, cuts, *rule.encoding, rule.markLength,
+                                 *job.converter, job.request, job.progress, job.observer, &labels);
+    } else {
+        PlannedCut cut(cuts);
+        SourceCursor cursor(source, translate, job.progress.Listener());
+        written = WritePieces(cursor, cut, form, job.request, job.progress, job.observer, &labels);
+    }
+    if (!written) return Failed(SplitOutcome::PieceNotCreated, notices::kCreatePieceFailed);
+    source.Close();
+    return Completed();
 }
 
 // A split that keeps characters or lines whole, or converts the text: a
 // first pass finds the cuts, the next writes the pieces by them.
-SplitResult RunTextSplit(TextReadStream& source, ByteOrderMark mark, const SplitPlan& plan,
+SplitResult RunTextSplit(TextReadStream& source, const SourceForm& form, const SplitPlan& plan,
                          const SplitRequest& request, Progress& progress, SplitObserver* observer) {
     const bool converting = request.m_nPieceEncoding != PieceEncoding::Keep;
-    const std::optional<TextEncoding> encoding = EncodingToUse(source, mark, request);
+    const std::optional<TextEncoding> encoding = EncodingToUse(source, form, request);
     // Line feeds are found without knowing the encoding; anything else needs it.
     if (!encoding && (converting || request.m_nCutAt != CutAt::Line)) {
         return Failed(SplitOutcome::EncodingUnknown, notices::kEncodingUnknown);
@@ -680,14 +843,14 @@ SplitResult RunTextSplit(TextReadStream& source, ByteOrderMark mark, const Split
     if (observer) observer->EncodingInUse(encoding);
     std::unique_ptr<TextConverter> converter;
     std::unique_ptr<CharacterWidths> widths;
-    const bool translate = !IsUtf16(mark);
+    const bool translate = !form.Stored();
     const ModeValue mode = request.m_modes.back();
     const bool chapters = mode.m_nMode == SplitMode::Chapters || request.m_nCutAt == CutAt::Chapter;
     TextCutRule rule;
     rule.at = request.m_nCutAt == CutAt::Byte ? CutAt::Character : request.m_nCutAt;
     rule.encoding = encoding;
     rule.mode = mode.m_nMode;
-    rule.markLength = static_cast<std::uint32_t>(MarkBytes(mark).size());
+    rule.markLength = static_cast<std::uint32_t>(MarkBytes(form.mark).size());
     std::uint64_t passes = 2;
     switch (mode.m_nMode) {
         case SplitMode::FixedSize:
@@ -714,18 +877,12 @@ SplitResult RunTextSplit(TextReadStream& source, ByteOrderMark mark, const Split
         if (rule.limit == 0) return NoSplitNeeded();
     }
     // Pieces of a size that the cursor can look over settle their ends in
-    // the one pass that writes them; a source of that size or less than
-    // twice it may give a single piece, which the first pass tells.
-    if (!chapters && !converting && mode.m_nMode == SplitMode::FixedSize &&
-        rule.limit <= kNearLimitReach && plan.m_nFileLength / 2 > rule.limit) {
-        progress.PlanPasses(1);
-        NearLimitCut cut(rule.at, encoding, rule.limit);
-        SourceCursor cursor(source, translate, progress.Listener());
-        const std::optional<std::uint32_t> written =
-            WritePieces(cursor, cut, mark, request, progress, observer);
-        if (!written) return Failed(SplitOutcome::PieceNotCreated, notices::kCreatePieceFailed);
-        source.Close();
-        return Completed();
+    // the one pass that writes them, where the source surely holds more
+    // than one piece; the cursor tells whether its text does.
+    const bool nearLimit = mode.m_nMode == SplitMode::FixedSize && rule.limit <= kNearLimitReach &&
+                           plan.m_nFileLength / 2 > rule.limit;
+    if (!chapters && !converting && nearLimit) {
+        return RunNearLimitSplit(source, form, rule, request, progress, observer);
     }
     if (!chapters && converting && mode.m_nMode == SplitMode::FixedSize &&
         rule.limit <= SizedConvertedPieces::kLargestHeld) {
@@ -751,61 +908,19 @@ SplitResult RunTextSplit(TextReadStream& source, ByteOrderMark mark, const Split
         }
     }
     std::optional<BookChapters> book;
-    const bool scannable = chapters && !converting && translate &&
-                           (mode.m_nMode == SplitMode::Chapters ||
-                            (mode.m_nMode == SplitMode::FixedSize &&
-                             rule.limit <= kNearLimitReach && plan.m_nFileLength / 2 > rule.limit));
-    if (scannable) {
-        std::optional<BookChapters> scanned;
-        if (std::optional<SplitResult> ended = RunScannedChapterSplit(
-                source, mark, *encoding, rule.limit, request, progress, observer, scanned)) {
-            return *ended;
-        }
-        progress.BeginNextPass();
-        std::variant<BookChapters, SplitResult> checked =
-            CheckedChapters(std::move(*scanned), observer);
-        if (const SplitResult* ended = std::get_if<SplitResult>(&checked)) return *ended;
-        book = std::move(std::get<BookChapters>(checked));
-    } else if (chapters) {
+    if (chapters) {
+        const bool scannable =
+            !converting && translate && (mode.m_nMode == SplitMode::Chapters || nearLimit);
         std::variant<BookChapters, SplitResult> found =
-            ReadChapters(source, translate, *encoding, request, progress, observer);
+            ChaptersOfBook(source, form, *encoding, scannable, rule, request, progress, observer);
         if (const SplitResult* ended = std::get_if<SplitResult>(&found)) return *ended;
         book = std::move(std::get<BookChapters>(found));
     }
-    if (book) {
-        if (book->starts.empty()) {
-            if (mode.m_nMode == SplitMode::Chapters) {
-                return Failed(SplitOutcome::NoHeadings, notices::kNoHeadings);
-            }
-            if (observer) observer->NoChaptersFound();
-            rule.at = CutAt::Line;
-        }
-        for (const ChapterStart& start : book->starts) rule.chapterStarts.push_back(start.offset);
-    }
-    std::vector<std::uint64_t> cuts;
-    if (mode.m_nMode == SplitMode::Chapters) {
-        cuts = ChapterCuts(*book, static_cast<std::uint32_t>(mode.m_nValue));
-    } else {
-        FoundCuts found = FindTextCuts(source, translate, rule, progress.Listener());
-        progress.BeginNextPass();
-        if (!found.anyText) return SourceEmpty();
-        cuts = std::move(found.cuts);
-    }
-    if (cuts.empty()) return NoSplitNeeded();
-    LabelsFound labels = book && !book->starts.empty() ? LabelPieces(*book, cuts, request.m_nNaming)
-                                                       : LabelsFound({}, false);
-    std::optional<std::uint32_t> written;
-    if (converting) {
-        written = WriteConvertedPieces(source, translate, cuts, *encoding, rule.markLength,
-                                       *converter, request, progress, observer, &labels);
-    } else {
-        PlannedCut cut(cuts);
-        SourceCursor cursor(source, translate, progress.Listener());
-        written = WritePieces(cursor, cut, mark, request, progress, observer, &labels);
-    }
-    if (!written) return Failed(SplitOutcome::PieceNotCreated, notices::kCreatePieceFailed);
-    source.Close();
-    return Completed();
+    const SplitResult result =
+        WriteTextPieces(source, form, book, rule, {converter.get(), request, progress, observer});
+    // Warnings about the headings follow the pieces, as in a split in one pass.
+    if (book) WarnOfHeadings(*book, observer);
+    return result;
 }
 
 }  // namespace
@@ -826,16 +941,19 @@ SplitResult RunSplit(SplitPlan& plan, const SplitRequest& request, SplitObserver
         return {SplitOutcome::Refused, *refusal};
     }
 
-    const ByteOrderMark mark = ReadByteOrderMark(source);
-    if (IsUtf16(mark)) source.DeliverRawBytes();
+    const SourceForm form = TakeSourceForm(source, request);
     Progress progress(observer, plan.m_nFileLength);
     if (CutsTextAsText(request))
-        return RunTextSplit(source, mark, plan, request, progress, observer);
-    std::variant<Cut, SplitResult> chosen = ChooseCut(source, mark, plan, request, progress);
+        return RunTextSplit(source, form, plan, request, progress, observer);
+    // A byte cut needs no encoding; it is told only to an observer that asks.
+    if (observer && observer->WantsEncoding()) {
+        observer->EncodingInUse(EncodingToUse(source, form, request));
+    }
+    std::variant<Cut, SplitResult> chosen = ChooseCut(source, form, plan, request, progress);
     if (const SplitResult* ended = std::get_if<SplitResult>(&chosen)) return *ended;
-    SourceCursor cursor(source, !IsUtf16(mark), progress.Listener());
+    SourceCursor cursor(source, !form.Stored(), progress.Listener());
     const std::optional<std::uint32_t> written =
-        WritePieces(cursor, std::get<Cut>(chosen).Rule(), mark, request, progress, observer);
+        WritePieces(cursor, std::get<Cut>(chosen).Rule(), form, request, progress, observer);
     if (!written) return Failed(SplitOutcome::PieceNotCreated, notices::kCreatePieceFailed);
     source.Close();
     // A source whose text ends at once (its first byte is 0x1A) has nothing
@@ -853,13 +971,17 @@ std::variant<BookChapters, SplitResult> ListChapters(const SplitRequest& request
     }
     const std::uint64_t length = source.GetLength();
     if (length == 0) return SourceEmpty();
-    const ByteOrderMark mark = ReadByteOrderMark(source);
-    if (IsUtf16(mark)) source.DeliverRawBytes();
-    const std::optional<TextEncoding> encoding = EncodingToUse(source, mark, request);
+    const SourceForm form = TakeSourceForm(source, request);
+    const std::optional<TextEncoding> encoding = EncodingToUse(source, form, request);
     if (!encoding) return Failed(SplitOutcome::EncodingUnknown, notices::kEncodingUnknown);
     if (observer) observer->EncodingInUse(encoding);
     Progress progress(observer, length);
-    return ReadChapters(source, !IsUtf16(mark), *encoding, request, progress, observer);
+    std::variant<BookChapters, SplitResult> found =
+        ReadChapters(source, !form.Stored(), *encoding, request, progress);
+    if (const BookChapters* book = std::get_if<BookChapters>(&found)) {
+        WarnOfHeadings(*book, observer);
+    }
+    return found;
 }
 
 }  // namespace quillan

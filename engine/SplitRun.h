@@ -35,9 +35,12 @@ public:
                                 std::uint32_t /*piecesCreated*/) {}
     // Asked after each block taken from the source: true stops the split.
     virtual bool StopRequested() { return false; }
-    // A split that cuts text as text: the source's encoding it goes by
-    // (nothing: not known, cut at line feeds alone), before any piece.
+    // The source's encoding that the split goes by (nothing: not known, cut
+    // at line feeds alone), before any piece: told by every split that cuts
+    // text as text, and by a byte cut, which needs none, only when
+    // WantsEncoding says so, since telling it takes a look at the text.
     virtual void EncodingInUse(std::optional<TextEncoding> /*encoding*/) {}
+    virtual bool WantsEncoding() const { return false; }
     // After converted pieces: how many characters became U+FFFD.
     virtual void CharactersReplaced(std::uint64_t /*count*/) {}
     // A split by chapters: after PieceCreated, the heading (UTF-8) of the

@@ -163,5 +163,33 @@ TEST_F(TextOptionsTest, NamesTheEncodingInUseAndAsksForOneItCannotTell) {
     EXPECT_NE(m_err.AllText().find(L"--encoding"), std::wstring::npos);
 }
 
+// A byte cut names the encoding that the split goes by: the one asked for,
+// else the one its mark or its text tells.
+TEST_F(TextOptionsTest, AByteCutNamesTheEncodingItGoesBy) {
+    Bytes gbk;
+    for (int n = 0; n < 10; ++n) gbk += Bytes(quillan::testing::kGbkText) + "\r\n";
+    struct Case {
+        std::vector<std::wstring> options;
+        Bytes source;
+        std::wstring named;
+    };
+    const Case cases[] = {
+        {{L"--verbose", L"--encoding=big5"}, gbk, L"Big5"},
+        {{L"--dry-run", L"--encoding=big5"}, gbk, L"Big5"},
+        {{L"--verbose"}, gbk, L"GB18030"},
+        {{L"--dry-run", L"--encoding=utf-16le"}, Bytes(3000, 'a'), L"UTF-16LE"},
+        {{L"--verbose"}, "\xFE\xFF" + Bytes(3000, 'a'), L"UTF-16BE"},
+    };
+    for (const Case& c : cases) {
+        WriteBytes(m_source, c.source);
+        std::vector<std::wstring> command = c.options;
+        command.insert(command.end(), {L"--size=1", m_source, m_pieces.Prefix()});
+        EXPECT_EQ(Run(command), kExitSuccess) << Utf8FromWide(c.named);
+        EXPECT_TRUE(m_err.AllText().starts_with(L"encoding: " + c.named + L"\n"))
+            << Utf8FromWide(m_err.AllText());
+        EXPECT_EQ(m_err.AllText().find(L"encoding: ", 1), std::wstring::npos);
+    }
+}
+
 }  // namespace
 }  // namespace quillan::cli

@@ -190,6 +190,32 @@ TEST_F(ChaptersTest, WarnsOfNumbersOutOfOrderAndOfOverlongHeadingLines) {
     EXPECT_TRUE(m_observer.m_warnings[3].starts_with("line 11: ")) << m_observer.m_warnings[3];
 }
 
+// The warnings come after the names of the pieces, whether the chapters are
+// found while the pieces are written or in a pass of their own before.
+TEST_F(ChaptersTest, WarnsOfHeadingsAfterThePiecesOnEveryPath) {
+    class Events final : public SplitObserver {
+    public:
+        void PieceCreated(const std::wstring&) override { m_events.push_back("piece"); }
+        void ChapterWarning(const std::string&) override { m_events.push_back("warning"); }
+        std::vector<std::string> m_events;
+    };
+    const Bytes book = Book({"第1章 甲", "内容", "第3章 乙", "内容", "第2章 丙", "内容"});
+    WriteBytes(m_source, book);
+    for (const ModeValue mode :
+         {ModeValue{SplitMode::Chapters, 1}, ModeValue{SplitMode::EqualParts, 2}}) {
+        SplitRequest request{m_source, m_out.Prefix(), {mode}};
+        request.m_nCutAt = CutAt::Chapter;
+        Events events;
+        SplitPlan plan;
+        ASSERT_EQ(RunSplit(plan, request, &events).m_nOutcome, SplitOutcome::Completed);
+        const std::vector<std::string>& seen = events.m_events;
+        const auto firstWarning = std::find(seen.begin(), seen.end(), "warning");
+        EXPECT_NE(firstWarning, seen.end()) << int(mode.m_nMode);
+        EXPECT_NE(firstWarning, seen.begin()) << int(mode.m_nMode);
+        EXPECT_EQ(std::find(firstWarning, seen.end(), "piece"), seen.end()) << int(mode.m_nMode);
+    }
+}
+
 TEST_F(ChaptersTest, TakesACustomPatternAndSaysWhenThereAreNoHeadings) {
     const Bytes book = Book({"Part one", "text", "Part two", "text"});
     ASSERT_EQ(Split(book, {SplitMode::Chapters, 1}).m_nOutcome, SplitOutcome::NoHeadings);

@@ -74,7 +74,11 @@ TEST_F(SplitRunTest, EndsWithOneNoticeAndNoFileWhenNothingIsSplit) {
         ModeValue mode;
         SplitOutcome outcome;
         UserNotice notice;
+        CutAt at = CutAt::Byte;
+        PieceEncoding to = PieceEncoding::Keep;
     };
+    // Long enough for a text cut of 500 KB to be written in one pass.
+    const Bytes endsAtOnce = Bytes(1, '\x1A').append(1200 * 1024, 'a');
     const Case cases[] = {
         {"missing source",
          std::nullopt,
@@ -96,6 +100,43 @@ TEST_F(SplitRunTest, EndsWithOneNoticeAndNoFileWhenNothingIsSplit) {
          {SplitMode::EqualParts, 2},
          SplitOutcome::SourceEmpty,
          {notices::kEmptySource, NoticeIcon::Error}},
+        {"lines of text that ends at its first byte",
+         endsAtOnce,
+         {SplitMode::FixedSize, 500},
+         SplitOutcome::SourceEmpty,
+         {notices::kEmptySource, NoticeIcon::Error},
+         CutAt::Line},
+        {"characters of text that ends at its first byte",
+         endsAtOnce,
+         {SplitMode::FixedSize, 1},
+         SplitOutcome::SourceEmpty,
+         {notices::kEmptySource, NoticeIcon::Error},
+         CutAt::Character},
+        {"equal parts at lines of text that ends at its first byte",
+         endsAtOnce,
+         {SplitMode::EqualParts, 2},
+         SplitOutcome::SourceEmpty,
+         {notices::kEmptySource, NoticeIcon::Error},
+         CutAt::Line},
+        {"chapters under a size of text that ends at its first byte",
+         endsAtOnce,
+         {SplitMode::FixedSize, 1},
+         SplitOutcome::SourceEmpty,
+         {notices::kEmptySource, NoticeIcon::Error},
+         CutAt::Chapter},
+        {"chapters of text that ends at its first byte",
+         endsAtOnce,
+         {SplitMode::Chapters, 1},
+         SplitOutcome::SourceEmpty,
+         {notices::kEmptySource, NoticeIcon::Error},
+         CutAt::Chapter},
+        {"converted text that ends at its first byte",
+         endsAtOnce,
+         {SplitMode::FixedSize, 1},
+         SplitOutcome::SourceEmpty,
+         {notices::kEmptySource, NoticeIcon::Error},
+         CutAt::Character,
+         PieceEncoding::Utf8},
         {"one piece of 1 KB",
          Bytes(1024, 'a'),
          {SplitMode::FixedSize, 1},
@@ -110,7 +151,10 @@ TEST_F(SplitRunTest, EndsWithOneNoticeAndNoFileWhenNothingIsSplit) {
     for (const Case& c : cases) {
         std::filesystem::remove(m_source);
         if (c.source) WriteBytes(m_source, *c.source);
-        const SplitResult result = RunSplit(m_plan, Request(c.mode));
+        SplitRequest request = Request(c.mode);
+        request.m_nCutAt = c.at;
+        request.m_nPieceEncoding = c.to;
+        const SplitResult result = RunSplit(m_plan, request);
         EXPECT_EQ(result.m_nOutcome, c.outcome) << c.name;
         EXPECT_EQ(result.m_notice, c.notice) << c.name;
         EXPECT_EQ(Pieces(), Names{}) << c.name;

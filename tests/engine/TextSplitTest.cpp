@@ -7,9 +7,11 @@
 #endif
 
 #include "EncodingSamples.h"
+#include "SameBytes.h"
 #include "SplitRun.h"
 #include "TempFolder.h"
 #include "TextEncoding.h"
+#include "Transcoded.h"
 
 namespace quillan {
 namespace {
@@ -295,6 +297,104 @@ TEST_F(TextSplitTest, RefusesWhatItCannotCut) {
     EXPECT_EQ(result.m_nOutcome, SplitOutcome::Completed);
     EXPECT_EQ(m_observer.m_encoding, std::nullopt);
     EXPECT_EQ(Joined(Pieces()), japanese);
+}
+
+// 上 (U+4E0A) and 业 (U+4E1A) hold the bytes 0x0A and 0x1A in UTF-16, which
+// text mode would take for a line feed and the end of the text.
+TEST_F(TextSplitTest, CutsUtf16AsStoredWhetherItsMarkOrItsNameTellsIt) {
+    const Bytes utf8 = Repeat("第一章 上山\r\n　　业已完成，上下一心。", 150);
+    struct Cut {
+        ModeValue mode;
+        CutAt at;
+    };
+    const Cut cuts[] = {{{SplitMode::FixedSize, 1}, CutAt::Byte},
+                        {{SplitMode::FixedSize, 1}, CutAt::Character},
+                        {{SplitMode::FixedSize, 1}, CutAt::Line},
+                        {{SplitMode::EqualParts, 3}, CutAt::Line},
+                        {{SplitMode::FixedSize, 1}, CutAt::Chapter}};
+    for (const TextEncoding encoding : {TextEncoding::Utf16Le, TextEncoding::Utf16Be}) {
+        const Bytes mark = encoding == TextEncoding::Utf16Le ? "\xFF\xFE" : "\xFE\xFF";
+        for (const bool marked : {false, true}) {
+            const Bytes source = (marked ? mark : "") + InUtf16(utf8, encoding);
+            const std::optional<TextEncoding> named =
+                marked ? std::nullopt : std::optional(encoding);
+            const std::string what =
+                std::string(marked ? "marked" : "named") +
+                (encoding == TextEncoding::Utf16Le ? " UTF-16LE" : " UTF-16BE");
+            for (const Cut& cut : cuts) {
+                m_out.~TempFolder();
+                new (&m_out) TempFolder;
+                const std::string shown = what + ", cut " + std::to_string(int(cut.at));
+                ASSERT_EQ(Split(source, cut.mode, cut.at, PieceEncoding::Keep, named).m_nOutcome,
+                          SplitOutcome::Completed)
+                    << shown;
+                const std::vector<Bytes> pieces = Pieces();
+                EXPECT_GT(pieces.size(), 2u) << shown;
+                EXPECT_TRUE(SameBytes(Joined(pieces, marked ? 2 : 0), source)) << shown;
+                for (const Bytes& piece : pieces) EXPECT_EQ(piece.size() % 2, 0u) << shown;
+            }
+            // Converted, line ends stay CR LF.
+            for (const ModeValue mode :
+                 {ModeValue{SplitMode::FixedSize, 1}, ModeValue{SplitMode::EqualParts, 7}}) {
+                m_out.~TempFolder();
+                new (&m_out) TempFolder;
+                ASSERT_EQ(
+                    Split(source, mode, CutAt::Character, PieceEncoding::Utf8, named).m_nOutcome,
+                    SplitOutcome::Completed)
+                    << what;
+                EXPECT_TRUE(SameBytes(Joined(Pieces()), utf8)) << what << ", to UTF-8";
+            }
+        }
+    }
+}
+
+// Every text cut gives the same answer for the same text, whatever the size
+// of the file: a text that ends early at 0x1A and fits one piece is not split.
+TEST_F(TextSplitTest, ATextThatEndsEarlyAndFitsOnePieceIsNotSplit) {
+    const Bytes text = InGb18030(Repeat("第一章 开始\r\n　　天色暗了下来。", 4));
+    ASSERT_LT(text.size(), 1024u);
+    const Bytes source = text + "\x1A" + Bytes(22 * 1024, 'a');
+    struct Case {
+        ModeValue mode;
+        CutAt at;
+        PieceEncoding to;
+    };
+    const Case cases[] = {
+        {{SplitMode::FixedSize, 1}, CutAt::Character, PieceEncoding::Keep},
+        {{SplitMode::FixedSize, 1}, CutAt::Line, PieceEncoding::Keep},
+        {{SplitMode::FixedSize, 1}, CutAt::Chapter, PieceEncoding::Keep},
+        {{SplitMode::FixedSize, 1}, CutAt::Character, PieceEncoding::Utf8},
+    };
+    for (const Case& c : cases) {
+        m_out.~TempFolder();
+        new (&m_out) TempFolder;
+        const SplitResult result = Split(source, c.mode, c.at, c.to, TextEncoding::Gb18030);
+        EXPECT_EQ(result.m_notice, (UserNotice{notices::kNoSplitNeeded, NoticeIcon::Information}))
+            << "cut " << int(c.at) << ", to " << int(c.to);
+        EXPECT_TRUE(m_out.FileNames().empty()) << "cut " << int(c.at);
+    }
+}
+
+// A mark belongs to the text after it: a share so small that it would hold
+// the mark alone takes the next character too, and no piece is empty.
+TEST_F(TextSplitTest, AMarkIsNeverAPieceOfItsOwn) {
+    const Bytes source = "\xEF\xBB\xBF" + Bytes("中中中中");
+    for (const PieceEncoding to : {PieceEncoding::Keep, PieceEncoding::Utf8}) {
+        for (const CutAt at : {CutAt::Character, CutAt::Line}) {
+            m_out.~TempFolder();
+            new (&m_out) TempFolder;
+            ASSERT_EQ(Split(source, {SplitMode::EqualParts, 5}, at, to).m_nOutcome,
+                      SplitOutcome::Completed);
+            const std::vector<Bytes> pieces = Pieces();
+            ASSERT_FALSE(pieces.empty());
+            const std::size_t repeated = to == PieceEncoding::Keep ? 3 : 0;
+            for (const Bytes& piece : pieces) {
+                EXPECT_GT(piece.size(), repeated) << "to " << int(to) << ", cut " << int(at);
+            }
+            EXPECT_EQ(pieces[0], to == PieceEncoding::Keep ? source.substr(0, 6) : "中");
+            EXPECT_EQ(Joined(pieces, repeated), to == PieceEncoding::Keep ? source : "中中中中");
+        }
+    }
 }
 
 }  // namespace

@@ -216,6 +216,26 @@ TEST_F(ChaptersTest, WarnsOfHeadingsAfterThePiecesOnEveryPath) {
     }
 }
 
+// UTF-16 named by the encoding alone is listed as stored: 上 (U+4E0A) and 业
+// (U+4E1A) hold the bytes that text mode takes for a line feed and the end.
+TEST_F(ChaptersTest, ListsANamedUtf16BookAsStored) {
+    const Bytes book = Book({"第一章 上山", "　　业已完成。", "第二章 下山", "　　业已完成。",
+                             "第三章 上路", "　　完了。"});
+    for (const TextEncoding encoding : {TextEncoding::Utf16Le, TextEncoding::Utf16Be}) {
+        WriteBytes(m_source, quillan::testing::InUtf16(book, encoding));
+        SplitRequest request{m_source, L"", {{SplitMode::Chapters, 1}}};
+        request.m_encoding = encoding;
+        std::variant<BookChapters, SplitResult> listed = ListChapters(request);
+        ASSERT_TRUE(std::holds_alternative<BookChapters>(listed));
+        std::vector<std::string> headings;
+        for (const Heading& heading : std::get<BookChapters>(listed).headings) {
+            if (!heading.contents) headings.push_back(heading.text);
+        }
+        EXPECT_EQ(headings,
+                  (std::vector<std::string>{"第一章 上山", "第二章 下山", "第三章 上路"}));
+    }
+}
+
 TEST_F(ChaptersTest, TakesACustomPatternAndSaysWhenThereAreNoHeadings) {
     const Bytes book = Book({"Part one", "text", "Part two", "text"});
     ASSERT_EQ(Split(book, {SplitMode::Chapters, 1}).m_nOutcome, SplitOutcome::NoHeadings);

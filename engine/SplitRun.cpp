@@ -830,6 +830,59 @@ SplitResult WriteTextPieces(TextReadStream& source, const SourceForm& form,
     return Completed();
 }
 
+// The cut rule of a text split, and how many passes over the source it
+// takes at most.
+struct TextCutPlan {
+    TextCutRule rule;
+    std::uint64_t passes = 2;
+};
+
+TextCutPlan PlanTextCuts(const SplitPlan& plan, const SplitRequest& request, const SourceForm& form,
+                         std::optional<TextEncoding> encoding) {
+    const ModeValue mode = request.m_modes.back();
+    TextCutPlan planned;
+    TextCutRule& rule = planned.rule;
+    rule.at = request.m_nCutAt == CutAt::Byte ? CutAt::Character : request.m_nCutAt;
+    rule.encoding = encoding;
+    rule.mode = mode.m_nMode;
+    rule.markLength = static_cast<std::uint32_t>(MarkBytes(form.mark).size());
+    switch (mode.m_nMode) {
+        case SplitMode::FixedSize:
+            rule.limit = plan.m_nPieceSize;
+            break;
+        case SplitMode::CharCount:
+            rule.limit = static_cast<std::uint64_t>(mode.m_nValue);
+            break;
+        case SplitMode::EqualParts:
+            rule.parts = plan.m_nPieceCount;
+            planned.passes = 3;
+            break;
+        case SplitMode::Chapters:
+            planned.passes = 1;
+            break;
+    }
+    if (mode.m_nMode == SplitMode::Chapters || request.m_nCutAt == CutAt::Chapter) {
+        ++planned.passes;
+    }
+    return planned;
+}
+
+// Converted pieces of at most `rule.limit` bytes, in one pass.
+SplitResult RunSizedConvertedSplit(TextReadStream& source, const SourceForm& form,
+                                   const TextCutRule& rule, const SplitRequest& request,
+                                   Progress& progress, SplitObserver* observer) {
+    progress.PlanPasses(1);
+    const std::unique_ptr<TextConverter> converter =
+        TextConverter::Open(*rule.encoding, request.m_nPieceEncoding);
+    const SizedOutcome sized =
+        WriteSizedConvertedPieces(source, !form.Stored(), *rule.encoding, rule.markLength, rule.at,
+                                  rule.limit, *converter, request, progress, observer);
+    if (!sized.written) return Failed(SplitOutcome::PieceNotCreated, notices::kCreatePieceFailed);
+    source.Close();
+    if (*sized.written == 0) return sized.anyText ? NoSplitNeeded() : SourceEmpty();
+    return Completed();
+}
+
 // A split that keeps characters or lines whole, or converts the text: a
 // first pass finds the cuts, the next writes the pieces by them.
 SplitResult RunTextSplit(TextReadStream& source, const SourceForm& form, const SplitPlan& plan,
@@ -841,36 +894,13 @@ SplitResult RunTextSplit(TextReadStream& source, const SourceForm& form, const S
         return Failed(SplitOutcome::EncodingUnknown, notices::kEncodingUnknown);
     }
     if (observer) observer->EncodingInUse(encoding);
-    std::unique_ptr<TextConverter> converter;
-    std::unique_ptr<CharacterWidths> widths;
-    const bool translate = !form.Stored();
-    const ModeValue mode = request.m_modes.back();
-    const bool chapters = mode.m_nMode == SplitMode::Chapters || request.m_nCutAt == CutAt::Chapter;
-    TextCutRule rule;
-    rule.at = request.m_nCutAt == CutAt::Byte ? CutAt::Character : request.m_nCutAt;
-    rule.encoding = encoding;
-    rule.mode = mode.m_nMode;
-    rule.markLength = static_cast<std::uint32_t>(MarkBytes(form.mark).size());
-    std::uint64_t passes = 2;
-    switch (mode.m_nMode) {
-        case SplitMode::FixedSize:
-            rule.limit = plan.m_nPieceSize;
-            break;
-        case SplitMode::CharCount:
-            rule.limit = static_cast<std::uint64_t>(mode.m_nValue);
-            break;
-        case SplitMode::EqualParts:
-            rule.parts = plan.m_nPieceCount;
-            passes = 3;
-            break;
-        case SplitMode::Chapters:
-            passes = 1;
-            break;
-    }
-    if (chapters) ++passes;
-    progress.PlanPasses(passes);
-    if (mode.m_nMode == SplitMode::EqualParts) {
-        const std::uint64_t text = MeasureText(source, translate, progress.Listener());
+    const SplitMode mode = request.m_modes.back().m_nMode;
+    const bool chapters = mode == SplitMode::Chapters || request.m_nCutAt == CutAt::Chapter;
+    TextCutPlan planned = PlanTextCuts(plan, request, form, encoding);
+    TextCutRule& rule = planned.rule;
+    progress.PlanPasses(planned.passes);
+    if (mode == SplitMode::EqualParts) {
+        const std::uint64_t text = MeasureText(source, !form.Stored(), progress.Listener());
         progress.BeginNextPass();
         if (text == 0) return SourceEmpty();
         rule.limit = text / rule.parts;
@@ -879,28 +909,20 @@ SplitResult RunTextSplit(TextReadStream& source, const SourceForm& form, const S
     // Pieces of a size that the cursor can look over settle their ends in
     // the one pass that writes them, where the source surely holds more
     // than one piece; the cursor tells whether its text does.
-    const bool nearLimit = mode.m_nMode == SplitMode::FixedSize && rule.limit <= kNearLimitReach &&
+    const bool nearLimit = mode == SplitMode::FixedSize && rule.limit <= kNearLimitReach &&
                            plan.m_nFileLength / 2 > rule.limit;
     if (!chapters && !converting && nearLimit) {
         return RunNearLimitSplit(source, form, rule, request, progress, observer);
     }
-    if (!chapters && converting && mode.m_nMode == SplitMode::FixedSize &&
+    if (!chapters && converting && mode == SplitMode::FixedSize &&
         rule.limit <= SizedConvertedPieces::kLargestHeld) {
-        progress.PlanPasses(1);
-        converter = TextConverter::Open(*encoding, request.m_nPieceEncoding);
-        const SizedOutcome sized =
-            WriteSizedConvertedPieces(source, translate, *encoding, rule.markLength, rule.at,
-                                      rule.limit, *converter, request, progress, observer);
-        if (!sized.written) {
-            return Failed(SplitOutcome::PieceNotCreated, notices::kCreatePieceFailed);
-        }
-        source.Close();
-        if (*sized.written == 0) return sized.anyText ? NoSplitNeeded() : SourceEmpty();
-        return Completed();
+        return RunSizedConvertedSplit(source, form, rule, request, progress, observer);
     }
+    std::unique_ptr<TextConverter> converter;
+    std::unique_ptr<CharacterWidths> widths;
     if (converting) {
         converter = TextConverter::Open(*encoding, request.m_nPieceEncoding);
-        if (mode.m_nMode == SplitMode::FixedSize) {
+        if (mode == SplitMode::FixedSize) {
             widths = std::make_unique<CharacterWidths>(*converter, *encoding);
             rule.weigh = [&widths](const std::uint8_t* bytes, Character character) {
                 return widths->Width(bytes, character);
@@ -910,7 +932,7 @@ SplitResult RunTextSplit(TextReadStream& source, const SourceForm& form, const S
     std::optional<BookChapters> book;
     if (chapters) {
         const bool scannable =
-            !converting && translate && (mode.m_nMode == SplitMode::Chapters || nearLimit);
+            !converting && !form.Stored() && (mode == SplitMode::Chapters || nearLimit);
         std::variant<BookChapters, SplitResult> found =
             ChaptersOfBook(source, form, *encoding, scannable, rule, request, progress, observer);
         if (const SplitResult* ended = std::get_if<SplitResult>(&found)) return *ended;

@@ -209,10 +209,15 @@ TEST_F(RunCommandTest, SaysWhyAReadOrWriteFailed) {
 
 #ifndef _WIN32
 TEST_F(RunCommandTest, SaysThatASourceOfTwoGibibytesIsTooLarge) {
-    quillan::testing::MakeLargeFile(m_source, std::uint64_t{1} << 31);
-    EXPECT_EQ(Run({m_source}), kExitFailure);
-    EXPECT_EQ(m_err.AllText().substr(m_err.AllText().find(L"\nquillan: ")),
-              L"\nquillan: " + m_source + L": is larger than 2 GiB, the most that can be cut\n");
+    // Beyond 4 GiB the end cannot even be sought to.
+    for (const std::uint64_t size : {std::uint64_t{1} << 31, std::uint64_t{5} << 30}) {
+        quillan::testing::MakeLargeFile(m_source, size);
+        RecordingSink out{false, Channel::Out}, err{false, Channel::Err};
+        EXPECT_EQ(RunCommand({m_source}, out, err), kExitFailure) << size;
+        EXPECT_EQ(err.AllText().substr(err.AllText().find(L"\nquillan: ")),
+                  L"\nquillan: " + m_source + L": is larger than 2 GiB, the most that can be cut\n")
+            << size;
+    }
 }
 #endif
 

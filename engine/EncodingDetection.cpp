@@ -55,9 +55,10 @@ bool IsCommon(char32_t character) {
 
 // How a text reads in one encoding.
 struct Reading {
-    std::uint64_t invalid = 0;    // bytes or units that start no character
-    std::uint64_t multibyte = 0;  // valid characters of more than one byte
-    std::uint64_t common = 0;     // of those, common Chinese characters
+    std::uint64_t invalid = 0;     // bytes or units that start no character
+    std::uint64_t multibyte = 0;   // valid characters of more than one byte
+    std::uint64_t common = 0;      // of those, common Chinese characters
+    std::uint64_t characters = 0;  // all of them, the invalid included
 };
 
 // Decodes UTF-8 made by a converter, calling `take` with each code point.
@@ -94,6 +95,7 @@ void Read(TextEncoding encoding, std::span<const std::uint8_t> sample, bool open
         const Character character = CharacterAt(encoding, sample.data() + at, sample.size() - at);
         if (!character.valid) ++reading.invalid;
         if (character.valid && character.length > 1) ++reading.multibyte;
+        ++reading.characters;
         at += character.length;
     }
     if (toUtf8 == nullptr || at <= from) return;
@@ -115,6 +117,19 @@ Reading ReadAll(TextEncoding encoding, const std::vector<std::span<const std::ui
              decoded);
     }
     return reading;
+}
+
+// Whether text is UTF-8 but for at most one bad byte in a hundred
+// characters: the corrupt bytes of a UTF-8 text.
+bool MostlyUtf8(const Reading& utf8) {
+    return utf8.invalid * 100 <= utf8.characters;
+}
+
+// The same, and its characters of more than one byte outnumber the bad bytes
+// tenfold, which text in GB18030 or Big5 read as UTF-8 never does, not even
+// a word of it among English.
+bool SurelyUtf8(const Reading& utf8) {
+    return utf8.invalid == 0 || (MostlyUtf8(utf8) && utf8.invalid * 10 <= utf8.multibyte);
 }
 
 // Whether text read this way is Chinese: few faults, and the common
@@ -154,12 +169,16 @@ constexpr std::uint32_t kSampleSize = 64 * 1024;
 std::optional<TextEncoding> DetectEncoding(
     const std::vector<std::span<const std::uint8_t>>& samples) {
     const Reading utf8 = ReadAll(TextEncoding::Utf8, samples, false);
-    if (utf8.invalid == 0 || utf8.invalid * 200 < utf8.multibyte) return TextEncoding::Utf8;
+    if (SurelyUtf8(utf8)) return TextEncoding::Utf8;
     const Reading gb = ReadAll(TextEncoding::Gb18030, samples, true);
     const Reading big5 = ReadAll(TextEncoding::Big5, samples, true);
     const bool gbFits = Fits(gb);
     const bool big5Fits = Fits(big5);
-    if (!gbFits && !big5Fits) return std::nullopt;
+    if (!gbFits && !big5Fits) {
+        // Not Chinese in either: English or other text with a stray byte.
+        if (MostlyUtf8(utf8)) return TextEncoding::Utf8;
+        return std::nullopt;
+    }
     if (gbFits != big5Fits) return gbFits ? TextEncoding::Gb18030 : TextEncoding::Big5;
     const double gbShare = Share(gb);
     const double big5Share = Share(big5);

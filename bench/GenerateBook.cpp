@@ -6,9 +6,11 @@
 // hold the same characters as those of the CR LF book of the same seed.
 // With --headings a chapter heading (第 + Chinese numeral + 章 风起云涌)
 // stands every 300 to 3000 lines, and now and then a line that starts like
-// one but is none (第N次…).
+// one but is none (第N次…). With --prose half the characters are drawn
+// from the most common ones (的一是不了…，。), so that the book reads as
+// Chinese to encoding detection, as a real one does; the others stay random.
 //
-//   quillan_bookgen [--lf] [--headings] OUTPUT [BYTES [SEED]]
+//   quillan_bookgen [--lf] [--headings] [--prose] OUTPUT [BYTES [SEED]]
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
@@ -43,11 +45,33 @@ private:
     std::uint64_t m_state;
 };
 
-// Fills `line` with one line of `length` bytes, `lineEnd` included (the
+// What the book is made of.
+struct BookShape {
+    std::string_view lineEnd;  // "\r\n" or "\n"
+    bool headings = false;
+    bool prose = false;
+};
+
+// GBK bytes of the most common characters of Chinese text:
+// 的一是不了人我在有他这个们中来上大为和国地到以说时要就出会可也你，。
+constexpr std::string_view kCommonCharacters =
+    "\xB5\xC4\xD2\xBB\xCA\xC7\xB2\xBB\xC1\xCB\xC8\xCB\xCE\xD2\xD4\xDA\xD3\xD0\xCB\xFB\xD5\xE2"
+    "\xB8\xF6\xC3\xC7\xD6\xD0\xC0\xB4\xC9\xCF\xB4\xF3\xCE\xAA\xBA\xCD\xB9\xFA\xB5\xD8\xB5\xBD"
+    "\xD2\xD4\xCB\xB5\xCA\xB1\xD2\xAA\xBE\xCD\xB3\xF6\xBB\xE1\xBF\xC9\xD2\xB2\xC4\xE3\xA3\xAC"
+    "\xA1\xA3";
+
+// Fills `line` with one line of `length` bytes, the line end included (the
 // length is at least the line end's).
-void MakeLine(Random& random, std::uint8_t* line, std::uint32_t length, std::string_view lineEnd) {
+void MakeLine(Random& random, std::uint8_t* line, std::uint32_t length, const BookShape& shape) {
+    const std::string_view lineEnd = shape.lineEnd;
     const auto endLength = static_cast<std::uint32_t>(lineEnd.size());
     for (std::uint32_t at = 0; at + endLength < length; at += 2) {
+        if (shape.prose && random.Below(2) == 0) {
+            const std::size_t common = 2 * random.Below(kCommonCharacters.size() / 2);
+            line[at] = static_cast<std::uint8_t>(kCommonCharacters[common]);
+            line[at + 1] = static_cast<std::uint8_t>(kCommonCharacters[common + 1]);
+            continue;
+        }
         line[at] = static_cast<std::uint8_t>(0xB0 + random.Below(0xF7 - 0xB0 + 1));
         line[at + 1] = static_cast<std::uint8_t>(0xA1 + random.Below(0xFE - 0xA1 + 1));
     }
@@ -111,7 +135,8 @@ std::uint32_t MakeHeading(std::uint8_t* line, std::uint32_t chapter, bool falseS
 }
 
 bool WriteBook(std::ofstream& file, std::uint64_t size, std::uint64_t seed,
-               std::string_view lineEnd, bool headings) {
+               const BookShape& shape) {
+    const std::string_view lineEnd = shape.lineEnd;
     Random random(seed);
     std::uint32_t chapter = 0;
     std::uint32_t linesToHeading = 0;
@@ -124,14 +149,14 @@ bool WriteBook(std::ofstream& file, std::uint64_t size, std::uint64_t seed,
             NextLineLength(random) - 2 + static_cast<std::uint32_t>(lineEnd.size());
         // The last line is cut short so that the book has exactly `size` bytes.
         if (size - written < length) length = static_cast<std::uint32_t>(size - written);
-        if (headings && linesToHeading-- == 0 && size - written > kLongestLine) {
+        if (shape.headings && linesToHeading-- == 0 && size - written > kLongestLine) {
             linesToHeading = 300 + random.Below(2701);
             // One line in ten that looks like a heading is none.
             const bool falseStart = random.Below(10) == 0;
             length = MakeHeading(block.get() + filled, falseStart ? chapter : ++chapter, falseStart,
                                  lineEnd);
         } else if (length >= lineEnd.size()) {
-            MakeLine(random, block.get() + filled, length, lineEnd);
+            MakeLine(random, block.get() + filled, length, shape);
         } else {
             block[filled] = '\n';
         }
@@ -153,25 +178,29 @@ bool WriteBook(std::ofstream& file, std::uint64_t size, std::uint64_t seed,
 int main(int argc, char** argv) {
     const char* program = argv[0];
     bool lfOnly = false;
-    bool headings = false;
+    BookShape shape;
     for (; argc > 1 && std::string_view(argv[1]).starts_with("--"); --argc, ++argv) {
         const std::string_view option = argv[1];
         if (option == "--lf") {
             lfOnly = true;
         } else if (option == "--headings") {
-            headings = true;
+            shape.headings = true;
+        } else if (option == "--prose") {
+            shape.prose = true;
         } else {
             break;
         }
     }
     if (argc < 2 || argc > 4) {
-        std::fprintf(stderr, "usage: %s [--lf] [--headings] OUTPUT [BYTES [SEED]]\n", program);
+        std::fprintf(stderr, "usage: %s [--lf] [--headings] [--prose] OUTPUT [BYTES [SEED]]\n",
+                     program);
         return 2;
     }
     const std::uint64_t size = argc > 2 ? std::strtoull(argv[2], nullptr, 10) : kDefaultSize;
     const std::uint64_t seed = argc > 3 ? std::strtoull(argv[3], nullptr, 10) : kDefaultSeed;
     std::ofstream file(argv[1], std::ios::binary | std::ios::trunc);
-    const bool written = file && WriteBook(file, size, seed, lfOnly ? "\n" : "\r\n", headings);
+    shape.lineEnd = lfOnly ? "\n" : "\r\n";
+    const bool written = file && WriteBook(file, size, seed, shape);
     file.close();
     if (!written || !file) {
         std::fprintf(stderr, "%s: cannot write the book\n", argv[1]);

@@ -1,6 +1,7 @@
 // Tells which encoding a book is in when the user does not say: a
-// byte-order mark decides; else well-formed UTF-8 is UTF-8; else GB18030 or
-// Big5, whichever reads as Chinese text, with uchardet to break a tie.
+// byte-order mark decides; else UTF-8 with at most one bad byte in a hundred
+// characters is UTF-8; else GB18030 or Big5, whichever reads as Chinese
+// text, with uchardet to break a tie.
 #pragma once
 
 #include <cstdint>

@@ -20,61 +20,6 @@ constexpr NamedEncoding kNames[] = {
     {L"utf-16le", TextEncoding::Utf16Le}, {L"utf-16be", TextEncoding::Utf16Be},
 };
 
-bool InRange(std::uint8_t byte, std::uint8_t low, std::uint8_t high) {
-    return byte >= low && byte <= high;
-}
-
-Character Gb18030CharacterAt(const std::uint8_t* bytes, std::size_t available) {
-    const std::uint8_t lead = bytes[0];
-    if (lead < 0x80) return {1, true};
-    if (!InRange(lead, 0x81, 0xFE) || available < 2) return {1, false};
-    const std::uint8_t second = bytes[1];
-    if (InRange(second, 0x30, 0x39)) {
-        if (available >= 4 && InRange(bytes[2], 0x81, 0xFE) && InRange(bytes[3], 0x30, 0x39)) {
-            return {4, true};
-        }
-        return {1, false};
-    }
-    if (InRange(second, 0x40, 0x7E) || InRange(second, 0x80, 0xFE)) return {2, true};
-    return {1, false};
-}
-
-Character Big5CharacterAt(const std::uint8_t* bytes, std::size_t available) {
-    const std::uint8_t lead = bytes[0];
-    if (lead < 0x80) return {1, true};
-    if (!InRange(lead, 0x81, 0xFE) || available < 2) return {1, false};
-    if (InRange(bytes[1], 0x40, 0x7E) || InRange(bytes[1], 0xA1, 0xFE)) return {2, true};
-    return {1, false};
-}
-
-// A well-formed UTF-8 sequence: no overlong form, no surrogate, nothing
-// beyond U+10FFFF.
-Character Utf8CharacterAt(const std::uint8_t* bytes, std::size_t available) {
-    const std::uint8_t lead = bytes[0];
-    if (lead < 0x80) return {1, true};
-    std::uint32_t length = 0;
-    std::uint8_t low = 0x80;
-    std::uint8_t high = 0xBF;  // the allowed range of the second byte
-    if (InRange(lead, 0xC2, 0xDF)) {
-        length = 2;
-    } else if (InRange(lead, 0xE0, 0xEF)) {
-        length = 3;
-        if (lead == 0xE0) low = 0xA0;
-        if (lead == 0xED) high = 0x9F;
-    } else if (InRange(lead, 0xF0, 0xF4)) {
-        length = 4;
-        if (lead == 0xF0) low = 0x90;
-        if (lead == 0xF4) high = 0x8F;
-    } else {
-        return {1, false};
-    }
-    if (available < length || !InRange(bytes[1], low, high)) return {1, false};
-    for (std::uint32_t at = 2; at < length; ++at) {
-        if (!InRange(bytes[at], 0x80, 0xBF)) return {1, false};
-    }
-    return {length, true};
-}
-
 std::uint16_t UnitAt(const std::uint8_t* bytes, bool bigEndian) {
     return bigEndian ? static_cast<std::uint16_t>(bytes[0] << 8 | bytes[1])
                      : static_cast<std::uint16_t>(bytes[1] << 8 | bytes[0]);
@@ -154,7 +99,7 @@ bool CharacterSurelyStartsAt(std::optional<TextEncoding> encoding, const std::ui
             return byte < 0x40;
         case TextEncoding::Utf8:
             // A byte that is not a continuation byte is inside no sequence.
-            return !InRange(byte, 0x80, 0xBF);
+            return !InByteRange(byte, 0x80, 0xBF);
         case TextEncoding::Utf16Le:
         case TextEncoding::Utf16Be: {
             const bool bigEndian = *encoding == TextEncoding::Utf16Be;

@@ -35,6 +35,66 @@ struct Character {
     bool valid;            // false: a byte or unit that starts no character
 };
 
+// The rules CharacterAt follows for GB18030, Big5 and UTF-8, each on its
+// own, inline and constexpr, for loops that look at every character of a
+// text and for tables made from them.
+
+constexpr bool InByteRange(std::uint8_t byte, std::uint8_t low, std::uint8_t high) {
+    return byte >= low && byte <= high;
+}
+
+constexpr Character Gb18030CharacterAt(const std::uint8_t* bytes, std::size_t available) {
+    const std::uint8_t lead = bytes[0];
+    if (lead < 0x80) return {1, true};
+    if (!InByteRange(lead, 0x81, 0xFE) || available < 2) return {1, false};
+    const std::uint8_t second = bytes[1];
+    if (InByteRange(second, 0x30, 0x39)) {
+        if (available >= 4 && InByteRange(bytes[2], 0x81, 0xFE) &&
+            InByteRange(bytes[3], 0x30, 0x39)) {
+            return {4, true};
+        }
+        return {1, false};
+    }
+    if (InByteRange(second, 0x40, 0x7E) || InByteRange(second, 0x80, 0xFE)) return {2, true};
+    return {1, false};
+}
+
+constexpr Character Big5CharacterAt(const std::uint8_t* bytes, std::size_t available) {
+    const std::uint8_t lead = bytes[0];
+    if (lead < 0x80) return {1, true};
+    if (!InByteRange(lead, 0x81, 0xFE) || available < 2) return {1, false};
+    if (InByteRange(bytes[1], 0x40, 0x7E) || InByteRange(bytes[1], 0xA1, 0xFE)) return {2, true};
+    return {1, false};
+}
+
+// A well-formed UTF-8 sequence: no overlong form, no surrogate, nothing
+// beyond U+10FFFF.
+constexpr Character Utf8CharacterAt(const std::uint8_t* bytes, std::size_t available) {
+    const std::uint8_t lead = bytes[0];
+    if (lead < 0x80) return {1, true};
+    std::uint32_t length = 0;
+    std::uint8_t low = 0x80;
+    std::uint8_t high = 0xBF;  // the allowed range of the second byte
+    if (InByteRange(lead, 0xC2, 0xDF)) {
+        length = 2;
+    } else if (InByteRange(lead, 0xE0, 0xEF)) {
+        length = 3;
+        if (lead == 0xE0) low = 0xA0;
+        if (lead == 0xED) high = 0x9F;
+    } else if (InByteRange(lead, 0xF0, 0xF4)) {
+        length = 4;
+        if (lead == 0xF0) low = 0x90;
+        if (lead == 0xF4) high = 0x8F;
+    } else {
+        return {1, false};
+    }
+    if (available < length || !InByteRange(bytes[1], low, high)) return {1, false};
+    for (std::uint32_t at = 2; at < length; ++at) {
+        if (!InByteRange(bytes[at], 0x80, 0xBF)) return {1, false};
+    }
+    return {length, true};
+}
+
 // The character that starts at `bytes`, of which `available` bytes (at least
 // one) are there to see; a character that would need bytes beyond them is
 // not one. `encoding` nothing: an encoding not known, every byte its own.

@@ -1,9 +1,12 @@
 // The converter over the Windows code pages: the source is read into UTF-16
 // and written out of it. Where the system lacks the GB18030 code page
 // (54936), as Wine does, code page 936 stands in for it: its two-byte
-// characters convert, and the four-byte ones count as replaced.
+// characters convert, and the four-byte ones count as replaced. No
+// character is written as a look-alike (best fit): one the pieces' code page
+// lacks is a counted replacement, as with iconv.
 #include <windows.h>
 
+#include <algorithm>
 #include <stdexcept>
 #include <vector>
 
@@ -16,6 +19,11 @@ namespace {
 constexpr UINT kGb18030 = 54936;
 constexpr UINT kGbk = 936;
 constexpr UINT kBig5 = 950;
+
+// Code page 936 writes the euro sign as the single byte 0x80, which is no
+// GB18030; GB18030 has it at A2 E3.
+constexpr wchar_t kEuroSign = 0x20AC;
+constexpr char kGb18030EuroSign[] = "\xA2\xE3";
 
 UINT Gb18030OrGbk() {
     return IsValidCodePage(kGb18030) ? kGb18030 : kGbk;
@@ -56,20 +64,39 @@ private:
         std::size_t taken = 0;
         while (taken < count) {
             const std::uint32_t length = CharacterAt(m_from, in + taken, count - taken).length;
-            if (!Encode(in + taken, length, out)) break;
+            if (!Encode(in + taken, length, out) && !EncodeEuroSign(in + taken, length, out)) {
+                break;
+            }
             taken += length;
         }
         return taken;
+    }
+
+    // The euro sign alone, written by code page 936 as GB18030 has it.
+    bool EncodeEuroSign(const std::uint8_t* in, std::size_t count, ConvertedText& out) {
+        if (m_nTo != kGbk || !Decode(in, count) || m_wide.size() != 1 || m_wide[0] != kEuroSign) {
+            return false;
+        }
+        out.Append(kGb18030EuroSign);
+        return true;
     }
 
     // Converts [in, in + count) whole, or appends nothing and returns false.
     bool Encode(const std::uint8_t* in, std::size_t count, ConvertedText& out) {
         if (!Decode(in, count)) return false;
         if (m_wide.empty()) return true;
+        // Code page 936 writes the euro sign wrong; it goes on its own.
+        if (m_nTo == kGbk && std::find(m_wide.begin(), m_wide.end(), kEuroSign) != m_wide.end()) {
+            return false;
+        }
         const int units = static_cast<int>(m_wide.size());
-        const DWORD flags = m_nTo == CP_UTF8 ? WC_ERR_INVALID_CHARS : 0;
+        // Code pages 54936 and UTF-8 take neither these flags nor a default
+        // character; with 936 a character it lacks writes the default
+        // character instead of a look-alike, and is told by usedDefault.
+        const DWORD flags = m_nTo == CP_UTF8 ? WC_ERR_INVALID_CHARS
+                            : m_nTo == kGbk  ? WC_NO_BEST_FIT_CHARS
+                                             : 0;
         BOOL usedDefault = FALSE;
-        // Code pages 54936 and UTF-8 take no default character.
         BOOL* const usedDefaultOut = m_nTo == kGbk ? &usedDefault : nullptr;
         const int room = 4 * units;
         char* const target = out.Room(static_cast<std::size_t>(room));
@@ -84,6 +111,10 @@ private:
         m_wide.clear();
         if (IsUtf16(m_from)) return DecodeUtf16(in, count);
         if (count == 0) return true;
+        // A code page may read as a character what is none of the source's
+        // encoding (936 reads the byte 0x80 as the euro sign): that is a
+        // fault, as it is to iconv and to the split's own measure.
+        if (!WholeCharacters(in, count)) return false;
         const int bytes = static_cast<int>(count);
         m_wide.resize(count);
         const int units =
@@ -91,6 +122,15 @@ private:
                                 bytes, m_wide.data(), bytes);
         if (units <= 0) return false;
         m_wide.resize(static_cast<std::size_t>(units));
+        return true;
+    }
+
+    bool WholeCharacters(const std::uint8_t* in, std::size_t count) const {
+        for (std::size_t at = 0; at < count;) {
+            const Character character = CharacterAt(m_from, in + at, count - at);
+            if (!character.valid) return false;
+            at += character.length;
+        }
         return true;
     }
 

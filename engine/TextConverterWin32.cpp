@@ -25,6 +25,29 @@ constexpr UINT kBig5 = 950;
 constexpr wchar_t kEuroSign = 0x20AC;
 constexpr char kGb18030EuroSign[] = "\xA2\xE3";
 
+// The private-use characters that code page 936 writes as codes GB18030
+// reads as other characters (A2E3, A6D9-A6F3, A8BC, A8BF, A989-A995,
+// FE50-FEA0), and U+F8F5, which it writes as the byte 0xFF.
+bool WrittenAsAnotherGb18030Character(wchar_t character) {
+    struct Range {
+        wchar_t first;
+        wchar_t last;
+    };
+    constexpr Range kRanges[] = {{0xE76C, 0xE76C}, {0xE78D, 0xE796}, {0xE7C7, 0xE7C8},
+                                 {0xE7E7, 0xE7F3}, {0xE815, 0xE864}, {0xF8F5, 0xF8F5}};
+    for (const Range& range : kRanges) {
+        if (character >= range.first && character <= range.last) return true;
+    }
+    return false;
+}
+
+// Whether code page 936 would write any of `wide` otherwise than GB18030.
+bool HasCharacterThatGbkWritesWrong(const std::vector<wchar_t>& wide) {
+    return std::any_of(wide.begin(), wide.end(), [](wchar_t character) {
+        return character == kEuroSign || WrittenAsAnotherGb18030Character(character);
+    });
+}
+
 UINT Gb18030OrGbk() {
     return IsValidCodePage(kGb18030) ? kGb18030 : kGbk;
 }
@@ -85,10 +108,9 @@ private:
     bool Encode(const std::uint8_t* in, std::size_t count, ConvertedText& out) {
         if (!Decode(in, count)) return false;
         if (m_wide.empty()) return true;
-        // Code page 936 writes the euro sign wrong; it goes on its own.
-        if (m_nTo == kGbk && std::find(m_wide.begin(), m_wide.end(), kEuroSign) != m_wide.end()) {
-            return false;
-        }
+        // What code page 936 writes wrong goes a character at a time: the
+        // euro sign as GB18030 has it, the others as faults.
+        if (m_nTo == kGbk && HasCharacterThatGbkWritesWrong(m_wide)) return false;
         const int units = static_cast<int>(m_wide.size());
         // Code pages 54936 and UTF-8 take neither these flags nor a default
         // character; with 936 a character it lacks writes the default

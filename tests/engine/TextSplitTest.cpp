@@ -267,7 +267,10 @@ TEST(TextConverter, WritesGb18030CharactersOrCountsThemReplaced) {
         {"\xE2\x82\xAC", "\xA2\xE3", false},         // €
         {"\xE4\xB8\xAD", "\xD6\xD0", false},         // 中
         {"\xE2\x91\xA0", "\xA2\xD9", false},         // ①
-        {"\xEF\xBD\x9E", "\xA1\xAB", false},         // ～
+        {"\xEF\xBD\x9E", "\xA1\xAB", false},
+        // Private use: code page 936 writes these as A2 E3 (€) and 0xFF.
+        {"\xEE\x9D\xAC", "\x83\x36\xC7\x39", true},
+        {"\xEF\xA3\xB5", "\x83\x39\xFE\x30", true},  // ～
     };
     const auto converter = TextConverter::Open(TextEncoding::Utf8, PieceEncoding::Gb18030);
     bool standIn = false;

@@ -407,6 +407,8 @@ TEST_F(ChaptersTest, NamesPiecesThatFitTheFileSystemByTheirTitles) {
          {longStem + L"000 第一章 " + Repeated(L"长", 52) + L" (1).txt",
           longStem + L"001 第一章 " + Repeated(L"长", 52) + L" (2).txt"},
          0},
+#ifndef _WIN32
+        // (On Windows such a source's own path passes the 260 units a path may have.)
         {"a stem that leaves no room",
          Repeated(L"a", 249),
          Book({"第一章 风起", "内容", "第二章 云涌", "内容"}),
@@ -414,6 +416,7 @@ TEST_F(ChaptersTest, NamesPiecesThatFitTheFileSystemByTheirTitles) {
          std::nullopt,
          {L"000.txt", L"001.txt"},
          1},
+#endif
         {"runs of white space",
          L"Story",
          Book({"第一章  \t 风起", "内容", "第二章\u3000\u3000云涌", "内容"}),

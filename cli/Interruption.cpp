@@ -14,12 +14,19 @@ namespace {
 volatile std::sig_atomic_t g_interruption = 0;  // the signal that came, or 0
 
 #ifdef _WIN32
+// Windows has no SIGPIPE: a closed output is told by a value of its own, and
+// ends the process with the status of a broken pipe (STATUS_PIPE_BROKEN).
+constexpr std::sig_atomic_t kClosedOutput = -1;
+constexpr UINT kPipeBrokenStatus = 0xC000014B;
+
 BOOL WINAPI OnConsoleControl(DWORD event) {
     if (event != CTRL_C_EVENT && event != CTRL_BREAK_EVENT) return FALSE;
     g_interruption = SIGINT;
     return TRUE;
 }
 #else
+constexpr std::sig_atomic_t kClosedOutput = SIGPIPE;
+
 extern "C" void OnSignal(int signal) {
     g_interruption = signal;
 }
@@ -41,6 +48,10 @@ void CatchInterruptions() {
 #endif
 }
 
+void InterruptForClosedOutput() {
+    if (g_interruption == 0) g_interruption = kClosedOutput;
+}
+
 bool InterruptionRequested() {
     return g_interruption != 0;
 }
@@ -49,7 +60,8 @@ void EndAsInterruptedIfAsked() {
     const int signal = g_interruption;
     if (signal == 0) return;
 #ifdef _WIN32
-    ExitProcess(static_cast<UINT>(STATUS_CONTROL_C_EXIT));
+    ExitProcess(signal == kClosedOutput ? kPipeBrokenStatus
+                                        : static_cast<UINT>(STATUS_CONTROL_C_EXIT));
 #else
     std::signal(signal, SIG_DFL);
     std::raise(signal);

@@ -9,6 +9,10 @@ namespace quillan::cli {
 // Catches SIGINT, SIGTERM and SIGPIPE (on Windows, Ctrl+C and Ctrl+Break)
 // from now on, for the split to stop cleanly.
 void CatchInterruptions();
+// The reader of standard output (or error) went away: a write to it failed
+// with a broken pipe. On Linux SIGPIPE says so first; Windows has no such
+// signal, and this stands in for it.
+void InterruptForClosedOutput();
 // Whether an interruption has come since CatchInterruptions.
 bool InterruptionRequested();
 // Ends the process as the interruption would have ended it without the

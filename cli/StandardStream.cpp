@@ -1,5 +1,6 @@
 #include "StandardStream.h"
 
+#include "Interruption.h"
 #include "WideText.h"
 
 #ifdef _WIN32
@@ -11,6 +12,7 @@
 #endif
 
 #include <cerrno>
+#include <cstdlib>
 
 namespace quillan::cli {
 
@@ -32,8 +34,28 @@ void StandardStream::Write(const std::wstring& text) {
     Remember(std::fflush(m_stream) == 0);
 }
 
+namespace {
+
+// Whether the write that just failed went to a pipe that its reader closed.
+// Windows' C runtime calls that EINVAL (ERROR_NO_DATA has no errno of its
+// own); the system's own code tells it.
+bool ReaderWentAway(int error) {
+#ifdef _WIN32
+    const unsigned long system = _doserrno;
+    return error == EPIPE || system == ERROR_NO_DATA || system == ERROR_BROKEN_PIPE;
+#else
+    return error == EPIPE;
+#endif
+}
+
+}  // namespace
+
 void StandardStream::Remember(bool succeeded) {
-    if (!succeeded && m_nError == 0) m_nError = errno != 0 ? errno : EIO;
+    if (succeeded) return;
+    const int error = errno;
+    // As SIGPIPE does on Linux, a reader that went away stops the split.
+    if (ReaderWentAway(error)) InterruptForClosedOutput();
+    if (m_nError == 0) m_nError = error != 0 ? error : EIO;
 }
 
 int StandardStream::Finish() {

@@ -316,6 +316,36 @@ std::string WithAllowedCharacters(std::string_view text) {
     return allowed;
 }
 
+// The length of the white space (space, tab, no-break or ideographic space)
+// at the start of `text`, in bytes, or 0.
+std::size_t WhiteSpaceAt(std::string_view text) {
+    if (text.starts_with(' ') || text.starts_with('\t')) return 1;
+    if (text.starts_with("\u00A0")) return 2;
+    return text.starts_with(kIdeographicSpace) ? kIdeographicSpace.size() : 0;
+}
+
+// Each run of two or more white-space characters made one space; a single
+// one stays as it is.
+std::string WithSingleSpaces(std::string_view text) {
+    std::string result;
+    result.reserve(text.size());
+    while (!text.empty()) {
+        std::size_t run = 0;
+        std::size_t characters = 0;
+        for (std::size_t length; (length = WhiteSpaceAt(text.substr(run))) != 0; run += length) {
+            ++characters;
+        }
+        if (characters > 1) {
+            result += ' ';
+        } else {
+            run = run == 0 ? 1 : run;
+            result.append(text.substr(0, run));
+        }
+        text.remove_prefix(run);
+    }
+    return result;
+}
+
 // Without the spaces and dots at either end, which Windows drops from a name
 // or hides it for.
 std::string_view TrimmedForFileName(std::string_view text) {
@@ -463,7 +493,7 @@ std::optional<std::uint64_t> NumeralValue(std::string_view utf8) {
 }
 
 std::string TitleForFileName(std::string_view utf8Heading) {
-    const std::string allowed = WithAllowedCharacters(utf8Heading);
+    const std::string allowed = WithAllowedCharacters(WithSingleSpaces(utf8Heading));
     // Cutting may leave a space or a dot at the end, so trim again.
     return std::string(
         TrimmedForFileName(FirstCharacters(TrimmedForFileName(allowed), kLongestTitle)));

@@ -777,10 +777,14 @@ std::vector<std::string> ChapterWarnings(const BookChapters& book) {
     return texts;
 }
 
-std::vector<std::string> PieceTitles(const BookChapters& book,
-                                     const std::vector<std::uint64_t>& pieceStarts) {
+std::string PieceTitle::Text() const {
+    return part == 0 ? heading : heading + " (" + std::to_string(part) + ")";
+}
+
+std::vector<PieceTitle> PieceTitles(const BookChapters& book,
+                                    const std::vector<std::uint64_t>& pieceStarts) {
     PieceTitler titler;
-    std::vector<std::string> titles;
+    std::vector<PieceTitle> titles;
     for (std::size_t piece = 0; piece < pieceStarts.size(); ++piece) {
         const std::optional<std::uint64_t> end =
             piece + 1 < pieceStarts.size() ? std::optional(pieceStarts[piece + 1]) : std::nullopt;
@@ -797,10 +801,10 @@ std::size_t PieceTitler::OwnerAt(const BookChapters& book, std::uint64_t start) 
     return m_nOwner;
 }
 
-std::string PieceTitler::Next(const BookChapters& book, std::uint64_t start,
-                              std::optional<std::uint64_t> end) {
+PieceTitle PieceTitler::Next(const BookChapters& book, std::uint64_t start,
+                             std::optional<std::uint64_t> end) {
     const std::size_t owner = OwnerAt(book, start);
-    std::string title = owner == SIZE_MAX ? book.firstLine : book.headings[owner].text;
+    PieceTitle title{owner == SIZE_MAX ? book.firstLine : book.headings[owner].text};
     if (m_lastOwner == owner) {
         ++m_nOwned;
     } else {
@@ -811,7 +815,8 @@ std::string PieceTitler::Next(const BookChapters& book, std::uint64_t start,
         PieceTitler ahead = *this;
         if (!end || ahead.OwnerAt(book, *end) != owner) return title;
     }
-    return title + " (" + std::to_string(m_nOwned) + ")";
+    title.part = m_nOwned;
+    return title;
 }
 
 }  // namespace quillan

@@ -110,20 +110,27 @@ private:
 // rejected for their length, as texts with line numbers, in line order.
 std::vector<std::string> ChapterWarnings(const BookChapters& book);
 
-// The heading each piece that starts at one of `pieceStarts` is named after:
-// the heading of the chapter it starts in (the first line of the book for
-// the text before the first heading), numbered "(1)", "(2)", ... when one
-// chapter fills several pieces.
-std::vector<std::string> PieceTitles(const BookChapters& book,
-                                     const std::vector<std::uint64_t>& pieceStarts);
+// What a piece is named after: the heading of the chapter it starts in (the
+// first line of the book for the text before the first heading) and, when
+// one chapter fills several pieces, which of them it is.
+struct PieceTitle {
+    std::string heading;
+    std::uint32_t part = 0;  // 1, 2, ...; 0: the chapter fills one piece
+    // "heading (2)", or the heading alone.
+    std::string Text() const;
+};
+
+// The title of each piece that starts at one of `pieceStarts`.
+std::vector<PieceTitle> PieceTitles(const BookChapters& book,
+                                    const std::vector<std::uint64_t>& pieceStarts);
 
 // The same titles, one piece at a time, in order: the piece from `start` to
 // `end` (nothing: the text's end), with the book's headings settled beyond
 // `end`.
 class PieceTitler {
 public:
-    std::string Next(const BookChapters& book, std::uint64_t start,
-                     std::optional<std::uint64_t> end);
+    PieceTitle Next(const BookChapters& book, std::uint64_t start,
+                    std::optional<std::uint64_t> end);
 
 private:
     // The heading the piece that starts at `start` starts in (SIZE_MAX: none).

@@ -1,5 +1,11 @@
 #include "PieceName.h"
 
+#ifdef _WIN32
+#include <windows.h>
+#endif
+
+#include "WideText.h"
+
 namespace quillan {
 
 namespace {
@@ -48,6 +54,79 @@ std::wstring PieceName(std::wstring_view outputText, std::wstring_view stem, std
     if (title.empty()) return name;
     name.insert(name.size() - 4, std::wstring(L" ").append(title));
     return name;
+}
+
+NameLimit SystemNameLimit() {
+    constexpr std::size_t kLongestName = 255;
+#ifdef _WIN32
+    // Wine keeps a name as UTF-8 on a Linux file system and cuts one that is
+    // too long there, extension and all.
+    const HMODULE ntdll = GetModuleHandleW(L"ntdll.dll");
+    const bool underWine = ntdll && GetProcAddress(ntdll, "wine_get_version");
+    return {underWine ? kLongestName : 0, kLongestName};
+#else
+    return {kLongestName, 0};
+#endif
+}
+
+namespace {
+
+bool IsHighSurrogate(wchar_t unit) {
+    return (static_cast<std::uint32_t>(unit) & 0xFC00) == 0xD800;
+}
+
+bool IsLowSurrogate(wchar_t unit) {
+    return (static_cast<std::uint32_t>(unit) & 0xFC00) == 0xDC00;
+}
+
+std::size_t Utf16Units(std::wstring_view text) {
+    // A wide string of 32-bit characters holds one beyond the Basic
+    // Multilingual Plane whole; UTF-16 takes two units for it.
+    std::size_t units = text.size();
+    if constexpr (sizeof(wchar_t) == 4) {
+        for (const wchar_t character : text) {
+            units += (static_cast<std::uint32_t>(character) >> 16) != 0;
+        }
+    }
+    return units;
+}
+
+// `text` without its last character (both halves of a surrogate pair).
+void DropLastCharacter(std::wstring& text) {
+    const bool pair = sizeof(wchar_t) == 2 && text.size() >= 2 && IsLowSurrogate(text.back()) &&
+                      IsHighSurrogate(text[text.size() - 2]);
+    text.resize(text.size() - (pair ? 2 : 1));
+}
+
+// Without the spaces (ASCII and ideographic) and dots that shortening left
+// at the end, as a title never ends in them.
+void TrimEnd(std::wstring& text) {
+    constexpr std::wstring_view kTrimmed = L" .\x3000";
+    while (!text.empty() && kTrimmed.find(text.back()) != std::wstring_view::npos) text.pop_back();
+}
+
+}  // namespace
+
+bool NameFits(std::wstring_view path, NameLimit limit) {
+    const std::wstring_view name = path.substr(FolderOf(path).size());
+    if (limit.utf16Units != 0 && Utf16Units(name) > limit.utf16Units) return false;
+    return limit.utf8Bytes == 0 || Utf8FromWide(name).size() <= limit.utf8Bytes;
+}
+
+std::optional<std::wstring> FittedPieceName(std::wstring_view outputText, std::wstring_view stem,
+                                            std::int32_t index, const NameTitle& title,
+                                            NameLimit limit) {
+    const std::wstring part =
+        title.part == 0 ? std::wstring() : L"(" + std::to_wstring(title.part) + L")";
+    std::wstring text = title.text;
+    for (;;) {
+        const std::wstring whole = text.empty() || part.empty() ? text + part : text + L" " + part;
+        std::wstring name = PieceName(outputText, stem, index, whole);
+        if (NameFits(name, limit)) return name;
+        if (text.empty()) return std::nullopt;
+        DropLastCharacter(text);
+        TrimEnd(text);
+    }
 }
 
 std::wstring FolderOf(std::wstring_view path) {

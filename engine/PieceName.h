@@ -2,7 +2,9 @@
 // with at least three digits, and ".txt".
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -16,6 +18,35 @@ std::wstring PieceName(std::wstring_view outputText, std::wstring_view stem, std
 // The same with a title after the number and a space: "Story003 第三章 风起.txt".
 std::wstring PieceName(std::wstring_view outputText, std::wstring_view stem, std::int32_t index,
                        std::wstring_view title);
+
+// How long the last name of a path may be: in bytes of UTF-8, in UTF-16
+// units, or both (0: no limit of that kind).
+struct NameLimit {
+    std::size_t utf8Bytes = 0;
+    std::size_t utf16Units = 0;
+};
+
+// This system's limit: 255 bytes of UTF-8 on Linux, 255 UTF-16 units on
+// Windows; under Wine both, as its names are UTF-8 names on Linux.
+NameLimit SystemNameLimit();
+
+// Whether the last name of `path` fits `limit`.
+bool NameFits(std::wstring_view path, NameLimit limit);
+
+// The title part of a piece's name: a heading made fit for file names and,
+// for one of several pieces of one chapter, its number.
+struct NameTitle {
+    std::wstring text;
+    std::uint32_t part = 0;  // " (part)" follows the text when it is not 0
+};
+
+// The piece's name with `title`: "Story003 第四章 长夜 (2).txt", its title's
+// text shortened at a whole character as far as the name needs to fit
+// `limit` (the output text, stem, index, part and extension stay whole).
+// Nothing when even the name without the text does not fit.
+std::optional<std::wstring> FittedPieceName(std::wstring_view outputText, std::wstring_view stem,
+                                            std::int32_t index, const NameTitle& title,
+                                            NameLimit limit);
 
 // The folder part of a path with its trailing separator, or "" for a bare name.
 std::wstring FolderOf(std::wstring_view path);

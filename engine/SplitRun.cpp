@@ -185,8 +185,8 @@ private:
 // What chapters tell of a piece of a split by them: the heading it is named
 // after, and the part of its name that heading gives, if any.
 struct PieceLabel {
-    std::string heading;                // in UTF-8
-    std::optional<std::wstring> title;  // nothing: the piece is named by number alone
+    std::string heading;             // in UTF-8, with the piece's part of its chapter
+    std::optional<NameTitle> title;  // nothing: the piece is named by number alone
 };
 
 class PieceLabels {
@@ -201,21 +201,22 @@ public:
 // Labels worked out before the pieces are written, by index.
 class LabelsFound final : public PieceLabels {
 public:
-    LabelsFound(std::vector<std::string> headings, bool titled)
-        : m_headings(std::move(headings)), m_titled(titled) {}
+    LabelsFound(std::vector<PieceTitle> titles, bool titled)
+        : m_titles(std::move(titles)), m_titled(titled) {}
     std::optional<PieceLabel> Label(std::uint32_t index, std::uint64_t /*start*/,
                                     std::optional<std::uint64_t> /*end*/) override {
-        if (index >= m_headings.size()) return std::nullopt;
-        return LabelOf(m_headings[index], m_titled);
+        if (index >= m_titles.size()) return std::nullopt;
+        return LabelOf(m_titles[index], m_titled);
     }
-    static PieceLabel LabelOf(std::string heading, bool titled) {
-        PieceLabel label{std::move(heading), std::nullopt};
-        if (titled) label.title = WideFromUtf8(TitleForFileName(label.heading));
+    static PieceLabel LabelOf(const PieceTitle& title, bool titled) {
+        PieceLabel label{title.Text(), std::nullopt};
+        if (titled)
+            label.title = NameTitle{WideFromUtf8(TitleForFileName(title.heading)), title.part};
         return label;
     }
 
 private:
-    const std::vector<std::string> m_headings;
+    const std::vector<PieceTitle> m_titles;
     const bool m_titled;
 };
 
@@ -225,13 +226,13 @@ public:
     LabelsAsScanned(ChapterScan& scan, bool titled) : m_scan(scan), m_titled(titled) {}
     std::optional<PieceLabel> Label(std::uint32_t /*index*/, std::uint64_t start,
                                     std::optional<std::uint64_t> end) override {
-        std::string heading;
+        PieceTitle title;
         m_scan.Wait([&](const SettledChapters& settled) {
             if (!settled.ended && settled.settledTo <= end.value_or(start)) return false;
-            heading = m_titler.Next(settled.chapters, start, end);
+            title = m_titler.Next(settled.chapters, start, end);
             return true;
         });
-        return LabelsFound::LabelOf(std::move(heading), m_titled);
+        return LabelsFound::LabelOf(title, m_titled);
     }
 
 private:
@@ -259,9 +260,8 @@ public:
         const auto index = static_cast<std::int32_t>(m_nOpened);
         const std::optional<PieceLabel> label =
             m_labels ? m_labels->Label(m_nOpened, start, end) : std::nullopt;
-        const std::wstring name = label && label->title
-                                      ? PieceName(m_strOutput, m_strStem, index, *label->title)
-                                      : PieceName(m_strOutput, m_strStem, index);
+        const std::wstring name = label && label->title ? TitledName(index, *label->title)
+                                                        : PieceName(m_strOutput, m_strStem, index);
         if (!m_files.Open(piece, name)) return false;
         m_progress.PieceCreated();
         if (m_observer) {
@@ -274,6 +274,23 @@ public:
     std::uint32_t Opened() const { return m_nOpened; }
 
 private:
+    // The name with the title shortened to fit the file system; where even
+    // the stem leaves no room, the index alone, said once.
+    std::wstring TitledName(std::int32_t index, const NameTitle& title) {
+        if (auto name = FittedPieceName(m_strOutput, m_strStem, index, title, m_nameLimit)) {
+            return *std::move(name);
+        }
+        std::wstring name = PieceName(m_strOutput, L"", index);
+        if (m_observer && !m_saidNamedByIndex) {
+            m_saidNamedByIndex = true;
+            m_observer->ChapterWarning(
+                "names with titles do not fit the file system here: pieces "
+                "are named by number alone, as " +
+                Utf8FromWide(name.substr(FolderOf(name).size())));
+        }
+        return name;
+    }
+
     const std::wstring& m_strOutput;
     const std::wstring m_strStem;
     Progress& m_progress;
@@ -281,6 +298,8 @@ private:
     PieceLabels* const m_labels;
     PieceFiles m_files;
     std::uint32_t m_nOpened = 0;
+    const NameLimit m_nameLimit = SystemNameLimit();
+    bool m_saidNamedByIndex = false;
 };
 
 // Writes the pieces that `rule` cuts, in order, until the text ends. A piece

@@ -47,7 +47,9 @@ public:
     // chapter the piece starts in, or the book's first line before any.
     virtual void PieceHeading(const std::string& /*heading*/) {}
     // A heading whose number runs backwards, repeats or skips, or a line
-    // too long to be a heading that reads as one: "line N: ..." (UTF-8).
+    // too long to be a heading that reads as one: "line N: ..." (UTF-8);
+    // also, once, that pieces are named by number alone, as a name with
+    // its title cannot fit the file system.
     virtual void ChapterWarning(const std::string& /*warning*/) {}
     // A cut at chapters found no heading, and cuts at line ends instead.
     virtual void NoChaptersFound() {}

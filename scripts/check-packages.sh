@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
 # Builds the release packages and checks them as a user would meet them:
 # the Debian package passes lintian, installs, and its quillan and manual
-# page work; the zip holds exactly its files, and its Quillan.exe starts and
-# shows its dialog. Run by scripts/test.sh with a display and Wine's
+# page work; the zip holds exactly its files, its README.txt is a reader's
+# guide (scripts/check-zip-guide.sh), and its Quillan.exe starts and shows
+# its dialog. Run by scripts/test.sh with a display and Wine's
 # environment set up (scripts/wine-env.sh).
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -38,8 +39,12 @@ expected=$(printf '%s\n' CHANGELOG.txt LICENSE.txt Quillan.exe README.txt bin/qu
 listed=$(unzip -Z1 "$zip" | grep -v '/$' | sort)
 [ "$listed" = "$expected" ] || fail "the zip holds: $listed"
 
-# Quillan.exe from the zip, under Wine, shows its dialog.
 unzip -q "$zip" -d "$scratch/zip"
+# Its README.txt is a reader's guide for Windows, not the developer's README.
+bash scripts/check-zip-guide.sh "$scratch/zip/README.txt" >/dev/null ||
+  fail "the zip's README.txt is no reader's guide"
+
+# Quillan.exe from the zip, under Wine, shows its dialog.
 wine "$scratch/zip/Quillan.exe" >/dev/null 2>&1 &
 program=$!
 window=$(timeout 60 xdotool search --sync --onlyvisible --name '^Quillan$' | head -n 1) || true

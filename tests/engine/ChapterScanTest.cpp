@@ -66,7 +66,9 @@ Expected ExpectedSplit(const std::wstring& source, ModeValue mode, TextEncoding 
         expected.pieces.push_back(
             ModelWriteTranslation(text.substr(starts[piece], end - starts[piece])));
     }
-    expected.headings = PieceTitles(book, starts);
+    for (const PieceTitle& title : PieceTitles(book, starts)) {
+        expected.headings.push_back(title.Text());
+    }
     expected.warnings = ChapterWarnings(book);
     return expected;
 }

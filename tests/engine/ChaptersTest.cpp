@@ -2,6 +2,7 @@
 // apart, volumes kept with their first chapter, and pieces named after them.
 #include <gtest/gtest.h>
 
+#include "PieceName.h"
 #include "SplitRun.h"
 #include "TempFolder.h"
 #include "TextConverter.h"
@@ -56,7 +57,7 @@ protected:
     SplitResult Split(const Bytes& source, ModeValue mode, CutAt at = CutAt::Chapter,
                       PieceNaming naming = PieceNaming::Index,
                       std::optional<std::string> pattern = std::nullopt) {
-        WriteBytes(m_source, source);
+        WriteBytes(PathOf(m_source), source);
         SplitRequest request{m_source, m_out.Prefix(), {mode}};
         request.m_nCutAt = at;
         request.m_nNaming = naming;
@@ -398,6 +399,94 @@ TEST_F(ChaptersTest, FindsTheSameBuiltInHeadingsInEveryEncoding) {
     std::vector<std::uint64_t> lines;
     for (const auto& heading : found[0]) lines.push_back(heading.first);
     EXPECT_EQ(lines, headingLines);
+}
+
+std::wstring Repeated(std::wstring_view text, std::size_t count) {
+    std::wstring repeated;
+    for (std::size_t i = 0; i < count; ++i) repeated += text;
+    return repeated;
+}
+
+// Every name fits a name of 255 bytes of UTF-8, as Linux (and Wine, on it)
+// takes: the title alone is shortened, never the stem, index, part or
+// extension; where the stem leaves no room, the pieces are named by index
+// alone, with a warning.
+TEST_F(ChaptersTest, NamesPiecesThatFitTheFileSystemByTheirTitles) {
+    if (SystemNameLimit().utf8Bytes == 0) GTEST_SKIP() << "names are counted in UTF-16 units";
+    const std::string line60 = Utf8FromWide(Repeated(L"长", 60));
+    const std::string far60 = Utf8FromWide(Repeated(WideFromUtf8("\xF0\xA0\x80\x80"), 60));
+    Bytes longChapter = Book({("第一章 " + Utf8FromWide(Repeated(L"长", 70))).c_str()});
+    while (longChapter.size() < 3000) longChapter += "　　夜很长，很长，很长。\r\n";
+    const std::wstring longStem = Repeated(L"书", 25);  // 75 bytes
+    struct Case {
+        const char* what;
+        std::wstring stem;
+        Bytes book;
+        ModeValue mode;
+        std::optional<std::string> pattern;
+        std::vector<std::wstring> names;  // the first of them
+        std::size_t warnings;
+    };
+    const Case cases[] = {
+        // 75 + 3 + 1 + 3k + 4 bytes: 57 of the 60 characters.
+        {"a first line of 60 characters",
+         longStem,
+         Book({line60.c_str(), "", "第一章 风起", "内容"}),
+         {SplitMode::Chapters, 1},
+         std::nullopt,
+         {longStem + L"000 " + Repeated(L"长", 57) + L".txt", longStem + L"001 第一章 风起.txt"},
+         0},
+        // 30 + 3 + 1 + 4k + 4 bytes: 54 four-byte characters.
+        {"a first line of four-byte characters",
+         Repeated(L"书", 10),
+         Book({far60.c_str(), "第一章 风起", "内容"}),
+         {SplitMode::Chapters, 1},
+         std::nullopt,
+         {Repeated(L"书", 10) + L"000 " + Repeated(WideFromUtf8("\xF0\xA0\x80\x80"), 54) + L".txt"},
+         0},
+        // 75 + 3 + 1 + 10 + 3k + 4 + 4 bytes: 52 characters, the part kept.
+        {"a long chapter in parts",
+         longStem,
+         longChapter,
+         {SplitMode::FixedSize, 1},
+         "^第.+章",
+         {longStem + L"000 第一章 " + Repeated(L"长", 52) + L" (1).txt",
+          longStem + L"001 第一章 " + Repeated(L"长", 52) + L" (2).txt"},
+         0},
+#ifndef _WIN32
+        // (On Windows such a source's own path passes the 260 units a path may have.)
+        {"a stem that leaves no room",
+         Repeated(L"a", 249),
+         Book({"第一章 风起", "内容", "第二章 云涌", "内容"}),
+         {SplitMode::Chapters, 1},
+         std::nullopt,
+         {L"000.txt", L"001.txt"},
+         1},
+#endif
+        {"runs of white space",
+         L"Story",
+         Book({"第一章  \t 风起", "内容", "第二章\u3000\u3000云涌", "内容"}),
+         {SplitMode::Chapters, 1},
+         "^第.+章",
+         {L"Story000 第一章 风起.txt", L"Story001 第二章 云涌.txt"},
+         0},
+    };
+    for (const Case& c : cases) {
+        EmptyOut();
+        m_source = m_books.Prefix() + c.stem + L".txt";
+        ASSERT_EQ(Split(c.book, c.mode, CutAt::Chapter, PieceNaming::Title, c.pattern).m_nOutcome,
+                  SplitOutcome::Completed)
+            << c.what;
+        ASSERT_GE(m_observer.m_names.size(), c.names.size()) << c.what;
+        for (std::size_t index = 0; index < c.names.size(); ++index) {
+            EXPECT_EQ(m_observer.m_names[index], m_out.Prefix() + c.names[index]) << c.what;
+        }
+        for (const std::wstring& name : m_observer.m_names) {
+            EXPECT_TRUE(std::filesystem::exists(PathOf(name))) << c.what;
+        }
+        EXPECT_EQ(m_observer.m_warnings.size(), c.warnings) << c.what;
+        std::filesystem::remove(PathOf(m_source));
+    }
 }
 
 }  // namespace

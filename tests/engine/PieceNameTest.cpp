@@ -27,6 +27,83 @@ TEST(PieceName, AppendsStemIndexAndExtensionToTheOutputText) {
     for (const Case& c : cases) EXPECT_EQ(PieceName(c.output, c.stem, c.index), c.name);
 }
 
+std::wstring Repeated(std::wstring_view text, std::size_t count) {
+    std::wstring repeated;
+    for (std::size_t i = 0; i < count; ++i) repeated += text;
+    return repeated;
+}
+
+// U+20000, four bytes of UTF-8 and two UTF-16 units.
+const std::wstring kFourByteCharacter = WideFromUtf8("\xF0\xA0\x80\x80");
+
+// The title is shortened at a whole character, as little as the limit needs,
+// whether the limit counts bytes of UTF-8 (Linux) or UTF-16 units (Windows);
+// the folder, stem, index, part and extension stay whole.
+TEST(FittedPieceName, ShortensTheTitleAloneToFitTheLimit) {
+    constexpr NameLimit kLinux{255, 0};
+    constexpr NameLimit kWindows{0, 255};
+    constexpr NameLimit kWine{255, 255};
+    struct Case {
+        const char* what;
+        NameLimit limit;
+        std::wstring stem;
+        std::wstring title;
+        std::uint32_t part;
+        std::optional<std::wstring> name;  // after the folder "out/"
+    };
+    const std::wstring stem = Repeated(L"书", 25);  // 75 bytes, 25 units
+    const std::wstring farTitle = L"第一章 " + Repeated(kFourByteCharacter, 60);
+    const std::wstring longTitle = L"第一章 " + Repeated(L"长", 76);
+    const std::wstring spaced = L"第一章 " + Repeated(L"长", 53) + L" " + Repeated(L"长", 40);
+    const Case cases[] = {
+        {"fits as it is", kLinux, stem, L"第一章 风起", 0, stem + L"000 第一章 风起.txt"},
+        // 75 + 3 + 1 + 10 + 4k + 4 bytes: 40 four-byte characters fit.
+        {"four-byte title, Linux", kLinux, stem, farTitle, 0,
+         stem + L"000 第一章 " + Repeated(kFourByteCharacter, 40) + L".txt"},
+        // The part stays: 4 bytes fewer, one character fewer.
+        {"four-byte title with a part", kLinux, stem, farTitle, 2,
+         stem + L"000 第一章 " + Repeated(kFourByteCharacter, 39) + L" (2).txt"},
+        // 25 + 3 + 1 + 4 + 2k + 4 units: the whole title fits.
+        {"four-byte title, Windows", kWindows, stem, farTitle, 0,
+         stem + L"000 " + farTitle + L".txt"},
+        // 25 + 3 + 1 + 4 + k + 5 + 4 units: 213 characters.
+        {"long title with a part, Windows", kWindows, stem, L"第一章 " + Repeated(L"长", 240), 12,
+         stem + L"000 第一章 " + Repeated(L"长", 213) + L" (12).txt"},
+        {"long title, Windows", kWindows, stem, longTitle, 0, stem + L"000 " + longTitle + L".txt"},
+        // Under Wine a name must fit both.
+        {"long title, Wine", kWine, stem, longTitle, 0,
+         stem + L"000 第一章 " + Repeated(L"长", 54) + L".txt"},
+        // A space where the cut falls goes with it.
+        {"cut after a space", kLinux, stem, spaced, 0,
+         stem + L"000 第一章 " + Repeated(L"长", 53) + L".txt"},
+        // One byte or unit too many even without a title: no name fits.
+        {"stem too long, Linux", kLinux, Repeated(L"a", 249), L"第一章", 0, std::nullopt},
+        {"stem too long, Windows", kWindows, Repeated(L"书", 249), L"第一章", 1, std::nullopt},
+        // With no room for the title text, the part alone stays.
+        {"room for the part alone", kLinux, Repeated(L"a", 244), L"第一章", 1,
+         Repeated(L"a", 244) + L"000 (1).txt"},
+    };
+    for (const Case& c : cases) {
+        const std::optional<std::wstring> name =
+            FittedPieceName(L"out/", c.stem, 0, {c.title, c.part}, c.limit);
+        ASSERT_EQ(name.has_value(), c.name.has_value()) << c.what;
+        if (!name) continue;
+        EXPECT_EQ(*name, L"out/" + *c.name) << c.what;
+        EXPECT_TRUE(NameFits(*name, c.limit)) << c.what;
+    }
+}
+
+TEST(FittedPieceName, CountsTheLastNameOfThePathOnly) {
+    const std::wstring folder = Repeated(L"长", 300) + L"/";
+    const std::optional<std::wstring> name =
+        FittedPieceName(folder + L"x-", L"Story", 7, {L"第七章 风起", 0}, NameLimit{255, 0});
+    EXPECT_EQ(name, folder + L"x-Story007 第七章 风起.txt");
+    // The output text's own part of the name counts: 6 bytes are left.
+    const std::optional<std::wstring> prefixed =
+        FittedPieceName(L"out/" + Repeated(L"x", 240), L"S", 7, {L"第七章", 0}, NameLimit{255, 0});
+    EXPECT_EQ(prefixed, L"out/" + Repeated(L"x", 240) + L"S007 第七.txt");
+}
+
 struct StemCase {
     std::wstring path;
     std::wstring stem;

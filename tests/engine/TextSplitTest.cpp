@@ -10,6 +10,7 @@
 #include "SameBytes.h"
 #include "SplitRun.h"
 #include "TempFolder.h"
+#include "TextConverter.h"
 #include "TextEncoding.h"
 #include "Transcoded.h"
 
@@ -249,6 +250,60 @@ TEST_F(TextSplitTest, WritesFourByteGb18030Characters) {
 #endif
     EXPECT_EQ(Joined(Pieces()), expected);
     EXPECT_EQ(m_observer.m_nReplaced, 0u);
+}
+
+// Every character is written as GB18030 has it, or, where the system cannot
+// (Wine's stand-in code page 936 lacks the four-byte characters), counted as
+// replaced: never written as a look-alike, nor the euro sign as 0x80.
+TEST(TextConverter, WritesGb18030CharactersOrCountsThemReplaced) {
+    struct Case {
+        const char* utf8;
+        const char* gb18030;
+        bool fourBytes;
+    };
+    const Case cases[] = {
+        {"\xC3\x80", "\x81\x30\x86\x38", true},      // À, not A or à
+        {"\xC2\xB2", "\x81\x30\x85\x35", true},      // ², not 2
+        {"\xC2\xA5", "\x81\x30\x84\x36", true},      // ¥, not ￥
+        {"\xE3\x88\xAA", "\x81\x39\xC1\x32", true},  // ㈪, not 月
+        {"\xE2\x82\xAC", "\xA2\xE3", false},         // €
+        {"\xE4\xB8\xAD", "\xD6\xD0", false},         // 中
+        {"\xE2\x91\xA0", "\xA2\xD9", false},         // ①
+        {"\xEF\xBD\x9E", "\xA1\xAB", false},
+        // Private use: code page 936 writes these as A2 E3 (€) and 0xFF.
+        {"\xEE\x9D\xAC", "\x83\x36\xC7\x39", true},
+        {"\xEF\xA3\xB5", "\x83\x39\xFE\x30", true},  // ～
+    };
+    const auto converter = TextConverter::Open(TextEncoding::Utf8, PieceEncoding::Gb18030);
+    bool standIn = false;
+#ifdef _WIN32
+    standIn = !IsValidCodePage(54936);
+#endif
+    for (const Case& c : cases) {
+        const std::string utf8 = std::string("a") + c.utf8 + "b";
+        ConvertedText out;
+        const std::uint64_t replaced = converter->Convert(
+            reinterpret_cast<const std::uint8_t*>(utf8.data()), utf8.size(), out);
+        const bool replacedHere = standIn && c.fourBytes;
+        EXPECT_EQ(replaced, replacedHere ? 1u : 0u) << c.gb18030;
+        const std::string expected =
+            std::string("a") + (replacedHere ? converter->Replacement() : c.gb18030) + "b";
+        EXPECT_EQ(std::string(out.Data(), out.Size()), expected) << c.gb18030;
+    }
+}
+
+// A byte that is no character of GB18030 is replaced however the system's
+// converter reads it (code page 936 reads 0x80 as the euro sign).
+TEST(TextConverter, ReplacesBytesThatAreNoGb18030Characters) {
+    const auto converter = TextConverter::Open(TextEncoding::Gb18030, PieceEncoding::Utf8);
+    for (const std::string& stray : {std::string("\x80"), std::string("\xFF")}) {
+        const std::string source = "a" + stray + "\xD6\xD0";
+        ConvertedText out;
+        EXPECT_EQ(converter->Convert(reinterpret_cast<const std::uint8_t*>(source.data()),
+                                     source.size(), out),
+                  1u);
+        EXPECT_EQ(std::string(out.Data(), out.Size()), "a\xEF\xBF\xBD\xE4\xB8\xAD");
+    }
 }
 
 TEST_F(TextSplitTest, CountsRealCharactersAndSharesEqualParts) {

@@ -114,17 +114,21 @@ private:
 };
 
 // How many lines one search of a custom pattern across lines takes: twice
-// as many after a quick search, half as many after a slow one. A cheap
-// pattern searches a block in a few calls, and a costly one is asked
-// whether to stop between searches that each take a fraction of a second.
+// as many after a quick search, and after a slow one half as many, and no
+// more again until the next stretch of text (a pattern's cost may grow
+// much faster than the lines it spans). A cheap pattern searches a block in
+// a few calls, and a costly one is asked whether to stop between searches
+// that each take a fraction of a second.
 class SearchSpan {
 public:
     std::size_t Lines() const { return m_nLines; }
+    void NextStretch() { m_nCeiling = kMostLines; }
     void Took(std::chrono::steady_clock::duration time) {
         if (time > kSlow) {
-            m_nLines = std::max<std::size_t>(1, m_nLines / 2);
+            m_nCeiling = std::max<std::size_t>(1, m_nLines / 2);
+            m_nLines = m_nCeiling;
         } else if (time < kSlow / 4) {
-            m_nLines = std::min(kMostLines, m_nLines * 2);
+            m_nLines = std::min(m_nCeiling, m_nLines * 2);
         }
     }
 
@@ -132,6 +136,7 @@ private:
     static constexpr std::chrono::steady_clock::duration kSlow = std::chrono::milliseconds(40);
     static constexpr std::size_t kMostLines = 4096;
     std::size_t m_nLines = 1;  // until the pattern's cost is known
+    std::size_t m_nCeiling = kMostLines;
 };
 
 // Whether [bytes, bytes + count) of UTF-8 holds anything but line ends and
@@ -368,6 +373,7 @@ public:
         const std::optional<std::size_t> searchedTo = LinesSearchedAtOnce(bytes, count, crLf);
         m_nDropped = 0;
         m_nLineByLineTo = 0;
+        m_span.NextStretch();
         std::size_t at = 0;
         while (at < count) {
             // The first line of the book is kept apart, so it is looked at alone.

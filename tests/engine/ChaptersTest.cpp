@@ -482,14 +482,15 @@ TEST_F(ChaptersTest, ReportsTheLinesAPatternGivesUpOnAndGoesOn) {
         EXPECT_EQ(m_observer.m_warnings, listing.m_warnings) << encoded.what;
     }
 
-    // Each line takes a few steps, runs of them far too many: headings
-    // among them are found in UTF-8, as they are line by line.
+    // Each line takes a few steps, runs of them far too many (\s takes the
+    // LFs between them): headings among them are found in UTF-8, searched
+    // across lines, as they are line by line.
     Bytes filler;
-    for (int text = 0; text < 300; ++text) filler += "aaaaaa\r\n";
+    for (int text = 0; text < 300; ++text) filler += "aaaaaa\n";
     Bytes runs;
     std::vector<std::uint64_t> headingLines;
     for (int chapter = 1; chapter <= 5; ++chapter) {
-        runs += filler + "第" + std::to_string(chapter) + "章\r\n";
+        runs += filler + "第" + std::to_string(chapter) + "章\n";
         headingLines.push_back(static_cast<std::uint64_t>(chapter) * 301);
     }
     runs += filler;

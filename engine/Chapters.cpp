@@ -78,20 +78,18 @@ public:
         return word * 64 + static_cast<std::size_t>(std::countr_zero(lineFeeds));
     }
 
-    // The `n`th LF (from 1) at or after `from`.
-    std::optional<std::size_t> NthFrom(std::size_t from, std::size_t n) const {
-        for (std::size_t word = from / 64; word < m_words.size(); ++word) {
-            std::uint64_t lineFeeds = m_words[word];
-            if (word == from / 64) lineFeeds &= ~std::uint64_t{0} << (from % 64);
-            const auto count = static_cast<std::size_t>(std::popcount(lineFeeds));
-            if (count < n) {
-                n -= count;
-                continue;
-            }
-            for (; n > 1; --n) lineFeeds &= lineFeeds - 1;
-            return word * 64 + static_cast<std::size_t>(std::countr_zero(lineFeeds));
+    // The last LF before `end`.
+    std::optional<std::size_t> LastBefore(std::size_t end) const {
+        if (end == 0 || m_words.empty()) return std::nullopt;
+        std::size_t word = std::min((end - 1) / 64, m_words.size() - 1);
+        std::uint64_t lineFeeds = m_words[word];
+        const std::size_t kept = end - word * 64;  // bits of the word before `end`
+        if (kept < 64) lineFeeds &= (std::uint64_t{1} << kept) - 1;
+        while (lineFeeds == 0) {
+            if (word == 0) return std::nullopt;
+            lineFeeds = m_words[--word];
         }
-        return std::nullopt;
+        return word * 64 + 63 - static_cast<std::size_t>(std::countl_zero(lineFeeds));
     }
 
     // Calls `each(lineFeed)` for the LFs from `from` on, in order, while it
@@ -113,30 +111,29 @@ private:
     std::vector<std::uint64_t> m_words;
 };
 
-// How many lines one search of a custom pattern across lines takes: twice
-// as many after a quick search, and after a slow one half as many, and no
-// more again until the next stretch of text (a pattern's cost may grow
-// much faster than the lines it spans). A cheap pattern searches a block in
-// a few calls, and a costly one is asked whether to stop between searches
-// that each take a fraction of a second.
+// How many bytes of lines one search of a custom pattern across lines
+// takes: twice as many after a quick search, and after a slow one half as
+// many, and no more again until the next stretch of text (a pattern's cost
+// may grow much faster than the text it spans). A cheap pattern searches a
+// block in a few calls, and a costly one is asked whether to stop between
+// searches that each take a fraction of a second.
 class SearchSpan {
 public:
-    std::size_t Lines() const { return m_nLines; }
-    void NextStretch() { m_nCeiling = kMostLines; }
+    std::size_t Bytes() const { return m_nBytes; }
+    void NextStretch() { m_nCeiling = kSourceBlockSize; }
     void Took(std::chrono::steady_clock::duration time) {
         if (time > kSlow) {
-            m_nCeiling = std::max<std::size_t>(1, m_nLines / 2);
-            m_nLines = m_nCeiling;
+            m_nCeiling = std::max<std::size_t>(1, m_nBytes / 2);
+            m_nBytes = m_nCeiling;
         } else if (time < kSlow / 4) {
-            m_nLines = std::min(m_nCeiling, m_nLines * 2);
+            m_nBytes = std::min(m_nCeiling, m_nBytes * 2);
         }
     }
 
 private:
     static constexpr std::chrono::steady_clock::duration kSlow = std::chrono::milliseconds(40);
-    static constexpr std::size_t kMostLines = 4096;
-    std::size_t m_nLines = 1;  // until the pattern's cost is known
-    std::size_t m_nCeiling = kMostLines;
+    std::size_t m_nBytes = 256;  // until the pattern's cost is known
+    std::size_t m_nCeiling = kSourceBlockSize;
 };
 
 // Whether [bytes, bytes + count) of UTF-8 holds anything but line ends and
@@ -482,8 +479,7 @@ private:
     std::size_t SkipToPossibleHeading(std::uint64_t start, const std::uint8_t* bytes,
                                       std::size_t at, std::size_t lastLineFeed, bool crLf) {
         while (at <= lastLineFeed && at >= m_nLineByLineTo) {
-            const std::size_t searchedTo =
-                std::min(lastLineFeed, m_lineFeeds.NthFrom(at, m_span.Lines()).value_or(SIZE_MAX));
+            const std::size_t searchedTo = SpanEnd(at, lastLineFeed);
             const LinesMatch found = SearchLines(bytes, at, searchedTo, crLf);
             if (found.limitReached) {
                 m_nLineByLineTo = lastLineFeed + 1;
@@ -497,6 +493,14 @@ private:
             if (m_stopCheck) m_stopCheck();
         }
         return at;
+    }
+
+    // The LF that ends the whole lines from `at` that the next search takes:
+    // the last within its span, or the first after `at`.
+    std::size_t SpanEnd(std::size_t at, std::size_t lastLineFeed) const {
+        if (lastLineFeed - at < m_span.Bytes()) return lastLineFeed;
+        const std::optional<std::size_t> last = m_lineFeeds.LastBefore(at + m_span.Bytes());
+        return last && *last >= at ? *last : m_lineFeeds.Next(at).value_or(lastLineFeed);
     }
 
     // One search over the whole lines from `from` to the LF at `lastLineFeed`.

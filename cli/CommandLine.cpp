@@ -1,5 +1,6 @@
 #include "CommandLine.h"
 
+#include <functional>
 #include <new>
 #include <stdexcept>
 #include <string_view>
@@ -379,8 +380,29 @@ private:
 struct Outcome {
     std::wstring text;
     bool completed = false;
-    std::wstring why;  // a line that says why it failed, or nothing
+    std::wstring why;          // a line that says why it failed, or nothing
+    bool interrupted = false;  // stopped by the user: nothing more is said
 };
+
+// Runs `command`, a split or a listing, and turns what it raises into the
+// outcome that ends it: an interruption, a failed read, write or close,
+// memory run out, or a converter the system lacks. Nothing when it ends by
+// itself.
+std::optional<Outcome> FailureOf(const std::function<void()>& command) {
+    try {
+        command();
+        return std::nullopt;
+    } catch (const SplitStopped&) {
+        return Outcome{{}, false, {}, true};
+    } catch (const FileError& error) {
+        return Outcome{error.GetText(), false, Describe(error)};
+    } catch (const std::bad_alloc&) {
+        return Outcome{L"Out of memory.", false, {}};
+    } catch (const std::runtime_error& error) {
+        // The system has no converter for the encodings asked for.
+        return Outcome{WideFromUtf8(error.what()), false, {}};
+    }
+}
 
 std::wstring EncodingUnknownLine(const std::wstring& source) {
     return ReasonLine(source,
@@ -396,25 +418,19 @@ std::wstring NoHeadingsLine(const std::wstring& source) {
 
 Outcome RunReportingFailures(SplitPlan& plan, const SplitRequest& request,
                              SplitObserver& observer) {
-    try {
-        const SplitResult result = RunSplit(plan, request, &observer);
-        Outcome outcome{
-            result.m_notice.m_strText, result.m_nOutcome == SplitOutcome::Completed, {}};
-        if (result.m_nOutcome == SplitOutcome::EncodingUnknown) {
-            outcome.why = EncodingUnknownLine(request.m_strSourcePath);
-        }
-        if (result.m_nOutcome == SplitOutcome::NoHeadings) {
-            outcome.why = NoHeadingsLine(request.m_strSourcePath);
-        }
-        return outcome;
-    } catch (const FileError& error) {
-        return {error.GetText(), false, Describe(error)};
-    } catch (const std::bad_alloc&) {
-        return {L"Out of memory.", false, {}};
-    } catch (const std::runtime_error& error) {
-        // The system has no converter for the encodings asked for.
-        return {WideFromUtf8(error.what()), false, {}};
+    std::optional<SplitResult> result;
+    if (std::optional<Outcome> failed =
+            FailureOf([&] { result = RunSplit(plan, request, &observer); })) {
+        return std::move(*failed);
     }
+    Outcome outcome{result->m_notice.m_strText, result->m_nOutcome == SplitOutcome::Completed, {}};
+    if (result->m_nOutcome == SplitOutcome::EncodingUnknown) {
+        outcome.why = EncodingUnknownLine(request.m_strSourcePath);
+    }
+    if (result->m_nOutcome == SplitOutcome::NoHeadings) {
+        outcome.why = NoHeadingsLine(request.m_strSourcePath);
+    }
+    return outcome;
 }
 
 std::wstring PieceEncodingText(PieceEncoding encoding, const std::optional<TextEncoding>& source) {
@@ -470,14 +486,9 @@ int Split(const Options& options, TextSink& out, TextSink& err, const Clock& clo
     DryRunFileSystem dryRun(ActiveFileSystem());
     std::optional<ScopedFileSystem> noFiles;
     if (options.dryRun) noFiles.emplace(dryRun);
-    Outcome outcome;
-    try {
-        outcome = RunReportingFailures(plan, request, observer);
-    } catch (const SplitStopped&) {
-        progress.Erase();
-        return kExitInterrupted;
-    }
+    const Outcome outcome = RunReportingFailures(plan, request, observer);
     progress.Erase();
+    if (outcome.interrupted) return kExitInterrupted;
     if (!outcome.completed) {
         err.Write(outcome.text + L"\n" + (outcome.why.empty() ? observer.Why() : outcome.why));
         return kExitFailure;
@@ -500,10 +511,10 @@ int ListChaptersOf(const Options& options, TextSink& out, TextSink& err) {
                              options.verbosity == Verbosity::Verbose, nullptr);
     observer.ShowWarnings(options.verbosity != Verbosity::Quiet);
     std::variant<BookChapters, SplitResult> listed;
-    try {
-        listed = ListChapters(request, &observer);
-    } catch (const FileError& error) {
-        err.Write(error.GetText() + L"\n" + Describe(error));
+    if (const std::optional<Outcome> failed =
+            FailureOf([&] { listed = ListChapters(request, &observer); })) {
+        if (failed->interrupted) return kExitInterrupted;
+        err.Write(failed->text + L"\n" + failed->why);
         return kExitFailure;
     }
     if (const SplitResult* ended = std::get_if<SplitResult>(&listed)) {

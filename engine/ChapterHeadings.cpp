@@ -62,6 +62,25 @@ std::string CompileError(int error, PCRE2_SIZE offset) {
            std::to_string(offset);
 }
 
+// What pcre2_match's result says. 0 is a match whose groups did not fit the
+// match data, which holds the whole match all the same. Running out of
+// memory is no answer about the text, and is raised.
+enum class MatchResult { Matched, NotMatched, LimitReached };
+MatchResult ResultOf(int result) {
+    if (result >= 0) return MatchResult::Matched;
+    switch (result) {
+        case PCRE2_ERROR_MATCHLIMIT:
+        case PCRE2_ERROR_DEPTHLIMIT:
+        case PCRE2_ERROR_HEAPLIMIT:
+        case PCRE2_ERROR_JIT_STACKLIMIT:
+            return MatchResult::LimitReached;
+        case PCRE2_ERROR_NOMEMORY:
+            throw std::bad_alloc();
+        default:
+            return MatchResult::NotMatched;
+    }
+}
+
 // The pattern compiled in UTF mode, with JIT code where PCRE2 has JIT for
 // the machine (pcre2_match interprets it where not), or the error.
 std::variant<pcre2_code*, std::string> Compile(std::string_view pattern,
@@ -399,13 +418,16 @@ HeadingPattern HeadingPattern::BuiltIn() {
 }
 
 std::variant<HeadingPattern, std::string> HeadingPattern::Custom(std::string_view utf8Pattern) {
-    auto compiled = Compile(utf8Pattern);
+    // Without PCRE2_UCP, \s and \w know ASCII only, and PCRE2 10.42's JIT
+    // code fails \S on multibyte UTF-8 under PCRE2_MATCH_INVALID_UTF.
+    auto compiled = Compile(utf8Pattern, PCRE2_UTF | PCRE2_UCP);
     if (auto* error = std::get_if<std::string>(&compiled)) return std::move(*error);
     HeadingPattern pattern(std::get<pcre2_code*>(compiled), false);
     if (SameAcrossLines(utf8Pattern)) {
         // Bytes that are no UTF-8 match nothing, as in a line, rather than
         // the whole run being checked before every search.
-        constexpr std::uint32_t kOptions = PCRE2_UTF | PCRE2_MULTILINE | PCRE2_MATCH_INVALID_UTF;
+        constexpr std::uint32_t kOptions =
+            PCRE2_UTF | PCRE2_UCP | PCRE2_MULTILINE | PCRE2_MATCH_INVALID_UTF;
         auto lf = Compile(utf8Pattern, kOptions, PCRE2_NEWLINE_LF);
         auto crLf = Compile(utf8Pattern, kOptions, PCRE2_NEWLINE_CRLF);
         auto* const* lfCode = std::get_if<pcre2_code*>(&lf);
@@ -422,52 +444,63 @@ std::variant<HeadingPattern, std::string> HeadingPattern::Custom(std::string_vie
     return pattern;
 }
 
-std::optional<std::size_t> HeadingPattern::FindAcrossLines(std::string_view lines, std::size_t from,
-                                                           LineEnd lineEnd) const {
+LinesMatch HeadingPattern::FindAcrossLines(std::string_view lines, std::size_t from,
+                                           LineEnd lineEnd) const {
     pcre2_code* const code =
         lineEnd == LineEnd::CrLf ? m_acrossCrLfLines.get() : m_acrossLines.get();
-    const int found =
-        pcre2_match(code, Bytes(lines), lines.size(), from, 0, m_acrossLinesMatch.get(), nullptr);
-    if (found <= 0) return std::nullopt;
-    return pcre2_get_ovector_pointer(m_acrossLinesMatch.get())[0];
+    const MatchResult result = ResultOf(
+        pcre2_match(code, Bytes(lines), lines.size(), from, 0, m_acrossLinesMatch.get(), nullptr));
+    if (result == MatchResult::LimitReached) return {std::nullopt, true};
+    if (result == MatchResult::NotMatched) return {};
+    return {pcre2_get_ovector_pointer(m_acrossLinesMatch.get())[0], false};
 }
 
-std::optional<HeadingMatch> HeadingPattern::Match(std::string_view line) const {
+LineMatch HeadingPattern::MatchLine(std::string_view line) const {
     if (!m_builtIn) {
-        if (!Find(line)) return std::nullopt;
-        return HeadingMatch{HeadingKind::Chapter, std::nullopt};
+        const Found found = Find(line);
+        if (found != Found::Yes) return {std::nullopt, found == Found::LimitReached};
+        return {HeadingMatch{HeadingKind::Chapter, std::nullopt}, false};
     }
-    if (!WithinHeadingLength(line)) return std::nullopt;
+    if (!WithinHeadingLength(line)) return {};
     return MatchBuiltIn(line);
 }
 
 bool HeadingPattern::RejectedOnlyForLength(std::string_view line) const {
-    return m_builtIn && !WithinHeadingLength(line) && MatchBuiltIn(line).has_value();
+    return m_builtIn && !WithinHeadingLength(line) && MatchBuiltIn(line).heading.has_value();
 }
 
-std::optional<HeadingMatch> HeadingPattern::MatchBuiltIn(std::string_view line) const {
-    if (!Find(line)) return std::nullopt;
+LineMatch HeadingPattern::MatchBuiltIn(std::string_view line) const {
+    const Found found = Find(line);
+    if (found != Found::Yes) return {std::nullopt, found == Found::LimitReached};
     if (const auto number = Group(line, "chapter")) {
-        return Numbered(HeadingKind::Chapter, NumeralValue(*number));
+        return {Numbered(HeadingKind::Chapter, NumeralValue(*number))};
     }
     if (const auto number = Group(line, "volume")) {
-        return Numbered(HeadingKind::Volume, NumeralValue(*number));
+        return {Numbered(HeadingKind::Volume, NumeralValue(*number))};
     }
     if (const auto number = Group(line, "arabic")) {
-        return Numbered(HeadingKind::Chapter, NumeralValue(*number));
+        return {Numbered(HeadingKind::Chapter, NumeralValue(*number))};
     }
     if (const auto number = Group(line, "roman")) {
-        return HeadingMatch{HeadingKind::Chapter, RomanValue(*number)};
+        return {HeadingMatch{HeadingKind::Chapter, RomanValue(*number)}};
     }
-    return HeadingMatch{HeadingKind::Keyword, std::nullopt};
+    return {HeadingMatch{HeadingKind::Keyword, std::nullopt}};
 }
 
-bool HeadingPattern::Find(std::string_view line) const {
+HeadingPattern::Found HeadingPattern::Find(std::string_view line) const {
     // pcre2_match rather than pcre2_jit_match: it checks that the line is
     // UTF-8 (an error, so no match, when not) before it runs the JIT code,
     // which takes invalid UTF-8 for undefined behaviour.
-    return pcre2_match(m_code.get(), Bytes(line), line.size(), 0, 0, m_matchData.get(), nullptr) >
-           0;
+    switch (ResultOf(
+        pcre2_match(m_code.get(), Bytes(line), line.size(), 0, 0, m_matchData.get(), nullptr))) {
+        case MatchResult::Matched:
+            return Found::Yes;
+        case MatchResult::LimitReached:
+            return Found::LimitReached;
+        case MatchResult::NotMatched:
+            break;
+    }
+    return Found::No;
 }
 
 std::optional<std::string_view> HeadingPattern::Group(std::string_view line,

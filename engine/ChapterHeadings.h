@@ -30,6 +30,21 @@ struct HeadingMatch {
     std::optional<std::uint64_t> number;
 };
 
+// What a pattern made of one line: a heading or none, or no answer because
+// PCRE2 gave up on it, reaching its limit on backtracking, nesting depth,
+// heap or JIT stack (the line is then taken for no heading).
+struct LineMatch {
+    std::optional<HeadingMatch> heading;
+    bool limitReached = false;
+};
+
+// What one search over many lines found: the offset of a possible heading,
+// or none; or no answer because PCRE2 reached a limit somewhere in them.
+struct LinesMatch {
+    std::optional<std::size_t> at;
+    bool limitReached = false;
+};
+
 // A compiled heading pattern. Matching uses scratch space that the pattern
 // holds, so one pattern serves one thread at a time.
 class HeadingPattern {
@@ -40,13 +55,19 @@ public:
     // a keyword such as 楔子 or 番外, or "Chapter N".
     static HeadingPattern BuiltIn();
     // A user's pattern, PCRE2 syntax in UTF mode, found anywhere in a line
-    // unless it anchors itself; or the error "MESSAGE at offset N".
+    // unless it anchors itself; or the error "MESSAGE at offset N". \s, \w,
+    // \d and their kin go by Unicode's properties, so that \s takes U+3000
+    // and \w and \S take Chinese characters, whatever the book's encoding.
     static std::variant<HeadingPattern, std::string> Custom(std::string_view utf8Pattern);
 
     // `line`: one line of text in UTF-8 without its line end. Nothing when it
     // is not a heading, or is not valid UTF-8. A custom pattern's match is a
     // Chapter with no number.
-    std::optional<HeadingMatch> Match(std::string_view line) const;
+    std::optional<HeadingMatch> Match(std::string_view line) const {
+        return MatchLine(line).heading;
+    }
+    // The same, saying also whether the pattern gave up on the line.
+    LineMatch MatchLine(std::string_view line) const;
     // Built-in rules only: the line would be a heading but for being longer
     // than 40 characters, which a user may want to be warned of.
     bool RejectedOnlyForLength(std::string_view line) const;
@@ -60,10 +81,9 @@ public:
     // at or after `from` where the pattern matches, its lines taken as the
     // text around it; a line that Match takes holds such a place, so the
     // lines before the place found are no headings. Nothing when there is
-    // no place. With LineEnd::CrLf the lines end in CR LF and hold no other
-    // CR.
-    std::optional<std::size_t> FindAcrossLines(std::string_view lines, std::size_t from,
-                                               LineEnd lineEnd) const;
+    // no place, and no answer when PCRE2 reached a limit. With LineEnd::CrLf
+    // the lines end in CR LF and hold no other CR.
+    LinesMatch FindAcrossLines(std::string_view lines, std::size_t from, LineEnd lineEnd) const;
 
 private:
     struct CodeFree {
@@ -75,9 +95,11 @@ private:
 
     HeadingPattern(pcre2_real_code_8* code, bool builtIn);
     // The built-in rules' match, whatever the line's length.
-    std::optional<HeadingMatch> MatchBuiltIn(std::string_view line) const;
-    // Whether the pattern matches `line`, leaving the groups in m_matchData.
-    bool Find(std::string_view line) const;
+    LineMatch MatchBuiltIn(std::string_view line) const;
+    // Whether the pattern matches `line`, leaving the groups in m_matchData;
+    // or that PCRE2 gave up.
+    enum class Found { Yes, No, LimitReached };
+    Found Find(std::string_view line) const;
     // The text of the named group in `line` after Find, or nothing when the
     // group took no part in the match.
     std::optional<std::string_view> Group(std::string_view line, const char* name) const;

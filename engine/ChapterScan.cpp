@@ -6,10 +6,13 @@
 
 namespace quillan {
 
-ChapterScan::ChapterScan(TextReadStream& source, TextEncoding encoding,
-                         const HeadingPattern& pattern, bool builtIn) {
-    m_reader = std::thread(&ChapterScan::Read, this, std::ref(source), encoding, std::cref(pattern),
-                           builtIn);
+ChapterScan::ChapterScan(TextReadStream& source, const HeadingSearch& search)
+    : m_splitStopCheck(search.stopCheck) {
+    HeadingSearch reader = search;
+    reader.stopCheck = [this] {
+        if (m_stop) throw Stopped{};
+    };
+    m_reader = std::thread(&ChapterScan::Read, this, std::ref(source), std::move(reader));
 }
 
 ChapterScan::~ChapterScan() {
@@ -21,10 +24,9 @@ ChapterScan::~ChapterScan() {
     if (m_reader.joinable()) m_reader.join();
 }
 
-void ChapterScan::Read(TextReadStream& source, TextEncoding encoding, const HeadingPattern& pattern,
-                       bool builtIn) {
+void ChapterScan::Read(TextReadStream& source, HeadingSearch search) {
     try {
-        ChapterFinder finder(encoding, pattern, builtIn);
+        ChapterFinder finder(search);
         ReadBlocks blocks(source, true);
         std::uint64_t start = 0;
         BlockBuffers kept;  // reused once blocks are no longer handed over
@@ -95,8 +97,7 @@ BlockBuffers ChapterScan::TakeBuffers() {
 
 SourceBlock ChapterScan::Next(BlockBuffers& buffers) {
     std::unique_lock lock(m_mutex);
-    m_changed.wait(lock,
-                   [this] { return !m_ready.empty() || m_ended || m_failure || !m_handingOver; });
+    while (m_ready.empty() && !m_ended && !m_failure && m_handingOver) AwaitChange(lock);
     // A failed read ends the blocks where it happened.
     if (m_ready.empty()) RethrowFailure();
     if (m_ready.empty()) {
@@ -140,7 +141,7 @@ bool ChapterScan::Waits(std::unique_lock<std::mutex>& lock,
             m_splitWaits = true;
             m_room.notify_all();
         }
-        m_changed.wait(lock);
+        AwaitChange(lock);
     }
     m_splitWaits = false;
     return done;
@@ -165,11 +166,19 @@ BookChapters ChapterScan::Finish() {
         std::unique_lock lock(m_mutex);
         m_splitWaits = true;
         m_room.notify_all();
-        m_changed.wait(lock, [this] { return m_ended || m_failure; });
+        while (!m_ended && !m_failure) AwaitChange(lock);
         RethrowFailure();
     }
     m_reader.join();
     return std::move(m_settled);
+}
+
+void ChapterScan::AwaitChange(std::unique_lock<std::mutex>& lock) {
+    if (m_changed.wait_for(lock, kStopCheckEvery) == std::cv_status::no_timeout) return;
+    if (!m_splitStopCheck) return;
+    lock.unlock();
+    m_splitStopCheck();
+    lock.lock();
 }
 
 void ChapterScan::RethrowFailure() {

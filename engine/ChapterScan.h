@@ -5,6 +5,8 @@
 // other processor core writes the pieces.
 #pragma once
 
+#include <atomic>
+#include <chrono>
 #include <condition_variable>
 #include <cstdint>
 #include <deque>
@@ -35,10 +37,15 @@ public:
     // the split (unless the split waits for it).
     static constexpr std::size_t kBlocksAhead = 6;
 
+    // While the split waits for the reader, it asks the search's stop check
+    // this often whether to stop.
+    static constexpr std::chrono::milliseconds kStopCheckEvery{200};
+
     // Starts reading `source`, whose text is translated (not UTF-16), from
-    // where it stands. The source is the reader's until Finish.
-    ChapterScan(TextReadStream& source, TextEncoding encoding, const HeadingPattern& pattern,
-                bool builtIn);
+    // where it stands. The source is the reader's until Finish. The search's
+    // stop check is the split's: asked on the split's thread, while it
+    // waits; the reader stops within a block once the scan is destroyed.
+    ChapterScan(TextReadStream& source, const HeadingSearch& search);
     // Stops the reader, if it still runs, and waits for it.
     ~ChapterScan();
     ChapterScan(const ChapterScan&) = delete;
@@ -72,8 +79,10 @@ private:
     // Thrown inside the reader when the split no longer wants it.
     struct Stopped {};
 
-    void Read(TextReadStream& source, TextEncoding encoding, const HeadingPattern& pattern,
-              bool builtIn);
+    void Read(TextReadStream& source, HeadingSearch search);
+    // Waits until the reader tells of a change, or for kStopCheckEvery, and
+    // then asks the split whether to stop.
+    void AwaitChange(std::unique_lock<std::mutex>& lock);
     // Buffers for the next block: free ones, or new ones while few are held.
     BlockBuffers TakeBuffers();
     bool Waits(std::unique_lock<std::mutex>& lock,
@@ -87,7 +96,8 @@ private:
     BookChapters m_settled;  // the headings settled so far, and their starts
     std::uint64_t m_nSettledTo = 0;
     bool m_ended = false;
-    bool m_stop = false;
+    std::atomic<bool> m_stop = false;  // set under m_mutex; read unlocked between searches too
+    const StopCheck m_splitStopCheck;
     bool m_handingOver = true;
     bool m_splitWaits = false;  // the split waits for chapters: the reader may hold more
     std::deque<ReadBlock> m_ready;

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <array>
 #include <bit>
+#include <chrono>
 #include <cstring>
 #include <memory>
 
@@ -77,6 +78,20 @@ public:
         return word * 64 + static_cast<std::size_t>(std::countr_zero(lineFeeds));
     }
 
+    // The last LF before `end`.
+    std::optional<std::size_t> LastBefore(std::size_t end) const {
+        if (end == 0 || m_words.empty()) return std::nullopt;
+        std::size_t word = std::min((end - 1) / 64, m_words.size() - 1);
+        std::uint64_t lineFeeds = m_words[word];
+        const std::size_t kept = end - word * 64;  // bits of the word before `end`
+        if (kept < 64) lineFeeds &= (std::uint64_t{1} << kept) - 1;
+        while (lineFeeds == 0) {
+            if (word == 0) return std::nullopt;
+            lineFeeds = m_words[--word];
+        }
+        return word * 64 + 63 - static_cast<std::size_t>(std::countl_zero(lineFeeds));
+    }
+
     // Calls `each(lineFeed)` for the LFs from `from` on, in order, while it
     // says yes.
     template <class Each>
@@ -94,6 +109,31 @@ public:
 
 private:
     std::vector<std::uint64_t> m_words;
+};
+
+// How many bytes of lines one search of a custom pattern across lines
+// takes: twice as many after a quick search, and after a slow one half as
+// many, and no more again until the next stretch of text (a pattern's cost
+// may grow much faster than the text it spans). A cheap pattern searches a
+// block in a few calls, and a costly one is asked whether to stop between
+// searches that each take a fraction of a second.
+class SearchSpan {
+public:
+    std::size_t Bytes() const { return m_nBytes; }
+    void NextStretch() { m_nCeiling = kSourceBlockSize; }
+    void Took(std::chrono::steady_clock::duration time) {
+        if (time > kSlow) {
+            m_nCeiling = std::max<std::size_t>(1, m_nBytes / 2);
+            m_nBytes = m_nCeiling;
+        } else if (time < kSlow / 4) {
+            m_nBytes = std::min(m_nCeiling, m_nBytes * 2);
+        }
+    }
+
+private:
+    static constexpr std::chrono::steady_clock::duration kSlow = std::chrono::milliseconds(40);
+    std::size_t m_nBytes = 256;  // until the pattern's cost is known
+    std::size_t m_nCeiling = kSourceBlockSize;
 };
 
 // Whether [bytes, bytes + count) of UTF-8 holds anything but line ends and
@@ -311,15 +351,16 @@ void FindStarts(BookChapters& book, std::size_t from, std::size_t to) {
 // Reads the lines of a text in order and keeps what the chapters need.
 class ChapterFinder::Reader {
 public:
-    Reader(TextEncoding encoding, const HeadingPattern& pattern, bool builtIn)
-        : m_encoding(encoding),
-          m_pattern(pattern),
-          m_builtIn(builtIn),
-          m_toUtf8(encoding == TextEncoding::Utf8
+    explicit Reader(const HeadingSearch& search)
+        : m_encoding(search.encoding),
+          m_pattern(search.pattern),
+          m_builtIn(search.builtIn),
+          m_stopCheck(search.stopCheck),
+          m_toUtf8(m_encoding == TextEncoding::Utf8
                        ? nullptr
-                       : TextConverter::Open(encoding, PieceEncoding::Utf8)),
-          m_codePoints(encoding, m_toUtf8.get()),
-          m_ideographicSpace(IdeographicSpaceIn(encoding)) {}
+                       : TextConverter::Open(m_encoding, PieceEncoding::Utf8)),
+          m_codePoints(m_encoding, m_toUtf8.get()),
+          m_ideographicSpace(IdeographicSpaceIn(m_encoding)) {}
 
     // The next stretch of text, from the offset `start`. With `crLf`, it is
     // stored bytes in which every LF follows a CR, the pair one LF of text.
@@ -328,6 +369,8 @@ public:
         if (step == 1) m_lineFeeds.Mark(bytes, count);
         const std::optional<std::size_t> searchedTo = LinesSearchedAtOnce(bytes, count, crLf);
         m_nDropped = 0;
+        m_nLineByLineTo = 0;
+        m_span.NextStretch();
         std::size_t at = 0;
         while (at < count) {
             // The first line of the book is kept apart, so it is looked at alone.
@@ -427,31 +470,70 @@ private:
     }
 
     // Moves past the lines from `at` on that the custom pattern cannot
-    // match, by one search over the lines up to `lastLineFeed`, counting
-    // them and noting whether they hold text; returns the start of the line
-    // where the search found a match, or of the line after the last LF.
+    // match, by searches over many lines at once up to `lastLineFeed`,
+    // counting them and noting whether they hold text; returns the start of
+    // the line where a search found a match, or of the line after the last
+    // LF. Where PCRE2 gives up on a search, the rest of the stretch is
+    // matched line by line, as other encodings are, and each line the pattern
+    // gives up on alone is reported. Between searches it asks whether to stop.
     std::size_t SkipToPossibleHeading(std::uint64_t start, const std::uint8_t* bytes,
                                       std::size_t at, std::size_t lastLineFeed, bool crLf) {
+        while (at <= lastLineFeed && at >= m_nLineByLineTo) {
+            const std::size_t searchedTo = SpanEnd(at, lastLineFeed);
+            const LinesMatch found = SearchLines(bytes, at, searchedTo, crLf);
+            if (found.limitReached) {
+                m_nLineByLineTo = lastLineFeed + 1;
+                return at;
+            }
+            const std::size_t lineStart =
+                found.at ? LineStartOf(bytes, at, *found.at) : searchedTo + 1;
+            PassLines(start, bytes, at, lineStart, crLf);
+            if (found.at) return lineStart;
+            at = lineStart;
+            if (m_stopCheck) m_stopCheck();
+        }
+        return at;
+    }
+
+    // The LF that ends the whole lines from `at` that the next search takes:
+    // the last within its span, or the first after `at`.
+    std::size_t SpanEnd(std::size_t at, std::size_t lastLineFeed) const {
+        if (lastLineFeed - at < m_span.Bytes()) return lastLineFeed;
+        const std::optional<std::size_t> last = m_lineFeeds.LastBefore(at + m_span.Bytes());
+        return last && *last >= at ? *last : m_lineFeeds.Next(at).value_or(lastLineFeed);
+    }
+
+    // One search over the whole lines from `from` to the LF at `lastLineFeed`.
+    LinesMatch SearchLines(const std::uint8_t* bytes, std::size_t from, std::size_t lastLineFeed,
+                           bool crLf) {
         const std::string_view lines(reinterpret_cast<const char*>(bytes),
                                      lastLineFeed - (crLf ? 1 : 0));
-        const std::optional<std::size_t> found =
-            m_pattern.FindAcrossLines(lines, at, crLf ? LineEnd::CrLf : LineEnd::Lf);
-        std::size_t lineStart = lastLineFeed + 1;
-        if (found) {
-            // The line of the match: from just after the last LF before it.
-            lineStart = at;
-            if (*found > at) {
-                const std::size_t before = lines.rfind('\n', *found - 1);
-                if (before != std::string_view::npos && before >= at) lineStart = before + 1;
-            }
-        }
-        if (lineStart == at) return at;
-        const std::uint64_t lineFeeds = TallyLineEnds(bytes + at, lineStart - at).lineFeeds;
+        const auto began = std::chrono::steady_clock::now();
+        const LinesMatch found =
+            m_pattern.FindAcrossLines(lines, from, crLf ? LineEnd::CrLf : LineEnd::Lf);
+        m_span.Took(std::chrono::steady_clock::now() - began);
+        return found;
+    }
+
+    // The start of the line that holds `found`: just after the last LF
+    // before it, or `from`.
+    static std::size_t LineStartOf(const std::uint8_t* bytes, std::size_t from, std::size_t found) {
+        if (found <= from) return from;
+        const std::string_view before(reinterpret_cast<const char*>(bytes) + from, found - from);
+        const std::size_t lineFeed = before.rfind('\n');
+        return lineFeed == std::string_view::npos ? from : from + lineFeed + 1;
+    }
+
+    // Moves past the whole lines in [from, to), counting them and noting
+    // whether they hold text.
+    void PassLines(std::uint64_t start, const std::uint8_t* bytes, std::size_t from, std::size_t to,
+                   bool crLf) {
+        if (to == from) return;
+        const std::uint64_t lineFeeds = TallyLineEnds(bytes + from, to - from).lineFeeds;
         m_nLine += lineFeeds;
         if (crLf) m_nDropped += lineFeeds;
-        if (HoldsText(bytes + at, lineStart - at)) m_textSinceHeading = true;
-        m_nLineStart = start + lineStart - m_nDropped;
-        return lineStart;
+        if (HoldsText(bytes + from, to - from)) m_textSinceHeading = true;
+        m_nLineStart = start + to - m_nDropped;
     }
 
     // Moves past the whole lines from `at` on that are plain text by their
@@ -596,6 +678,15 @@ private:
         m_truncated = false;
     }
 
+    // The line's match, noting a line that the pattern gave up on. A custom
+    // pattern may cost much on a line: it asks whether to stop first.
+    std::optional<HeadingMatch> MatchAsked(const std::string& line) {
+        if (!m_builtIn && m_stopCheck) m_stopCheck();
+        LineMatch matched = m_pattern.MatchLine(line);
+        if (matched.limitReached) m_book.limitReached.push_back({m_nLine, TrimWhite(line)});
+        return std::move(matched.heading);
+    }
+
     void Look(bool candidate) {
         std::string line;
         if (candidate || m_book.firstLine.empty()) line = LineInUtf8();
@@ -603,7 +694,7 @@ private:
         std::optional<HeadingMatch> match;
         if (candidate) {
             while (!line.empty() && (line.back() == '\r')) line.pop_back();
-            if (!m_truncated) match = m_pattern.Match(line);
+            if (!m_truncated) match = MatchAsked(line);
             if (!match && m_builtIn && m_pattern.RejectedOnlyForLength(line)) {
                 m_book.tooLong.push_back({m_nLine, TrimWhite(line)});
             }
@@ -627,6 +718,7 @@ private:
     const TextEncoding m_encoding;
     const HeadingPattern& m_pattern;
     const bool m_builtIn;
+    const StopCheck m_stopCheck;
     std::unique_ptr<TextConverter> m_toUtf8;
     CodePoints m_codePoints;
     ConvertedText m_converted;
@@ -634,11 +726,13 @@ private:
     TwoByteStarts m_twoByteStarts;
     const BytesOfCharacter m_ideographicSpace;
     LineFeedScanner m_lineFeeds;  // of the stretch being taken, in a byte encoding
-    std::size_t m_nDropped = 0;   // the CRs of CR LFs before the line, in this block
-    std::string m_head;           // the first bytes of a line that a block cut short
-    bool m_carrying = false;      // m_head holds the start of the line being read
-    std::string_view m_line;      // the first bytes of the line looked at
-    bool m_truncated = false;     // the line is longer than m_line
+    SearchSpan m_span;
+    std::size_t m_nLineByLineTo = 0;  // lines before it, in this stretch, are matched one by one
+    std::size_t m_nDropped = 0;       // the CRs of CR LFs before the line, in this block
+    std::string m_head;               // the first bytes of a line that a block cut short
+    bool m_carrying = false;          // m_head holds the start of the line being read
+    std::string_view m_line;          // the first bytes of the line looked at
+    bool m_truncated = false;         // the line is longer than m_line
     std::uint64_t m_nLineStart = 0;
     std::uint64_t m_nLine = 0;
     bool m_textSinceHeading = false;
@@ -652,8 +746,8 @@ void ChapterFinder::Reader::SettleHeadings(std::size_t to, bool textAfterLast) {
     m_nSettled = to;
 }
 
-ChapterFinder::ChapterFinder(TextEncoding encoding, const HeadingPattern& pattern, bool builtIn)
-    : m_reader(std::make_unique<Reader>(encoding, pattern, builtIn)) {}
+ChapterFinder::ChapterFinder(const HeadingSearch& search)
+    : m_reader(std::make_unique<Reader>(search)) {}
 
 ChapterFinder::~ChapterFinder() = default;
 
@@ -678,10 +772,10 @@ BookChapters ChapterFinder::Finish(std::uint64_t textLength) {
     return m_reader->Finish(textLength);
 }
 
-BookChapters FindChapters(TextReadStream& source, bool translate, TextEncoding encoding,
-                          const HeadingPattern& pattern, bool builtIn,
+BookChapters FindChapters(TextReadStream& source, bool translate, const HeadingSearch& search,
                           const BlockListener& listener) {
-    ChapterFinder finder(encoding, pattern, builtIn);
+    const TextEncoding encoding = search.encoding;
+    ChapterFinder finder(search);
     const auto buffer = std::make_unique_for_overwrite<std::uint8_t[]>(kSourceBlockSize + 2);
     std::uint64_t start = 0;
     std::uint32_t kept = 0;  // a UTF-16 unit's first byte, from the block before
@@ -764,9 +858,14 @@ std::vector<std::string> ChapterWarnings(const BookChapters& book) {
             newVolume = false;
         }
     }
-    for (const LongHeadingLine& line : book.tooLong) {
+    for (const NotedLine& line : book.tooLong) {
         warnings.push_back(
             {line.line, line.text + ": reads as a heading but is longer than 40 characters"});
+    }
+    constexpr std::string_view kGaveUp =
+        ": the heading pattern reached a limit of PCRE2 on this line, and took it for no heading";
+    for (const NotedLine& line : book.limitReached) {
+        warnings.push_back({line.line, line.text + std::string(kGaveUp)});
     }
     std::stable_sort(warnings.begin(), warnings.end(),
                      [](const Numbered& a, const Numbered& b) { return a.line < b.line; });

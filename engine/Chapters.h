@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -27,8 +28,8 @@ struct Heading {
     bool contents = false;
 };
 
-// A line that reads as a heading but is too long to be one.
-struct LongHeadingLine {
+// A line that a warning is about.
+struct NotedLine {
     std::uint64_t line = 0;
     std::string text;  // its start, in UTF-8
 };
@@ -42,11 +43,29 @@ struct ChapterStart {
 
 struct BookChapters {
     std::vector<Heading> headings;
-    std::vector<LongHeadingLine> tooLong;
+    std::vector<NotedLine> tooLong;  // read as headings, but too long to be any
+    // Lines on which the pattern reached one of PCRE2's limits: taken for no
+    // heading, which they may have been.
+    std::vector<NotedLine> limitReached;
     std::vector<ChapterStart> starts;
     std::string firstLine;     // the first line that is not blank, in UTF-8
     bool frontMatter = false;  // text that is not blank comes before the first start
     std::uint64_t textLength = 0;
+};
+
+// Asked between searches for headings, within a stretch of text as well, so
+// that a costly pattern does not keep a stop request waiting: it throws to
+// stop the search, and does nothing otherwise.
+using StopCheck = std::function<void()>;
+
+// What a pass over a book looks for, and how it is stopped.
+struct HeadingSearch {
+    TextEncoding encoding;
+    const HeadingPattern& pattern;
+    // The built-in pattern, whose headings begin with a few characters only,
+    // so that other lines need not be decoded.
+    bool builtIn = true;
+    StopCheck stopCheck;  // none: the search is not stopped
 };
 
 // The chapters of a text handed over in stretches, in order. Headings whose
@@ -55,7 +74,7 @@ struct BookChapters {
 // make, are settled as the text comes.
 class ChapterFinder {
 public:
-    ChapterFinder(TextEncoding encoding, const HeadingPattern& pattern, bool builtIn);
+    explicit ChapterFinder(const HeadingSearch& search);
     ~ChapterFinder();
     ChapterFinder(const ChapterFinder&) = delete;
     ChapterFinder& operator=(const ChapterFinder&) = delete;
@@ -78,13 +97,10 @@ private:
     std::unique_ptr<Reader> m_reader;
 };
 
-// A pass over the text of `source` (`translate` as for ReadSourceBlock) in
-// `encoding`, matching each line against `pattern`; `builtIn` says that
-// it is the built-in pattern, whose headings begin with a few characters
-// only, so that other lines need not be decoded. The source is back at its
-// start afterwards.
-BookChapters FindChapters(TextReadStream& source, bool translate, TextEncoding encoding,
-                          const HeadingPattern& pattern, bool builtIn,
+// A pass over the text of `source` (`translate` as for ReadSourceBlock),
+// matching each line against the search's pattern. The source is back at
+// its start afterwards.
+BookChapters FindChapters(TextReadStream& source, bool translate, const HeadingSearch& search,
                           const BlockListener& listener);
 
 // The cuts that give pieces of `perPiece` chapters each; the text before
@@ -106,8 +122,9 @@ private:
     bool m_first = true;
 };
 
-// The headings whose numbers run backwards, repeat or skip, and the lines
-// rejected for their length, as texts with line numbers, in line order.
+// The headings whose numbers run backwards, repeat or skip, the lines
+// rejected for their length, and those the pattern gave up on, as texts
+// with line numbers, in line order.
 std::vector<std::string> ChapterWarnings(const BookChapters& book);
 
 // What a piece is named after: the heading of the chapter it starts in (the

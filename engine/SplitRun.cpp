@@ -91,13 +91,20 @@ public:
     BlockListener Listener() {
         return [this](std::uint64_t rawBytesRead) { BlockRead(rawBytesRead); };
     }
+    // For a heading search, which may take long over one block.
+    StopCheck Stopper() {
+        return [this] { StopIfAsked(); };
+    }
 
 private:
     void BlockRead(std::uint64_t rawBytesRead) {
         if (m_observer == nullptr) return;
         m_observer->SourceProgress(m_nPassesBefore * m_nFileLength + rawBytesRead,
                                    m_nPasses * m_nFileLength, m_nPieces);
-        if (m_observer->StopRequested()) throw SplitStopped{};
+        StopIfAsked();
+    }
+    void StopIfAsked() {
+        if (m_observer != nullptr && m_observer->StopRequested()) throw SplitStopped{};
     }
 
     SplitObserver* const m_observer;
@@ -678,8 +685,9 @@ std::variant<BookChapters, SplitResult> ReadChapters(TextReadStream& source, boo
                                                      Progress& progress) {
     std::variant<HeadingPattern, SplitResult> pattern = PatternFor(request);
     if (const SplitResult* refused = std::get_if<SplitResult>(&pattern)) return *refused;
-    BookChapters book = FindChapters(source, translate, encoding, std::get<HeadingPattern>(pattern),
-                                     !request.m_headingPattern, progress.Listener());
+    const HeadingSearch search{encoding, std::get<HeadingPattern>(pattern),
+                               !request.m_headingPattern, progress.Stopper()};
+    BookChapters book = FindChapters(source, translate, search, progress.Listener());
     progress.BeginNextPass();
     return CheckedChapters(std::move(book));
 }
@@ -708,8 +716,8 @@ std::optional<SplitResult> RunScannedChapterSplit(TextReadStream& source, const 
                                                   std::optional<BookChapters>& found) {
     std::variant<HeadingPattern, SplitResult> pattern = PatternFor(request);
     if (const SplitResult* refused = std::get_if<SplitResult>(&pattern)) return *refused;
-    ChapterScan scan(source, encoding, std::get<HeadingPattern>(pattern),
-                     !request.m_headingPattern);
+    ChapterScan scan(source, {encoding, std::get<HeadingPattern>(pattern),
+                              !request.m_headingPattern, progress.Stopper()});
     const ModeValue mode = request.m_modes.back();
     std::unique_ptr<CutRule> rule;
     bool ready = false;

@@ -33,7 +33,9 @@ public:
     // measures the text).
     virtual void SourceProgress(std::uint64_t /*done*/, std::uint64_t /*total*/,
                                 std::uint32_t /*piecesCreated*/) {}
-    // Asked after each block taken from the source: true stops the split.
+    // Asked after each block taken from the source, and every so often
+    // while a heading search takes long over one: true stops the split.
+    // Always asked on the thread that runs the split.
     virtual bool StopRequested() { return false; }
     // The source's encoding that the split goes by (nothing: not known, cut
     // at line feeds alone), before any piece: told by every split that cuts

@@ -6,6 +6,8 @@
 
 #include "CliDoubles.h"
 #include "CommandLine.h"
+#include "FaultyFileSystem.h"
+#include "FileSystem.h"
 #include "TempFolder.h"
 #include "WideText.h"
 
@@ -108,6 +110,41 @@ TEST_F(ChapterOptionsTest, ABookWithoutHeadingsIsRefusedWithAWayOut) {
     EXPECT_NE(m_err.AllText().find(L"--size"), std::wstring::npos);
     EXPECT_EQ(Run({L"--chapters=0", m_source}), kExitFailure);
     EXPECT_EQ(m_err.AllText().rfind(L"非法参数!", 0), 0u);
+}
+
+// A listing meets what a split meets, and ends as it does: a failed read
+// with its reason, memory run out.
+TEST_F(ChapterOptionsTest, AListingEndsAsTheSplitDoesOnAFailure) {
+    Bytes book = kBook;
+    while (book.size() < 600000) book += "　　天色暗了。\r\n";
+    WriteBytes(m_source, book);
+    using quillan::testing::FaultyFileSystem;
+    struct Case {
+        const char* what;
+        bool outOfMemory;
+        std::wstring starts;  // the text the error begins with
+    };
+    const Case cases[] = {
+        {"a failed read", false, L"An unknown error occurred while accessing "},
+        {"memory run out", true, L"Out of memory.\n"},
+    };
+    for (const Case& c : cases) {
+        std::wstring errors[2];
+        const std::vector<std::wstring> commands[] = {
+            {L"--encoding=utf-8", L"--list-chapters", m_source},
+            {L"--encoding=utf-8", L"--chapters=1", m_source, m_pieces.Prefix()},
+        };
+        for (int command = 0; command < 2; ++command) {
+            FaultyFileSystem system;
+            ScopedFileSystem seam(system);
+            system.FailBeyond(FaultyFileSystem::Call::Read, 300000);
+            if (c.outOfMemory) system.RunOutOfMemoryOnFailingRead();
+            EXPECT_EQ(Run(commands[command]), kExitFailure) << c.what;
+            errors[command] = m_err.AllText();
+        }
+        EXPECT_EQ(errors[0].rfind(c.starts, 0), 0u) << c.what << ": " << Utf8FromWide(errors[0]);
+        EXPECT_EQ(errors[0], errors[1]) << c.what;
+    }
 }
 
 }  // namespace

@@ -27,13 +27,16 @@ constexpr std::size_t kPieceBytes = 1024;
 constexpr std::size_t kBookBytes = 48 * 1024 * 1024;  // enough pieces to take a while
 
 // Starts the program with `arguments`, its standard output on `out` (or
-// /dev/null for -1), without `keepFromChild`; returns its process id.
-pid_t Start(const std::vector<std::string>& arguments, int out, int keepFromChild = -1) {
+// /dev/null for -1) and its standard error on `err` (or the test's for -1),
+// without `keepFromChild`; returns its process id.
+pid_t Start(const std::vector<std::string>& arguments, int out, int keepFromChild = -1,
+            int err = -1) {
     const pid_t child = fork();
     if (child != 0) return child;
     if (keepFromChild >= 0) close(keepFromChild);
     const int sink = out >= 0 ? out : open("/dev/null", O_WRONLY);
     dup2(sink, STDOUT_FILENO);
+    if (err >= 0) dup2(err, STDERR_FILENO);
     std::vector<char*> argv{const_cast<char*>(QUILLAN_PROGRAM)};
     for (const std::string& argument : arguments)
         argv.push_back(const_cast<char*>(argument.c_str()));
@@ -135,6 +138,44 @@ TEST_F(InterruptionTest, AReaderThatGoesAwayStopsTheSplit) {
     EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGPIPE) << "status " << status;
     EXPECT_LT(PieceCount(), kBookBytes / kPieceBytes) << "it went on to the end";
     ExpectCompletePiecesAndOneBeingWritten("a closed pipe");
+}
+
+// A heading pattern that costs milliseconds a line keeps a listing or a
+// split by chapters long on one block: a signal still ends it soon, and as
+// the signal would have.
+TEST_F(InterruptionTest, ASignalEndsASlowHeadingSearchAsItWould) {
+    {
+        std::ofstream book(m_book, std::ios::binary | std::ios::trunc);
+        for (int line = 0; line < 2000; ++line) book << std::string(20, 'a') << '\n';
+        // Cheap lines, past the first block.
+        for (int line = 0; line < 200000; ++line) book << "x\n";
+    }
+    const std::string pattern = "--heading=^(\\w+ ?)+\\d";
+    const std::vector<std::string> commands[] = {
+        {"--verbose", "--list-chapters", pattern, m_book.string()},
+        {"--verbose", "--chapters=1", pattern, m_book.string(), m_out.string() + "/"},
+    };
+    for (const int signal : {SIGINT, SIGTERM, SIGPIPE}) {
+        for (const std::vector<std::string>& command : commands) {
+            const std::string what = std::string(strsignal(signal)) + " to " + command[1];
+            int errEnds[2];
+            ASSERT_EQ(pipe(errEnds), 0);
+            const pid_t child = Start(command, -1, errEnds[0], errEnds[1]);
+            close(errEnds[1]);
+            // The encoding is told just before the search begins.
+            std::string told;
+            char byte = 0;
+            while (told.find("encoding:") == std::string::npos && read(errEnds[0], &byte, 1) == 1)
+                told += byte;
+            EXPECT_NE(told.find("encoding:"), std::string::npos) << what << ": " << told;
+            kill(child, signal);
+            int status = 0;
+            ASSERT_EQ(waitpid(child, &status, 0), child);
+            close(errEnds[0]);
+            EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == signal)
+                << what << ": status " << status;
+        }
+    }
 }
 
 }  // namespace

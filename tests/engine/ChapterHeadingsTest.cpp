@@ -156,6 +156,74 @@ TEST(ChapterHeadings, ACustomPatternFindsChaptersAnywhereInALine) {
     EXPECT_FALSE(pattern.Match("【重要\xFF】"));
 }
 
+HeadingPattern CustomPattern(std::string_view text) {
+    auto compiled = HeadingPattern::Custom(text);
+    if (const auto* error = std::get_if<std::string>(&compiled)) {
+        ADD_FAILURE() << text << ": " << *error;
+        return HeadingPattern::BuiltIn();
+    }
+    return std::move(std::get<HeadingPattern>(compiled));
+}
+
+// Patterns users write for Chinese books: \S, \s, \w and . take Chinese
+// characters and U+3000, and a group is no obstacle, whether a line is
+// matched alone or searched for among many.
+TEST(ChapterHeadings, ACustomPatternTakesChineseTextAsUnicodeDoes) {
+    struct Case {
+        const char* pattern;
+        const char* heading;  // a line it takes
+        const char* text;     // a line it does not
+    };
+    const Case cases[] = {
+        {"^第\\S+章", "第十二章 风起", "第十二 章"},
+        {"^\\s*第.+回", "\u3000\u3000第一回 宴桃园", "他说第一回"},
+        {"^(第.+章)", "第一章 山雨欲来", "　第一章"},
+        {"^[一二三四五六七八九十]+、", "十二、风起", "十二，风起"},
+        {"^\\w+章$", "第一章", "第一章。"},
+    };
+    for (const Case& c : cases) {
+        const HeadingPattern pattern = CustomPattern(c.pattern);
+        ASSERT_TRUE(pattern.SearchesAcrossLines()) << c.pattern;
+        EXPECT_TRUE(pattern.Match(c.heading)) << c.pattern;
+        EXPECT_FALSE(pattern.Match(c.text)) << c.pattern;
+        for (const LineEnd lineEnd : {LineEnd::Lf, LineEnd::CrLf}) {
+            const std::string end = lineEnd == LineEnd::CrLf ? "\r\n" : "\n";
+            const std::string before = std::string("正文。") + end + c.text + end;
+            const std::string lines = before + c.heading + end + c.text;
+            const LinesMatch found = pattern.FindAcrossLines(lines, 0, lineEnd);
+            ASSERT_TRUE(found.at.has_value()) << c.pattern;
+            EXPECT_FALSE(found.limitReached);
+            // The match lies in the heading's line (\s* may begin it sooner).
+            EXPECT_LE(*found.at, before.size()) << c.pattern;
+            EXPECT_GE(*found.at, before.size() - std::string_view(c.text).size() - end.size())
+                << c.pattern;
+        }
+    }
+}
+
+// A line, or a run of lines, on which PCRE2 reaches a limit gets no answer,
+// and says so, rather than passing for a line that is no heading.
+TEST(ChapterHeadings, APatternThatReachesALimitSaysSo) {
+    const HeadingPattern limited = CustomPattern("(*LIMIT_MATCH=1000)^(\\w+\\s?)+\\d");
+    const LineMatch gaveUp = limited.MatchLine(Repeated("a", 30));
+    EXPECT_FALSE(gaveUp.heading);
+    EXPECT_TRUE(gaveUp.limitReached);
+    const LineMatch heading = limited.MatchLine("第1章");
+    EXPECT_TRUE(heading.heading);
+    EXPECT_FALSE(heading.limitReached);
+    const LineMatch none = limited.MatchLine("");
+    EXPECT_FALSE(none.heading || none.limitReached);
+
+    // Lines that each take a few steps, and many steps together.
+    const HeadingPattern costly = CustomPattern("^(\\w+\\s?)+\\d");
+    ASSERT_TRUE(costly.SearchesAcrossLines());
+    const LinesMatch found =
+        costly.FindAcrossLines(Repeated("aaaaaa\n", 100) + "aaaaaa", 0, LineEnd::Lf);
+    EXPECT_TRUE(found.limitReached);
+    EXPECT_FALSE(found.at);
+    EXPECT_FALSE(costly.MatchLine("aaaaaa").limitReached);
+}
+
 TEST(ChapterHeadings, ACustomPatternThatDoesNotCompileTellsWhere) {
     const auto compiled = HeadingPattern::Custom("第(章");
     ASSERT_TRUE(std::holds_alternative<std::string>(compiled));

@@ -45,8 +45,8 @@ Expected ExpectedSplit(const std::wstring& source, ModeValue mode, TextEncoding 
     const Bytes text = ModelReadTranslation(ReadBytes(source));
     TextReadStream stream;
     EXPECT_TRUE(stream.Open(source));
-    const BookChapters book =
-        FindChapters(stream, true, encoding, HeadingPattern::BuiltIn(), true, nullptr);
+    const HeadingPattern pattern = HeadingPattern::BuiltIn();
+    const BookChapters book = FindChapters(stream, true, {encoding, pattern, true, {}}, nullptr);
     std::vector<std::uint64_t> cuts;
     if (mode.m_nMode == SplitMode::Chapters) {
         cuts = ChapterCuts(book, static_cast<std::uint32_t>(mode.m_nValue));
@@ -243,6 +243,41 @@ TEST_F(ChapterScanTest, AStoppedOrFailedSplitEndsTheReaderAndClosesTheSource) {
     }
     ASSERT_FALSE(recorder.names.empty());
     EXPECT_EQ(ReadBytes(recorder.names[0]), "第一章\r\n" + filler);
+    TextReadStream again;
+    EXPECT_TRUE(again.Open(m_source)) << "the source was left open";
+}
+
+// A costly pattern keeps the split waiting long for the reader to find the
+// first cut: the split still asks whether to stop while it waits, and stops
+// before it takes a block.
+TEST_F(ChapterScanTest, AStopRequestIsHeardWhileTheSplitWaitsForASlowReader) {
+    class StopAtOnce final : public SplitObserver {
+    public:
+        void SourceProgress(std::uint64_t, std::uint64_t, std::uint32_t) override {
+            ++m_nBlocksTaken;
+        }
+        bool StopRequested() override {
+            if (m_nAsked++ == 0) m_nBlocksTakenAtFirstAsk = m_nBlocksTaken;
+            return true;
+        }
+        int m_nBlocksTaken = 0;
+        int m_nAsked = 0;
+        int m_nBlocksTakenAtFirstAsk = -1;
+    };
+    // Each line of text costs the pattern milliseconds, and the book seconds.
+    Bytes book = "第1章\n";
+    for (int text = 0; text < 2000; ++text) book += Bytes(20, 'a') + "\n";
+    book += "第2章\n正文\n";
+    WriteBytes(m_source, book);
+    SplitRequest request{m_source, m_out.Prefix(), {{SplitMode::Chapters, 1}}};
+    request.m_nCutAt = CutAt::Chapter;
+    request.m_encoding = TextEncoding::Utf8;
+    request.m_headingPattern = "(?<!x)^(\\w+ ?)+\\d";
+    SplitPlan plan;
+    StopAtOnce stop;
+    EXPECT_THROW(RunSplit(plan, request, &stop), SplitStopped);
+    EXPECT_EQ(stop.m_nBlocksTakenAtFirstAsk, 0);
+    EXPECT_TRUE(m_out.FileNames().empty());
     TextReadStream again;
     EXPECT_TRUE(again.Open(m_source)) << "the source was left open";
 }

@@ -52,6 +52,38 @@ Bytes InUtf16(const Bytes& utf8) {
     return utf16;
 }
 
+// The few characters of these tests in Big5: line ends and ASCII stay.
+Bytes InBig5(const Bytes& utf8) {
+    static const std::pair<std::string_view, std::string_view> kBig5[] = {
+        {"第", "\xB2\xC4"},     {"一", "\xA4\x40"}, {"二", "\xA4\x47"}, {"三", "\xA4\x54"},
+        {"四", "\xA5\x7C"},     {"五", "\xA4\xAD"}, {"六", "\xA4\xBB"}, {"七", "\xA4\x43"},
+        {"八", "\xA4\x4B"},     {"九", "\xA4\x45"}, {"十", "\xA4\x51"}, {"章", "\xB3\xB9"},
+        {"回", "\xA6\x5E"},     {"、", "\xA1\x42"}, {"風", "\xAD\xB7"}, {"起", "\xB0\x5F"},
+        {"天", "\xA4\xD1"},     {"色", "\xA6\xE2"}, {"暗", "\xB7\x74"}, {"了", "\xA4\x46"},
+        {"下", "\xA4\x55"},     {"來", "\xA8\xD3"}, {"。", "\xA1\x43"}, {"他", "\xA5\x4C"},
+        {"說", "\xBB\xA1"},     {"正", "\xA5\xBF"}, {"文", "\xA4\xE5"}, {"錄", "\xBF\xFD"},
+        {"雲", "\xB6\xB3"},     {"宴", "\xAE\x62"}, {"桃", "\xAE\xE7"}, {"園", "\xB6\xE9"},
+        {"\u3000", "\xA1\x40"},
+    };
+    Bytes big5;
+    for (std::size_t at = 0; at < utf8.size();) {
+        if (static_cast<unsigned char>(utf8[at]) < 0x80) {
+            big5 += utf8[at++];
+            continue;
+        }
+        const auto* known = std::find_if(std::begin(kBig5), std::end(kBig5), [&](const auto& pair) {
+            return utf8.compare(at, pair.first.size(), pair.first) == 0;
+        });
+        if (known == std::end(kBig5)) {
+            ADD_FAILURE() << "no Big5 here for " << utf8.substr(at, 3);
+            return big5;
+        }
+        big5 += known->second;
+        at += known->first.size();
+    }
+    return big5;
+}
+
 class ChaptersTest : public ::testing::Test {
 protected:
     SplitResult Split(const Bytes& source, ModeValue mode, CutAt at = CutAt::Chapter,
@@ -72,6 +104,24 @@ protected:
         for (const std::wstring& name : m_observer.m_names)
             pieces.push_back(ReadBytes(PathOf(name)));
         return pieces;
+    }
+    // The line numbers of the headings that a listing of `bytes` in
+    // `encoding` finds, telling `observer` what it tells.
+    std::vector<std::uint64_t> ListedLines(const Bytes& bytes, TextEncoding encoding,
+                                           const std::string& pattern,
+                                           SplitObserver* observer = nullptr) {
+        WriteBytes(m_source, bytes);
+        SplitRequest request{m_source, L"", {{SplitMode::Chapters, 1}}};
+        request.m_encoding = encoding;
+        request.m_headingPattern = pattern;
+        std::variant<BookChapters, SplitResult> chapters = ListChapters(request, observer);
+        std::vector<std::uint64_t> lines;
+        EXPECT_TRUE(std::holds_alternative<BookChapters>(chapters)) << pattern;
+        if (!std::holds_alternative<BookChapters>(chapters)) return lines;
+        for (const Heading& heading : std::get<BookChapters>(chapters).headings) {
+            if (!heading.contents) lines.push_back(heading.line);
+        }
+        return lines;
     }
     void EmptyOut() {
         for (const std::wstring& name : m_observer.m_names) std::filesystem::remove(PathOf(name));
@@ -486,6 +536,130 @@ TEST_F(ChaptersTest, NamesPiecesThatFitTheFileSystemByTheirTitles) {
         }
         EXPECT_EQ(m_observer.m_warnings.size(), c.warnings) << c.what;
         std::filesystem::remove(PathOf(m_source));
+    }
+}
+
+// A book in the encodings the finder reads, each with the encoding named.
+struct EncodedBook {
+    const char* what;
+    TextEncoding encoding;
+    Bytes bytes;
+};
+
+std::vector<EncodedBook> InEveryEncoding(const Bytes& utf8) {
+    return {{"UTF-8", TextEncoding::Utf8, utf8},
+            {"GB18030", TextEncoding::Gb18030, InGb18030(utf8)},
+            {"Big5", TextEncoding::Big5, InBig5(utf8)},
+            {"UTF-16", TextEncoding::Utf16Le, InUtf16(utf8)}};
+}
+
+// The patterns users write find the same headings whatever the encoding:
+// \S, \s, \w and . take Chinese characters and U+3000, and a group is no
+// obstacle, when many lines are searched at once as well as line by line.
+TEST_F(ChaptersTest, FindsTheHeadingsOfPatternsUsersWriteInEveryEncoding) {
+    const char* const kNumerals[] = {"一", "二", "三", "四", "五", "六", "七", "八", "九", "十"};
+    struct Case {
+        const char* pattern;
+        std::vector<std::uint64_t> lines;  // of the headings it finds
+    };
+    Case cases[] = {{"^第\\S+章", {}},
+                    {"^(第.+章)", {}},
+                    {"^\\s*第.+回", {}},
+                    {"^[一二三四五六七八九十]+、", {}}};
+    Bytes book = Book({"雲錄", ""});
+    std::uint64_t line = 2;
+    auto add = [&](const std::string& text, std::initializer_list<Case*> findIt) {
+        book += text + "\r\n";
+        ++line;
+        for (Case* c : findIt) c->lines.push_back(line);
+    };
+    for (std::size_t chapter = 0; chapter < std::size(kNumerals); ++chapter) {
+        const std::string numeral = kNumerals[chapter];
+        add("第" + numeral + "章 風起", {&cases[0], &cases[1]});
+        for (std::size_t text = 0; text < 3 + chapter; ++text) add("　　天色暗了下來。", {});
+        add("　　第" + numeral + "回 宴桃園", {&cases[2]});
+        add("　　他說正文。", {});
+        add(numeral + "、風起", {&cases[3]});
+        add("他說第" + numeral + "章。", {});
+    }
+    for (const EncodedBook& encoded : InEveryEncoding(book)) {
+        for (const Case& c : cases) {
+            EXPECT_EQ(ListedLines(encoded.bytes, encoded.encoding, c.pattern), c.lines)
+                << encoded.what << " " << c.pattern;
+        }
+    }
+}
+
+// Where PCRE2 gives up on a line, the line is taken for no heading and
+// reported by its number; where it gives up on a search over many lines,
+// those lines are matched one by one. Either way the search goes on.
+TEST_F(ChaptersTest, ReportsTheLinesAPatternGivesUpOnAndGoesOn) {
+    const Bytes costlyLine(30, 'a');
+    const Bytes book = Book({"第1章 風起", costlyLine.c_str(), "第2章 天色", "正文", "第3章 下來"});
+    const std::string limited = "(*LIMIT_MATCH=1000)^(\\w+\\s?)+\\d";
+    const std::string warning =
+        "line 2: " + costlyLine + ": the heading pattern reached a limit of PCRE2 on this line";
+    for (const EncodedBook& encoded : InEveryEncoding(book)) {
+        ChapterObserver listing;
+        EXPECT_EQ(ListedLines(encoded.bytes, encoded.encoding, limited, &listing),
+                  (std::vector<std::uint64_t>{1, 3, 5}))
+            << encoded.what;
+        ASSERT_EQ(listing.m_warnings.size(), 1u) << encoded.what;
+        EXPECT_EQ(listing.m_warnings[0].rfind(warning, 0), 0u) << listing.m_warnings[0];
+
+        EmptyOut();
+        ASSERT_EQ(Split(encoded.bytes, {SplitMode::Chapters, 1}, CutAt::Chapter, PieceNaming::Index,
+                        limited)
+                      .m_nOutcome,
+                  SplitOutcome::Completed)
+            << encoded.what;
+        EXPECT_EQ(m_observer.m_names.size(), 3u) << encoded.what;
+        EXPECT_EQ(m_observer.m_warnings, listing.m_warnings) << encoded.what;
+    }
+
+    // Each line takes a few steps, runs of them far too many (\s takes the
+    // LFs between them): headings among them are found in UTF-8, searched
+    // across lines, as they are line by line.
+    Bytes filler;
+    for (int text = 0; text < 300; ++text) filler += "aaaaaa\n";
+    Bytes runs;
+    std::vector<std::uint64_t> headingLines;
+    for (int chapter = 1; chapter <= 5; ++chapter) {
+        runs += filler + "第" + std::to_string(chapter) + "章\n";
+        headingLines.push_back(static_cast<std::uint64_t>(chapter) * 301);
+    }
+    runs += filler;
+    for (const EncodedBook& encoded : InEveryEncoding(runs)) {
+        ChapterObserver listing;
+        EXPECT_EQ(ListedLines(encoded.bytes, encoded.encoding, "^(\\w+\\s?)+\\d", &listing),
+                  headingLines)
+            << encoded.what;
+        EXPECT_TRUE(listing.m_warnings.empty()) << encoded.what;
+    }
+}
+
+// A search with a costly pattern asks whether to stop within a block, as
+// often as it matches a line or searches a run of lines.
+TEST_F(ChaptersTest, AHeadingSearchAsksWhetherToStopWithinABlock) {
+    class StopOnSecondAsk final : public SplitObserver {
+    public:
+        bool StopRequested() override { return ++m_nAsked == 2; }
+        int m_nAsked = 0;
+    };
+    Bytes book;
+    for (int chapter = 1; chapter <= 20; ++chapter) {
+        book += Book({("第" + std::to_string(chapter) + "章").c_str()});
+        for (int text = 0; text < 50; ++text) book += Book({"　　天色暗了下來。"});
+    }
+    ASSERT_LT(book.size(), kSourceBlockSize / 2);
+    for (const EncodedBook& encoded : InEveryEncoding(book)) {
+        WriteBytes(m_source, encoded.bytes);
+        SplitRequest request{m_source, L"", {{SplitMode::Chapters, 1}}};
+        request.m_encoding = encoded.encoding;
+        request.m_headingPattern = "^第\\d+章";
+        StopOnSecondAsk stop;
+        EXPECT_THROW(ListChapters(request, &stop), SplitStopped) << encoded.what;
+        EXPECT_EQ(stop.m_nAsked, 2) << encoded.what;
     }
 }
 

@@ -584,6 +584,7 @@ std::variant<BookChapters, SplitResult> CheckedChapters(BookChapters book,
                                                         SplitObserver* observer) {
     if (book.textLength == 0) return SourceEmpty();
     WarnOfHeadings(book, observer);
+    if (observer && EveryLineIsAHeading(book)) observer->EveryLineIsAHeading();
     return book;
 }
 

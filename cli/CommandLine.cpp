@@ -1,7 +1,6 @@
 #include "CommandLine.h"
 
 #include <algorithm>
-#include <climits>
 #include <cstdint>
 #include <new>
 #include <stdexcept>

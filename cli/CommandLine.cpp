@@ -1,5 +1,7 @@
 #include "CommandLine.h"
 
+#include <algorithm>
+#include <cstdint>
 #include <functional>
 #include <new>
 #include <stdexcept>
@@ -10,6 +12,7 @@
 #include "DryRunFileSystem.h"
 #include "FileError.h"
 #include "Interruption.h"
+#include "OutputFolder.h"
 #include "PieceName.h"
 #include "ProgressDisplay.h"
 #include "QuillanVersion.h"
@@ -47,6 +50,32 @@ bool LooksLikeAnOption(std::wstring_view argument) {
     return argument.size() >= 2 && argument[0] == L'-' &&
            ((argument[1] >= L'a' && argument[1] <= L'z') ||
             (argument[1] >= L'A' && argument[1] <= L'Z') || argument[1] == L'-');
+}
+
+// The largest value of --size whose pieces are the size asked: a piece of
+// KB kilobytes is counted in 32 bits, and beyond this it wraps.
+constexpr std::int64_t kLargestPieceKilobytes = 0xFFFFFFFF / 1024;
+constexpr std::int64_t kLargestCount = INT32_MAX;
+
+// The value of --size, --parts, --chars or --chapters: an optional minus
+// and digits. A positive value is taken only where its pieces are what it
+// asks for; a negative one is read as the dialog reads it.
+std::variant<std::int32_t, std::wstring> ReadCountOption(std::wstring_view name,
+                                                         const std::wstring& value) {
+    const std::size_t digitsFrom = !value.empty() && value[0] == L'-' ? 1 : 0;
+    const bool isNumber =
+        value.size() > digitsFrom && std::all_of(value.begin() + digitsFrom, value.end(),
+                                                 [](wchar_t c) { return c >= L'0' && c <= L'9'; });
+    if (!isNumber) return std::wstring(name) + L" takes a number, not \"" + value + L"\"";
+    if (digitsFrom == 1) return ReadModeValue(value);
+    const std::int64_t largest = name == L"--size" ? kLargestPieceKilobytes : kLargestCount;
+    const std::size_t significant = std::min(value.find_first_not_of(L'0'), value.size());
+    const std::wstring_view digits = std::wstring_view(value).substr(significant);
+    if (digits.size() > 10 || std::stoll(std::wstring(digits.empty() ? L"0" : digits)) > largest) {
+        return std::wstring(name) + L" takes at most " + std::to_wstring(largest) + L", not " +
+               value;
+    }
+    return ReadModeValue(value);
 }
 
 ParsedCommandLine Refuse(std::wstring error) {
@@ -92,6 +121,7 @@ std::optional<std::wstring> SetValuedOption(Options& options, std::wstring_view 
         return std::nullopt;
     }
     if (name == L"--heading") {
+        if (value.empty()) return std::wstring(L"--heading needs a pattern, not an empty text");
         std::variant<HeadingPattern, std::string> pattern =
             HeadingPattern::Custom(Utf8FromWide(value));
         if (const std::string* error = std::get_if<std::string>(&pattern)) {
@@ -144,13 +174,17 @@ std::optional<std::wstring> SettleCut(Options& options, std::optional<CutAt> cut
 }  // namespace
 
 std::wstring UsageText() {
-    return L"Usage: quillan [--size=KB | --parts=N | --chars=N] [--cut=byte|char|line|chapter]\n"
-           L"               [--encoding=NAME] [--to=ENC] [--dry-run] SOURCE [OUTPUT]\n"
-           L"       quillan --chapters=K [--name=index|title] [--heading=REGEX] SOURCE [OUTPUT]\n"
+    return L"Usage: quillan [--size=KB | --parts=N | --chars=N]\n"
+           L"               [--cut=byte|char|line|chapter] [--encoding=NAME] [--to=ENC]\n"
+           L"               [--dry-run] SOURCE [OUTPUT]\n"
+           L"       quillan --chapters=K [--name=index|title] [--heading=REGEX]\n"
+           L"               SOURCE [OUTPUT]\n"
            L"       quillan --list-chapters [--heading=REGEX] [--encoding=NAME] SOURCE\n"
            L"Cut a text file into numbered pieces named OUTPUT + stem + 000.txt, 001.txt, ...\n"
-           L"OUTPUT is used unchanged as the start of every piece name; without it the\n"
-           L"pieces go beside the source. An empty OUTPUT means the current directory.\n"
+           L"When OUTPUT names an existing folder, the pieces go into it; any other OUTPUT\n"
+           L"is used unchanged as the start of every piece name (out/x- gives\n"
+           L"out/x-book000.txt). Without OUTPUT the pieces go beside the source; an empty\n"
+           L"OUTPUT means the current directory.\n"
            L"\n"
            L"Options:\n"
            L"  --size=KB        pieces of KB kilobytes of text (the default, 500)\n"
@@ -186,52 +220,131 @@ std::wstring UsageText() {
            L"  quillan --size=400 --cut=line --to=utf-8 book.txt out/\n";
 }
 
+namespace {
+
+// The options given, by the names they were given under, for telling
+// which of them clash.
+struct GivenOptions {
+    std::wstring mode;  // --size, --parts, --chars or --chapters; empty: none
+    std::optional<CutAt> cut;
+    bool to = false;
+    bool name = false;
+    bool heading = false;
+    bool dryRun = false;
+    bool verbose = false;
+    bool quiet = false;
+    std::vector<std::wstring> positional;
+};
+
+// Sets a flag option; false when `argument` is none.
+bool SetFlag(Options& options, GivenOptions& given, const std::wstring& argument) {
+    if (argument == L"--help" || argument == L"-h") {
+        options.action = Action::ShowHelp;
+    } else if (argument == L"--version") {
+        options.action = Action::ShowVersion;
+    } else if (argument == L"--verbose" || argument == L"-v") {
+        options.verbosity = Verbosity::Verbose;
+        given.verbose = true;
+    } else if (argument == L"--quiet" || argument == L"-q") {
+        options.verbosity = Verbosity::Quiet;
+        given.quiet = true;
+    } else if (argument == L"--dry-run" || argument == L"-n") {
+        options.dryRun = true;
+        given.dryRun = true;
+    } else if (argument == L"--list-chapters") {
+        options.action = Action::ListChapters;
+    } else {
+        return false;
+    }
+    return true;
+}
+
+// Sets the option that takes a value at `arguments[at]`, moving `at` past a
+// separate value; returns the error, or nothing.
+std::optional<std::wstring> SetOptionWithValue(Options& options, GivenOptions& given,
+                                               const std::vector<std::wstring>& arguments,
+                                               std::size_t& at) {
+    const std::wstring& argument = arguments[at];
+    const std::size_t equals = argument.find(L'=');
+    const std::wstring name = argument.substr(0, equals);
+    const ModeOption* mode = FindModeOption(name);
+    if (mode == nullptr && !TakesValue(name)) return L"unknown option " + argument;
+    if (mode != nullptr && !given.mode.empty()) {
+        return L"give at most one of --size, --parts, --chars and --chapters";
+    }
+    std::wstring value;
+    if (equals != std::wstring::npos) {
+        value = argument.substr(equals + 1);
+    } else if (at + 1 < arguments.size() && !LooksLikeAnOption(arguments[at + 1])) {
+        value = arguments[++at];
+    } else {
+        return name + L" needs a value";
+    }
+    if (mode != nullptr) {
+        given.mode = name;
+        std::variant<std::int32_t, std::wstring> read = ReadCountOption(name, value);
+        if (const std::wstring* error = std::get_if<std::wstring>(&read)) return *error;
+        options.mode = {mode->mode, std::get<std::int32_t>(read)};
+        return std::nullopt;
+    }
+    given.to = given.to || name == L"--to";
+    given.name = given.name || name == L"--name";
+    given.heading = given.heading || name == L"--heading";
+    return SetValuedOption(options, name, value, given.cut);
+}
+
+std::wstring Clash(std::wstring_view first, std::wstring_view second) {
+    return std::wstring(first) + L" and " + std::wstring(second) + L" cannot go together";
+}
+
+// --list-chapters writes nothing and cuts nothing: every option of a split
+// clashes with it.
+std::optional<std::wstring> ListingClash(const GivenOptions& given) {
+    constexpr std::wstring_view kList = L"--list-chapters";
+    if (!given.mode.empty()) return Clash(kList, given.mode);
+    if (given.cut) return Clash(kList, L"--cut");
+    if (given.to) return Clash(kList, L"--to");
+    if (given.name) return Clash(kList, L"--name");
+    if (given.dryRun) return Clash(kList, L"--dry-run");
+    if (given.positional.size() == 2) {
+        return Clash(kList, L"OUTPUT") + L": --list-chapters takes a SOURCE only";
+    }
+    return std::nullopt;
+}
+
+// The clashes that the options alone show, before the cut is settled.
+std::optional<std::wstring> FindClash(const Options& options, const GivenOptions& given) {
+    if (given.verbose && given.quiet) return Clash(L"--verbose", L"--quiet");
+    if (options.action == Action::ListChapters) return ListingClash(given);
+    return std::nullopt;
+}
+
+// Headings matter only where the text is cut at them, or listed.
+std::optional<std::wstring> HeadingClash(const Options& options, const GivenOptions& given) {
+    if (!given.heading || options.action != Action::Split || options.cutAt == CutAt::Chapter) {
+        return std::nullopt;
+    }
+    constexpr std::wstring_view kCutNames[] = {L"byte", L"char", L"line", L"chapter"};
+    const std::wstring cut =
+        L"--cut=" + std::wstring(kCutNames[static_cast<std::size_t>(options.cutAt)]);
+    return Clash(L"--heading", given.cut ? cut : cut + L" (the cut in effect)") +
+           L": headings are looked for by --chapters, --cut=chapter and --list-chapters";
+}
+
+}  // namespace
+
 ParsedCommandLine ParseCommandLine(const std::vector<std::wstring>& arguments) {
     Options options;
-    std::vector<std::wstring> positional;
-    bool modeGiven = false;
+    GivenOptions given;
     bool optionsEnded = false;
-    std::optional<CutAt> cutGiven;
     for (std::size_t at = 0; at < arguments.size(); ++at) {
         const std::wstring& argument = arguments[at];
         if (optionsEnded || argument.size() < 2 || argument[0] != L'-') {
-            positional.push_back(argument);
-            continue;
-        }
-        if (argument == L"--") {
+            given.positional.push_back(argument);
+        } else if (argument == L"--") {
             optionsEnded = true;
-        } else if (argument == L"--help" || argument == L"-h") {
-            options.action = Action::ShowHelp;
-        } else if (argument == L"--version") {
-            options.action = Action::ShowVersion;
-        } else if (argument == L"--verbose" || argument == L"-v") {
-            options.verbosity = Verbosity::Verbose;
-        } else if (argument == L"--quiet" || argument == L"-q") {
-            options.verbosity = Verbosity::Quiet;
-        } else if (argument == L"--dry-run" || argument == L"-n") {
-            options.dryRun = true;
-        } else if (argument == L"--list-chapters") {
-            options.action = Action::ListChapters;
-        } else {
-            const std::size_t equals = argument.find(L'=');
-            const std::wstring name = argument.substr(0, equals);
-            const ModeOption* mode = FindModeOption(name);
-            if (mode == nullptr && !TakesValue(name)) return Refuse(L"unknown option " + argument);
-            if (mode != nullptr && modeGiven) {
-                return Refuse(L"give at most one of --size, --parts, --chars and --chapters");
-            }
-            std::wstring value;
-            if (equals != std::wstring::npos) {
-                value = argument.substr(equals + 1);
-            } else if (at + 1 < arguments.size() && !LooksLikeAnOption(arguments[at + 1])) {
-                value = arguments[++at];
-            } else {
-                return Refuse(name + L" needs a value");
-            }
-            if (mode != nullptr) {
-                options.mode = {mode->mode, ReadModeValue(value)};
-                modeGiven = true;
-            } else if (auto error = SetValuedOption(options, name, value, cutGiven)) {
+        } else if (!SetFlag(options, given, argument)) {
+            if (auto error = SetOptionWithValue(options, given, arguments, at)) {
                 return Refuse(*error);
             }
         }
@@ -239,18 +352,21 @@ ParsedCommandLine ParseCommandLine(const std::vector<std::wstring>& arguments) {
     if (options.action == Action::ShowHelp || options.action == Action::ShowVersion) {
         return {options, {}};
     }
-    if (auto error = SettleCut(options, cutGiven)) return Refuse(*error);
-    if (positional.empty()) return Refuse(L"no SOURCE given");
-    if (positional.size() > 2) return Refuse(L"too many arguments");
-    if (options.action == Action::ListChapters && positional.size() > 1) {
-        return Refuse(L"--list-chapters takes a SOURCE only");
-    }
-    options.source = positional[0];
-    if (positional.size() == 2) options.output = positional[1];
+    if (auto clash = FindClash(options, given)) return Refuse(*clash);
+    if (auto error = SettleCut(options, given.cut)) return Refuse(*error);
+    if (auto clash = HeadingClash(options, given)) return Refuse(*clash);
+    if (given.positional.empty()) return Refuse(L"no SOURCE given");
+    if (given.positional.size() > 2) return Refuse(L"too many arguments");
+    options.source = given.positional[0];
+    if (given.positional.size() == 2) options.output = given.positional[1];
     return {options, {}};
 }
 
 namespace {
+
+// Said of a book in which the heading pattern matched every line.
+constexpr const wchar_t* kEveryLineIsAHeading =
+    L"the heading pattern matches every line, so none stands out as a chapter heading";
 
 // The line that says why, after the notice or failure text: the path and
 // the reason in the system's words.
@@ -258,7 +374,9 @@ std::wstring ReasonLine(const std::wstring& path, const std::wstring& reason) {
     return L"quillan: " + path + L": " + reason + L"\n";
 }
 
-std::wstring Describe(const OpenFailure& why) {
+// Windows refuses a folder opened as a file with "Access denied": the
+// path itself says what is wrong.
+std::wstring Describe(const std::wstring& path, const OpenFailure& why) {
     switch (why.kind) {
         case OpenFailure::Kind::NotARegularFile:
             return L"is not a regular file";
@@ -269,6 +387,7 @@ std::wstring Describe(const OpenFailure& why) {
         case OpenFailure::Kind::System:
             break;
     }
+    if (IsFolder(path)) return L"is a folder";
     return SystemErrorText(why.osError);
 }
 
@@ -320,9 +439,13 @@ public:
 
     void NoChaptersFound() override {
         if (m_progress) m_progress->Erase();
-        m_err.Write(L"quillan: " + m_strSource +
-                    L": no chapter headings found; cutting at line ends instead\n");
+        m_err.Write(L"quillan: " + m_strSource + L": " +
+                    (m_everyLineIsAHeading ? kEveryLineIsAHeading : L"no chapter headings found") +
+                    L"; cutting at line ends instead\n");
     }
+
+    void EveryLineIsAHeading() override { m_everyLineIsAHeading = true; }
+    bool EveryLineWasAHeading() const { return m_everyLineIsAHeading; }
 
     // The heading of each piece, in order, for a split by chapters.
     const std::vector<std::string>& Headings() const { return m_headings; }
@@ -351,11 +474,11 @@ public:
     }
 
     void SourceNotOpened(const OpenFailure& why) override {
-        m_strWhy = ReasonLine(m_strSource, Describe(why));
+        m_strWhy = ReasonLine(m_strSource, Describe(m_strSource, why));
     }
 
     void PieceNotCreated(const std::wstring& name, const OpenFailure& why) override {
-        m_strWhy = ReasonLine(name, Describe(why));
+        m_strWhy = ReasonLine(name, Describe(name, why));
     }
 
     bool StopRequested() override { return InterruptionRequested(); }
@@ -374,6 +497,7 @@ private:
     std::optional<TextEncoding> m_encoding;
     std::vector<std::string> m_headings;
     bool m_showWarnings = true;
+    bool m_everyLineIsAHeading = false;
 };
 
 // The text that ends a split, and whether it reports success.
@@ -410,14 +534,18 @@ std::wstring EncodingUnknownLine(const std::wstring& source) {
                           std::wstring(kEncodingNames));
 }
 
-std::wstring NoHeadingsLine(const std::wstring& source) {
+std::wstring NoHeadingsLine(const std::wstring& source, bool everyLineIsAHeading) {
+    if (everyLineIsAHeading) {
+        return ReasonLine(source, std::wstring(kEveryLineIsAHeading) +
+                                      L"; give a pattern that matches the headings alone");
+    }
     return ReasonLine(source,
                       L"no chapter headings found; give a pattern with --heading=REGEX, or cut "
                       L"by size with --size, --chars or --parts");
 }
 
 Outcome RunReportingFailures(SplitPlan& plan, const SplitRequest& request,
-                             SplitObserver& observer) {
+                             CommandObserver& observer) {
     std::optional<SplitResult> result;
     if (std::optional<Outcome> failed =
             FailureOf([&] { result = RunSplit(plan, request, &observer); })) {
@@ -428,7 +556,7 @@ Outcome RunReportingFailures(SplitPlan& plan, const SplitRequest& request,
         outcome.why = EncodingUnknownLine(request.m_strSourcePath);
     }
     if (result->m_nOutcome == SplitOutcome::NoHeadings) {
-        outcome.why = NoHeadingsLine(request.m_strSourcePath);
+        outcome.why = NoHeadingsLine(request.m_strSourcePath, observer.EveryLineWasAHeading());
     }
     return outcome;
 }
@@ -468,8 +596,9 @@ void ListDryRun(const Options& options, const DryRunFileSystem& pieces,
 }
 
 int Split(const Options& options, TextSink& out, TextSink& err, const Clock& clock) {
-    SplitRequest request{
-        options.source, options.output.value_or(FolderOf(options.source)), {options.mode}};
+    SplitRequest request{options.source,
+                         options.output ? PiecePrefix(*options.output) : FolderOf(options.source),
+                         {options.mode}};
     request.m_nCutAt = options.cutAt;
     request.m_encoding = options.encoding;
     request.m_nPieceEncoding = options.pieceEncoding;
@@ -523,6 +652,9 @@ int ListChaptersOf(const Options& options, TextSink& out, TextSink& err) {
             why = EncodingUnknownLine(options.source);
         err.Write(ended->m_notice.m_strText + L"\n" + why);
         return kExitFailure;
+    }
+    if (observer.EveryLineWasAHeading()) {
+        err.Write(ReasonLine(options.source, std::wstring(kEveryLineIsAHeading)));
     }
     std::size_t count = 0;
     for (const Heading& heading : std::get<BookChapters>(listed).headings) {

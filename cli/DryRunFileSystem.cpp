@@ -1,6 +1,6 @@
 #include "DryRunFileSystem.h"
 
-#include <algorithm>
+#include "OutputFolder.h"
 
 namespace quillan::cli {
 
@@ -9,11 +9,19 @@ std::optional<std::wstring> DryRunFileSystem::AbsolutePath(const std::wstring& p
 }
 
 bool DryRunFileSystem::AcceptsPath(const std::wstring& path) {
+    m_refusedHere = false;
     return m_system.AcceptsPath(path);
 }
 
 OpenFailure DryRunFileSystem::LastOpenFailure() const {
-    return m_system.LastOpenFailure();
+    return m_refusedHere ? m_lastOpenFailure : m_system.LastOpenFailure();
+}
+
+bool DryRunFileSystem::Refuses(const std::wstring& path) {
+    const std::optional<OpenFailure> why = WhyPieceCannotBeMade(path);
+    m_refusedHere = why.has_value();
+    if (why) m_lastOpenFailure = *why;
+    return m_refusedHere;
 }
 
 NativeFile DryRunFileSystem::Add(const std::wstring& name) {
@@ -22,19 +30,21 @@ NativeFile DryRunFileSystem::Add(const std::wstring& name) {
 }
 
 NativeFile DryRunFileSystem::Open(const std::wstring& path, OpenFor purpose) {
-    if (purpose == OpenFor::Reading) return m_system.Open(path, purpose);
+    if (purpose == OpenFor::Reading) {
+        m_refusedHere = false;
+        return m_system.Open(path, purpose);
+    }
+    if (Refuses(path)) return kNoFile;
     return Add(path);
 }
 
 NativeFile DryRunFileSystem::Reserve(const std::wstring& path, bool& created,
                                      FileIdentity& identity) {
-    // A name given twice leads to the same file, as it would on disk.
-    const auto same = std::find_if(m_pieces.begin(), m_pieces.end(),
-                                   [&path](const Piece& piece) { return piece.name == path; });
-    const NativeFile file = Add(path);
+    if (Refuses(path)) return kNoFile;
+    const auto first = m_firstPieceNamed.try_emplace(path, m_pieces.size()).first;
     created = true;
-    identity = {0, static_cast<std::uint64_t>(same - m_pieces.begin())};
-    return file;
+    identity = {0, first->second};
+    return Add(path);
 }
 
 std::int32_t DryRunFileSystem::Empty(NativeFile file) {
@@ -44,6 +54,10 @@ std::int32_t DryRunFileSystem::Empty(NativeFile file) {
 
 void DryRunFileSystem::Unreserve(NativeFile file, const std::wstring& path, bool created) {
     if (!IsPiece(file)) return m_system.Unreserve(file, path, created);
+    const auto first = m_firstPieceNamed.find(path);
+    if (first != m_firstPieceNamed.end() && first->second == m_pieces.size() - 1) {
+        m_firstPieceNamed.erase(first);
+    }
     m_pieces.pop_back();
 }
 

@@ -1,10 +1,13 @@
 // A file layer for --dry-run: the source is read from the system's, and the
 // pieces go nowhere: each is counted instead, so that the listing shows
-// exactly the names and sizes that the same command would write.
+// exactly the names and sizes that the same command would write. A piece
+// that the system would refuse, as far as can be told without writing
+// (its folder missing or read-only, its name too long), is refused here.
 #pragma once
 
 #include <cstdint>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 #include "FileSystem.h"
@@ -42,9 +45,16 @@ private:
         return m_pieces[static_cast<std::size_t>(kNoFile - 1 - file)];
     }
     NativeFile Add(const std::wstring& name);
+    // Whether the system would refuse to create `path`; the reason is then
+    // the last open failure.
+    bool Refuses(const std::wstring& path);
 
     FileSystem& m_system;
     std::vector<Piece> m_pieces;
+    // Each name reserved, and the index of the first piece given it: a name
+    // given twice leads to the same file, as it would on disk.
+    std::unordered_map<std::wstring, std::size_t> m_firstPieceNamed;
+    bool m_refusedHere = false;  // the last open failure is this layer's own
 };
 
 }  // namespace quillan::cli

@@ -819,6 +819,14 @@ std::vector<std::uint64_t> ChapterCuts(const BookChapters& book, std::uint32_t p
     return cuts;
 }
 
+bool EveryLineIsAHeading(const BookChapters& book) {
+    const std::vector<Heading>& headings = book.headings;
+    if (headings.empty() || !book.starts.empty() || book.frontMatter) return false;
+    return std::all_of(headings.begin() + 1, headings.end(),
+                       [](const Heading& heading) { return heading.followsHeadingClosely; }) &&
+           headings.back().contents;
+}
+
 std::vector<std::string> ChapterWarnings(const BookChapters& book) {
     struct Numbered {
         std::uint64_t line;

@@ -122,6 +122,10 @@ private:
     bool m_first = true;
 };
 
+// Whether every line of the text that is not blank was taken for a heading:
+// they then make one table of contents, and the book has no chapter.
+bool EveryLineIsAHeading(const BookChapters& book);
+
 // The headings whose numbers run backwards, repeat or skip, the lines
 // rejected for their length, and those the pattern gave up on, as texts
 // with line numbers, in line order.

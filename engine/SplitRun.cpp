@@ -821,6 +821,7 @@ SplitResult WriteTextPieces(TextReadStream& source, const SourceForm& form,
     const bool translate = !form.Stored();
     if (book) {
         if (book->starts.empty()) {
+            if (job.observer && EveryLineIsAHeading(*book)) job.observer->EveryLineIsAHeading();
             if (mode.m_nMode == SplitMode::Chapters) {
                 return Failed(SplitOutcome::NoHeadings, notices::kNoHeadings);
             }
@@ -1029,6 +1030,7 @@ std::variant<BookChapters, SplitResult> ListChapters(const SplitRequest& request
         ReadChapters(source, !form.Stored(), *encoding, request, progress);
     if (const BookChapters* book = std::get_if<BookChapters>(&found)) {
         WarnOfHeadings(*book, observer);
+        if (observer && EveryLineIsAHeading(*book)) observer->EveryLineIsAHeading();
     }
     return found;
 }

@@ -55,6 +55,9 @@ public:
     virtual void ChapterWarning(const std::string& /*warning*/) {}
     // A cut at chapters found no heading, and cuts at line ends instead.
     virtual void NoChaptersFound() {}
+    // The heading pattern took every line that is not blank for a heading,
+    // so the book has no chapter; told before the chapters are used.
+    virtual void EveryLineIsAHeading() {}
 };
 
 // Raised out of RunSplit when the observer asks it to stop. The piece being

@@ -45,12 +45,54 @@ TEST(ParseCommandLine, ReadsAndRefusesTheChapterOptions) {
         {{L"--chapters=1", L"--size=10", L"b.txt"}, L"--chapters"},
         {{L"--name=chapter", L"b.txt"}, L"index or title"},
         {{L"--list-chapters", L"b.txt", L"out/"}, L"SOURCE only"},
+        {{L"--heading=", L"--chapters=1", L"b.txt"}, L"--heading needs a pattern"},
+        {{L"--chapters=1", L"--heading", L"", L"b.txt"}, L"--heading needs a pattern"},
     };
     for (const Refusal& refusal : refusals) {
         const ParsedCommandLine parsed = ParseCommandLine(refusal.arguments);
         EXPECT_FALSE(parsed.options.has_value()) << Utf8FromWide(refusal.arguments[0]);
         EXPECT_NE(parsed.error.find(refusal.names), std::wstring::npos)
             << Utf8FromWide(parsed.error);
+    }
+}
+
+// Options that cannot mean anything together are refused, naming both.
+TEST(ParseCommandLine, RefusesOptionsThatClash) {
+    struct Refusal {
+        std::vector<std::wstring> arguments;
+        std::wstring clash;  // the start of the error
+    };
+    const Refusal refusals[] = {
+        {{L"--list-chapters", L"--size=10", L"b.txt"}, L"--list-chapters and --size"},
+        {{L"--parts", L"3", L"--list-chapters", L"b.txt"}, L"--list-chapters and --parts"},
+        {{L"--list-chapters", L"--chars=9", L"b.txt"}, L"--list-chapters and --chars"},
+        {{L"--list-chapters", L"--chapters=1", L"b.txt"}, L"--list-chapters and --chapters"},
+        {{L"--list-chapters", L"--cut=chapter", L"b.txt"}, L"--list-chapters and --cut"},
+        {{L"--dry-run", L"--list-chapters", L"b.txt"}, L"--list-chapters and --dry-run"},
+        {{L"--list-chapters", L"--to=utf-8", L"b.txt"}, L"--list-chapters and --to"},
+        {{L"--list-chapters", L"--name=index", L"b.txt"}, L"--list-chapters and --name"},
+        {{L"--list-chapters", L"--name=title", L"b.txt"}, L"--list-chapters and --name"},
+        {{L"--list-chapters", L"b.txt", L"out/"}, L"--list-chapters and OUTPUT"},
+        {{L"--verbose", L"--quiet", L"b.txt"}, L"--verbose and --quiet"},
+        {{L"-q", L"--chapters=1", L"-v", L"b.txt"}, L"--verbose and --quiet"},
+        // Headings matter only to a cut at them.
+        {{L"--heading=^第", L"b.txt"}, L"--heading and --cut=byte"},
+        {{L"--heading=^第", L"--cut=line", L"--size=5", L"b.txt"}, L"--heading and --cut=line"},
+        {{L"--to=utf-8", L"--heading=^第", L"b.txt"}, L"--heading and --cut=char"},
+    };
+    for (const Refusal& refusal : refusals) {
+        const ParsedCommandLine parsed = ParseCommandLine(refusal.arguments);
+        EXPECT_FALSE(parsed.options.has_value()) << Utf8FromWide(refusal.clash);
+        EXPECT_EQ(parsed.error.rfind(refusal.clash, 0), 0u) << Utf8FromWide(parsed.error);
+    }
+    const std::vector<std::vector<std::wstring>> accepted = {
+        {L"--heading=^第", L"--cut=chapter", L"--size=5", L"b.txt"},
+        {L"--heading=^第", L"--list-chapters", L"--encoding=gbk", L"-v", L"b.txt"},
+        {L"--dry-run", L"--heading=^第", L"--chapters=2", L"--name=title", L"-q", L"b.txt", L"o/"},
+    };
+    for (const auto& arguments : accepted) {
+        const ParsedCommandLine parsed = ParseCommandLine(arguments);
+        EXPECT_TRUE(parsed.options.has_value()) << Utf8FromWide(parsed.error);
     }
 }
 
@@ -145,6 +187,34 @@ TEST_F(ChapterOptionsTest, AListingEndsAsTheSplitDoesOnAFailure) {
         EXPECT_EQ(errors[0].rfind(c.starts, 0), 0u) << c.what << ": " << Utf8FromWide(errors[0]);
         EXPECT_EQ(errors[0], errors[1]) << c.what;
     }
+}
+
+// A pattern that every line matches makes the whole book one table of
+// contents; the command says that, not that it found no heading.
+TEST_F(ChapterOptionsTest, APatternThatMatchesEveryLineIsNamedAsTheCause) {
+    WriteBytes(m_source, kBook);
+    const std::wstring cause =
+        L"the heading pattern matches every line, so none stands out as a chapter heading";
+    EXPECT_EQ(Run({L"--chapters=1", L"--heading=.", m_source, m_pieces.Prefix()}), kExitFailure);
+    EXPECT_NE(m_err.AllText().find(L"quillan: " + m_source + L": " + cause), std::wstring::npos)
+        << Utf8FromWide(m_err.AllText());
+    Bytes longer;
+    for (int copy = 0; copy < 40; ++copy) longer += kBook;
+    const std::wstring longerSource = m_books.Child(L"Longer.txt");
+    WriteBytes(longerSource, longer);
+    EXPECT_EQ(Run({L"--size=1", L"--cut=chapter", L"--heading=^", longerSource, m_pieces.Prefix()}),
+              kExitSuccess);
+    EXPECT_EQ(m_err.AllText(),
+              L"quillan: " + longerSource + L": " + cause + L"; cutting at line ends instead\n");
+    EXPECT_EQ(Run({L"--list-chapters", L"--heading=^", m_source}), kExitSuccess);
+    EXPECT_EQ(m_out.AllText(), L"");
+    EXPECT_NE(m_err.AllText().find(cause), std::wstring::npos) << Utf8FromWide(m_err.AllText());
+
+    // A book without a heading is told as before.
+    EXPECT_EQ(Run({L"--chapters=1", L"--heading=^Chapter", m_source, m_pieces.Prefix()}),
+              kExitFailure);
+    EXPECT_NE(m_err.AllText().find(L"no chapter headings found"), std::wstring::npos);
+    EXPECT_EQ(m_err.AllText().find(cause), std::wstring::npos);
 }
 
 }  // namespace

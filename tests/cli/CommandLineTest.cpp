@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <filesystem>
+
 #include "CliDoubles.h"
 #include "CommandLine.h"
 #include "FaultyFileSystem.h"
@@ -50,11 +52,31 @@ const ParseCase kAccepted[] = {
      {SplitMode::CharCount, 200000},
      L"b.txt",
      std::nullopt},
-    {{L"--size=", L"b.txt"}, Action::Split, {SplitMode::FixedSize, 0}, L"b.txt", std::nullopt},
-    {{L"--parts=x", L"b.txt"}, Action::Split, {SplitMode::EqualParts, 0}, L"b.txt", std::nullopt},
-    {{L"--chars=2147483648", L"b.txt"},
+    // The largest values whose pieces are the size asked; a negative value
+    // is read as the dialog reads it, wrapping as it does.
+    {{L"--size=4194303", L"b.txt"},
      Action::Split,
-     {SplitMode::CharCount, 0},
+     {SplitMode::FixedSize, 4194303},
+     L"b.txt",
+     std::nullopt},
+    {{L"--chars=2147483647", L"b.txt"},
+     Action::Split,
+     {SplitMode::CharCount, 2147483647},
+     L"b.txt",
+     std::nullopt},
+    {{L"--size=-4194303", L"b.txt"},
+     Action::Split,
+     {SplitMode::FixedSize, -4194303},
+     L"b.txt",
+     std::nullopt},
+    {{L"--size=-99999999999", L"b.txt"},
+     Action::Split,
+     {SplitMode::FixedSize, 0},
+     L"b.txt",
+     std::nullopt},
+    {{L"--chapters=007", L"b.txt"},
+     Action::Split,
+     {SplitMode::Chapters, 7},
      L"b.txt",
      std::nullopt},
     {{L"b.txt", L""}, Action::Split, {SplitMode::FixedSize, 500}, L"b.txt", L""},
@@ -101,6 +123,36 @@ TEST(ParseCommandLine, RefusesMalformedCommandLines) {
     }
 }
 
+// A value that is no number, or whose pieces would not be the size it
+// asks for, is refused by name, with the value.
+TEST(ParseCommandLine, RefusesAModeValueThatIsNoNumberOrTooLarge) {
+    struct Refusal {
+        std::vector<std::wstring> arguments;
+        std::wstring error;
+    };
+    const Refusal refusals[] = {
+        {{L"--size", L"book.txt", L"out/"}, L"--size takes a number, not \"book.txt\""},
+        {{L"--size=12ab", L"b.txt"}, L"--size takes a number, not \"12ab\""},
+        {{L"--parts=x", L"b.txt"}, L"--parts takes a number, not \"x\""},
+        {{L"--size=", L"b.txt"}, L"--size takes a number, not \"\""},
+        {{L"--chapters", L"1.5", L"b.txt"}, L"--chapters takes a number, not \"1.5\""},
+        {{L"--chars", L"-", L"b.txt"}, L"--chars takes a number, not \"-\""},
+        {{L"--size= 5", L"b.txt"}, L"--size takes a number, not \" 5\""},
+        {{L"--size=+5", L"b.txt"}, L"--size takes a number, not \"+5\""},
+        {{L"--size=4194304", L"b.txt"}, L"--size takes at most 4194303, not 4194304"},
+        {{L"--size=4194305", L"b.txt"}, L"--size takes at most 4194303, not 4194305"},
+        {{L"--size=0004194305", L"b.txt"}, L"--size takes at most 4194303, not 0004194305"},
+        {{L"--chars=2147483648", L"b.txt"}, L"--chars takes at most 2147483647, not 2147483648"},
+        {{L"--parts", L"99999999999999999999", L"b.txt"},
+         L"--parts takes at most 2147483647, not 99999999999999999999"},
+    };
+    for (const Refusal& refusal : refusals) {
+        const ParsedCommandLine parsed = ParseCommandLine(refusal.arguments);
+        EXPECT_FALSE(parsed.options.has_value()) << Utf8FromWide(refusal.error);
+        EXPECT_EQ(parsed.error, refusal.error);
+    }
+}
+
 class RunCommandTest : public ::testing::Test {
 protected:
     int Run(std::vector<std::wstring> arguments) { return RunCommand(arguments, m_out, m_err); }
@@ -126,15 +178,47 @@ TEST_F(RunCommandTest, UsesTheOutputTextUnchangedAsThePrefix) {
     EXPECT_TRUE(std::filesystem::exists(m_folder.Path() / "OutStory001.txt"));
 }
 
+// OUTPUT naming an existing folder is that folder, however it ends; any
+// other OUTPUT is the start of every piece's name.
+TEST_F(RunCommandTest, AnOutputThatIsAFolderGetsThePiecesInside) {
+    WriteBytes(m_source, Bytes(2048, 'a'));
+    std::filesystem::create_directory(m_folder.Path() / "out");
+    const std::wstring out = m_folder.Child(L"out");
+    const std::wstring separator = m_folder.Prefix().substr(m_folder.Prefix().size() - 1);
+    struct Case {
+        std::wstring output;
+        std::wstring firstPiece;
+    };
+    std::vector<Case> cases = {
+        {out, out + separator + L"Story000.txt"},
+        {out + separator, out + separator + L"Story000.txt"},
+        {out + separator + L"x-", out + separator + L"x-Story000.txt"},
+        {m_folder.Child(L"missing"), m_folder.Child(L"missingStory000.txt")},
+#ifdef _WIN32
+        // "D:\out dir\" as the C runtime hands it over.
+        {out + L"\"", out + L"\\Story000.txt"},
+        {out + L"/", out + L"/Story000.txt"},
+#endif
+    };
+    for (const Case& c : cases) {
+        RecordingSink out{false, Channel::Out}, err{false, Channel::Err};
+        EXPECT_EQ(RunCommand({L"--dry-run", L"--parts=2", m_source, c.output}, out, err),
+                  kExitSuccess)
+            << Utf8FromWide(c.output) << Utf8FromWide(err.AllText());
+        ASSERT_FALSE(out.Texts().empty()) << Utf8FromWide(c.output);
+        EXPECT_EQ(out.Texts()[0], c.firstPiece + L"\t1024\n");
+    }
+    EXPECT_EQ(Run({L"--parts=2", m_source, out}), kExitSuccess);
+    EXPECT_TRUE(std::filesystem::exists(m_folder.Path() / "out" / "Story001.txt"));
+}
+
 // The system's codes for what the tests below meet.
 #ifdef _WIN32
-constexpr std::int32_t kNoFolder = 3;       // ERROR_PATH_NOT_FOUND
-constexpr std::int32_t kFolderRefused = 5;  // ERROR_ACCESS_DENIED, opening a folder as a file
-constexpr std::int32_t kNoSpace = 112;      // ERROR_DISK_FULL
+constexpr std::int32_t kNoFolder = 3;   // ERROR_PATH_NOT_FOUND
+constexpr std::int32_t kNoSpace = 112;  // ERROR_DISK_FULL
 #else
-constexpr std::int32_t kNoFolder = 2;        // ENOENT
-constexpr std::int32_t kFolderRefused = 21;  // EISDIR
-constexpr std::int32_t kNoSpace = 28;        // ENOSPC
+constexpr std::int32_t kNoFolder = 2;  // ENOENT
+constexpr std::int32_t kNoSpace = 28;  // ENOSPC
 #endif
 constexpr std::int32_t kNoFile = 2;  // ENOENT, ERROR_FILE_NOT_FOUND
 
@@ -180,7 +264,8 @@ TEST_F(RunCommandTest, SaysWhyASourceCannotBeOpened) {
     };
     std::vector<Case> cases = {
         {m_folder.Child(L"missing.txt"), SystemErrorText(kNoFile)},
-        {folder, SystemErrorText(kFolderRefused)},
+        // Windows' own words are "Access denied".
+        {folder, L"is a folder"},
         {held, L"is in use by another program"},
     };
 #ifndef _WIN32
@@ -271,6 +356,31 @@ TEST_F(RunCommandTest, ABadCommandLineShowsTheUsageWithStatusTwo) {
     EXPECT_EQ(m_err.AllText().rfind(L"quillan: ", 0), 0u);
     EXPECT_NE(m_err.AllText().find(L"Usage: quillan"), std::wstring::npos);
     EXPECT_EQ(m_out.AllText(), L"");
+}
+
+TEST_F(RunCommandTest, AFileNameGivenAsTheSizeIsAUsageError) {
+    WriteBytes(m_source, Bytes(5000, 'a'));
+    EXPECT_EQ(Run({L"--size", m_source, m_folder.Prefix()}), kExitUsage);
+    EXPECT_EQ(
+        m_err.AllText().rfind(L"quillan: --size takes a number, not \"" + m_source + L"\"\n", 0),
+        0u)
+        << Utf8FromWide(m_err.AllText());
+    EXPECT_EQ(m_folder.FileNames(), std::vector<std::wstring>{L"Story.txt"});
+}
+
+// The help fits a terminal of 80 columns, a Chinese character taking two.
+TEST(UsageText, FitsEightyColumns) {
+    const std::wstring text = UsageText();
+    std::size_t lineStart = 0;
+    while (lineStart < text.size()) {
+        std::size_t lineEnd = text.find(L'\n', lineStart);
+        if (lineEnd == std::wstring::npos) lineEnd = text.size();
+        const std::wstring line = text.substr(lineStart, lineEnd - lineStart);
+        std::size_t columns = 0;
+        for (const wchar_t c : line) columns += c < 0x80 ? 1 : 2;
+        EXPECT_LE(columns, 80u) << Utf8FromWide(line);
+        lineStart = lineEnd + 1;
+    }
 }
 
 TEST_F(RunCommandTest, HelpAndVersionGoToStandardOutput) {

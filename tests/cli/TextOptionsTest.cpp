@@ -148,6 +148,64 @@ TEST_F(TextOptionsTest, ADryRunEndsAsTheCommandWould) {
     EXPECT_EQ(m_err.AllText().rfind(notices::kOpenSourceFailed, 0), 0u);
 }
 
+// Every piece name leads to a file of its own, however many pieces there are.
+TEST_F(TextOptionsTest, ADryRunOfManyPiecesListsThemAll) {
+    WriteBytes(m_source, Bytes(3000 * 2, 'a'));
+    ASSERT_EQ(Run({L"--dry-run", L"--chars=1", m_source, m_pieces.Prefix()}), kExitSuccess)
+        << Utf8FromWide(m_err.AllText());
+    const std::vector<std::wstring> listed = m_out.Texts();
+    ASSERT_EQ(listed.size(), 3000u);
+    EXPECT_EQ(listed.back(), m_pieces.Prefix() + L"Story2999.txt\t2\n");
+    EXPECT_NE(m_err.AllText().find(L"dry run: 3000 pieces, 6000 bytes"), std::wstring::npos);
+}
+
+// What the system would refuse, the dry run refuses in the same words,
+// without writing: a folder that is missing, read-only, or a file, and a
+// name too long for the file system.
+TEST_F(TextOptionsTest, ADryRunFailsWhereTheCommandWould) {
+    WriteBytes(m_source, Bytes(3000, 'a'));
+    const std::filesystem::path readOnly = m_pieces.Path() / "read-only";
+    std::filesystem::create_directory(readOnly);
+    std::filesystem::permissions(readOnly,
+                                 std::filesystem::perms::owner_write |
+                                     std::filesystem::perms::group_write |
+                                     std::filesystem::perms::others_write,
+                                 std::filesystem::perm_options::remove);
+    WriteBytes(m_pieces.Path() / "file", "x");
+    const std::wstring longStem(250, L'n');
+    WriteBytes(m_books.Path() / (Utf8FromWide(longStem) + ".txt"), Bytes(3000, 'a'));
+    struct Case {
+        std::wstring source;
+        std::wstring output;
+        bool refused;  // where the system lets anyone write, a read-only folder is no refusal
+    };
+    const Case cases[] = {
+        {m_source, m_pieces.Child(L"missing/"), true},
+        {m_source, m_pieces.Child(L"file/"), true},
+        {m_books.Child(longStem + L".txt"), m_pieces.Prefix(), true},
+        {m_source, m_pieces.Child(L"read-only/"), false},
+    };
+    for (const Case& c : cases) {
+        const std::string shown = Utf8FromWide(c.output);
+        const int dryStatus = Run({L"--dry-run", L"--size=1", c.source, c.output});
+        // Only the dry run names the encoding.
+        std::wstring dryErrors = m_err.AllText();
+        if (dryErrors.rfind(L"encoding: ", 0) == 0) dryErrors.erase(0, dryErrors.find(L'\n') + 1);
+        EXPECT_EQ(m_pieces.FileNames(), (std::vector<std::wstring>{L"file", L"read-only"}))
+            << shown;
+        const int status = Run({L"--size=1", c.source, c.output});
+        EXPECT_EQ(dryStatus, status) << shown << Utf8FromWide(dryErrors);
+        if (c.refused) {
+            EXPECT_EQ(status, kExitFailure) << shown;
+        }
+        if (status == kExitFailure) {
+            EXPECT_EQ(dryErrors, m_err.AllText()) << shown;
+            EXPECT_EQ(m_out.AllText(), L"") << shown;
+        }
+    }
+    std::filesystem::permissions(readOnly, std::filesystem::perms::owner_all);
+}
+
 TEST_F(TextOptionsTest, NamesTheEncodingInUseAndAsksForOneItCannotTell) {
     Bytes gbk;
     for (int n = 0; n < 10; ++n) gbk += Bytes(quillan::testing::kGbkText) + "\r\n";

@@ -18,6 +18,7 @@
 #include "PieceName.h"
 #include "SourceBlock.h"
 #include "SourceCursor.h"
+#include "SplitChoice.h"
 #include "TextConverter.h"
 #include "TextCuts.h"
 #include "TextStream.h"
@@ -128,7 +129,6 @@ std::variant<Cut, SplitResult> CutForEqualParts(TextReadStream& source, const So
                                                 const SplitPlan& plan, Progress& progress) {
     std::uint64_t text = plan.m_nFileLength;
     if (!form.Stored()) {
-        progress.PlanPasses(2);
         text = MeasureText(source, true, progress.Listener());
         progress.BeginNextPass();
     }
@@ -491,9 +491,6 @@ std::optional<std::uint32_t> WriteConvertedPieces(TextReadStream& source, bool t
 // nothing.
 class SizedConvertedPieces {
 public:
-    // Pieces this size and smaller are held in memory when need be.
-    static constexpr std::uint64_t kLargestHeld = 8 * 1024 * 1024;
-
     SizedConvertedPieces(CutAt at, PieceEncoding encoding, std::uint64_t size, PieceSeries& pieces,
                          ConvertedPieceWriter& writer)
         : m_at(at), m_encoding(encoding), m_nSize(size), m_pieces(pieces), m_writer(writer) {}
@@ -643,10 +640,6 @@ SizedOutcome WriteSizedConvertedPieces(TextReadStream& source, bool translate,
     return {pieces.Opened(), true};
 }
 
-bool CutsTextAsText(const SplitRequest& request) {
-    return request.m_nCutAt != CutAt::Byte || request.m_nPieceEncoding != PieceEncoding::Keep;
-}
-
 SplitResult Completed() {
     return {SplitOutcome::Completed, {notices::kSplitComplete, NoticeIcon::Information}};
 }
@@ -775,7 +768,6 @@ std::optional<TextEncoding> EncodingToUse(TextReadStream& source, const SourceFo
 SplitResult RunNearLimitSplit(TextReadStream& source, const SourceForm& form,
                               const TextCutRule& rule, const SplitRequest& request,
                               Progress& progress, SplitObserver* observer) {
-    progress.PlanPasses(1);
     NearLimitCut cut(rule.at, rule.encoding, rule.limit);
     SourceCursor cursor(source, !form.Stored(), progress.Listener());
     if (!cursor.HasText()) return SourceEmpty();
@@ -858,48 +850,26 @@ SplitResult WriteTextPieces(TextReadStream& source, const SourceForm& form,
     return Completed();
 }
 
-// The cut rule of a text split, and how many passes over the source it
-// takes at most.
-struct TextCutPlan {
-    TextCutRule rule;
-    std::uint64_t passes = 2;
-};
-
-TextCutPlan PlanTextCuts(const SplitPlan& plan, const SplitRequest& request, const SourceForm& form,
-                         std::optional<TextEncoding> encoding) {
+// The cut rule of a text split, as far as the request and the plan tell it.
+TextCutRule TextCutRuleFor(const SplitPlan& plan, const SplitRequest& request,
+                           const SourceForm& form, std::optional<TextEncoding> encoding) {
     const ModeValue mode = request.m_modes.back();
-    TextCutPlan planned;
-    TextCutRule& rule = planned.rule;
+    TextCutRule rule;
     rule.at = request.m_nCutAt == CutAt::Byte ? CutAt::Character : request.m_nCutAt;
     rule.encoding = encoding;
     rule.mode = mode.m_nMode;
     rule.markLength = static_cast<std::uint32_t>(MarkBytes(form.mark).size());
-    switch (mode.m_nMode) {
-        case SplitMode::FixedSize:
-            rule.limit = plan.m_nPieceSize;
-            break;
-        case SplitMode::CharCount:
-            rule.limit = static_cast<std::uint64_t>(mode.m_nValue);
-            break;
-        case SplitMode::EqualParts:
-            rule.parts = plan.m_nPieceCount;
-            planned.passes = 3;
-            break;
-        case SplitMode::Chapters:
-            planned.passes = 1;
-            break;
-    }
-    if (mode.m_nMode == SplitMode::Chapters || request.m_nCutAt == CutAt::Chapter) {
-        ++planned.passes;
-    }
-    return planned;
+    if (mode.m_nMode == SplitMode::FixedSize) rule.limit = plan.m_nPieceSize;
+    if (mode.m_nMode == SplitMode::CharCount)
+        rule.limit = static_cast<std::uint64_t>(mode.m_nValue);
+    if (mode.m_nMode == SplitMode::EqualParts) rule.parts = plan.m_nPieceCount;
+    return rule;
 }
 
 // Converted pieces of at most `rule.limit` bytes, in one pass.
 SplitResult RunSizedConvertedSplit(TextReadStream& source, const SourceForm& form,
                                    const TextCutRule& rule, const SplitRequest& request,
                                    Progress& progress, SplitObserver* observer) {
-    progress.PlanPasses(1);
     const std::unique_ptr<TextConverter> converter =
         TextConverter::Open(*rule.encoding, request.m_nPieceEncoding);
     const SizedOutcome sized =
@@ -911,66 +881,107 @@ SplitResult RunSizedConvertedSplit(TextReadStream& source, const SourceForm& for
     return Completed();
 }
 
-// A split that keeps characters or lines whole, or converts the text: a
-// first pass finds the cuts, the next writes the pieces by them.
-SplitResult RunTextSplit(TextReadStream& source, const SourceForm& form, const SplitPlan& plan,
-                         const SplitRequest& request, Progress& progress, SplitObserver* observer) {
-    const bool converting = request.m_nPieceEncoding != PieceEncoding::Keep;
-    const std::optional<TextEncoding> encoding = EncodingToUse(source, form, request);
-    // Line feeds are found without knowing the encoding; anything else needs it.
-    if (!encoding && (converting || request.m_nCutAt != CutAt::Line)) {
-        return Failed(SplitOutcome::EncodingUnknown, notices::kEncodingUnknown);
-    }
-    if (observer) observer->EncodingInUse(encoding);
-    const SplitMode mode = request.m_modes.back().m_nMode;
-    const bool chapters = mode == SplitMode::Chapters || request.m_nCutAt == CutAt::Chapter;
-    TextCutPlan planned = PlanTextCuts(plan, request, form, encoding);
-    TextCutRule& rule = planned.rule;
-    progress.PlanPasses(planned.passes);
-    if (mode == SplitMode::EqualParts) {
-        const std::uint64_t text = MeasureText(source, !form.Stored(), progress.Listener());
-        progress.BeginNextPass();
-        if (text == 0) return SourceEmpty();
-        rule.limit = text / rule.parts;
-        if (rule.limit == 0) return NoSplitNeeded();
-    }
-    // Pieces of a size that the cursor can look over settle their ends in
-    // the one pass that writes them, where the source surely holds more
-    // than one piece; the cursor tells whether its text does.
-    const bool nearLimit = mode == SplitMode::FixedSize && rule.limit <= kNearLimitReach &&
-                           plan.m_nFileLength / 2 > rule.limit;
-    if (!chapters && !converting && nearLimit) {
-        return RunNearLimitSplit(source, form, rule, request, progress, observer);
-    }
-    if (!chapters && converting && mode == SplitMode::FixedSize &&
-        rule.limit <= SizedConvertedPieces::kLargestHeld) {
-        return RunSizedConvertedSplit(source, form, rule, request, progress, observer);
-    }
+// Equal parts share the text, which a pass of its own measures. Returns
+// the notice that ends the command when the text is too short to share.
+std::optional<SplitResult> ShareText(TextReadStream& source, const SourceForm& form,
+                                     TextCutRule& rule, Progress& progress) {
+    const std::uint64_t text = MeasureText(source, !form.Stored(), progress.Listener());
+    progress.BeginNextPass();
+    if (text == 0) return SourceEmpty();
+    rule.limit = text / rule.parts;
+    if (rule.limit == 0) return NoSplitNeeded();
+    return std::nullopt;
+}
+
+// The converter of converted pieces and, for pieces of a size, the widths
+// of the characters in them, which the rule weighs the text by.
+struct Conversion {
     std::unique_ptr<TextConverter> converter;
     std::unique_ptr<CharacterWidths> widths;
-    if (converting) {
-        converter = TextConverter::Open(*encoding, request.m_nPieceEncoding);
-        if (mode == SplitMode::FixedSize) {
-            widths = std::make_unique<CharacterWidths>(*converter, *encoding);
-            rule.weigh = [&widths](const std::uint8_t* bytes, Character character) {
-                return widths->Width(bytes, character);
-            };
-        }
+};
+
+Conversion ConversionFor(const SplitChoice& choice, const SplitRequest& request,
+                         TextCutRule& rule) {
+    Conversion conversion;
+    if (!choice.converts) return conversion;
+    conversion.converter = TextConverter::Open(*rule.encoding, request.m_nPieceEncoding);
+    if (rule.mode == SplitMode::FixedSize) {
+        conversion.widths =
+            std::make_unique<CharacterWidths>(*conversion.converter, *rule.encoding);
+        rule.weigh = [widths = conversion.widths.get()](const std::uint8_t* bytes,
+                                                        Character character) {
+            return widths->Width(bytes, character);
+        };
     }
+    return conversion;
+}
+
+// What a split that cuts text as text goes by besides its source.
+struct TextSplitJob {
+    const SplitChoice& choice;
+    const SplitPlan& plan;
+    const SplitRequest& request;
+    Progress& progress;
+    SplitObserver* observer;
+};
+
+// A split that keeps characters, lines or chapters whole, or converts the
+// text, by the route chosen for it.
+SplitResult RunTextSplit(TextReadStream& source, const SourceForm& form, const TextSplitJob& job) {
+    const SplitRequest& request = job.request;
+    const std::optional<TextEncoding> encoding = EncodingToUse(source, form, request);
+    // Line feeds are found without knowing the encoding; anything else needs it.
+    if (!encoding && (job.choice.converts || request.m_nCutAt != CutAt::Line)) {
+        return Failed(SplitOutcome::EncodingUnknown, notices::kEncodingUnknown);
+    }
+    if (job.observer) job.observer->EncodingInUse(encoding);
+    TextCutRule rule = TextCutRuleFor(job.plan, request, form, encoding);
+    if (job.choice.measuresText) {
+        if (auto ended = ShareText(source, form, rule, job.progress)) return *ended;
+    }
+    switch (job.choice.route) {
+        case SplitRoute::TextNearLimit:
+            return RunNearLimitSplit(source, form, rule, request, job.progress, job.observer);
+        case SplitRoute::ConvertedSized:
+            return RunSizedConvertedSplit(source, form, rule, request, job.progress, job.observer);
+        default:
+            break;
+    }
+    const Conversion conversion = ConversionFor(job.choice, request, rule);
     std::optional<BookChapters> book;
-    if (chapters) {
-        const bool scannable =
-            !converting && !form.Stored() && (mode == SplitMode::Chapters || nearLimit);
+    if (job.choice.findsChapters) {
         std::variant<BookChapters, SplitResult> found =
-            ChaptersOfBook(source, form, *encoding, scannable, rule, request, progress, observer);
+            ChaptersOfBook(source, form, *encoding, job.choice.route == SplitRoute::ChaptersAhead,
+                           rule, request, job.progress, job.observer);
         if (const SplitResult* ended = std::get_if<SplitResult>(&found)) return *ended;
         book = std::move(std::get<BookChapters>(found));
     }
     const SplitResult result =
-        WriteTextPieces(source, form, book, rule, {converter.get(), request, progress, observer});
+        WriteTextPieces(source, form, book, rule,
+                        {conversion.converter.get(), request, job.progress, job.observer});
     // Warnings about the headings follow the pieces, as in a split in one pass.
-    if (book) WarnOfHeadings(*book, observer);
+    if (book) WarnOfHeadings(*book, job.observer);
     return result;
+}
+
+// The dialog's cut, at counts of bytes.
+SplitResult RunByteSplit(TextReadStream& source, const SourceForm& form, const TextSplitJob& job) {
+    // A byte cut needs no encoding; it is told only to an observer that asks.
+    if (job.observer && job.observer->WantsEncoding()) {
+        job.observer->EncodingInUse(EncodingToUse(source, form, job.request));
+    }
+    std::variant<Cut, SplitResult> chosen =
+        ChooseCut(source, form, job.plan, job.request, job.progress);
+    if (const SplitResult* ended = std::get_if<SplitResult>(&chosen)) return *ended;
+    SourceCursor cursor(source, !form.Stored(), job.progress.Listener());
+    const std::optional<std::uint32_t> written = WritePieces(
+        cursor, std::get<Cut>(chosen).Rule(), form, job.request, job.progress, job.observer);
+    if (!written) return Failed(SplitOutcome::PieceNotCreated, notices::kCreatePieceFailed);
+    source.Close();
+    // A source whose text ends at once (its first byte is 0x1A) has nothing
+    // to split; saying "complete" with no piece written would mislead.
+    if (*written == 0) return SourceEmpty();
+    return Completed();
 }
 
 }  // namespace
@@ -992,24 +1003,12 @@ SplitResult RunSplit(SplitPlan& plan, const SplitRequest& request, SplitObserver
     }
 
     const SourceForm form = TakeSourceForm(source, request);
+    const SplitChoice choice = ChooseSplit(request, plan, {plan.m_nFileLength, form.Stored()});
     Progress progress(observer, plan.m_nFileLength);
-    if (CutsTextAsText(request))
-        return RunTextSplit(source, form, plan, request, progress, observer);
-    // A byte cut needs no encoding; it is told only to an observer that asks.
-    if (observer && observer->WantsEncoding()) {
-        observer->EncodingInUse(EncodingToUse(source, form, request));
-    }
-    std::variant<Cut, SplitResult> chosen = ChooseCut(source, form, plan, request, progress);
-    if (const SplitResult* ended = std::get_if<SplitResult>(&chosen)) return *ended;
-    SourceCursor cursor(source, !form.Stored(), progress.Listener());
-    const std::optional<std::uint32_t> written =
-        WritePieces(cursor, std::get<Cut>(chosen).Rule(), form, request, progress, observer);
-    if (!written) return Failed(SplitOutcome::PieceNotCreated, notices::kCreatePieceFailed);
-    source.Close();
-    // A source whose text ends at once (its first byte is 0x1A) has nothing
-    // to split; saying "complete" with no piece written would mislead.
-    if (*written == 0) return SourceEmpty();
-    return Completed();
+    progress.PlanPasses(choice.passes);
+    const TextSplitJob job{choice, plan, request, progress, observer};
+    return choice.route == SplitRoute::Bytes ? RunByteSplit(source, form, job)
+                                             : RunTextSplit(source, form, job);
 }
 
 std::variant<BookChapters, SplitResult> ListChapters(const SplitRequest& request,

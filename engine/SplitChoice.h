@@ -1,0 +1,51 @@
+// What a split runs for a request, decided once, before any text is read,
+// from the request and what is known of the source then: its raw size and
+// whether it is read as stored. A plain value, so that the decision can be
+// tested by itself and the split only follows it.
+#pragma once
+
+#include <cstdint>
+
+#include "SplitPlan.h"
+
+namespace quillan {
+
+// Converted pieces of a size are cut in the converted text in one pass when
+// a piece is at most this large, since the first may have to be held.
+inline constexpr std::uint64_t kLargestHeldConvertedPiece = 8 * 1024 * 1024;
+
+enum class SplitRoute {
+    Bytes,           // the dialog's cut: counts of bytes, the source's bytes copied
+    TextNearLimit,   // whole characters or lines, each end settled as the piece is written
+    ConvertedSized,  // converted pieces of a size, cut in the converted text as it is made
+    ChaptersAhead,   // chapters found by a scan that reads ahead of the pieces
+    TextFoundFirst,  // a first pass finds the cuts (and chapters), the next writes
+};
+
+// What is known of the source before its text is read.
+struct SourceFacts {
+    std::uint64_t fileLength = 0;  // raw bytes
+    bool stored = false;           // UTF-16, read and copied as stored
+};
+
+struct SplitChoice {
+    SplitRoute route = SplitRoute::Bytes;
+    bool measuresText = false;   // equal parts: the text is measured in a pass of its own
+    bool findsChapters = false;  // the cuts fall before chapter headings
+    bool converts = false;       // the pieces are written in another encoding
+    // Passes over the source at most; a scan ahead that settles the pieces
+    // as it goes takes one, else it goes on as TextFoundFirst.
+    std::uint32_t passes = 1;
+
+    friend bool operator==(const SplitChoice&, const SplitChoice&) = default;
+};
+
+// Whether the request cuts the text as text (whole characters, lines or
+// chapters, or converted), rather than at counts of bytes as the dialog does.
+bool CutsTextAsText(const SplitRequest& request);
+
+// `plan` as PlanSplit left it for the request.
+SplitChoice ChooseSplit(const SplitRequest& request, const SplitPlan& plan,
+                        const SourceFacts& source);
+
+}  // namespace quillan

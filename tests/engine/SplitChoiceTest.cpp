@@ -1,0 +1,221 @@
+#include <gtest/gtest.h>
+
+#include <cctype>
+#include <string>
+
+#include "SplitChoice.h"
+
+namespace quillan {
+namespace {
+
+constexpr std::uint64_t kMiB = 1024 * 1024;
+
+struct ChoiceCase {
+    const char* name;
+    ModeValue mode;
+    CutAt at;
+    PieceEncoding to;
+    SourceFacts source;
+    SplitRoute route;
+    bool measures;
+    bool chapters;
+    std::uint32_t passes;
+};
+
+constexpr SplitMode kSize = SplitMode::FixedSize;
+constexpr SplitMode kParts = SplitMode::EqualParts;
+constexpr SplitMode kChars = SplitMode::CharCount;
+constexpr SplitMode kChapters = SplitMode::Chapters;
+constexpr PieceEncoding kKeep = PieceEncoding::Keep;
+constexpr PieceEncoding kUtf8 = PieceEncoding::Utf8;
+constexpr SourceFacts kBook{10 * kMiB, false};
+constexpr SourceFacts kUtf16Book{10 * kMiB, true};
+
+const ChoiceCase kCases[] = {
+    // The dialog's cuts copy bytes; equal parts measure the text first,
+    // but for UTF-16, whose text is its bytes.
+    {"bytes by size", {kSize, 500}, CutAt::Byte, kKeep, kBook, SplitRoute::Bytes, false, false, 1},
+    {"bytes by parts", {kParts, 10}, CutAt::Byte, kKeep, kBook, SplitRoute::Bytes, true, false, 2},
+    {"UTF-16 bytes by parts",
+     {kParts, 10},
+     CutAt::Byte,
+     kKeep,
+     kUtf16Book,
+     SplitRoute::Bytes,
+     false,
+     false,
+     1},
+    {"bytes by characters",
+     {kChars, 1000},
+     CutAt::Byte,
+     kKeep,
+     kBook,
+     SplitRoute::Bytes,
+     false,
+     false,
+     1},
+    // Whole lines or characters settle their ends as they are written when
+    // the cursor can look over a piece and the source surely holds two.
+    {"lines of 500 KB",
+     {kSize, 500},
+     CutAt::Line,
+     kKeep,
+     kBook,
+     SplitRoute::TextNearLimit,
+     false,
+     false,
+     1},
+    {"lines of 500 KB in a source under twice that",
+     {kSize, 500},
+     CutAt::Line,
+     kKeep,
+     {999 * 1024, false},
+     SplitRoute::TextFoundFirst,
+     false,
+     false,
+     2},
+    {"characters of 600 KB, beyond the cursor's reach",
+     {kSize, 600},
+     CutAt::Character,
+     kKeep,
+     kBook,
+     SplitRoute::TextFoundFirst,
+     false,
+     false,
+     2},
+    {"lines by parts",
+     {kParts, 10},
+     CutAt::Line,
+     kKeep,
+     kBook,
+     SplitRoute::TextFoundFirst,
+     true,
+     false,
+     3},
+    {"lines by characters",
+     {kChars, 1000},
+     CutAt::Line,
+     kKeep,
+     kBook,
+     SplitRoute::TextFoundFirst,
+     false,
+     false,
+     2},
+    // Converted pieces of a size are cut as the converted text is made,
+    // while a piece may be held.
+    {"converted by size",
+     {kSize, 500},
+     CutAt::Character,
+     kUtf8,
+     kBook,
+     SplitRoute::ConvertedSized,
+     false,
+     false,
+     1},
+    {"converted pieces too large to hold",
+     {kSize, 9000},
+     CutAt::Line,
+     kUtf8,
+     kBook,
+     SplitRoute::TextFoundFirst,
+     false,
+     false,
+     2},
+    {"converted by parts",
+     {kParts, 10},
+     CutAt::Character,
+     kUtf8,
+     kBook,
+     SplitRoute::TextFoundFirst,
+     true,
+     false,
+     3},
+    // Chapters are found ahead of the pieces where the pieces keep the
+    // source's bytes in text mode.
+    {"one chapter a piece",
+     {kChapters, 1},
+     CutAt::Chapter,
+     kKeep,
+     kBook,
+     SplitRoute::ChaptersAhead,
+     false,
+     true,
+     2},
+    {"chapters of UTF-16",
+     {kChapters, 1},
+     CutAt::Chapter,
+     kKeep,
+     kUtf16Book,
+     SplitRoute::TextFoundFirst,
+     false,
+     true,
+     2},
+    {"converted chapters",
+     {kChapters, 3},
+     CutAt::Chapter,
+     kUtf8,
+     kBook,
+     SplitRoute::TextFoundFirst,
+     false,
+     true,
+     2},
+    {"whole chapters of 500 KB",
+     {kSize, 500},
+     CutAt::Chapter,
+     kKeep,
+     kBook,
+     SplitRoute::ChaptersAhead,
+     false,
+     true,
+     3},
+    {"whole chapters of 600 KB",
+     {kSize, 600},
+     CutAt::Chapter,
+     kKeep,
+     kBook,
+     SplitRoute::TextFoundFirst,
+     false,
+     true,
+     3},
+    {"whole chapters by parts",
+     {kParts, 10},
+     CutAt::Chapter,
+     kKeep,
+     kBook,
+     SplitRoute::TextFoundFirst,
+     true,
+     true,
+     4},
+};
+
+class SplitChoiceTest : public ::testing::TestWithParam<ChoiceCase> {};
+
+TEST_P(SplitChoiceTest, FollowsTheRequestAndTheSource) {
+    const ChoiceCase& c = GetParam();
+    SplitRequest request{L"book.txt", L"", {c.mode}};
+    request.m_nCutAt = c.at;
+    request.m_nPieceEncoding = c.to;
+    SplitPlan plan;
+    plan.m_nFileLength = c.source.fileLength;
+    PlanSplit(plan, request);
+
+    const SplitChoice choice = ChooseSplit(request, plan, c.source);
+
+    EXPECT_EQ(choice.route, c.route);
+    EXPECT_EQ(choice.measuresText, c.measures);
+    EXPECT_EQ(choice.findsChapters, c.chapters);
+    EXPECT_EQ(choice.converts, c.to != kKeep);
+    EXPECT_EQ(choice.passes, c.passes);
+}
+
+INSTANTIATE_TEST_SUITE_P(Requests, SplitChoiceTest, ::testing::ValuesIn(kCases),
+                         [](const ::testing::TestParamInfo<ChoiceCase>& info) {
+                             std::string name;
+                             for (const char* c = info.param.name; *c; ++c) {
+                                 name += std::isalnum(static_cast<unsigned char>(*c)) ? *c : '_';
+                             }
+                             return name;
+                         });
+
+}  // namespace
+}  // namespace quillan

@@ -6,7 +6,6 @@
 #ifdef _WIN32
 #include <windows.h>
 #else
-#include <limits.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -21,22 +20,10 @@ namespace {
 constexpr wchar_t kSeparator = L'\\';
 // A drive's name alone ("D:") is that drive's current folder, not its root.
 constexpr std::wstring_view kEndsOfAFolderName = L"\\/:";
-// Name components are counted in UTF-16 code units.
-constexpr std::size_t kLongestName = 255;
 #else
 constexpr wchar_t kSeparator = L'/';
 constexpr std::wstring_view kEndsOfAFolderName = L"/";
-// Name components are counted in bytes of UTF-8.
-constexpr std::size_t kLongestName = NAME_MAX;
 #endif
-
-std::size_t NameLength(std::wstring_view name) {
-#ifdef _WIN32
-    return name.size();
-#else
-    return Utf8FromWide(name).size();
-#endif
-}
 
 // The system's error code when `folder` is no folder that a file can be
 // created in; 0 when it is one, or when that cannot be told without writing.
@@ -84,7 +71,7 @@ std::optional<OpenFailure> WhyPieceCannotBeMade(const std::wstring& path) {
     if (const std::int32_t error = FolderError(folder.empty() ? L"." : folder)) {
         return OpenFailure{OpenFailure::Kind::System, error};
     }
-    if (NameLength(std::wstring_view(path).substr(folder.size())) > kLongestName) {
+    if (!NameFits(path, SystemNameLimit())) {
         return OpenFailure{OpenFailure::Kind::NameTooLong, 0};
     }
     return std::nullopt;

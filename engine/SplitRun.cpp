@@ -16,9 +16,12 @@
 #include "EncodingDetection.h"
 #include "LineEnds.h"
 #include "PieceName.h"
+#include "Progress.h"
 #include "SourceBlock.h"
 #include "SourceCursor.h"
+#include "SourceForm.h"
 #include "SplitChoice.h"
+#include "SplitResults.h"
 #include "TextConverter.h"
 #include "TextCuts.h"
 #include "TextStream.h"
@@ -27,93 +30,6 @@
 namespace quillan {
 
 namespace {
-
-SplitResult Failed(SplitOutcome outcome, const wchar_t* text) {
-    return {outcome, {text, NoticeIcon::Error}};
-}
-
-SplitResult SourceEmpty() {
-    return Failed(SplitOutcome::SourceEmpty, notices::kEmptySource);
-}
-
-SplitResult NoSplitNeeded() {
-    return {SplitOutcome::Refused, {notices::kNoSplitNeeded, NoticeIcon::Information}};
-}
-
-ByteOrderMark ReadByteOrderMark(TextReadStream& source) {
-    std::uint8_t start[kLongestMark] = {};
-    const std::uint32_t got = source.PeekStart(start, kLongestMark);
-    return DetectByteOrderMark({start, got});
-}
-
-// How the split takes the source's bytes: UTF-16, told by its mark or by
-// the encoding the user names, is read and copied as stored, since text mode
-// would turn the bytes 0x0A and 0x1A inside its characters into line ends
-// and the end of the text; anything else is read in text mode.
-struct SourceForm {
-    ByteOrderMark mark = ByteOrderMark::None;
-    std::optional<TextEncoding> utf16;  // the byte order of a UTF-16 source
-
-    bool Stored() const { return utf16.has_value(); }
-    bool BigEndian() const { return utf16 == TextEncoding::Utf16Be; }
-};
-
-// Reads the source's mark and sets the stream to deliver a UTF-16 source as
-// stored; before the first read.
-SourceForm TakeSourceForm(TextReadStream& source, const SplitRequest& request) {
-    SourceForm form{ReadByteOrderMark(source), std::nullopt};
-    if (request.m_encoding && IsUtf16(*request.m_encoding)) {
-        form.utf16 = request.m_encoding;
-    } else if (IsUtf16(form.mark)) {
-        form.utf16 = EncodingOfMark(form.mark);
-    }
-    if (form.Stored()) source.DeliverRawBytes();
-    return form;
-}
-
-// UTF-16 is cut at whole code units: an even size, at least one unit.
-std::uint64_t CutSize(std::uint64_t pieceSize, const SourceForm& form) {
-    if (!form.Stored()) return pieceSize;
-    return std::max<std::uint64_t>(2, pieceSize & ~std::uint64_t{1});
-}
-
-// Reports the split's progress to the observer and asks it whether to stop,
-// after every block read, over one or two passes over the source.
-class Progress {
-public:
-    Progress(SplitObserver* observer, std::uint64_t fileLength)
-        : m_observer(observer), m_nFileLength(fileLength) {}
-
-    // A split that reads its text before it writes takes `passes` passes
-    // over the source in all.
-    void PlanPasses(std::uint64_t passes) { m_nPasses = passes; }
-    void BeginNextPass() { ++m_nPassesBefore; }
-    void PieceCreated() { ++m_nPieces; }
-    BlockListener Listener() {
-        return [this](std::uint64_t rawBytesRead) { BlockRead(rawBytesRead); };
-    }
-    // For a heading search, which may take long over one block.
-    StopCheck Stopper() {
-        return [this] { StopIfAsked(); };
-    }
-
-private:
-    void BlockRead(std::uint64_t rawBytesRead) {
-        if (m_observer == nullptr) return;
-        m_observer->SourceProgress(m_nPassesBefore * m_nFileLength + rawBytesRead,
-                                   m_nPasses * m_nFileLength, m_nPieces);
-        StopIfAsked();
-    }
-    void StopIfAsked() {
-        if (m_observer != nullptr && m_observer->StopRequested()) throw SplitStopped{};
-    }
-
-    SplitObserver* const m_observer;
-    const std::uint64_t m_nFileLength;
-    std::uint64_t m_nPasses = 1;
-    std::uint64_t m_nPassesBefore = 0;
-    std::uint32_t m_nPieces = 0;
-};
 
 // The way to cut that the request asks for, over the text of the source.
 struct Cut {
@@ -640,10 +556,6 @@ SizedOutcome WriteSizedConvertedPieces(TextReadStream& source, bool translate,
     return {pieces.Opened(), true};
 }
 
-SplitResult Completed() {
-    return {SplitOutcome::Completed, {notices::kSplitComplete, NoticeIcon::Information}};
-}
-
 // The heading pattern that the request asks for, or the notice that ends
 // the command when it does not compile.
 std::variant<HeadingPattern, SplitResult> PatternFor(const SplitRequest& request) {
@@ -750,15 +662,6 @@ LabelsFound LabelPieces(const BookChapters& book, const std::vector<std::uint64_
     std::vector<std::uint64_t> starts{0};
     starts.insert(starts.end(), cuts.begin(), cuts.end());
     return LabelsFound(PieceTitles(book, starts), naming == PieceNaming::Title);
-}
-
-// The encoding a split goes by: the one asked for, else the mark's, else
-// the one its text reads in.
-std::optional<TextEncoding> EncodingToUse(TextReadStream& source, const SourceForm& form,
-                                          const SplitRequest& request) {
-    if (request.m_encoding) return request.m_encoding;
-    if (const auto marked = EncodingOfMark(form.mark)) return marked;
-    return DetectEncoding(source);
 }
 
 // Pieces of at most `rule.limit` bytes (at most kNearLimitReach) that keep

@@ -15,12 +15,14 @@
 #include "CutRule.h"
 #include "EncodingDetection.h"
 #include "LineEnds.h"
-#include "PieceName.h"
+#include "PieceLabels.h"
+#include "PieceSeries.h"
 #include "Progress.h"
 #include "SourceBlock.h"
 #include "SourceCursor.h"
 #include "SourceForm.h"
 #include "SplitChoice.h"
+#include "SplitJob.h"
 #include "SplitResults.h"
 #include "TextConverter.h"
 #include "TextCuts.h"
@@ -68,163 +70,6 @@ std::variant<Cut, SplitResult> ChooseCut(TextReadStream& source, const SourceFor
     return chosen;
 }
 
-struct IdentityHash {
-    std::size_t operator()(const FileIdentity& identity) const {
-        return std::hash<std::uint64_t>{}(identity.index * 31 + identity.volume);
-    }
-};
-
-// Opens the pieces of one split, each only on a file that no earlier piece
-// of the split was written to: with a link between two piece names, the
-// later piece would otherwise wipe out the earlier one.
-class PieceFiles {
-public:
-    explicit PieceFiles(SplitObserver* observer)
-        : m_system(ActiveFileSystem()), m_observer(observer) {}
-
-    // False when the piece cannot be had; the file is then left as it was.
-    bool Open(TextWriteStream& stream, const std::wstring& name) {
-        std::optional<ReservedFile> reserved = ReservedFile::Reserve(m_system, name);
-        if (!reserved) return NotCreated(name);
-        const auto [earlier, isNew] = m_written.try_emplace(reserved->Identity(), name);
-        if (!isNew) {
-            if (m_observer) m_observer->PieceIsEarlierPiece(name, earlier->second);
-            return false;
-        }
-        return stream.Open(std::move(*reserved)) || NotCreated(name);
-    }
-
-private:
-    bool NotCreated(const std::wstring& name) {
-        if (m_observer) m_observer->PieceNotCreated(name, m_system.LastOpenFailure());
-        return false;
-    }
-
-    FileSystem& m_system;
-    SplitObserver* const m_observer;
-    std::unordered_map<FileIdentity, std::wstring, IdentityHash> m_written;
-};
-
-// What chapters tell of a piece of a split by them: the heading it is named
-// after, and the part of its name that heading gives, if any.
-struct PieceLabel {
-    std::string heading;             // in UTF-8, with the piece's part of its chapter
-    std::optional<NameTitle> title;  // nothing: the piece is named by number alone
-};
-
-class PieceLabels {
-public:
-    virtual ~PieceLabels() = default;
-    // The label of the `index`-th piece, which runs from `start` to `end`
-    // (nothing: to the end of the text, or not known yet).
-    virtual std::optional<PieceLabel> Label(std::uint32_t index, std::uint64_t start,
-                                            std::optional<std::uint64_t> end) = 0;
-};
-
-// Labels worked out before the pieces are written, by index.
-class LabelsFound final : public PieceLabels {
-public:
-    LabelsFound(std::vector<PieceTitle> titles, bool titled)
-        : m_titles(std::move(titles)), m_titled(titled) {}
-    std::optional<PieceLabel> Label(std::uint32_t index, std::uint64_t /*start*/,
-                                    std::optional<std::uint64_t> /*end*/) override {
-        if (index >= m_titles.size()) return std::nullopt;
-        return LabelOf(m_titles[index], m_titled);
-    }
-    static PieceLabel LabelOf(const PieceTitle& title, bool titled) {
-        PieceLabel label{title.Text(), std::nullopt};
-        if (titled)
-            label.title = NameTitle{WideFromUtf8(TitleForFileName(title.heading)), title.part};
-        return label;
-    }
-
-private:
-    const std::vector<PieceTitle> m_titles;
-    const bool m_titled;
-};
-
-// Labels worked out as the chapter scan settles the headings of each piece.
-class LabelsAsScanned final : public PieceLabels {
-public:
-    LabelsAsScanned(ChapterScan& scan, bool titled) : m_scan(scan), m_titled(titled) {}
-    std::optional<PieceLabel> Label(std::uint32_t /*index*/, std::uint64_t start,
-                                    std::optional<std::uint64_t> end) override {
-        PieceTitle title;
-        m_scan.Wait([&](const SettledChapters& settled) {
-            if (!settled.ended && settled.settledTo <= end.value_or(start)) return false;
-            title = m_titler.Next(settled.chapters, start, end);
-            return true;
-        });
-        return LabelsFound::LabelOf(title, m_titled);
-    }
-
-private:
-    ChapterScan& m_scan;
-    const bool m_titled;
-    PieceTitler m_titler;
-};
-
-// Opens the numbered pieces of one split, one after another.
-class PieceSeries {
-public:
-    PieceSeries(const SplitRequest& request, Progress& progress, SplitObserver* observer,
-                PieceLabels* labels = nullptr)
-        : m_strOutput(request.m_strOutputDir),
-          m_strStem(SourceStem(request.m_strSourcePath)),
-          m_progress(progress),
-          m_observer(observer),
-          m_labels(labels),
-          m_files(observer) {}
-
-    // Opens the next piece, which runs from `start` to `end` (nothing: to
-    // the end of the text, or not known yet); false when it cannot be created.
-    bool OpenNext(TextWriteStream& piece, std::uint64_t start = 0,
-                  std::optional<std::uint64_t> end = std::nullopt) {
-        const auto index = static_cast<std::int32_t>(m_nOpened);
-        const std::optional<PieceLabel> label =
-            m_labels ? m_labels->Label(m_nOpened, start, end) : std::nullopt;
-        const std::wstring name = label && label->title ? TitledName(index, *label->title)
-                                                        : PieceName(m_strOutput, m_strStem, index);
-        if (!m_files.Open(piece, name)) return false;
-        m_progress.PieceCreated();
-        if (m_observer) {
-            m_observer->PieceCreated(name);
-            if (label) m_observer->PieceHeading(label->heading);
-        }
-        ++m_nOpened;
-        return true;
-    }
-    std::uint32_t Opened() const { return m_nOpened; }
-
-private:
-    // The name with the title shortened to fit the file system; where even
-    // the stem leaves no room, the index alone, said once.
-    std::wstring TitledName(std::int32_t index, const NameTitle& title) {
-        if (auto name = FittedPieceName(m_strOutput, m_strStem, index, title, m_nameLimit)) {
-            return *std::move(name);
-        }
-        std::wstring name = PieceName(m_strOutput, L"", index);
-        if (m_observer && !m_saidNamedByIndex) {
-            m_saidNamedByIndex = true;
-            m_observer->ChapterWarning(
-                "names with titles do not fit the file system here: pieces "
-                "are named by number alone, as " +
-                Utf8FromWide(name.substr(FolderOf(name).size())));
-        }
-        return name;
-    }
-
-    const std::wstring& m_strOutput;
-    const std::wstring m_strStem;
-    Progress& m_progress;
-    SplitObserver* const m_observer;
-    PieceLabels* const m_labels;
-    PieceFiles m_files;
-    std::uint32_t m_nOpened = 0;
-    const NameLimit m_nameLimit = SystemNameLimit();
-    bool m_saidNamedByIndex = false;
-};
-
 // Writes the pieces that `rule` cuts, in order, until the text ends. A piece
 // is created when its first text is due, or its end is known.
 // Returns how many were written, or nothing when a piece cannot be created.
@@ -233,7 +78,7 @@ std::optional<std::uint32_t> WritePieces(SourceCursor& cursor, CutRule& rule,
                                          Progress& progress, SplitObserver* observer,
                                          PieceLabels* labels = nullptr) {
     const auto markBytes = MarkBytes(form.mark);
-    PieceSeries pieces(request, progress, observer, labels);
+    PieceSeries pieces({request, progress, observer}, labels);
     TextWriteStream piece;
     std::uint32_t index = 0;
     for (; cursor.HasText(); ++index) {
@@ -364,7 +209,7 @@ std::optional<std::uint32_t> WriteConvertedPieces(TextReadStream& source, bool t
                                                   TextConverter& converter,
                                                   const SplitRequest& request, Progress& progress,
                                                   SplitObserver* observer, PieceLabels* labels) {
-    PieceSeries pieces(request, progress, observer, labels);
+    PieceSeries pieces({request, progress, observer}, labels);
     ConvertedPieceWriter writer(request.m_nPieceEncoding, !translate);
     TextWriteStream piece;
     ConvertedText converted;
@@ -535,7 +380,7 @@ SizedOutcome WriteSizedConvertedPieces(TextReadStream& source, bool translate,
                                        std::uint64_t size, TextConverter& converter,
                                        const SplitRequest& request, Progress& progress,
                                        SplitObserver* observer) {
-    PieceSeries pieces(request, progress, observer);
+    PieceSeries pieces({request, progress, observer});
     ConvertedPieceWriter writer(request.m_nPieceEncoding, !translate);
     SizedConvertedPieces sized(at, request.m_nPieceEncoding, size, pieces, writer);
     ConvertedText converted;
@@ -654,14 +499,6 @@ std::optional<SplitResult> RunScannedChapterSplit(TextReadStream& source, const 
     source.Close();
     WarnOfHeadings(book, observer);
     return Completed();
-}
-
-// The headings and, for pieces named by them, the names' titles.
-LabelsFound LabelPieces(const BookChapters& book, const std::vector<std::uint64_t>& cuts,
-                        PieceNaming naming) {
-    std::vector<std::uint64_t> starts{0};
-    starts.insert(starts.end(), cuts.begin(), cuts.end());
-    return LabelsFound(PieceTitles(book, starts), naming == PieceNaming::Title);
 }
 
 // Pieces of at most `rule.limit` bytes (at most kNearLimitReach) that keep
@@ -819,18 +656,9 @@ Conversion ConversionFor(const SplitChoice& choice, const SplitRequest& request,
     return conversion;
 }
 
-// What a split that cuts text as text goes by besides its source.
-struct TextSplitJob {
-    const SplitChoice& choice;
-    const SplitPlan& plan;
-    const SplitRequest& request;
-    Progress& progress;
-    SplitObserver* observer;
-};
-
 // A split that keeps characters, lines or chapters whole, or converts the
 // text, by the route chosen for it.
-SplitResult RunTextSplit(TextReadStream& source, const SourceForm& form, const TextSplitJob& job) {
+SplitResult RunTextSplit(TextReadStream& source, const SourceForm& form, const SplitJob& job) {
     const SplitRequest& request = job.request;
     const std::optional<TextEncoding> encoding = EncodingToUse(source, form, request);
     // Line feeds are found without knowing the encoding; anything else needs it.
@@ -868,7 +696,7 @@ SplitResult RunTextSplit(TextReadStream& source, const SourceForm& form, const T
 }
 
 // The dialog's cut, at counts of bytes.
-SplitResult RunByteSplit(TextReadStream& source, const SourceForm& form, const TextSplitJob& job) {
+SplitResult RunByteSplit(TextReadStream& source, const SourceForm& form, const SplitJob& job) {
     // A byte cut needs no encoding; it is told only to an observer that asks.
     if (job.observer && job.observer->WantsEncoding()) {
         job.observer->EncodingInUse(EncodingToUse(source, form, job.request));
@@ -909,7 +737,7 @@ SplitResult RunSplit(SplitPlan& plan, const SplitRequest& request, SplitObserver
     const SplitChoice choice = ChooseSplit(request, plan, {plan.m_nFileLength, form.Stored()});
     Progress progress(observer, plan.m_nFileLength);
     progress.PlanPasses(choice.passes);
-    const TextSplitJob job{choice, plan, request, progress, observer};
+    const SplitJob job{choice, plan, request, progress, observer};
     return choice.route == SplitRoute::Bytes ? RunByteSplit(source, form, job)
                                              : RunTextSplit(source, form, job);
 }

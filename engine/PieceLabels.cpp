@@ -1,6 +1,5 @@
 #include "PieceLabels.h"
 
-#include "ChapterHeadings.h"
 #include "WideText.h"
 
 namespace quillan {

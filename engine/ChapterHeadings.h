@@ -120,11 +120,4 @@ private:
 // numeral that is not well formed, and for a number beyond 64 bits.
 std::optional<std::uint64_t> NumeralValue(std::string_view utf8);
 
-// A heading made into the title part of a file name: a run of white space
-// becomes one space, the characters Windows forbids in names (\ / : * ? " <
-// > |, U+0000-U+001F, and bytes that are no UTF-8) become '_', leading and
-// trailing spaces (ASCII and U+3000) and dots go, and the rest is cut to at
-// most 60 characters. It may be empty.
-std::string TitleForFileName(std::string_view utf8Heading);
-
 }  // namespace quillan

@@ -1,8 +1,11 @@
 // Where does a piece end? A cut rule answers that one question, in offsets
 // of text (the bytes that the read rules deliver, counted from the start of
 // the source), and nothing else: it never sees a thread, a block of the
-// source as stored or a file. The split asks it once for each piece, in
-// order, and copies the text up to the answer.
+// source as stored or a file. WritePieces (CopiedPieces.h) asks it once for
+// each piece, in order, and copies the text up to the answer from the
+// source cursor, which is the window the rule looks through. The rules here
+// cut at counts of bytes, for the byte split; those that keep characters,
+// lines or chapters whole are in TextCuts.h and ChapterScan.h.
 #pragma once
 
 #include <cstdint>

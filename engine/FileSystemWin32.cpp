@@ -4,8 +4,10 @@
 #include <windows.h>
 
 #include <string>
+#include <utility>
 
 #include "FileSystem.h"
+#include "Win32Handle.h"
 
 namespace quillan {
 
@@ -29,21 +31,13 @@ bool VolumeIsReadable(const std::wstring& absolute) {
     return GetVolumeInformationW(root, nullptr, 0, nullptr, nullptr, nullptr, nullptr, 0) != 0;
 }
 
-// Devices and pipes follow other end-of-input rules; only disk files are
-// split or written. Keeps `handle` only if it is one.
-HANDLE DiskFileOnly(HANDLE handle) {
-    if (handle == INVALID_HANDLE_VALUE || GetFileType(handle) == FILE_TYPE_DISK) return handle;
-    CloseHandle(handle);
-    return INVALID_HANDLE_VALUE;
-}
-
 // Every handle of the file layer is made inheritable, as the buffered
 // streams of the C runtime that the file format follows make theirs; the
 // program starts no other process, so none is ever handed on.
-HANDLE CreateForWriting(const std::wstring& path, DWORD access, DWORD disposition) {
+Win32Handle CreateForWriting(const std::wstring& path, DWORD access, DWORD disposition) {
     SECURITY_ATTRIBUTES inheritable{sizeof(SECURITY_ATTRIBUTES), nullptr, TRUE};
-    return CreateFileW(path.c_str(), access, 0, &inheritable, disposition, FILE_ATTRIBUTE_NORMAL,
-                       nullptr);
+    return Win32Handle(CreateFileW(path.c_str(), access, 0, &inheritable, disposition,
+                                   FILE_ATTRIBUTE_NORMAL, nullptr));
 }
 
 // Which file `handle` leads to; false when the system cannot tell.
@@ -56,34 +50,34 @@ bool IdentifyFile(HANDLE handle, BY_HANDLE_FILE_INFORMATION& information, FileId
 
 // Opens an existing file for writing as CREATE_ALWAYS would take it, without
 // emptying it: a hidden or system file is refused, as that call refuses it.
-HANDLE OpenExistingForWriting(const std::wstring& path, FileIdentity& identity) {
-    HANDLE handle = CreateForWriting(path, GENERIC_WRITE, OPEN_EXISTING);
-    if (handle == INVALID_HANDLE_VALUE) return handle;
+Win32Handle OpenExistingForWriting(const std::wstring& path, FileIdentity& identity) {
+    Win32Handle handle = CreateForWriting(path, GENERIC_WRITE, OPEN_EXISTING);
+    if (!handle.Valid()) return handle;
     BY_HANDLE_FILE_INFORMATION information{};
     const DWORD refused = FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_SYSTEM;
-    if (!IdentifyFile(handle, information, identity) ||
+    if (!IdentifyFile(handle.Get(), information, identity) ||
         (information.dwFileAttributes & refused) != 0) {
-        CloseHandle(handle);
+        handle.Close();
         SetLastError(ERROR_ACCESS_DENIED);
-        return INVALID_HANDLE_VALUE;
     }
     return handle;
 }
 
 // Removes the file of `handle`, the only handle on it, as it closes.
-void CloseAndRemove(HANDLE handle) {
+void CloseAndRemove(Win32Handle handle) {
     FILE_DISPOSITION_INFO disposition{TRUE};
-    SetFileInformationByHandle(handle, FileDispositionInfo, &disposition, sizeof(disposition));
-    CloseHandle(handle);
+    SetFileInformationByHandle(handle.Get(), FileDispositionInfo, &disposition,
+                               sizeof(disposition));
+    handle.Close();
 }
 
 // A file just made must still say which it is, as a link made earlier may
 // lead to it under another name; one that cannot is removed again.
-HANDLE IdentifiedOnly(HANDLE created, FileIdentity& identity) {
+Win32Handle IdentifiedOnly(Win32Handle created, FileIdentity& identity) {
     BY_HANDLE_FILE_INFORMATION information{};
-    if (IdentifyFile(created, information, identity)) return created;
-    CloseAndRemove(created);
-    return INVALID_HANDLE_VALUE;
+    if (IdentifyFile(created.Get(), information, identity)) return created;
+    CloseAndRemove(std::move(created));
+    return Win32Handle();
 }
 
 class Win32FileSystem final : public FileSystem {
@@ -103,23 +97,23 @@ public:
     NativeFile Open(const std::wstring& path, OpenFor purpose) override {
         SECURITY_ATTRIBUTES inheritable{sizeof(SECURITY_ATTRIBUTES), nullptr, TRUE};
         const bool reading = purpose == OpenFor::Reading;
-        HANDLE handle =
-            CreateFileW(path.c_str(), reading ? GENERIC_READ : GENERIC_WRITE, 0, &inheritable,
-                        reading ? OPEN_EXISTING : CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
-        return Kept(handle);
+        Win32Handle handle(CreateFileW(path.c_str(), reading ? GENERIC_READ : GENERIC_WRITE, 0,
+                                       &inheritable, reading ? OPEN_EXISTING : CREATE_ALWAYS,
+                                       FILE_ATTRIBUTE_NORMAL, nullptr));
+        return Kept(std::move(handle));
     }
 
     NativeFile Reserve(const std::wstring& path, bool& created, FileIdentity& identity) override {
         // A file made here may have to go again: it is opened with the right
         // to delete it.
-        HANDLE handle = CreateForWriting(path, GENERIC_WRITE | DELETE, CREATE_NEW);
-        created = handle != INVALID_HANDLE_VALUE;
+        Win32Handle handle = CreateForWriting(path, GENERIC_WRITE | DELETE, CREATE_NEW);
+        created = handle.Valid();
         if (created) {
-            handle = IdentifiedOnly(handle, identity);
+            handle = IdentifiedOnly(std::move(handle), identity);
         } else if (GetLastError() == ERROR_FILE_EXISTS) {
             handle = OpenExistingForWriting(path, identity);
         }
-        return Kept(handle);
+        return Kept(std::move(handle));
     }
 
     std::int32_t Empty(NativeFile file) override {
@@ -138,11 +132,8 @@ public:
     void Unreserve(NativeFile file, const std::wstring& /*path*/, bool created) override {
         // The handle is the only one (share mode 0), so the file it names is
         // removed as it closes.
-        if (created) {
-            CloseAndRemove(AsHandle(file));
-        } else {
-            CloseHandle(AsHandle(file));
-        }
+        Win32Handle handle(AsHandle(file));
+        if (created) CloseAndRemove(std::move(handle));
     }
 
     Transfer Read(NativeFile file, void* buffer, std::uint32_t count) override {
@@ -175,7 +166,7 @@ public:
     }
 
     std::int32_t Close(NativeFile file) override {
-        return CloseHandle(AsHandle(file)) ? 0 : LastError();
+        return Win32Handle(AsHandle(file)).Close() ? 0 : LastError();
     }
 
 private:
@@ -184,21 +175,24 @@ private:
         return std::nullopt;
     }
 
-    // Keeps a disk file; otherwise notes why there is none.
-    NativeFile Kept(HANDLE handle) {
+    // Keeps a disk file; otherwise notes why there is none. Devices and
+    // pipes follow other end-of-input rules; only disk files are split or
+    // written.
+    NativeFile Kept(Win32Handle handle) {
         using Kind = OpenFailure::Kind;
-        if (handle == INVALID_HANDLE_VALUE) {
+        if (!handle.Valid()) {
             const std::int32_t error = LastError();
             m_lastOpenFailure = error == ERROR_SHARING_VIOLATION || error == ERROR_LOCK_VIOLATION
                                     ? OpenFailure{Kind::InUse, 0}
                                     : OpenFailure{Kind::System, error};
             return kNoFile;
         }
-        if (DiskFileOnly(handle) == INVALID_HANDLE_VALUE) {
+        if (GetFileType(handle.Get()) != FILE_TYPE_DISK) {
+            handle.Close();
             m_lastOpenFailure = {Kind::NotARegularFile, 0};
             return kNoFile;
         }
-        return reinterpret_cast<NativeFile>(handle);
+        return reinterpret_cast<NativeFile>(handle.Release());
     }
 };
 

@@ -4,6 +4,7 @@
 #include <windows.h>
 #endif
 
+#include "TextEncoding.h"
 #include "WideText.h"
 
 namespace quillan {
@@ -135,6 +136,104 @@ std::wstring FolderOf(std::wstring_view path) {
     const std::size_t prefixLength = path.size() - rest.size();
     if (lastSeparator == std::wstring_view::npos) return std::wstring(path.substr(0, prefixLength));
     return std::wstring(path.substr(0, prefixLength + lastSeparator + 1));
+}
+
+namespace {
+
+constexpr std::string_view kIdeographicSpace = "\u3000";
+constexpr std::size_t kLongestTitle = 60;  // characters
+
+bool IsContinuationByte(char byte) {
+    return (static_cast<unsigned char>(byte) & 0xC0) == 0x80;
+}
+
+bool IsForbiddenInFileNames(unsigned char byte) {
+    constexpr std::string_view kForbidden = "\\/:*?\"<>|";
+    return byte < 0x20 || kForbidden.find(static_cast<char>(byte)) != std::string_view::npos;
+}
+
+// Each character Windows forbids in a name, and each byte that is no UTF-8,
+// made '_'.
+std::string WithAllowedCharacters(std::string_view text) {
+    std::string allowed;
+    allowed.reserve(text.size());
+    const auto* bytes = reinterpret_cast<const std::uint8_t*>(text.data());
+    for (std::size_t at = 0; at < text.size();) {
+        const Character character = CharacterAt(TextEncoding::Utf8, bytes + at, text.size() - at);
+        if (!character.valid || (character.length == 1 && IsForbiddenInFileNames(bytes[at]))) {
+            allowed += '_';
+        } else {
+            allowed.append(text.substr(at, character.length));
+        }
+        at += character.length;
+    }
+    return allowed;
+}
+
+// The length of the white space (space, tab, no-break or ideographic space)
+// at the start of `text`, in bytes, or 0.
+std::size_t WhiteSpaceAt(std::string_view text) {
+    if (text.starts_with(' ') || text.starts_with('\t')) return 1;
+    if (text.starts_with("\u00A0")) return 2;
+    return text.starts_with(kIdeographicSpace) ? kIdeographicSpace.size() : 0;
+}
+
+// Each run of two or more white-space characters made one space; a single
+// one stays as it is.
+std::string WithSingleSpaces(std::string_view text) {
+    std::string result;
+    result.reserve(text.size());
+    while (!text.empty()) {
+        std::size_t run = 0;
+        std::size_t characters = 0;
+        for (std::size_t length; (length = WhiteSpaceAt(text.substr(run))) != 0; run += length) {
+            ++characters;
+        }
+        if (characters > 1) {
+            result += ' ';
+        } else {
+            run = run == 0 ? 1 : run;
+            result.append(text.substr(0, run));
+        }
+        text.remove_prefix(run);
+    }
+    return result;
+}
+
+// Without the spaces and dots at either end, which Windows drops from a name
+// or hides it for.
+std::string_view TrimmedForFileName(std::string_view text) {
+    const auto trimsAtFront = [](std::string_view t) {
+        return t.starts_with(' ') || t.starts_with('.') || t.starts_with(kIdeographicSpace);
+    };
+    const auto trimsAtBack = [](std::string_view t) {
+        return t.ends_with(' ') || t.ends_with('.') || t.ends_with(kIdeographicSpace);
+    };
+    while (trimsAtFront(text)) {
+        text.remove_prefix(text.starts_with(kIdeographicSpace) ? kIdeographicSpace.size() : 1);
+    }
+    while (trimsAtBack(text)) {
+        text.remove_suffix(text.ends_with(kIdeographicSpace) ? kIdeographicSpace.size() : 1);
+    }
+    return text;
+}
+
+// The first `count` characters of valid UTF-8 `text`.
+std::string_view FirstCharacters(std::string_view text, std::size_t count) {
+    std::size_t characters = 0;
+    for (std::size_t at = 0; at < text.size(); ++at) {
+        if (!IsContinuationByte(text[at]) && characters++ == count) return text.substr(0, at);
+    }
+    return text;
+}
+
+}  // namespace
+
+std::string TitleForFileName(std::string_view utf8Heading) {
+    const std::string allowed = WithAllowedCharacters(WithSingleSpaces(utf8Heading));
+    // Cutting may leave a space or a dot at the end, so trim again.
+    return std::string(
+        TrimmedForFileName(FirstCharacters(TrimmedForFileName(allowed), kLongestTitle)));
 }
 
 }  // namespace quillan

@@ -48,6 +48,13 @@ std::optional<std::wstring> FittedPieceName(std::wstring_view outputText, std::w
                                             std::int32_t index, const NameTitle& title,
                                             NameLimit limit);
 
+// A heading made into the title part of a file name: a run of white space
+// becomes one space, the characters Windows forbids in names (\ / : * ? " <
+// > |, U+0000-U+001F, and bytes that are no UTF-8) become '_', leading and
+// trailing spaces (ASCII and U+3000) and dots go, and the rest is cut to at
+// most 60 characters. It may be empty.
+std::string TitleForFileName(std::string_view utf8Heading);
+
 // The folder part of a path with its trailing separator, or "" for a bare name.
 std::wstring FolderOf(std::wstring_view path);
 

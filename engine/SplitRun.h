@@ -1,5 +1,11 @@
-// Carries out one split command: opens the source, plans, and writes the
-// numbered pieces through the text streams.
+// The face of the split engine. RunSplit carries out one split command: it
+// opens the source, plans, reads the source's mark (SourceForm.h) and
+// follows the route that SplitChoice.h chooses for the request: the byte
+// split (ByteSplit.h) or the text split (TextSplit.h, with the chapters from
+// ChapterSplit.h). Every piece is opened by a PieceSeries (PieceSeries.h)
+// and holds either the source's own bytes (CopiedPieces.h) or converted
+// text (ConvertedPieces.h). ListChapters lists a book's chapters and writes
+// nothing.
 #pragma once
 
 #include <cstdint>

@@ -1,7 +1,12 @@
-// Cuts that keep characters or lines whole. They need to see the text
-// before they can say where a piece ends (a count of characters, the last
-// line end before a limit), so a first pass over the source finds every cut,
-// and the split then copies the pieces by them.
+// Cuts that keep characters, lines or chapters whole. Where a piece is at
+// most kNearLimitReach, a NearLimitCut settles each end as the piece is
+// written, looking back from the limit through the source cursor. Otherwise
+// the cuts need more of the text than that (a count of characters, equal
+// parts, the last line end before a large limit), so a TextCutFinder, fed
+// the text in a first pass (FindTextCuts), finds every cut, and the second
+// pass writes by them: through a PlannedCut for pieces of the source's own
+// bytes, or as offsets for converted ones. TextSplit.h picks among them as
+// SplitChoice.h says.
 #pragma once
 
 #include <cstdint>

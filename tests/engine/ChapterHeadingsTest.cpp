@@ -5,6 +5,7 @@
 #include <string>
 
 #include "ChapterHeadings.h"
+#include "PieceName.h"
 
 namespace quillan {
 namespace {
@@ -267,41 +268,6 @@ TEST(ChapterHeadings, ReadsChineseAndArabicNumerals) {
         {"", std::nullopt},
     };
     for (const Case& c : cases) EXPECT_EQ(NumeralValue(c.numeral), c.value) << c.numeral;
-}
-
-// Built-in headings are at most 40 characters; a custom pattern's may be
-// longer.
-TEST(ChapterHeadings, TitlesForFileNamesAreCutToSixtyCharacters) {
-    struct Case {
-        std::string heading;
-        std::string title;
-    };
-    const Case cases[] = {
-        {"第一章 " + Repeated("长", 66), "第一章 " + Repeated("长", 56)},
-        {"第一章" + Repeated(" 长", 40), "第一章" + Repeated(" 长", 28)},
-        {"..第一章 风起...", "第一章 风起"},
-        {"第一章\t风起\x1F", "第一章_风起_"},
-        {"第一章 \xE9\x95", "第一章 __"},
-    };
-    for (const Case& c : cases) EXPECT_EQ(TitleForFileName(c.heading), c.title) << c.heading;
-}
-
-TEST(ChapterHeadings, TitlesForFileNamesKeepOneSpaceOfARunOfWhiteSpace) {
-    struct Case {
-        std::string heading;
-        std::string title;
-    };
-    const Case cases[] = {
-        {"第一章    风起", "第一章 风起"},
-        {"第一章 \t\u3000\u00A0风起  云涌", "第一章 风起 云涌"},
-        {"第一章\u3000\u3000风起", "第一章 风起"},
-        // A single white-space character stays as it was.
-        {"第一章\u3000风起", "第一章\u3000风起"},
-        {"第一章\t风起", "第一章_风起"},
-        // The run counts as one character toward the sixty.
-        {"第一章" + Repeated(" ", 57) + "长", "第一章 长"},
-    };
-    for (const Case& c : cases) EXPECT_EQ(TitleForFileName(c.heading), c.title) << c.heading;
 }
 
 }  // namespace

@@ -33,6 +33,12 @@ std::wstring Repeated(std::wstring_view text, std::size_t count) {
     return repeated;
 }
 
+std::string Repeated(std::string_view text, std::size_t count) {
+    std::string repeated;
+    for (std::size_t i = 0; i < count; ++i) repeated += text;
+    return repeated;
+}
+
 // U+20000, four bytes of UTF-8 and two UTF-16 units.
 const std::wstring kFourByteCharacter = WideFromUtf8("\xF0\xA0\x80\x80");
 
@@ -137,6 +143,41 @@ TEST(SourceStem, TakesTheNameWithoutFolderAndExtension) {
         EXPECT_EQ(SourceStem(c.path), c.stem) << Utf8FromWide(c.path);
         EXPECT_EQ(FolderOf(c.path), c.folder) << Utf8FromWide(c.path);
     }
+}
+
+// Built-in headings are at most 40 characters; a custom pattern's may be
+// longer.
+TEST(TitleForFileName, CutsTheTitleToSixtyCharacters) {
+    struct Case {
+        std::string heading;
+        std::string title;
+    };
+    const Case cases[] = {
+        {"第一章 " + Repeated("长", 66), "第一章 " + Repeated("长", 56)},
+        {"第一章" + Repeated(" 长", 40), "第一章" + Repeated(" 长", 28)},
+        {"..第一章 风起...", "第一章 风起"},
+        {"第一章\t风起\x1F", "第一章_风起_"},
+        {"第一章 \xE9\x95", "第一章 __"},
+    };
+    for (const Case& c : cases) EXPECT_EQ(TitleForFileName(c.heading), c.title) << c.heading;
+}
+
+TEST(TitleForFileName, KeepsOneSpaceOfARunOfWhiteSpace) {
+    struct Case {
+        std::string heading;
+        std::string title;
+    };
+    const Case cases[] = {
+        {"第一章    风起", "第一章 风起"},
+        {"第一章 \t\u3000\u00A0风起  云涌", "第一章 风起 云涌"},
+        {"第一章\u3000\u3000风起", "第一章 风起"},
+        // A single white-space character stays as it was.
+        {"第一章\u3000风起", "第一章\u3000风起"},
+        {"第一章\t风起", "第一章_风起"},
+        // The run counts as one character toward the sixty.
+        {"第一章" + Repeated(" ", 57) + "长", "第一章 长"},
+    };
+    for (const Case& c : cases) EXPECT_EQ(TitleForFileName(c.heading), c.title) << c.heading;
 }
 
 }  // namespace

@@ -1,0 +1,57 @@
+#include "PieceSeries.h"
+
+#include "WideText.h"
+
+namespace quillan {
+
+bool PieceFiles::Open(TextWriteStream& stream, const std::wstring& name) {
+    std::optional<ReservedFile> reserved = ReservedFile::Reserve(m_system, name);
+    if (!reserved) return NotCreated(name);
+    const auto [earlier, isNew] = m_written.try_emplace(reserved->Identity(), name);
+    if (!isNew) {
+        if (m_observer) m_observer->PieceIsEarlierPiece(name, earlier->second);
+        return false;
+    }
+    return stream.Open(std::move(*reserved)) || NotCreated(name);
+}
+
+bool PieceFiles::NotCreated(const std::wstring& name) {
+    if (m_observer) m_observer->PieceNotCreated(name, m_system.LastOpenFailure());
+    return false;
+}
+
+bool PieceSeries::OpenNext(TextWriteStream& piece, std::uint64_t start,
+                           std::optional<std::uint64_t> end) {
+    const auto index = static_cast<std::int32_t>(m_nOpened);
+    const std::optional<PieceLabel> label =
+        m_labels ? m_labels->Label(m_nOpened, start, end) : std::nullopt;
+    const std::wstring name = label && label->title ? TitledName(index, *label->title)
+                                                    : PieceName(m_strOutput, m_strStem, index);
+    if (!m_files.Open(piece, name)) return false;
+    m_progress.PieceCreated();
+    if (m_observer) {
+        m_observer->PieceCreated(name);
+        if (label) m_observer->PieceHeading(label->heading);
+    }
+    ++m_nOpened;
+    return true;
+}
+
+// The name with the title shortened to fit the file system; where even the
+// stem leaves no room, the index alone, said once.
+std::wstring PieceSeries::TitledName(std::int32_t index, const NameTitle& title) {
+    if (auto name = FittedPieceName(m_strOutput, m_strStem, index, title, m_nameLimit)) {
+        return *std::move(name);
+    }
+    std::wstring name = PieceName(m_strOutput, L"", index);
+    if (m_observer && !m_saidNamedByIndex) {
+        m_saidNamedByIndex = true;
+        m_observer->ChapterWarning(
+            "names with titles do not fit the file system here: pieces "
+            "are named by number alone, as " +
+            Utf8FromWide(name.substr(FolderOf(name).size())));
+    }
+    return name;
+}
+
+}  // namespace quillan

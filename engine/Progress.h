@@ -1,0 +1,44 @@
+// The split's progress, told to its observer, and the observer's requests
+// to stop, over one or two passes over the source.
+#pragma once
+
+#include <cstdint>
+
+#include "Chapters.h"
+#include "SourceBlock.h"
+#include "SplitRun.h"
+
+namespace quillan {
+
+// Reports the split's progress to the observer and asks it whether to stop,
+// after every block read.
+class Progress {
+public:
+    Progress(SplitObserver* observer, std::uint64_t fileLength)
+        : m_observer(observer), m_nFileLength(fileLength) {}
+
+    // A split that reads its text before it writes takes `passes` passes
+    // over the source in all.
+    void PlanPasses(std::uint64_t passes) { m_nPasses = passes; }
+    void BeginNextPass() { ++m_nPassesBefore; }
+    void PieceCreated() { ++m_nPieces; }
+    BlockListener Listener() {
+        return [this](std::uint64_t rawBytesRead) { BlockRead(rawBytesRead); };
+    }
+    // For a heading search, which may take long over one block.
+    StopCheck Stopper() {
+        return [this] { StopIfAsked(); };
+    }
+
+private:
+    void BlockRead(std::uint64_t rawBytesRead);
+    void StopIfAsked();
+
+    SplitObserver* const m_observer;
+    const std::uint64_t m_nFileLength;
+    std::uint64_t m_nPasses = 1;
+    std::uint64_t m_nPassesBefore = 0;
+    std::uint32_t m_nPieces = 0;
+};
+
+}  // namespace quillan

@@ -1,0 +1,31 @@
+// What the parts of a split go by besides the source: the request, the
+// progress they report to and the observer, and for a route the choice and
+// plan it follows.
+#pragma once
+
+#include "Progress.h"
+#include "SplitChoice.h"
+#include "SplitPlan.h"
+#include "SplitRun.h"
+
+namespace quillan {
+
+// What writing pieces takes besides the text and its cuts.
+struct PieceJob {
+    const SplitRequest& request;
+    Progress& progress;
+    SplitObserver* observer;
+};
+
+// What a route of the split goes by besides its source.
+struct SplitJob {
+    const SplitChoice& choice;
+    const SplitPlan& plan;
+    const SplitRequest& request;
+    Progress& progress;
+    SplitObserver* observer;
+
+    PieceJob Pieces() const { return {request, progress, observer}; }
+};
+
+}  // namespace quillan

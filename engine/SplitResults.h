@@ -1,0 +1,29 @@
+// The results that end a split command, with their notices, as the routes
+// of the split give them.
+#pragma once
+
+#include "SplitRun.h"
+
+namespace quillan {
+
+inline SplitResult Failed(SplitOutcome outcome, const wchar_t* text) {
+    return {outcome, {text, NoticeIcon::Error}};
+}
+
+inline SplitResult SourceEmpty() {
+    return Failed(SplitOutcome::SourceEmpty, notices::kEmptySource);
+}
+
+inline SplitResult NoSplitNeeded() {
+    return {SplitOutcome::Refused, {notices::kNoSplitNeeded, NoticeIcon::Information}};
+}
+
+inline SplitResult PieceNotCreated() {
+    return Failed(SplitOutcome::PieceNotCreated, notices::kCreatePieceFailed);
+}
+
+inline SplitResult Completed() {
+    return {SplitOutcome::Completed, {notices::kSplitComplete, NoticeIcon::Information}};
+}
+
+}  // namespace quillan

@@ -28,18 +28,34 @@ bool IsWhite(char32_t c) {
 // The characters a built-in heading begins with, after white space and an
 // opening bracket or '#': 第, the first characters of the keywords, and
 // the C or c of "Chapter" and "Ch.".
-constexpr char32_t kHeadingFirsts[] = {U'第', U'序', U'楔', U'引', U'前', U'正', U'尾', U'后',
-                                       U'终', U'大', U'番', U'完', U'上', U'卷', U'C',  U'c'};
+constexpr char32_t kHeadingFirsts[] = {U'第', U'序', U'楔', U'引', U'前', U'正',
+                                       U'尾', U'后', U'後', U'终', U'終', U'大',
+                                       U'番', U'完', U'上', U'卷', U'C',  U'c'};
 constexpr char32_t kOpeningMarks[] = {U'【', U'「', U'『', U'〖', U'#'};
+// The characters of a count that a heading may begin with, 二十四章 or
+// 12回: such a line is a heading only if 章 or 回 follows the count.
+constexpr char32_t kNumeralCharacters[] = {
+    U'0',  U'1',  U'2',  U'3',  U'4',  U'5',  U'6',  U'7',  U'8',  U'9',  U'０',
+    U'１', U'２', U'３', U'４', U'５', U'６', U'７', U'８', U'９', U'〇', U'○',
+    U'零', U'一', U'二', U'两', U'兩', U'三', U'四', U'五', U'六', U'七', U'八',
+    U'九', U'十', U'百', U'千', U'万', U'萬', U'壹', U'贰', U'貳', U'叁', U'參',
+    U'肆', U'伍', U'陆', U'陸', U'柒', U'捌', U'玖', U'拾', U'佰', U'仟'};
+
+template <std::size_t N>
+bool IsOneOf(char32_t c, const char32_t (&set)[N]) {
+    return std::find(std::begin(set), std::end(set), c) != std::end(set);
+}
 
 bool MayBeginHeading(char32_t c) {
-    return std::find(std::begin(kHeadingFirsts), std::end(kHeadingFirsts), c) !=
-           std::end(kHeadingFirsts);
+    return IsOneOf(c, kHeadingFirsts);
 }
 
 bool IsOpeningMark(char32_t c) {
-    return std::find(std::begin(kOpeningMarks), std::end(kOpeningMarks), c) !=
-           std::end(kOpeningMarks);
+    return IsOneOf(c, kOpeningMarks);
+}
+
+bool IsNumeralCharacter(char32_t c) {
+    return IsOneOf(c, kNumeralCharacters);
 }
 
 // Whether a line that begins with `c` needs a closer look from the built-in
@@ -52,6 +68,7 @@ bool MattersAtLineStart(char32_t c) {
         for (const char32_t mark : kOpeningMarks) matters[mark] = true;
         for (const char32_t white : kWhites) matters[white] = true;
         for (const char32_t first : kHeadingFirsts) matters[first] = true;
+        for (const char32_t digit : kNumeralCharacters) matters[digit] = true;
         return matters;
     }();
     return c < kMatters.size() && kMatters[c];
@@ -653,10 +670,23 @@ private:
             blank = false;
             if (white > 4) return;
             if (IsOpeningMark(c)) continue;
-            mayBeHeading = MayBeginHeading(c);
+            mayBeHeading = MayBeginHeading(c) || (IsNumeralCharacter(c) && CountUnitFollows(at));
             return;
         }
         if (m_truncated) blank = false;
+    }
+
+    // Whether the characters of the line from `at` are more of a count and
+    // then 章 or 回; most lines that begin with a numeral go on otherwise.
+    bool CountUnitFollows(std::size_t at) {
+        const auto* bytes = reinterpret_cast<const std::uint8_t*>(m_line.data());
+        while (at < m_line.size()) {
+            const Character character = CharacterAt(m_encoding, bytes + at, m_line.size() - at);
+            const char32_t c = m_codePoints.At(bytes + at, character);
+            at += character.length;
+            if (!IsNumeralCharacter(c)) return c == U'章' || c == U'回';
+        }
+        return false;
     }
 
     std::string LineInUtf8() {

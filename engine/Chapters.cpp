@@ -256,6 +256,22 @@ std::string TrimWhite(std::string_view utf8) {
     return std::string(utf8.substr(from, lastKept - from));
 }
 
+// UTF-8 text without any of its white space, for comparing headings that
+// books space differently.
+std::string WithoutWhite(std::string_view utf8) {
+    const auto* begin = reinterpret_cast<const std::uint8_t*>(utf8.data());
+    std::string kept;
+    kept.reserve(utf8.size());
+    for (std::size_t at = 0; at < utf8.size();) {
+        const Character character = CharacterAt(TextEncoding::Utf8, begin + at, utf8.size() - at);
+        if (!IsWhite(CodePoints::DecodeUtf8(begin + at, character.length))) {
+            kept.append(utf8.substr(at, character.length));
+        }
+        at += character.length;
+    }
+    return kept;
+}
+
 // The bytes of one character of up to three bytes, found at a place by one
 // load of four bytes.
 class BytesOfCharacter {
@@ -733,6 +749,8 @@ private:
             m_textSinceHeading = true;
             return;
         }
+        // The heading written twice, as downloaders do, is one heading.
+        if (RepeatsLastHeading(line)) return;
         Heading heading;
         heading.offset = m_nLineStart;
         heading.line = m_nLine;
@@ -743,6 +761,13 @@ private:
         if (m_book.headings.empty()) m_book.frontMatter = m_textSinceHeading;
         m_book.headings.push_back(std::move(heading));
         m_textSinceHeading = false;
+    }
+
+    // Whether `line` says again what the heading before it says, only blank
+    // lines between them.
+    bool RepeatsLastHeading(std::string_view line) const {
+        return !m_book.headings.empty() && !m_textSinceHeading &&
+               WithoutWhite(line) == WithoutWhite(m_book.headings.back().text);
     }
 
     const TextEncoding m_encoding;

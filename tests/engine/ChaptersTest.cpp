@@ -741,5 +741,23 @@ TEST_F(ChaptersTest, FindsTheBuiltInFormsOfRealBooksInEveryEncoding) {
     EXPECT_EQ(ListedLines(InBig5(big5), TextEncoding::Big5, std::nullopt), big5Lines);
 }
 
+// A heading written twice, blank lines or none between, as downloaders
+// leave it, is one heading: its chapter holds both lines. Said again after
+// text, it is a heading of its own.
+TEST_F(ChaptersTest, AHeadingRepeatedAtOnceIsOneHeading) {
+    const Bytes first = Book({"第一章 風起", "", "第一章　風起", "　　天色暗了下來。"});
+    const Bytes second = Book({"第二章 天色", "第二章 天色", "　　他說了。"});
+    const Bytes third = Book({"第三章 下來", "　　他說了。"});
+    const Bytes again = Book({"第三章 下來"});
+    const Bytes book = first + second + third + again;
+    for (const EncodedBook& encoded : InEveryEncoding(book)) {
+        EXPECT_EQ(ListedLines(encoded.bytes, encoded.encoding, std::nullopt),
+                  (std::vector<std::uint64_t>{1, 5, 8, 10}))
+            << encoded.what;
+    }
+    ASSERT_EQ(Split(book, {SplitMode::Chapters, 1}).m_nOutcome, SplitOutcome::Completed);
+    EXPECT_EQ(Pieces(), (std::vector<Bytes>{first, second, third, again}));
+}
+
 }  // namespace
 }  // namespace quillan

@@ -76,6 +76,8 @@ Bytes InBig5(const Bytes& utf8) {
         {"捨", "\xB1\xCB"},     {"將", "\xB1\x4E"}, {"人", "\xA4\x48"}, {"孤", "\xA9\x74"},
         {"另", "\xA5\x74"},     {"生", "\xA5\xCD"}, {"熟", "\xBC\xF4"}, {"寫", "\xBC\x67"},
         {"完", "\xA7\xB9"},     {"卷", "\xA8\xF7"}, {"長", "\xAA\xF8"}, {"：", "\xA1\x47"},
+        {"目", "\xA5\xD8"},     {"部", "\xB3\xA1"}, {"序", "\xA7\xC7"}, {"本", "\xA5\xBB"},
+        {"書", "\xAE\xD1"},
     };
     Bytes big5;
     for (std::size_t at = 0; at < utf8.size();) {
@@ -757,6 +759,71 @@ TEST_F(ChaptersTest, AHeadingRepeatedAtOnceIsOneHeading) {
     }
     ASSERT_EQ(Split(book, {SplitMode::Chapters, 1}).m_nOutcome, SplitOutcome::Completed);
     EXPECT_EQ(Pieces(), (std::vector<Bytes>{first, second, third, again}));
+}
+
+// A table of contents followed by a blurb lists the headings that begin
+// just after it: its last entry is no heading either, be it a chapter, a
+// part of an omnibus or a keyword. A table followed at once by the first
+// chapter still gives that chapter.
+TEST_F(ChaptersTest, TellsATableOfContentsByTheHeadingsThatRepeatItsEntries) {
+    const Bytes blurb = Book({"", "　　本書說了。", ""});
+    struct Case {
+        const char* what;
+        std::vector<const char*> entries;
+        std::vector<const char*> headings;  // in the text, in order
+        bool blurbAfterTable;
+        // The front matter and the table, then a piece for each chapter
+        // (a volume goes with the chapter after it, and parts that hold no
+        // chapter make no piece of their own).
+        std::size_t pieces;
+    };
+    const Case cases[] = {
+        {"chapters",
+         {"第一章 風起", "第二章 天色", "第三章 下來"},
+         {"第一章 風起", "第二章 天色", "第三章 下來"},
+         true,
+         4},
+        {"parts", {"第一部", "第二部", "第三部"}, {"第一部", "第二部", "第三部"}, true, 2},
+        {"keyword first",
+         {"序章", "第一章 風起", "第二章 天色"},
+         {"序章", "第一章 風起", "第二章 天色"},
+         true,
+         4},
+        {"spaced otherwise",
+         {"第一章　風起", "第二章  天色", "第三章 下來"},
+         {"第一章 風起", "第二章 天色", "第三章 下來"},
+         true,
+         4},
+        {"volume first",
+         {"第一章 風起", "第二章 天色", "第三章 下來"},
+         {"第一卷", "第一章 風起", "第二章 天色", "第三章 下來"},
+         true,
+         4},
+        {"chapter at once",
+         {"第一章 風起", "第二章 天色", "第三章 下來"},
+         {"第一章 風起", "第二章 天色", "第三章 下來"},
+         false,
+         4},
+    };
+    for (const Case& c : cases) {
+        Bytes book = Book({"目錄"});
+        for (const char* entry : c.entries) book += Book({entry});
+        if (c.blurbAfterTable) book += blurb;
+        std::vector<std::uint64_t> lines;
+        std::uint64_t line = std::count(book.begin(), book.end(), '\n');
+        for (const char* heading : c.headings) {
+            book += Book({heading, "　　天色暗了下來。"});
+            lines.push_back(line + 1);
+            line += 2;
+        }
+        for (const EncodedBook& encoded : InEveryEncoding(book)) {
+            EXPECT_EQ(ListedLines(encoded.bytes, encoded.encoding, std::nullopt), lines)
+                << c.what << " in " << encoded.what;
+        }
+        EmptyOut();
+        ASSERT_EQ(Split(book, {SplitMode::Chapters, 1}).m_nOutcome, SplitOutcome::Completed);
+        EXPECT_EQ(Pieces().size(), c.pieces) << c.what;
+    }
 }
 
 }  // namespace

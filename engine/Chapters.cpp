@@ -6,6 +6,7 @@
 #include <chrono>
 #include <cstring>
 #include <memory>
+#include <utility>
 
 #include "LineEnds.h"
 #include "TextConverter.h"
@@ -930,6 +931,34 @@ bool EveryLineIsAHeading(const BookChapters& book) {
            headings.back().contents;
 }
 
+namespace {
+
+// A text shorter than this in few pieces is no surprise.
+constexpr std::uint64_t kLopsidedFrom = 100000;  // bytes
+
+// The heading by which more than half of a book lies before its first
+// heading or in one chapter, with what it says of it; nothing when the
+// chapters share the book more evenly, or there are none.
+std::optional<std::pair<const Heading*, const char*>> Lopsided(const BookChapters& book) {
+    if (book.starts.empty() || book.textLength < kLopsidedFrom) return std::nullopt;
+    const auto half = [&](std::uint64_t length) { return length > book.textLength / 2; };
+    const Heading& first = book.headings[book.starts.front().heading];
+    if (half(book.starts.front().offset)) {
+        return std::pair{&first, "more than half of the book comes before this first heading"};
+    }
+    for (std::size_t start = 0; start < book.starts.size(); ++start) {
+        const std::uint64_t end =
+            start + 1 < book.starts.size() ? book.starts[start + 1].offset : book.textLength;
+        if (half(end - book.starts[start].offset)) {
+            return std::pair{&book.headings[book.starts[start].heading],
+                             "more than half of the book is in this chapter"};
+        }
+    }
+    return std::nullopt;
+}
+
+}  // namespace
+
 std::vector<std::string> ChapterWarnings(const BookChapters& book) {
     struct Numbered {
         std::uint64_t line;
@@ -977,6 +1006,12 @@ std::vector<std::string> ChapterWarnings(const BookChapters& book) {
         ": the heading pattern reached a limit of PCRE2 on this line, and took it for no heading";
     for (const NotedLine& line : book.limitReached) {
         warnings.push_back({line.line, line.text + std::string(kGaveUp)});
+    }
+    if (const auto lopsided = Lopsided(book)) {
+        const auto [heading, what] = *lopsided;
+        warnings.push_back({heading->line, heading->text + ": " + what +
+                                               "; see the headings found with --list-chapters, "
+                                               "or give a pattern with --heading=REGEX"});
     }
     std::stable_sort(warnings.begin(), warnings.end(),
                      [](const Numbered& a, const Numbered& b) { return a.line < b.line; });

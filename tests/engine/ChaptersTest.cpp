@@ -826,5 +826,53 @@ TEST_F(ChaptersTest, TellsATableOfContentsByTheHeadingsThatRepeatItsEntries) {
     }
 }
 
+// When more than half of a book lies before its first heading or in one
+// chapter, the headings found are likely not the book's: a split and a
+// listing say so, and name what to do about it. A short text is left alone.
+TEST_F(ChaptersTest, SaysWhenMoreThanHalfOfABookIsBeforeItsFirstHeadingOrInOneChapter) {
+    const auto text = [](std::size_t bytes) {
+        Bytes lines;
+        while (lines.size() < bytes) lines += "　　天色暗了下來。\r\n";
+        return lines;
+    };
+    struct Case {
+        const char* what;
+        Bytes book;
+        std::optional<std::string> warned;  // the start of the warning
+    };
+    const Case cases[] = {
+        {"front matter",
+         text(150000) + Book({"第一章 風起"}) + text(10000) + Book({"第二章 天色"}) + text(10000),
+         "line 5174: 第一章 風起: more than half of the book comes before this first heading"},
+        {"one chapter",
+         Book({"第一章 風起"}) + text(10000) + Book({"第二章 天色"}) + text(150000) +
+             Book({"第三章 下來"}) + text(10000),
+         "line 347: 第二章 天色: more than half of the book is in this chapter"},
+        {"even", Book({"第一章 風起"}) + text(60000) + Book({"第二章 天色"}) + text(60000),
+         std::nullopt},
+        {"short", text(50000) + Book({"第一章 風起"}) + text(1000), std::nullopt},
+    };
+    for (const Case& c : cases) {
+        ChapterObserver listing;
+        ListedLines(c.book, TextEncoding::Utf8, std::nullopt, &listing);
+        EmptyOut();
+        ASSERT_EQ(Split(c.book, {SplitMode::Chapters, 1}).m_nOutcome, SplitOutcome::Completed);
+        for (const std::vector<std::string>& warnings :
+             {listing.m_warnings, m_observer.m_warnings}) {
+            const auto said = std::find_if(warnings.begin(), warnings.end(), [](const auto& w) {
+                return w.find("more than half") != std::string::npos;
+            });
+            if (!c.warned) {
+                EXPECT_EQ(said, warnings.end()) << c.what;
+                continue;
+            }
+            ASSERT_NE(said, warnings.end()) << c.what;
+            EXPECT_TRUE(said->starts_with(*c.warned)) << *said;
+            EXPECT_NE(said->find("--list-chapters"), std::string::npos) << *said;
+            EXPECT_NE(said->find("--heading"), std::string::npos) << *said;
+        }
+    }
+}
+
 }  // namespace
 }  // namespace quillan

@@ -55,24 +55,31 @@ bool IsOpeningMark(char32_t c) {
     return IsOneOf(c, kOpeningMarks);
 }
 
-bool IsNumeralCharacter(char32_t c) {
-    return IsOneOf(c, kNumeralCharacters);
-}
+// What the built-in rules make of a character at a line's start, as bits.
+enum StartFlag : std::uint8_t {
+    // The line may be blank or a heading: it needs a closer look.
+    kMatters = 1,
+    // A count (二十四章): the line needs a closer look only where the count
+    // goes on or 章 or 回 follows.
+    kBeginsCount = 2,
+    // A character of a count, or 章 or 回 after it.
+    kGoesOnCount = 4,
+};
 
-// Whether a line that begins with `c` needs a closer look from the built-in
-// rules: it may be blank or a heading. Most lines begin with none of these
-// characters, so the answer for the basic plane is kept in a table.
-bool MattersAtLineStart(char32_t c) {
-    static const std::vector<bool> kMatters = [] {
-        std::vector<bool> matters(0x10000);
+// The flags of `c`. Most lines begin with none of these characters, so the
+// answers for the basic plane are kept in a table.
+std::uint8_t StartFlags(char32_t c) {
+    static const std::vector<std::uint8_t> kFlags = [] {
+        std::vector<std::uint8_t> flags(0x10000);
         // The few characters that matter, rather than every character asked.
-        for (const char32_t mark : kOpeningMarks) matters[mark] = true;
-        for (const char32_t white : kWhites) matters[white] = true;
-        for (const char32_t first : kHeadingFirsts) matters[first] = true;
-        for (const char32_t digit : kNumeralCharacters) matters[digit] = true;
-        return matters;
+        for (const char32_t mark : kOpeningMarks) flags[mark] = kMatters;
+        for (const char32_t white : kWhites) flags[white] = kMatters;
+        for (const char32_t first : kHeadingFirsts) flags[first] = kMatters;
+        for (const char32_t digit : kNumeralCharacters) flags[digit] = kBeginsCount | kGoesOnCount;
+        flags[U'章'] = flags[U'回'] = kGoesOnCount;
+        return flags;
     }();
-    return c < kMatters.size() && kMatters[c];
+    return c < kFlags.size() ? kFlags[c] : 0;
 }
 
 // The LFs of a block of a byte encoding, marked 64 bytes to a word before
@@ -312,28 +319,49 @@ std::string_view IdeographicSpaceIn(TextEncoding encoding) {
     return {};
 }
 
-// For GB18030 and Big5: whether a line that begins with two given bytes
-// needs a closer look, as MattersAtLineStart says of their character; asked
-// once for each pair met and kept in bits, so that the answers stay in the
-// processor's nearest cache. A pair that is no whole character does.
+// For GB18030 and Big5: the StartFlags of the character of two given
+// bytes, asked once for each pair met and kept in bits, so that the answers
+// stay in the processor's nearest cache. A pair that is no whole character
+// matters.
 class TwoByteStarts {
 public:
+    // Whether a line that begins with the pair needs a closer look, a count
+    // included.
     bool Matters(CodePoints& codePoints, TextEncoding encoding, const std::uint8_t* bytes) {
-        const std::size_t key = static_cast<std::size_t>(bytes[0]) << 8 | bytes[1];
-        const std::uint64_t bit = std::uint64_t{1} << (key % 64);
-        if ((m_known[key / 64] & bit) == 0) {
-            const Character character = CharacterAt(encoding, bytes, 2);
-            const bool matters = character.length != 2 || !character.valid ||
-                                 MattersAtLineStart(codePoints.At(bytes, character));
-            m_known[key / 64] |= bit;
-            if (matters) m_matters[key / 64] |= bit;
-        }
-        return (m_matters[key / 64] & bit) != 0;
+        const Key key = Known(codePoints, encoding, bytes);
+        return (m_notPlain[key.word] & key.bit) != 0;
+    }
+    bool Has(CodePoints& codePoints, TextEncoding encoding, const std::uint8_t* bytes,
+             StartFlag flag) {
+        const Key key = Known(codePoints, encoding, bytes);
+        const auto& bits = flag == kBeginsCount ? m_beginsCount : m_goesOnCount;
+        return (bits[key.word] & key.bit) != 0;
     }
 
 private:
+    struct Key {
+        std::size_t word;
+        std::uint64_t bit;
+    };
+    Key Known(CodePoints& codePoints, TextEncoding encoding, const std::uint8_t* bytes) {
+        const std::size_t pair = static_cast<std::size_t>(bytes[0]) << 8 | bytes[1];
+        const Key key{pair / 64, std::uint64_t{1} << (pair % 64)};
+        if ((m_known[key.word] & key.bit) == 0) {
+            const Character character = CharacterAt(encoding, bytes, 2);
+            const bool whole = character.length == 2 && character.valid;
+            const std::uint8_t flags = whole ? StartFlags(codePoints.At(bytes, character)) : 0;
+            m_known[key.word] |= key.bit;
+            if (!whole || flags & (kMatters | kBeginsCount)) m_notPlain[key.word] |= key.bit;
+            if (flags & kBeginsCount) m_beginsCount[key.word] |= key.bit;
+            if (flags & kGoesOnCount) m_goesOnCount[key.word] |= key.bit;
+        }
+        return key;
+    }
+
     std::array<std::uint64_t, 1024> m_known{};
-    std::array<std::uint64_t, 1024> m_matters{};
+    std::array<std::uint64_t, 1024> m_notPlain{};
+    std::array<std::uint64_t, 1024> m_beginsCount{};
+    std::array<std::uint64_t, 1024> m_goesOnCount{};
 };
 
 // The headings after a table of contents that tell whether its last entry
@@ -662,9 +690,40 @@ private:
     // follows, is neither white nor one that a heading may begin with.
     bool BeginsPlainly(const std::uint8_t* bytes, std::size_t count) {
         const std::uint8_t lead = bytes[0];
-        if (lead < 0x80) return lead != kLineFeed && !MattersAtLineStart(lead);
-        if (m_encoding == TextEncoding::Utf8) return !MattersAtLineStart(FirstOfUtf8(bytes, count));
-        return !m_twoByteStarts.Matters(m_codePoints, m_encoding, bytes);
+        if (lead < 0x80) {
+            if (lead == kLineFeed) return false;
+            return PlainBy(StartFlags(lead), bytes, count, 1);
+        }
+        if (m_encoding == TextEncoding::Utf8) {
+            return PlainBy(StartFlags(FirstOfUtf8(bytes, count)), bytes, count,
+                           lead >= 0xE0 ? 3 : 2);
+        }
+        if (!m_twoByteStarts.Matters(m_codePoints, m_encoding, bytes)) return true;
+        return m_twoByteStarts.Has(m_codePoints, m_encoding, bytes, kBeginsCount) &&
+               !GoesOnCount(bytes + 2, count - 2);
+    }
+
+    // Whether a line whose first character, of `length` bytes, has `flags`
+    // is plain text: no count goes on after a count's first character.
+    bool PlainBy(std::uint8_t flags, const std::uint8_t* bytes, std::size_t count,
+                 std::size_t length) {
+        if ((flags & kMatters) != 0) return false;
+        if ((flags & kBeginsCount) == 0) return true;
+        return count > length && !GoesOnCount(bytes + length, count - length);
+    }
+
+    // Whether the character at `bytes`, in a line followed by its LF within
+    // `count` bytes, may go on a count at the line's start. Kept out of line,
+    // as few lines begin with a count.
+    [[gnu::noinline]] bool GoesOnCount(const std::uint8_t* bytes, std::size_t count) {
+        const std::uint8_t lead = bytes[0];
+        if (lead < 0x80) return (StartFlags(lead) & kGoesOnCount) != 0;
+        if (m_encoding == TextEncoding::Utf8) {
+            return (StartFlags(FirstOfUtf8(bytes, count)) & kGoesOnCount) != 0;
+        }
+        // The LF that ends the line lies within `count`, so a character of
+        // two bytes that begins here is read whole or is no character.
+        return count < 2 || m_twoByteStarts.Has(m_codePoints, m_encoding, bytes, kGoesOnCount);
     }
 
     // The bytes of the first four characters of [bytes, bytes + count) that
@@ -735,7 +794,8 @@ private:
             blank = false;
             if (white > 4) return;
             if (IsOpeningMark(c)) continue;
-            mayBeHeading = MayBeginHeading(c) || (IsNumeralCharacter(c) && CountUnitFollows(at));
+            mayBeHeading =
+                MayBeginHeading(c) || ((StartFlags(c) & kBeginsCount) != 0 && CountUnitFollows(at));
             return;
         }
         if (m_truncated) blank = false;
@@ -749,7 +809,7 @@ private:
             const Character character = CharacterAt(m_encoding, bytes + at, m_line.size() - at);
             const char32_t c = m_codePoints.At(bytes + at, character);
             at += character.length;
-            if (!IsNumeralCharacter(c)) return c == U'章' || c == U'回';
+            if ((StartFlags(c) & kBeginsCount) == 0) return (StartFlags(c) & kGoesOnCount) != 0;
         }
         return false;
     }

@@ -714,6 +714,13 @@ TEST_F(ChaptersTest, FindsTheBuiltInFormsOfRealBooksInEveryEncoding) {
         {"【尾聲】冤家下得忒薄幸，割捨的將人孤另。", false, true},
         {"〖正文〗", false, false},
         {"一回生，二回熟。", false, true},
+        {"一個人", false, true},
+        {"十二", false, true},
+        {"一", false, true},
+        {"12", false, true},
+        {"回來了", false, true},
+        {"１２章", true, false},
+        {"２", false, false},
         {"第一章寫完了。", false, true},
     };
     // Each line stands between lines of text, after a first line of text.

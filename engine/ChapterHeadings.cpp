@@ -37,6 +37,7 @@ constexpr std::string_view kClosing = "(?(open)[】」』〗]|(*FAIL))";
 // A title run straight on from the number holds no sentence punctuation:
 // 第三节比赛结束的时候，… is prose.
 constexpr std::string_view kPlainTitle = "[^。，！？；…]*";
+constexpr std::string_view kShortPlainTitle = "[^。，！？；…]{0,15}";
 constexpr std::string_view kRoman =
     "(?=[mdclxvi])m{0,4}(?:cm|cd|d?c{0,3})(?:xc|xl|l?x{0,3})(?:ix|iv|v?i{0,3})";
 
@@ -62,9 +63,12 @@ std::string BuiltInRules() {
     const std::string units = "(?:[章话話篇]|回(?![合来來事去])|节(?!课)|節(?!課))";
     const std::string chapter =
         "第" + space + "(?<chapter>" + numeral + ")" + space + units + ChapterTail();
-    // 二十四章, 12回: a count and its unit alone; 三章节, 十回合 are not.
-    const std::string bare =
-        "(?<bare>" + numeral + ")(?:章(?![节節程])|回(?![合来來事去]))" + ChapterTail();
+    // 二十四章, 12回: a count and its unit alone; 三章节, 十回合 are not,
+    // and a title run straight on is short, since prose begins so too
+    // (一回头…).
+    const std::string bare = "(?<bare>" + numeral +
+                             ")(?:章(?![节節程])|回(?![合来來事去]))(?:" + std::string(kSeparator) +
+                             ".*|" + std::string(kShortPlainTitle) + ")$";
     // 第一部分, 第一集合 are not volumes.
     const std::string volume =
         "第" + space + "(?<volume>" + numeral + ")" + space + "[卷部集册冊]" + KeywordTail();

@@ -82,6 +82,20 @@ std::uint8_t StartFlags(char32_t c) {
     return c < kFlags.size() ? kFlags[c] : 0;
 }
 
+// Whether a line that begins with `c` needs a closer look, a count's first
+// character included: asked of nearly every line, so kept in bits, small
+// enough to stay in the processor's nearest cache.
+bool NotPlainAtStart(char32_t c) {
+    static const std::vector<bool> kNotPlain = [] {
+        std::vector<bool> notPlain(0x10000);
+        for (char32_t each = 0; each < notPlain.size(); ++each) {
+            notPlain[each] = (StartFlags(each) & (kMatters | kBeginsCount)) != 0;
+        }
+        return notPlain;
+    }();
+    return c < kNotPlain.size() && kNotPlain[c];
+}
+
 // The LFs of a block of a byte encoding, marked 64 bytes to a word before
 // its lines are read.
 class LineFeedScanner {
@@ -692,21 +706,22 @@ private:
         const std::uint8_t lead = bytes[0];
         if (lead < 0x80) {
             if (lead == kLineFeed) return false;
-            return PlainBy(StartFlags(lead), bytes, count, 1);
+            return PlainBy(lead, bytes, count, 1);
         }
         if (m_encoding == TextEncoding::Utf8) {
-            return PlainBy(StartFlags(FirstOfUtf8(bytes, count)), bytes, count,
-                           lead >= 0xE0 ? 3 : 2);
+            return PlainBy(FirstOfUtf8(bytes, count), bytes, count, lead >= 0xE0 ? 3 : 2);
         }
         if (!m_twoByteStarts.Matters(m_codePoints, m_encoding, bytes)) return true;
         return m_twoByteStarts.Has(m_codePoints, m_encoding, bytes, kBeginsCount) &&
                !GoesOnCount(bytes + 2, count - 2);
     }
 
-    // Whether a line whose first character, of `length` bytes, has `flags`
-    // is plain text: no count goes on after a count's first character.
-    bool PlainBy(std::uint8_t flags, const std::uint8_t* bytes, std::size_t count,
-                 std::size_t length) {
+    // Whether a line whose first character, of `length` bytes, is `c` is
+    // plain text: one that matters nothing, or a count's first character
+    // that no more of a count follows.
+    bool PlainBy(char32_t c, const std::uint8_t* bytes, std::size_t count, std::size_t length) {
+        if (!NotPlainAtStart(c)) return true;
+        const std::uint8_t flags = StartFlags(c);
         if ((flags & kMatters) != 0) return false;
         if ((flags & kBeginsCount) == 0) return true;
         return count > length && !GoesOnCount(bytes + length, count - length);

@@ -125,6 +125,8 @@ const HeadingCase kHeadings[] = {
     {"【正文】　", kNone, kNone, ""},
     {"一回生，二回熟。", kNone, kNone, ""},
     {"三回合过后", kNone, kNone, ""},
+    {"一回要个束个一链砾世噶国有溘箧撅斧来中祷在饯中罐訾独畦也", kNone, kNone, ""},
+    {"十二章风起云涌风起云涌风起云涌风起云", kChapter, 12, "十二章风起云涌风起云涌风起云涌风起云"},
     {"三章节", kNone, kNone, ""},
     {"十二章程", kNone, kNone, ""},
     {"一个人走了", kNone, kNone, ""},

@@ -705,32 +705,33 @@ private:
     bool BeginsPlainly(const std::uint8_t* bytes, std::size_t count) {
         const std::uint8_t lead = bytes[0];
         if (lead < 0x80) {
-            if (lead == kLineFeed) return false;
-            return PlainBy(lead, bytes, count, 1);
+            return lead != kLineFeed && (!NotPlainAtStart(lead) || CountEndsAtOnce(bytes, count));
         }
         if (m_encoding == TextEncoding::Utf8) {
-            return PlainBy(FirstOfUtf8(bytes, count), bytes, count, lead >= 0xE0 ? 3 : 2);
+            return !NotPlainAtStart(FirstOfUtf8(bytes, count)) || CountEndsAtOnce(bytes, count);
         }
-        if (!m_twoByteStarts.Matters(m_codePoints, m_encoding, bytes)) return true;
-        return m_twoByteStarts.Has(m_codePoints, m_encoding, bytes, kBeginsCount) &&
-               !GoesOnCount(bytes + 2, count - 2);
+        return !m_twoByteStarts.Matters(m_codePoints, m_encoding, bytes) ||
+               CountEndsAtOnce(bytes, count);
     }
 
-    // Whether a line whose first character, of `length` bytes, is `c` is
-    // plain text: one that matters nothing, or a count's first character
-    // that no more of a count follows.
-    bool PlainBy(char32_t c, const std::uint8_t* bytes, std::size_t count, std::size_t length) {
-        if (!NotPlainAtStart(c)) return true;
-        const std::uint8_t flags = StartFlags(c);
-        if ((flags & kMatters) != 0) return false;
-        if ((flags & kBeginsCount) == 0) return true;
+    // Whether a line that needs a closer look by its first character is
+    // plain text all the same: the character begins a count, and no more of
+    // a count follows it. Kept out of line, as few lines get here.
+    [[gnu::noinline]] bool CountEndsAtOnce(const std::uint8_t* bytes, std::size_t count) {
+        std::size_t length = 2;
+        if (bytes[0] < 0x80 || m_encoding == TextEncoding::Utf8) {
+            const char32_t c = bytes[0] < 0x80 ? bytes[0] : FirstOfUtf8(bytes, count);
+            if ((StartFlags(c) & (kMatters | kBeginsCount)) != kBeginsCount) return false;
+            length = bytes[0] < 0x80 ? 1 : bytes[0] >= 0xE0 ? 3 : 2;
+        } else if (!m_twoByteStarts.Has(m_codePoints, m_encoding, bytes, kBeginsCount)) {
+            return false;
+        }
         return count > length && !GoesOnCount(bytes + length, count - length);
     }
 
     // Whether the character at `bytes`, in a line followed by its LF within
-    // `count` bytes, may go on a count at the line's start. Kept out of line,
-    // as few lines begin with a count.
-    [[gnu::noinline]] bool GoesOnCount(const std::uint8_t* bytes, std::size_t count) {
+    // `count` bytes, may go on a count at the line's start.
+    bool GoesOnCount(const std::uint8_t* bytes, std::size_t count) {
         const std::uint8_t lead = bytes[0];
         if (lead < 0x80) return (StartFlags(lead) & kGoesOnCount) != 0;
         if (m_encoding == TextEncoding::Utf8) {

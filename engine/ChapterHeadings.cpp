@@ -22,29 +22,63 @@ constexpr std::size_t kLongestHeading = 40;  // characters
 
 // The pieces of the built-in rules. The rules say only what a heading looks
 // like; its length and the value of its number are checked after a match.
+// Numerals take the traditional forms and ○ (U+25CB), which traditional
+// editions write for zero: 第一○回, 第貳章, 第一萬章.
 constexpr std::string_view kNumeral =
-    "(?:[0-9０-９]+|[〇零一二两三四五六七八九十百千万壹贰叁肆伍陆柒捌玖拾佰仟]+)";
-// What may end a volume's unit or a keyword: a closing bracket only where an
-// opening one began the line.
-constexpr std::string_view kSeparator = R"((?:[ \t\x{3000}：:、]|(?(open)[】」』〗]|(*FAIL))))";
+    "(?:[0-9０-９]+|[〇○零一二两兩三四五六七八九十百千万萬壹贰貳叁參肆伍陆陸柒捌玖拾佰仟]+)";
+// White space that may stand inside 第 N 章.
+constexpr std::string_view kInnerSpace = "[ \\t\\x{3000}]*";
+// What may follow a heading's number and unit, or its keyword, before a
+// title: white space or a colon, comma or full stop of a list.
+constexpr std::string_view kSeparator = "[ \\t\\x{3000}：:、．.]";
+// A closing bracket, only where an opening one began the line.
+constexpr std::string_view kClosing = "(?(open)[】」』〗]|(*FAIL))";
+// A title run straight on from the number holds no sentence punctuation:
+// 第三节比赛结束的时候，… is prose.
+constexpr std::string_view kPlainTitle = "[^。，！？；…]*";
+constexpr std::string_view kShortPlainTitle = "[^。，！？；…]{0,15}";
 constexpr std::string_view kRoman =
     "(?=[mdclxvi])m{0,4}(?:cm|cd|d?c{0,3})(?:xc|xl|l?x{0,3})(?:ix|iv|v?i{0,3})";
 
+// The end of a line after a chapter's unit: nothing, a separator and
+// anything, or a title without sentence punctuation.
+std::string ChapterTail() {
+    return "(?:" + std::string(kSeparator) + ".*|" + std::string(kPlainTitle) + ")$";
+}
+
+// The end of a line after a volume's unit or a keyword: nothing, a
+// separator and anything, or the closing bracket and a title without
+// sentence punctuation (【尾声】冤家下得忒薄幸，… is verse).
+std::string KeywordTail() {
+    return "(?:" + std::string(kSeparator) + ".*|" + std::string(kClosing) +
+           std::string(kPlainTitle) + ")?$";
+}
+
 std::string BuiltInRules() {
     const std::string numeral(kNumeral);
-    const std::string separator(kSeparator);
+    const std::string space(kInnerSpace);
     const std::string lead = R"(^[ \t\x{3000}]{0,4}(?:(?<open>[【「『〖])|#+[ \t\x{3000}]*)?)";
     // 第一回合, 第一回来, 第一节课 are not chapters.
+    const std::string units = "(?:[章话話篇]|回(?![合来來事去])|节(?!课)|節(?!課))";
     const std::string chapter =
-        "第(?<chapter>" + numeral + ")(?:[章话篇]|回(?![合来事去])|节(?!课)).*$";
+        "第" + space + "(?<chapter>" + numeral + ")" + space + units + ChapterTail();
+    // 二十四章, 12回: a count and its unit alone; 三章节, 十回合 are not,
+    // and a title run straight on is short, since prose begins so too
+    // (一回头…).
+    const std::string bare = "(?<bare>" + numeral +
+                             ")(?:章(?![节節程])|回(?![合来來事去]))(?:" + std::string(kSeparator) +
+                             ".*|" + std::string(kShortPlainTitle) + ")$";
     // 第一部分, 第一集合 are not volumes.
-    const std::string volume = "第(?<volume>" + numeral + ")[卷部集册](?:" + separator + ".*)?$";
+    const std::string volume =
+        "第" + space + "(?<volume>" + numeral + ")" + space + "[卷部集册冊]" + KeywordTail();
     const std::string keyword =
-        "(?<keyword>序章|序言|序|楔子|引子|前言|正文|尾声|后记|终章|大结局|番外篇?(?:" + numeral +
-        ")?|完本感言|上架感言|卷末感言)(?:" + separator + ".*)?$";
+        "(?<keyword>序章|序言|序|楔子|引子|前言|正文|尾声|尾聲|后记|後記|终章|終章|大结局|"
+        "大結局|番外篇?(?:" +
+        numeral + ")?|完本感言|上架感言|卷末感言)" + KeywordTail();
     const std::string english = "(?i)(?:chapter|ch\\.)[ \t]*(?:(?<arabic>[0-9]+)|(?<roman>" +
-                                std::string(kRoman) + "))(?:(?:[.\\-–—]|" + separator + ").*)?$";
-    return lead + "(?:" + chapter + "|" + volume + "|" + keyword + "|" + english + ")";
+                                std::string(kRoman) + "))(?:(?:[.\\-–—]|" +
+                                std::string(kSeparator) + "|" + std::string(kClosing) + ").*)?$";
+    return lead + "(?:" + chapter + "|" + bare + "|" + volume + "|" + keyword + "|" + english + ")";
 }
 
 PCRE2_SPTR Bytes(std::string_view text) {
@@ -150,8 +184,24 @@ std::size_t CharacterCount(std::string_view text) {
     return count;
 }
 
+std::string_view WithoutLeadingWhiteSpace(std::string_view line) {
+    while (!line.empty()) {
+        if (line.front() == ' ' || line.front() == '\t') {
+            line.remove_prefix(1);
+        } else if (line.starts_with(kIdeographicSpace)) {
+            line.remove_prefix(kIdeographicSpace.size());
+        } else {
+            break;
+        }
+    }
+    return line;
+}
+
+// The limit counts from the first character after the indent, so that an
+// indented heading is as long as the same heading flush left.
 bool WithinHeadingLength(std::string_view line) {
-    return CharacterCount(WithoutTrailingWhiteSpace(line)) <= kLongestHeading;
+    return CharacterCount(WithoutLeadingWhiteSpace(WithoutTrailingWhiteSpace(line))) <=
+           kLongestHeading;
 }
 
 std::optional<HeadingMatch> Numbered(HeadingKind kind, std::optional<std::uint64_t> number) {
@@ -201,12 +251,13 @@ struct NumeralSymbol {
 };
 
 constexpr NumeralSymbol kNumeralSymbols[] = {
-    {"〇", 0, 0},    {"零", 0, 0},    {"一", 1, 0},     {"二", 2, 0},   {"两", 2, 0},
-    {"三", 3, 0},    {"四", 4, 0},    {"五", 5, 0},     {"六", 6, 0},   {"七", 7, 0},
-    {"八", 8, 0},    {"九", 9, 0},    {"壹", 1, 0},     {"贰", 2, 0},   {"叁", 3, 0},
-    {"肆", 4, 0},    {"伍", 5, 0},    {"陆", 6, 0},     {"柒", 7, 0},   {"捌", 8, 0},
-    {"玖", 9, 0},    {"十", 0, 10},   {"拾", 0, 10},    {"百", 0, 100}, {"佰", 0, 100},
-    {"千", 0, 1000}, {"仟", 0, 1000}, {"万", 0, 10000},
+    {"〇", 0, 0},    {"○", 0, 0},     {"零", 0, 0},     {"一", 1, 0},     {"二", 2, 0},
+    {"两", 2, 0},    {"兩", 2, 0},    {"三", 3, 0},     {"四", 4, 0},     {"五", 5, 0},
+    {"六", 6, 0},    {"七", 7, 0},    {"八", 8, 0},     {"九", 9, 0},     {"壹", 1, 0},
+    {"贰", 2, 0},    {"貳", 2, 0},    {"叁", 3, 0},     {"參", 3, 0},     {"肆", 4, 0},
+    {"伍", 5, 0},    {"陆", 6, 0},    {"陸", 6, 0},     {"柒", 7, 0},     {"捌", 8, 0},
+    {"玖", 9, 0},    {"十", 0, 10},   {"拾", 0, 10},    {"百", 0, 100},   {"佰", 0, 100},
+    {"千", 0, 1000}, {"仟", 0, 1000}, {"万", 0, 10000}, {"萬", 0, 10000},
 };
 constexpr std::uint64_t kTenThousand = 10000;
 
@@ -394,6 +445,9 @@ LineMatch HeadingPattern::MatchBuiltIn(std::string_view line) const {
     if (const auto number = Group(line, "chapter")) {
         return {Numbered(HeadingKind::Chapter, NumeralValue(*number))};
     }
+    if (const auto number = Group(line, "bare")) {
+        return {Numbered(HeadingKind::Chapter, NumeralValue(*number))};
+    }
     if (const auto number = Group(line, "volume")) {
         return {Numbered(HeadingKind::Volume, NumeralValue(*number))};
     }
@@ -403,7 +457,18 @@ LineMatch HeadingPattern::MatchBuiltIn(std::string_view line) const {
     if (const auto number = Group(line, "roman")) {
         return {HeadingMatch{HeadingKind::Chapter, RomanValue(*number)}};
     }
+    if (IsBracketedAlone(line, Group(line, "keyword"))) return {};
     return {HeadingMatch{HeadingKind::Keyword, std::nullopt}};
+}
+
+bool HeadingPattern::IsBracketedAlone(std::string_view line,
+                                      std::optional<std::string_view> keyword) const {
+    // 〖正文〗 marks where the text begins in a book's front matter; 正文 on a
+    // line of its own without a bracket is still taken, as books write it.
+    if (!keyword || *keyword != "正文" || !Group(line, "open")) return false;
+    const std::size_t after =
+        static_cast<std::size_t>(keyword->data() - line.data()) + keyword->size();
+    return WithoutTrailingWhiteSpace(line.substr(after)).size() <= 3;  // a closing bracket
 }
 
 HeadingPattern::Found HeadingPattern::Find(std::string_view line) const {

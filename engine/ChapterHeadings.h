@@ -49,10 +49,14 @@ struct LinesMatch {
 // holds, so one pattern serves one thread at a time.
 class HeadingPattern {
 public:
-    // The built-in rules: a line of at most 40 characters (trailing white
-    // space not counted) that is, after up to four spaces, tabs or U+3000
-    // and an optional opening bracket 【「『〖 or #'s, a 第N章 or 第N卷 form,
-    // a keyword such as 楔子 or 番外, or "Chapter N".
+    // The built-in rules: a line of at most 40 characters (its indent and
+    // trailing white space not counted) that is, after up to four spaces,
+    // tabs or U+3000 and an optional opening bracket 【「『〖 or #'s, a 第N章
+    // or 第N卷 form (traditional ones too, spaces allowed around N), a count
+    // with 章 or 回 alone (二十四章), a keyword such as 楔子 or 番外, or
+    // "Chapter N"; after its number or keyword a heading ends, goes on
+    // after a separator, or runs straight into a title without sentence
+    // punctuation.
     static HeadingPattern BuiltIn();
     // A user's pattern, PCRE2 syntax in UTF mode, found anywhere in a line
     // unless it anchors itself; or the error "MESSAGE at offset N". \s, \w,
@@ -96,6 +100,8 @@ private:
     HeadingPattern(pcre2_real_code_8* code, bool builtIn);
     // The built-in rules' match, whatever the line's length.
     LineMatch MatchBuiltIn(std::string_view line) const;
+    // Whether a matched keyword is 正文 alone in brackets, which is no heading.
+    bool IsBracketedAlone(std::string_view line, std::optional<std::string_view> keyword) const;
     // Whether the pattern matches `line`, leaving the groups in m_matchData;
     // or that PCRE2 gave up.
     enum class Found { Yes, No, LimitReached };
@@ -113,11 +119,11 @@ private:
     std::unique_ptr<pcre2_real_match_data_8, MatchDataFree> m_acrossLinesMatch;
 };
 
-// The number that Chinese numerals write: 〇零一二两三四五六七八九十百千万 and
-// the capital forms 壹贰叁肆伍陆柒捌玖拾佰仟, as 十二 = 12, 一百零五 = 105,
-// 两千零一十 = 2010, 一百五 = 150, 一〇五 = 105 (digit by digit), 十万 =
-// 100000; or Arabic or full-width digits. Nothing for anything else, for a
-// numeral that is not well formed, and for a number beyond 64 bits.
+// The number that Chinese numerals write: 〇○零一二两三四五六七八九十百千万,
+// the capital forms 壹贰叁肆伍陆柒捌玖拾佰仟 and the traditional 兩貳參陸萬, as 十二 = 12, 一百零五
+// = 105, 两千零一十 = 2010, 一百五 = 150, 一〇五 = 105 (digit by digit), 十万 = 100000; or Arabic
+// or full-width digits. Nothing for anything else, for a numeral that is not well formed, and for a
+// number beyond 64 bits.
 std::optional<std::uint64_t> NumeralValue(std::string_view utf8);
 
 }  // namespace quillan

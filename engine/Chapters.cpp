@@ -6,6 +6,7 @@
 #include <chrono>
 #include <cstring>
 #include <memory>
+#include <utility>
 
 #include "LineEnds.h"
 #include "TextConverter.h"
@@ -28,33 +29,71 @@ bool IsWhite(char32_t c) {
 // The characters a built-in heading begins with, after white space and an
 // opening bracket or '#': 第, the first characters of the keywords, and
 // the C or c of "Chapter" and "Ch.".
-constexpr char32_t kHeadingFirsts[] = {U'第', U'序', U'楔', U'引', U'前', U'正', U'尾', U'后',
-                                       U'终', U'大', U'番', U'完', U'上', U'卷', U'C',  U'c'};
+constexpr char32_t kHeadingFirsts[] = {U'第', U'序', U'楔', U'引', U'前', U'正',
+                                       U'尾', U'后', U'後', U'终', U'終', U'大',
+                                       U'番', U'完', U'上', U'卷', U'C',  U'c'};
 constexpr char32_t kOpeningMarks[] = {U'【', U'「', U'『', U'〖', U'#'};
+// The characters of a count that a heading may begin with, 二十四章 or
+// 12回: such a line is a heading only if 章 or 回 follows the count.
+constexpr char32_t kNumeralCharacters[] = {
+    U'0',  U'1',  U'2',  U'3',  U'4',  U'5',  U'6',  U'7',  U'8',  U'9',  U'０',
+    U'１', U'２', U'３', U'４', U'５', U'６', U'７', U'８', U'９', U'〇', U'○',
+    U'零', U'一', U'二', U'两', U'兩', U'三', U'四', U'五', U'六', U'七', U'八',
+    U'九', U'十', U'百', U'千', U'万', U'萬', U'壹', U'贰', U'貳', U'叁', U'參',
+    U'肆', U'伍', U'陆', U'陸', U'柒', U'捌', U'玖', U'拾', U'佰', U'仟'};
+
+template <std::size_t N>
+bool IsOneOf(char32_t c, const char32_t (&set)[N]) {
+    return std::find(std::begin(set), std::end(set), c) != std::end(set);
+}
 
 bool MayBeginHeading(char32_t c) {
-    return std::find(std::begin(kHeadingFirsts), std::end(kHeadingFirsts), c) !=
-           std::end(kHeadingFirsts);
+    return IsOneOf(c, kHeadingFirsts);
 }
 
 bool IsOpeningMark(char32_t c) {
-    return std::find(std::begin(kOpeningMarks), std::end(kOpeningMarks), c) !=
-           std::end(kOpeningMarks);
+    return IsOneOf(c, kOpeningMarks);
 }
 
-// Whether a line that begins with `c` needs a closer look from the built-in
-// rules: it may be blank or a heading. Most lines begin with none of these
-// characters, so the answer for the basic plane is kept in a table.
-bool MattersAtLineStart(char32_t c) {
-    static const std::vector<bool> kMatters = [] {
-        std::vector<bool> matters(0x10000);
+// What the built-in rules make of a character at a line's start, as bits.
+enum StartFlag : std::uint8_t {
+    // The line may be blank or a heading: it needs a closer look.
+    kMatters = 1,
+    // A count (二十四章): the line needs a closer look only where the count
+    // goes on or 章 or 回 follows.
+    kBeginsCount = 2,
+    // A character of a count, or 章 or 回 after it.
+    kGoesOnCount = 4,
+};
+
+// The flags of `c`. Most lines begin with none of these characters, so the
+// answers for the basic plane are kept in a table.
+std::uint8_t StartFlags(char32_t c) {
+    static const std::vector<std::uint8_t> kFlags = [] {
+        std::vector<std::uint8_t> flags(0x10000);
         // The few characters that matter, rather than every character asked.
-        for (const char32_t mark : kOpeningMarks) matters[mark] = true;
-        for (const char32_t white : kWhites) matters[white] = true;
-        for (const char32_t first : kHeadingFirsts) matters[first] = true;
-        return matters;
+        for (const char32_t mark : kOpeningMarks) flags[mark] = kMatters;
+        for (const char32_t white : kWhites) flags[white] = kMatters;
+        for (const char32_t first : kHeadingFirsts) flags[first] = kMatters;
+        for (const char32_t digit : kNumeralCharacters) flags[digit] = kBeginsCount | kGoesOnCount;
+        flags[U'章'] = flags[U'回'] = kGoesOnCount;
+        return flags;
     }();
-    return c < kMatters.size() && kMatters[c];
+    return c < kFlags.size() ? kFlags[c] : 0;
+}
+
+// Whether a line that begins with `c` needs a closer look, a count's first
+// character included: asked of nearly every line, so kept in bits, small
+// enough to stay in the processor's nearest cache.
+bool NotPlainAtStart(char32_t c) {
+    static const std::vector<bool> kNotPlain = [] {
+        std::vector<bool> notPlain(0x10000);
+        for (char32_t each = 0; each < notPlain.size(); ++each) {
+            notPlain[each] = (StartFlags(each) & (kMatters | kBeginsCount)) != 0;
+        }
+        return notPlain;
+    }();
+    return c < kNotPlain.size() && kNotPlain[c];
 }
 
 // The LFs of a block of a byte encoding, marked 64 bytes to a word before
@@ -239,6 +278,22 @@ std::string TrimWhite(std::string_view utf8) {
     return std::string(utf8.substr(from, lastKept - from));
 }
 
+// UTF-8 text without any of its white space, for comparing headings that
+// books space differently.
+std::string WithoutWhite(std::string_view utf8) {
+    const auto* begin = reinterpret_cast<const std::uint8_t*>(utf8.data());
+    std::string kept;
+    kept.reserve(utf8.size());
+    for (std::size_t at = 0; at < utf8.size();) {
+        const Character character = CharacterAt(TextEncoding::Utf8, begin + at, utf8.size() - at);
+        if (!IsWhite(CodePoints::DecodeUtf8(begin + at, character.length))) {
+            kept.append(utf8.substr(at, character.length));
+        }
+        at += character.length;
+    }
+    return kept;
+}
+
 // The bytes of one character of up to three bytes, found at a place by one
 // load of four bytes.
 class BytesOfCharacter {
@@ -278,42 +333,98 @@ std::string_view IdeographicSpaceIn(TextEncoding encoding) {
     return {};
 }
 
-// For GB18030 and Big5: whether a line that begins with two given bytes
-// needs a closer look, as MattersAtLineStart says of their character; asked
-// once for each pair met and kept in bits, so that the answers stay in the
-// processor's nearest cache. A pair that is no whole character does.
+// For GB18030 and Big5: the StartFlags of the character of two given
+// bytes, asked once for each pair met and kept in bits, so that the answers
+// stay in the processor's nearest cache. A pair that is no whole character
+// matters.
 class TwoByteStarts {
 public:
+    // Whether a line that begins with the pair needs a closer look, a count
+    // included.
     bool Matters(CodePoints& codePoints, TextEncoding encoding, const std::uint8_t* bytes) {
-        const std::size_t key = static_cast<std::size_t>(bytes[0]) << 8 | bytes[1];
-        const std::uint64_t bit = std::uint64_t{1} << (key % 64);
-        if ((m_known[key / 64] & bit) == 0) {
-            const Character character = CharacterAt(encoding, bytes, 2);
-            const bool matters = character.length != 2 || !character.valid ||
-                                 MattersAtLineStart(codePoints.At(bytes, character));
-            m_known[key / 64] |= bit;
-            if (matters) m_matters[key / 64] |= bit;
-        }
-        return (m_matters[key / 64] & bit) != 0;
+        const Key key = Known(codePoints, encoding, bytes);
+        return (m_notPlain[key.word] & key.bit) != 0;
+    }
+    bool Has(CodePoints& codePoints, TextEncoding encoding, const std::uint8_t* bytes,
+             StartFlag flag) {
+        const Key key = Known(codePoints, encoding, bytes);
+        const auto& bits = flag == kBeginsCount ? m_beginsCount : m_goesOnCount;
+        return (bits[key.word] & key.bit) != 0;
     }
 
 private:
+    struct Key {
+        std::size_t word;
+        std::uint64_t bit;
+    };
+    Key Known(CodePoints& codePoints, TextEncoding encoding, const std::uint8_t* bytes) {
+        const std::size_t pair = static_cast<std::size_t>(bytes[0]) << 8 | bytes[1];
+        const Key key{pair / 64, std::uint64_t{1} << (pair % 64)};
+        if ((m_known[key.word] & key.bit) == 0) {
+            const Character character = CharacterAt(encoding, bytes, 2);
+            const bool whole = character.length == 2 && character.valid;
+            const std::uint8_t flags = whole ? StartFlags(codePoints.At(bytes, character)) : 0;
+            m_known[key.word] |= key.bit;
+            if (!whole || flags & (kMatters | kBeginsCount)) m_notPlain[key.word] |= key.bit;
+            if (flags & kBeginsCount) m_beginsCount[key.word] |= key.bit;
+            if (flags & kGoesOnCount) m_goesOnCount[key.word] |= key.bit;
+        }
+        return key;
+    }
+
     std::array<std::uint64_t, 1024> m_known{};
-    std::array<std::uint64_t, 1024> m_matters{};
+    std::array<std::uint64_t, 1024> m_notPlain{};
+    std::array<std::uint64_t, 1024> m_beginsCount{};
+    std::array<std::uint64_t, 1024> m_goesOnCount{};
 };
 
+// The headings after a table of contents that tell whether its last entry
+// is the book's first heading.
+constexpr std::size_t kTableLookAhead = 2;
+
+bool SameHeadingText(const Heading& a, const Heading& b) {
+    return WithoutWhite(a.text) == WithoutWhite(b.text);
+}
+
+// Whether the last entry of the table [first, last] is one of its entries
+// rather than the book's first heading: the headings just after the table
+// say again what an entry says, so the text it lists begins there (after a
+// blurb, say), unless the last entry itself says again what an entry before
+// it says, as the first chapter right after its table does.
+bool LastEntryIsListed(const std::vector<Heading>& headings, std::size_t first, std::size_t last) {
+    for (std::size_t entry = first; entry < last; ++entry) {
+        if (SameHeadingText(headings[entry], headings[last])) return false;
+    }
+    const std::size_t end = std::min(headings.size(), last + 1 + kTableLookAhead);
+    for (std::size_t after = last + 1; after < end; ++after) {
+        for (std::size_t entry = first; entry <= last; ++entry) {
+            if (SameHeadingText(headings[entry], headings[after])) return true;
+        }
+    }
+    return false;
+}
+
+// The end of the run of headings, with only blank lines between them, that
+// begins at `first`.
+std::size_t RunEnd(const std::vector<Heading>& headings, std::size_t first) {
+    std::size_t last = first;
+    while (last + 1 < headings.size() && headings[last + 1].followsHeadingClosely) ++last;
+    return last;
+}
+
 // Three or more headings with only blank lines between them are a table
-// of contents. Its last line is a real heading when text follows it, with
+// of contents, whatever their kinds. Its last line is a real heading when
+// text follows it and the text it lists does not begin just after it, with
 // the volume heading just before it: a book's first chapter often comes
 // right after the table, with only blank lines between.
 // The runs looked at are those that begin in [from, to).
 void MarkContents(std::vector<Heading>& headings, std::size_t from, std::size_t to,
                   bool textAfterLast) {
     for (std::size_t first = from; first < to;) {
-        std::size_t last = first;
-        while (last + 1 < headings.size() && headings[last + 1].followsHeadingClosely) ++last;
+        const std::size_t last = RunEnd(headings, first);
         if (last - first + 1 >= 3) {
-            const bool lastIsReal = last + 1 < headings.size() || textAfterLast;
+            const bool lastIsReal = (last + 1 < headings.size() || textAfterLast) &&
+                                    !LastEntryIsListed(headings, first, last);
             for (std::size_t index = first; index < last; ++index) headings[index].contents = true;
             headings[last].contents = !lastIsReal;
             // So is the volume heading that the first chapter follows.
@@ -323,6 +434,17 @@ void MarkContents(std::vector<Heading>& headings, std::size_t from, std::size_t 
         }
         first = last + 1;
     }
+}
+
+// The first heading of a table of contents from `from` on that waits for
+// the headings after it, or the count of headings.
+std::size_t FirstUndecidedTable(const std::vector<Heading>& headings, std::size_t from) {
+    for (std::size_t first = from; first < headings.size();) {
+        const std::size_t last = RunEnd(headings, first);
+        if (last - first + 1 >= 3 && headings.size() - (last + 1) < kTableLookAhead) return first;
+        first = last + 1;
+    }
+    return headings.size();
 }
 
 // A volume heading and the chapter heading right after it begin one piece.
@@ -413,6 +535,8 @@ public:
             while (open > 0 && m_book.headings[open - 1].followsHeadingClosely) --open;
             if (open > 0) --open;
         }
+        // A table waits for the headings after it.
+        open = std::min(open, FirstUndecidedTable(m_book.headings, m_nSettled));
         SettleHeadings(open, true);
         return open < m_book.headings.size() ? m_book.headings[open].offset : m_nLineStart;
     }
@@ -580,9 +704,42 @@ private:
     // follows, is neither white nor one that a heading may begin with.
     bool BeginsPlainly(const std::uint8_t* bytes, std::size_t count) {
         const std::uint8_t lead = bytes[0];
-        if (lead < 0x80) return lead != kLineFeed && !MattersAtLineStart(lead);
-        if (m_encoding == TextEncoding::Utf8) return !MattersAtLineStart(FirstOfUtf8(bytes, count));
-        return !m_twoByteStarts.Matters(m_codePoints, m_encoding, bytes);
+        if (lead < 0x80) {
+            return lead != kLineFeed && (!NotPlainAtStart(lead) || CountEndsAtOnce(bytes, count));
+        }
+        if (m_encoding == TextEncoding::Utf8) {
+            return !NotPlainAtStart(FirstOfUtf8(bytes, count)) || CountEndsAtOnce(bytes, count);
+        }
+        return !m_twoByteStarts.Matters(m_codePoints, m_encoding, bytes) ||
+               CountEndsAtOnce(bytes, count);
+    }
+
+    // Whether a line that needs a closer look by its first character is
+    // plain text all the same: the character begins a count, and no more of
+    // a count follows it. Kept out of line, as few lines get here.
+    [[gnu::noinline]] bool CountEndsAtOnce(const std::uint8_t* bytes, std::size_t count) {
+        std::size_t length = 2;
+        if (bytes[0] < 0x80 || m_encoding == TextEncoding::Utf8) {
+            const char32_t c = bytes[0] < 0x80 ? bytes[0] : FirstOfUtf8(bytes, count);
+            if ((StartFlags(c) & (kMatters | kBeginsCount)) != kBeginsCount) return false;
+            length = bytes[0] < 0x80 ? 1 : bytes[0] >= 0xE0 ? 3 : 2;
+        } else if (!m_twoByteStarts.Has(m_codePoints, m_encoding, bytes, kBeginsCount)) {
+            return false;
+        }
+        return count > length && !GoesOnCount(bytes + length, count - length);
+    }
+
+    // Whether the character at `bytes`, in a line followed by its LF within
+    // `count` bytes, may go on a count at the line's start.
+    bool GoesOnCount(const std::uint8_t* bytes, std::size_t count) {
+        const std::uint8_t lead = bytes[0];
+        if (lead < 0x80) return (StartFlags(lead) & kGoesOnCount) != 0;
+        if (m_encoding == TextEncoding::Utf8) {
+            return (StartFlags(FirstOfUtf8(bytes, count)) & kGoesOnCount) != 0;
+        }
+        // The LF that ends the line lies within `count`, so a character of
+        // two bytes that begins here is read whole or is no character.
+        return count < 2 || m_twoByteStarts.Has(m_codePoints, m_encoding, bytes, kGoesOnCount);
     }
 
     // The bytes of the first four characters of [bytes, bytes + count) that
@@ -653,10 +810,24 @@ private:
             blank = false;
             if (white > 4) return;
             if (IsOpeningMark(c)) continue;
-            mayBeHeading = MayBeginHeading(c);
+            mayBeHeading =
+                MayBeginHeading(c) || ((StartFlags(c) & kBeginsCount) != 0 && CountUnitFollows(at));
             return;
         }
         if (m_truncated) blank = false;
+    }
+
+    // Whether the characters of the line from `at` are more of a count and
+    // then 章 or 回; most lines that begin with a numeral go on otherwise.
+    bool CountUnitFollows(std::size_t at) {
+        const auto* bytes = reinterpret_cast<const std::uint8_t*>(m_line.data());
+        while (at < m_line.size()) {
+            const Character character = CharacterAt(m_encoding, bytes + at, m_line.size() - at);
+            const char32_t c = m_codePoints.At(bytes + at, character);
+            at += character.length;
+            if ((StartFlags(c) & kBeginsCount) == 0) return (StartFlags(c) & kGoesOnCount) != 0;
+        }
+        return false;
     }
 
     std::string LineInUtf8() {
@@ -703,6 +874,8 @@ private:
             m_textSinceHeading = true;
             return;
         }
+        // The heading written twice, as downloaders do, is one heading.
+        if (RepeatsLastHeading(line)) return;
         Heading heading;
         heading.offset = m_nLineStart;
         heading.line = m_nLine;
@@ -713,6 +886,13 @@ private:
         if (m_book.headings.empty()) m_book.frontMatter = m_textSinceHeading;
         m_book.headings.push_back(std::move(heading));
         m_textSinceHeading = false;
+    }
+
+    // Whether `line` says again what the heading before it says, only blank
+    // lines between them.
+    bool RepeatsLastHeading(std::string_view line) const {
+        return !m_book.headings.empty() && !m_textSinceHeading &&
+               WithoutWhite(line) == WithoutWhite(m_book.headings.back().text);
     }
 
     const TextEncoding m_encoding;
@@ -827,6 +1007,34 @@ bool EveryLineIsAHeading(const BookChapters& book) {
            headings.back().contents;
 }
 
+namespace {
+
+// A text shorter than this in few pieces is no surprise.
+constexpr std::uint64_t kLopsidedFrom = 100000;  // bytes
+
+// The heading by which more than half of a book lies before its first
+// heading or in one chapter, with what it says of it; nothing when the
+// chapters share the book more evenly, or there are none.
+std::optional<std::pair<const Heading*, const char*>> Lopsided(const BookChapters& book) {
+    if (book.starts.empty() || book.textLength < kLopsidedFrom) return std::nullopt;
+    const auto half = [&](std::uint64_t length) { return length > book.textLength / 2; };
+    const Heading& first = book.headings[book.starts.front().heading];
+    if (half(book.starts.front().offset)) {
+        return std::pair{&first, "more than half of the book comes before this first heading"};
+    }
+    for (std::size_t start = 0; start < book.starts.size(); ++start) {
+        const std::uint64_t end =
+            start + 1 < book.starts.size() ? book.starts[start + 1].offset : book.textLength;
+        if (half(end - book.starts[start].offset)) {
+            return std::pair{&book.headings[book.starts[start].heading],
+                             "more than half of the book is in this chapter"};
+        }
+    }
+    return std::nullopt;
+}
+
+}  // namespace
+
 std::vector<std::string> ChapterWarnings(const BookChapters& book) {
     struct Numbered {
         std::uint64_t line;
@@ -874,6 +1082,12 @@ std::vector<std::string> ChapterWarnings(const BookChapters& book) {
         ": the heading pattern reached a limit of PCRE2 on this line, and took it for no heading";
     for (const NotedLine& line : book.limitReached) {
         warnings.push_back({line.line, line.text + std::string(kGaveUp)});
+    }
+    if (const auto lopsided = Lopsided(book)) {
+        const auto [heading, what] = *lopsided;
+        warnings.push_back({heading->line, heading->text + ": " + what +
+                                               "; see the headings found with --list-chapters, "
+                                               "or give a pattern with --heading=REGEX"});
     }
     std::stable_sort(warnings.begin(), warnings.end(),
                      [](const Numbered& a, const Numbered& b) { return a.line < b.line; });

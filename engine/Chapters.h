@@ -127,8 +127,9 @@ private:
 bool EveryLineIsAHeading(const BookChapters& book);
 
 // The headings whose numbers run backwards, repeat or skip, the lines
-// rejected for their length, and those the pattern gave up on, as texts
-// with line numbers, in line order.
+// rejected for their length, those the pattern gave up on, and the heading
+// before which, or after which in one chapter, more than half of a book of
+// some size lies, as texts with line numbers, in line order.
 std::vector<std::string> ChapterWarnings(const BookChapters& book);
 
 // What a piece is named after: the heading of the chapter it starts in (the

@@ -83,7 +83,59 @@ const HeadingCase kHeadings[] = {
     {"chapter iv - Return", kChapter, 4, "chapter iv - Return"},
     {"CHAPTER XL—Home", kChapter, 40, "CHAPTER XL—Home"},
     {"Chapter 7.", kChapter, 7, "Chapter 7"},
+    // Zero written 〇, ○ or 零; traditional units, numerals and keywords.
+    {"第一○回 宴桃园", kChapter, 10, "第一○回 宴桃园"},
+    {"第二○回", kChapter, 20, "第二○回"},
+    {"第一○○回 终", kChapter, 100, "第一○○回 终"},
+    {"第一百零一章", kChapter, 101, "第一百零一章"},
+    {"第一節 開始", kChapter, 1, "第一節 開始"},
+    {"第二話", kChapter, 2, "第二話"},
+    {"第一冊", kVolume, 1, "第一冊"},
+    {"第貳章", kChapter, 2, "第貳章"},
+    {"第參章 山", kChapter, 3, "第參章 山"},
+    {"第陸章", kChapter, 6, "第陸章"},
+    {"第兩百章", kChapter, 200, "第兩百章"},
+    {"第壹萬章", kChapter, 10000, "第壹萬章"},
+    {"第一萬章", kChapter, 10000, "第一萬章"},
+    {"後記", kKeyword, kNone, "後記"},
+    {"尾聲 再會", kKeyword, kNone, "尾聲 再會"},
+    {"終章", kKeyword, kNone, "終章"},
+    {"大結局", kKeyword, kNone, "大結局"},
+    // Spaces inside, and a count with its unit but no 第.
+    {"第 1 章", kChapter, 1, "第 1 章"},
+    {"第 十二 章 风起", kChapter, 12, "第 十二 章 风起"},
+    {"第\u3000三\u3000卷", kVolume, 3, "第\u3000三\u3000卷"},
+    {"二十四章", kChapter, 24, "二十四章"},
+    {"12章 风起", kChapter, 12, "12章 风起"},
+    {"　　一百零八回：英雄排座次", kChapter, 108, "一百零八回：英雄排座次"},
+    {"五章风起", kChapter, 5, "五章风起"},
+    // After the number: a separator, or a title run on without sentence
+    // punctuation.
+    {"第一章．风起", kChapter, 1, "第一章．风起"},
+    {"第一章.风起", kChapter, 1, "第一章.风起"},
+    {"第三节 比赛结束的时候，他笑了", kChapter, 3, "第三节 比赛结束的时候，他笑了"},
+    {"【尾声】", kKeyword, kNone, "【尾声】"},
+    {"【尾声】再会", kKeyword, kNone, "【尾声】再会"},
+    {"正文", kKeyword, kNone, "正文"},
+    {"〖正文〗第一章", kKeyword, kNone, "〖正文〗第一章"},
     // Not headings.
+    {"第三节比赛结束的时候，他投进了最后一个球。", kNone, kNone, ""},
+    {"第一章写完了。", kNone, kNone, ""},
+    {"【尾声】冤家下得忒薄幸，割舍的将人孤另。", kNone, kNone, ""},
+    {"〖正文〗", kNone, kNone, ""},
+    {"【正文】　", kNone, kNone, ""},
+    {"一回生，二回熟。", kNone, kNone, ""},
+    {"三回合过后", kNone, kNone, ""},
+    {"一回要个束个一链砾世噶国有溘箧撅斧来中祷在饯中罐訾独畦也", kNone, kNone, ""},
+    {"十二章风起云涌风起云涌风起云涌风起云", kChapter, 12, "十二章风起云涌风起云涌风起云涌风起云"},
+    {"三章节", kNone, kNone, ""},
+    {"十二章程", kNone, kNone, ""},
+    {"一个人走了", kNone, kNone, ""},
+    {"2023年", kNone, kNone, ""},
+    {"第 一 次", kNone, kNone, ""},
+    {"第一節課", kNone, kNone, ""},
+    {"第一回來", kNone, kNone, ""},
+    {"第一○○○○○○○○○○○○○○○○○○○○○章", kNone, kNone, ""},
     {"第一次见面", kNone, kNone, ""},
     {"第二天早上", kNone, kNone, ""},
     {"第一节课", kNone, kNone, ""},
@@ -131,10 +183,14 @@ TEST(ChapterHeadings, ALineOfMoreThanFortyCharactersIsNoHeading) {
 
     EXPECT_TRUE(pattern.Match(forty));
     EXPECT_FALSE(pattern.RejectedOnlyForLength(forty));
-    // Trailing white space does not count; leading white space does.
+    // Neither the indent nor trailing white space counts.
     EXPECT_TRUE(pattern.Match(forty + "  \t\u3000"));
-    EXPECT_FALSE(pattern.Match(" " + forty));
-    EXPECT_TRUE(pattern.RejectedOnlyForLength(" " + forty));
+    for (const char* indent : {" ", "    ", "\u3000\u3000", "\t\u3000 \u3000"}) {
+        EXPECT_TRUE(pattern.Match(indent + forty)) << indent;
+        EXPECT_FALSE(pattern.RejectedOnlyForLength(indent + forty)) << indent;
+        EXPECT_FALSE(pattern.Match(indent + fortyOne)) << indent;
+        EXPECT_TRUE(pattern.RejectedOnlyForLength(indent + fortyOne)) << indent;
+    }
 
     EXPECT_FALSE(pattern.Match(fortyOne));
     EXPECT_TRUE(pattern.RejectedOnlyForLength(fortyOne));
@@ -252,6 +308,12 @@ TEST(ChapterHeadings, ReadsChineseAndArabicNumerals) {
         {"一万零五", 10005},
         {"九千九百九十九万九千九百九十九", 99999999},
         {"壹佰贰拾叁", 123},
+        {"一○○", 100},
+        {"二○", 20},
+        {"一百零一", 101},
+        {"貳參陸", 236},
+        {"兩萬", 20000},
+        {"壹萬零伍", 10005},
         {"仟", std::nullopt},
         {"123", 123},
         {"０７", 7},

@@ -63,7 +63,21 @@ Bytes InBig5(const Bytes& utf8) {
         {"下", "\xA4\x55"},     {"來", "\xA8\xD3"}, {"。", "\xA1\x43"}, {"他", "\xA5\x4C"},
         {"說", "\xBB\xA1"},     {"正", "\xA5\xBF"}, {"文", "\xA4\xE5"}, {"錄", "\xBF\xFD"},
         {"雲", "\xB6\xB3"},     {"宴", "\xAE\x62"}, {"桃", "\xAE\xE7"}, {"園", "\xB6\xE9"},
-        {"\u3000", "\xA1\x40"},
+        {"\u3000", "\xA1\x40"}, {"○", "\xA1\xB3"},  {"百", "\xA6\xCA"}, {"零", "\xB9\x73"},
+        {"節", "\xB8\x60"},     {"開", "\xB6\x7D"}, {"始", "\xA9\x6C"}, {"話", "\xB8\xDC"},
+        {"冊", "\xA5\x55"},     {"貳", "\xB6\x4C"}, {"參", "\xB0\xD1"}, {"陸", "\xB3\xB0"},
+        {"萬", "\xB8\x55"},     {"後", "\xAB\xE1"}, {"記", "\xB0\x4F"}, {"尾", "\xA7\xC0"},
+        {"聲", "\xC1\x6E"},     {"終", "\xB2\xD7"}, {"比", "\xA4\xF1"}, {"賽", "\xC1\xC9"},
+        {"結", "\xB5\xB2"},     {"束", "\xA7\xF4"}, {"的", "\xAA\xBA"}, {"時", "\xAE\xC9"},
+        {"候", "\xAD\xD4"},     {"，", "\xA1\x41"}, {"投", "\xA7\xEB"}, {"進", "\xB6\x69"},
+        {"最", "\xB3\xCC"},     {"個", "\xAD\xD3"}, {"球", "\xB2\x79"}, {"【", "\xA1\x69"},
+        {"】", "\xA1\x6A"},     {"冤", "\xAD\xDE"}, {"家", "\xAE\x61"}, {"得", "\xB1\x6F"},
+        {"忒", "\xCA\xD6"},     {"薄", "\xC1\xA1"}, {"幸", "\xA9\xAF"}, {"割", "\xB3\xCE"},
+        {"捨", "\xB1\xCB"},     {"將", "\xB1\x4E"}, {"人", "\xA4\x48"}, {"孤", "\xA9\x74"},
+        {"另", "\xA5\x74"},     {"生", "\xA5\xCD"}, {"熟", "\xBC\xF4"}, {"寫", "\xBC\x67"},
+        {"完", "\xA7\xB9"},     {"卷", "\xA8\xF7"}, {"長", "\xAA\xF8"}, {"：", "\xA1\x47"},
+        {"目", "\xA5\xD8"},     {"部", "\xB3\xA1"}, {"序", "\xA7\xC7"}, {"本", "\xA5\xBB"},
+        {"書", "\xAE\xD1"},
     };
     Bytes big5;
     for (std::size_t at = 0; at < utf8.size();) {
@@ -107,8 +121,9 @@ protected:
     }
     // The line numbers of the headings that a listing of `bytes` in
     // `encoding` finds, telling `observer` what it tells.
+    // (No pattern: the built-in rules.)
     std::vector<std::uint64_t> ListedLines(const Bytes& bytes, TextEncoding encoding,
-                                           const std::string& pattern,
+                                           const std::optional<std::string>& pattern,
                                            SplitObserver* observer = nullptr) {
         WriteBytes(m_source, bytes);
         SplitRequest request{m_source, L"", {{SplitMode::Chapters, 1}}};
@@ -116,7 +131,7 @@ protected:
         request.m_headingPattern = pattern;
         std::variant<BookChapters, SplitResult> chapters = ListChapters(request, observer);
         std::vector<std::uint64_t> lines;
-        EXPECT_TRUE(std::holds_alternative<BookChapters>(chapters)) << pattern;
+        EXPECT_TRUE(std::holds_alternative<BookChapters>(chapters)) << pattern.value_or("");
         if (!std::holds_alternative<BookChapters>(chapters)) return lines;
         for (const Heading& heading : std::get<BookChapters>(chapters).headings) {
             if (!heading.contents) lines.push_back(heading.line);
@@ -660,6 +675,209 @@ TEST_F(ChaptersTest, AHeadingSearchAsksWhetherToStopWithinABlock) {
         StopOnSecondAsk stop;
         EXPECT_THROW(ListChapters(request, &stop), SplitStopped) << encoded.what;
         EXPECT_EQ(stop.m_nAsked, 2) << encoded.what;
+    }
+}
+
+// The forms of headings that books write, and prose that begins like them,
+// in every encoding that has their characters; a heading flush left and
+// indented are alike up to 40 characters from the indent.
+TEST_F(ChaptersTest, FindsTheBuiltInFormsOfRealBooksInEveryEncoding) {
+    struct Line {
+        std::string text;
+        bool heading;
+        bool inBig5;  // Big5 has its characters
+    };
+    const Line kLines[] = {
+        {"第一○回 宴桃園", true, true},
+        {"第二○回", true, true},
+        {"第一○○回", true, true},
+        {"第一〇五回", true, false},
+        {"第一百零一章", true, true},
+        {"第一節 開始", true, true},
+        {"第二話", true, true},
+        {"第一冊", true, true},
+        {"第貳章", true, true},
+        {"第參章", true, true},
+        {"第陸章", true, true},
+        {"第一萬章", true, true},
+        {"後記", true, true},
+        {"尾聲", true, true},
+        {"終章", true, true},
+        {"第 1 章", true, true},
+        {"第 十二 章", true, true},
+        {"二十四章", true, true},
+        {"12章", true, true},
+        {"　　第三章" + Utf8FromWide(Repeated(L"長", 37)), true, true},
+        {"    第四章" + Utf8FromWide(Repeated(L"長", 37)), true, true},
+        {"　　第五章" + Utf8FromWide(Repeated(L"長", 38)), false, true},
+        {"第三節比賽結束的時候，他投進了最後一個球。", false, true},
+        {"【尾聲】冤家下得忒薄幸，割捨的將人孤另。", false, true},
+        {"〖正文〗", false, false},
+        {"一回生，二回熟。", false, true},
+        {"一個人", false, true},
+        {"十二", false, true},
+        {"一", false, true},
+        {"12", false, true},
+        {"回來了", false, true},
+        {"１２章", true, false},
+        {"２", false, false},
+        {"第一章寫完了。", false, true},
+    };
+    // Each line stands between lines of text, after a first line of text.
+    Bytes all = Book({"　　他說了。"});
+    Bytes big5 = all;
+    std::vector<std::uint64_t> allLines;
+    std::vector<std::uint64_t> big5Lines;
+    for (std::size_t index = 0; index < std::size(kLines); ++index) {
+        const Line& line = kLines[index];
+        const Bytes lines = Book({line.text.c_str(), "　　他說了。"});
+        if (line.heading) allLines.push_back(2 * index + 2);
+        all += lines;
+        if (!line.inBig5) continue;
+        if (line.heading) {
+            big5Lines.push_back(
+                static_cast<std::uint64_t>(std::count(big5.begin(), big5.end(), '\n')) + 1);
+        }
+        big5 += lines;
+    }
+    const EncodedBook books[] = {{"UTF-8", TextEncoding::Utf8, all},
+                                 {"GB18030", TextEncoding::Gb18030, InGb18030(all)},
+                                 {"UTF-16", TextEncoding::Utf16Le, InUtf16(all)}};
+    for (const EncodedBook& encoded : books) {
+        EXPECT_EQ(ListedLines(encoded.bytes, encoded.encoding, std::nullopt), allLines)
+            << encoded.what;
+    }
+    EXPECT_EQ(ListedLines(InBig5(big5), TextEncoding::Big5, std::nullopt), big5Lines);
+}
+
+// A heading written twice, blank lines or none between, as downloaders
+// leave it, is one heading: its chapter holds both lines. Said again after
+// text, it is a heading of its own.
+TEST_F(ChaptersTest, AHeadingRepeatedAtOnceIsOneHeading) {
+    const Bytes first = Book({"第一章 風起", "", "第一章　風起", "　　天色暗了下來。"});
+    const Bytes second = Book({"第二章 天色", "第二章 天色", "　　他說了。"});
+    const Bytes third = Book({"第三章 下來", "　　他說了。"});
+    const Bytes again = Book({"第三章 下來"});
+    const Bytes book = first + second + third + again;
+    for (const EncodedBook& encoded : InEveryEncoding(book)) {
+        EXPECT_EQ(ListedLines(encoded.bytes, encoded.encoding, std::nullopt),
+                  (std::vector<std::uint64_t>{1, 5, 8, 10}))
+            << encoded.what;
+    }
+    ASSERT_EQ(Split(book, {SplitMode::Chapters, 1}).m_nOutcome, SplitOutcome::Completed);
+    EXPECT_EQ(Pieces(), (std::vector<Bytes>{first, second, third, again}));
+}
+
+// A table of contents followed by a blurb lists the headings that begin
+// just after it: its last entry is no heading either, be it a chapter, a
+// part of an omnibus or a keyword. A table followed at once by the first
+// chapter still gives that chapter.
+TEST_F(ChaptersTest, TellsATableOfContentsByTheHeadingsThatRepeatItsEntries) {
+    const Bytes blurb = Book({"", "　　本書說了。", ""});
+    struct Case {
+        const char* what;
+        std::vector<const char*> entries;
+        std::vector<const char*> headings;  // in the text, in order
+        bool blurbAfterTable;
+        // The front matter and the table, then a piece for each chapter
+        // (a volume goes with the chapter after it, and parts that hold no
+        // chapter make no piece of their own).
+        std::size_t pieces;
+    };
+    const Case cases[] = {
+        {"chapters",
+         {"第一章 風起", "第二章 天色", "第三章 下來"},
+         {"第一章 風起", "第二章 天色", "第三章 下來"},
+         true,
+         4},
+        {"parts", {"第一部", "第二部", "第三部"}, {"第一部", "第二部", "第三部"}, true, 2},
+        {"keyword first",
+         {"序章", "第一章 風起", "第二章 天色"},
+         {"序章", "第一章 風起", "第二章 天色"},
+         true,
+         4},
+        {"spaced otherwise",
+         {"第一章　風起", "第二章  天色", "第三章 下來"},
+         {"第一章 風起", "第二章 天色", "第三章 下來"},
+         true,
+         4},
+        {"volume first",
+         {"第一章 風起", "第二章 天色", "第三章 下來"},
+         {"第一卷", "第一章 風起", "第二章 天色", "第三章 下來"},
+         true,
+         4},
+        {"chapter at once",
+         {"第一章 風起", "第二章 天色", "第三章 下來"},
+         {"第一章 風起", "第二章 天色", "第三章 下來"},
+         false,
+         4},
+    };
+    for (const Case& c : cases) {
+        Bytes book = Book({"目錄"});
+        for (const char* entry : c.entries) book += Book({entry});
+        if (c.blurbAfterTable) book += blurb;
+        std::vector<std::uint64_t> lines;
+        std::uint64_t line = std::count(book.begin(), book.end(), '\n');
+        for (const char* heading : c.headings) {
+            book += Book({heading, "　　天色暗了下來。"});
+            lines.push_back(line + 1);
+            line += 2;
+        }
+        for (const EncodedBook& encoded : InEveryEncoding(book)) {
+            EXPECT_EQ(ListedLines(encoded.bytes, encoded.encoding, std::nullopt), lines)
+                << c.what << " in " << encoded.what;
+        }
+        EmptyOut();
+        ASSERT_EQ(Split(book, {SplitMode::Chapters, 1}).m_nOutcome, SplitOutcome::Completed);
+        EXPECT_EQ(Pieces().size(), c.pieces) << c.what;
+    }
+}
+
+// When more than half of a book lies before its first heading or in one
+// chapter, the headings found are likely not the book's: a split and a
+// listing say so, and name what to do about it. A short text is left alone.
+TEST_F(ChaptersTest, SaysWhenMoreThanHalfOfABookIsBeforeItsFirstHeadingOrInOneChapter) {
+    const auto text = [](std::size_t bytes) {
+        Bytes lines;
+        while (lines.size() < bytes) lines += "　　天色暗了下來。\r\n";
+        return lines;
+    };
+    struct Case {
+        const char* what;
+        Bytes book;
+        std::optional<std::string> warned;  // the start of the warning
+    };
+    const Case cases[] = {
+        {"front matter",
+         text(150000) + Book({"第一章 風起"}) + text(10000) + Book({"第二章 天色"}) + text(10000),
+         "line 5174: 第一章 風起: more than half of the book comes before this first heading"},
+        {"one chapter",
+         Book({"第一章 風起"}) + text(10000) + Book({"第二章 天色"}) + text(150000) +
+             Book({"第三章 下來"}) + text(10000),
+         "line 347: 第二章 天色: more than half of the book is in this chapter"},
+        {"even", Book({"第一章 風起"}) + text(60000) + Book({"第二章 天色"}) + text(60000),
+         std::nullopt},
+        {"short", text(50000) + Book({"第一章 風起"}) + text(1000), std::nullopt},
+    };
+    for (const Case& c : cases) {
+        ChapterObserver listing;
+        ListedLines(c.book, TextEncoding::Utf8, std::nullopt, &listing);
+        EmptyOut();
+        ASSERT_EQ(Split(c.book, {SplitMode::Chapters, 1}).m_nOutcome, SplitOutcome::Completed);
+        for (const std::vector<std::string>& warnings :
+             {listing.m_warnings, m_observer.m_warnings}) {
+            const auto said = std::find_if(warnings.begin(), warnings.end(), [](const auto& w) {
+                return w.find("more than half") != std::string::npos;
+            });
+            if (!c.warned) {
+                EXPECT_EQ(said, warnings.end()) << c.what;
+                continue;
+            }
+            ASSERT_NE(said, warnings.end()) << c.what;
+            EXPECT_TRUE(said->starts_with(*c.warned)) << *said;
+            EXPECT_NE(said->find("--list-chapters"), std::string::npos) << *said;
+            EXPECT_NE(said->find("--heading"), std::string::npos) << *said;
+        }
     }
 }
 

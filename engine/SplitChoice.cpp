@@ -39,11 +39,12 @@ SplitRoute TextRoute(const SplitChoice& choice, SplitMode mode, const SplitPlan&
 
 // Passes of a split that finds its cuts first: one that writes, one that
 // finds the cuts (for K chapters a piece, the chapters are the cuts), one
-// that finds the chapters before cuts at a size, one that measures.
+// that finds the chapters before other cuts, and measures the text as it
+// goes, or else one that measures.
 std::uint32_t PassesFoundFirst(const SplitChoice& choice, SplitMode mode) {
     std::uint32_t passes = 2;
     if (choice.findsChapters && mode != SplitMode::Chapters) ++passes;
-    if (choice.measuresText) ++passes;
+    if (choice.measuresText && !choice.findsChapters) ++passes;
     return passes;
 }
 

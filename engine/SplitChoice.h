@@ -30,7 +30,9 @@ struct SourceFacts {
 
 struct SplitChoice {
     SplitRoute route = SplitRoute::Bytes;
-    bool measuresText = false;   // equal parts: the text is measured in a pass of its own
+    // Equal parts: the text is measured first, in a pass of its own or in
+    // the one that finds the chapters.
+    bool measuresText = false;
     bool findsChapters = false;  // the cuts fall before chapter headings
     bool converts = false;       // the pieces are written in another encoding
     // Passes over the source at most; a scan ahead that settles the pieces

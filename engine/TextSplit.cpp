@@ -117,12 +117,9 @@ SplitResult RunSizedConvertedSplit(TextReadStream& source, const SourceForm& for
     return Completed();
 }
 
-// Equal parts share the text, which a pass of its own measures. Returns
-// the notice that ends the command when the text is too short to share.
-std::optional<SplitResult> ShareText(TextReadStream& source, const SourceForm& form,
-                                     TextCutRule& rule, Progress& progress) {
-    const std::uint64_t text = MeasureText(source, !form.Stored(), progress.Listener());
-    progress.BeginNextPass();
+// Equal parts share `text` bytes of text. Returns the notice that ends the
+// command when the text is too short to share.
+std::optional<SplitResult> ShareAmongParts(std::uint64_t text, TextCutRule& rule) {
     if (text == 0) return SourceEmpty();
     rule.limit = text / rule.parts;
     if (rule.limit == 0) return NoSplitNeeded();
@@ -165,8 +162,11 @@ SplitResult RunTextSplit(TextReadStream& source, const SourceForm& form, const S
     }
     if (job.observer) job.observer->EncodingInUse(encoding);
     TextCutRule rule = TextCutRuleFor(job.plan, request, form, encoding);
-    if (job.choice.measuresText) {
-        if (auto ended = ShareText(source, form, rule, job.progress)) return *ended;
+    // The pass that finds the chapters measures the text too.
+    if (job.choice.measuresText && !job.choice.findsChapters) {
+        const std::uint64_t text = MeasureText(source, !form.Stored(), job.progress.Listener());
+        job.progress.BeginNextPass();
+        if (auto ended = ShareAmongParts(text, rule)) return *ended;
     }
     switch (job.choice.route) {
         case SplitRoute::TextNearLimit:
@@ -184,6 +184,9 @@ SplitResult RunTextSplit(TextReadStream& source, const SourceForm& form, const S
             job.Pieces());
         if (const SplitResult* ended = std::get_if<SplitResult>(&found)) return *ended;
         book = std::move(std::get<BookChapters>(found));
+        if (job.choice.measuresText) {
+            if (auto ended = ShareAmongParts(book->textLength, rule)) return *ended;
+        }
     }
     const SplitResult result =
         WriteTextPieces(source, form, book, rule, {conversion.converter.get(), job.Pieces()});

@@ -2,6 +2,7 @@
 // apart, volumes kept with their first chapter, and pieces named after them.
 #include <gtest/gtest.h>
 
+#include "FaultyFileSystem.h"
 #include "PieceName.h"
 #include "SplitRun.h"
 #include "TempFolder.h"
@@ -237,6 +238,35 @@ TEST_F(ChaptersTest, PacksWholeChaptersUpToASizeAndCutsALongOneAtLines) {
     EXPECT_EQ(m_observer.m_names[0], m_out.Prefix() + L"Story000 第一章 山雨欲来.txt");
     EXPECT_EQ(m_observer.m_names[1], m_out.Prefix() + L"Story001 第四章 长夜 (1).txt");
     EXPECT_EQ(m_observer.m_names[2], m_out.Prefix() + L"Story002 第四章 长夜 (2).txt");
+}
+
+// Equal parts of whole chapters: the pass that finds the chapters measures
+// the text too, so the book is read three times in all, not four.
+TEST_F(ChaptersTest, SharesABookAmongPartsAtChapterStartsInThreeReads) {
+    const char* const kNumbers[] = {"一", "二", "三", "四", "五", "六", "七", "八"};
+    Bytes book = Book({"风云录", ""});
+    for (const char* number : kNumbers) {
+        book += Book({(std::string("第") + number + "章 夜").c_str()});
+        for (int line = 0; line < 40; ++line) book += "　　夜很长，很长，很长。\r\n";
+    }
+    testing::FaultyFileSystem system;
+    ScopedFileSystem seam(system);
+
+    ASSERT_EQ(Split(book, {SplitMode::EqualParts, 4}).m_nOutcome, SplitOutcome::Completed);
+
+    const std::vector<Bytes> pieces = Pieces();
+    ASSERT_EQ(pieces.size(), 4u);
+    Bytes joined;
+    for (std::size_t index = 0; index < pieces.size(); ++index) {
+        if (index > 0) {
+            EXPECT_TRUE(pieces[index].starts_with("第")) << index;
+        }
+        joined += pieces[index];
+    }
+    EXPECT_EQ(joined, book);
+    // Written pieces are not read back: every byte read is the source's.
+    EXPECT_LE(system.BytesRead(), 3 * book.size());
+    EXPECT_GT(system.BytesRead(), 2 * book.size());
 }
 
 TEST_F(ChaptersTest, WarnsOfNumbersOutOfOrderAndOfOverlongHeadingLines) {

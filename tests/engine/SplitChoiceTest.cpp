@@ -185,7 +185,7 @@ const ChoiceCase kCases[] = {
      SplitRoute::TextFoundFirst,
      true,
      true,
-     4},
+     3},
 };
 
 class SplitChoiceTest : public ::testing::TestWithParam<ChoiceCase> {};

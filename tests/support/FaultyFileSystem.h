@@ -61,7 +61,9 @@ public:
             if (m_outOfMemory) throw std::bad_alloc();
             return {0, Error(Call::Read)};
         }
-        return m_real.Read(file, buffer, count);
+        const Transfer got = m_real.Read(file, buffer, count);
+        m_nBytesRead += got.count;
+        return got;
     }
     Transfer Write(NativeFile file, const void* buffer, std::uint32_t count) override {
         ++m_nWriteCalls;
@@ -92,6 +94,8 @@ public:
 
     // The calls that handed bytes to files so far, a gathered write once.
     std::uint32_t WriteCalls() const { return m_nWriteCalls; }
+    // Bytes read from every file, sources and pieces alike.
+    std::uint64_t BytesRead() const { return m_nBytesRead; }
 
 private:
     struct Fault {
@@ -133,6 +137,7 @@ private:
 
     FileSystem& m_real = PlatformFileSystem();
     std::uint32_t m_nWriteCalls = 0;
+    std::uint64_t m_nBytesRead = 0;
     std::array<Fault, 4> m_faults{};
     bool m_outOfMemory = false;
     std::optional<OpenFor> m_failingClose;

@@ -77,10 +77,10 @@ def financial_number(n):
 class Book:
     """Lines of a book, with the indices (0-based) of its placed headings."""
 
-    def __init__(self, name, trad, seed, numbered=False):
+    def __init__(self, name, trad, seed, group="supported"):
         self.name = name
         self.trad = trad
-        self.numbered = numbered
+        self.group = group
         self.rng = random.Random(seed)
         self.lines = []
         self.headings = set()
@@ -115,7 +115,10 @@ class Book:
         """A heading, a blank line, prose and perhaps a decoy inside it."""
         self.heading(head)
         self.blank()
-        self.prose(self.rng.randint(4, 9))
+        self.chapter_body(decoy)
+
+    def chapter_body(self, decoy=None):
+        self.prose(self.rng.randint(10, 20))
         if decoy:
             for line in decoy:
                 self.text(line)
@@ -243,7 +246,7 @@ def financial_trad(seed):
 
 def numbered(name, form, count, trad, seed):
     """Chapters numbered without 第, in sequence through the book."""
-    book = Book("no 第: " + name, trad, seed, numbered=True)
+    book = Book("no 第: " + name, trad, seed, group="gap")
     front_matter(book, "《重逢》", None)
     decoys = trad_decoys if trad else simp_decoys
     for n in range(1, count + 1):
@@ -251,14 +254,60 @@ def numbered(name, form, count, trad, seed):
     return book
 
 
+def habits(seed):
+    """A classic's and a downloader's habits: a heading running on into its text,
+    an indent of four spaces, a heading repeated on the next line."""
+    book = Book("habits 第N回", False, seed, group="habits")
+    front_matter(book, "《江湖夜雨》", None)
+    for n in range(1, 101):
+        couplet = book.title() + book.title() + " " + book.title() + book.title()
+        head = "第" + chinese_number(n) + "回 " + couplet
+        if n % 4 == 1:
+            book.chapter(head + "诗曰：" + book.sentence())
+        elif n % 4 == 2:
+            book.chapter("    " + head)
+        elif n % 4 == 3:
+            book.heading(head)
+            book.text(head)
+            book.blank()
+            book.chapter_body()
+        else:
+            book.chapter(head)
+    return book
+
+
+def junk_prefix(seed):
+    """The same few characters left by a downloader before every heading."""
+    book = Book("junk 《》目录 第N回", False, seed, group="habits")
+    front_matter(book, "《灯火》", None)
+    for n in range(1, 101):
+        book.chapter("《》目录 第" + chinese_number(n) + "回 " + book.title(), simp_decoys(book.rng, n))
+    return book
+
+
+def omnibus(seed):
+    """Six parts listed in a table of contents that ends in 第六部, a blurb after it."""
+    book = Book("omnibus 第N部", False, seed)
+    parts = ["第" + chinese_number(n) + "部 " + book.title() for n in range(1, 7)]
+    front_matter(book, "《远行》合集", parts)
+    for part in parts:
+        book.heading(part)
+        book.blank()
+        for n in range(1, 21):
+            book.chapter("第" + chinese_number(n) + "章 " + book.title(), simp_decoys(book.rng, n))
+    return book
+
+
 def all_books():
     books = [web_novel(1), classic(2, False), classic(3, True), volumes(4),
-             sections_trad(5), financial_trad(6)]
+             sections_trad(5), financial_trad(6), omnibus(11), habits(12), junk_prefix(13)]
     books += [
         numbered("一 title", lambda n, b: chinese_number(n) + " " + b.title(), 50, False, 7),
         numbered("1. title", lambda n, b: str(n) + ". " + b.title(), 80, True, 8),
         numbered("001", lambda n, b: "%03d" % n, 90, False, 9),
         numbered("Chapter.N", lambda n, b: "Chapter." + str(n), 70, True, 10),
+        numbered("[第N章]", lambda n, b: "[第" + chinese_number(n) + "章] " + b.title(), 60, False, 14),
+        numbered("☆、title", lambda n, b: "☆、" + b.title(), 60, False, 15),
     ]
     return books
 
@@ -286,8 +335,9 @@ def listed_lines(quillan, path):
         number = line.split("\t", 1)[0].strip()
         if number.isdigit():
             found.append(int(number))
-    summary = [l for l in run.stderr.decode("utf-8", "replace").splitlines() if l.startswith("headings")]
-    return set(found), run.returncode, summary
+    # The warning of a book whose headings leave most of it in one piece names --heading.
+    warned = "--heading" in run.stderr.decode("utf-8", "replace")
+    return set(found), run.returncode, warned
 
 
 def ratio(part, whole):
@@ -312,24 +362,26 @@ def measure(quillan, work, book, encoding):
     with open(path, "wb") as out:
         out.write(data)
     placed = {i + 1 for i in book.headings}
-    found, status, summary = listed_lines(quillan, path)
+    found, status, warned = listed_lines(quillan, path)
     return {"book": book, "encoding": label, "placed": placed, "found": found, "status": status,
             "hits": len(placed & found), "missed": placed - found, "wrong": found - placed,
-            "summary": summary}
+            "warned": warned}
 
 
-def print_row(name, placed, found, hits):
-    print("%-28s %6d %6d %6d %9.1f%% %7.1f%%" % (name, placed, found, hits,
-                                                  ratio(hits, found), ratio(hits, placed)))
+def print_row(name, counts, warned=""):
+    placed, found, hits = counts
+    print("%-30s %6d %6d %6d %9.1f%% %7.1f%% %s" % (name, placed, found, hits, ratio(hits, found),
+                                                    ratio(hits, placed), warned))
 
 
 def print_group(title, results):
     print("\n## " + title + "\n")
-    print("%-28s %6s %6s %6s %10s %8s" % ("book / encoding", "placed", "listed", "right",
-                                          "precision", "recall"))
+    print("%-30s %6s %6s %6s %10s %8s %s" % ("book / encoding", "placed", "listed", "right",
+                                             "precision", "recall", "warned"))
     totals = [0, 0, 0]
     for r in results:
-        print_row(r["book"].name + " / " + r["encoding"], len(r["placed"]), len(r["found"]), r["hits"])
+        counts = (len(r["placed"]), len(r["found"]), r["hits"])
+        print_row(r["book"].name + " / " + r["encoding"], counts, "yes" if r["warned"] else "no")
         if r["missed"]:
             print("    missed: " + show_lines(r["book"], r["missed"]))
         if r["wrong"]:
@@ -339,7 +391,7 @@ def print_group(title, results):
         totals[0] += len(r["placed"])
         totals[1] += len(r["found"])
         totals[2] += r["hits"]
-    print_row("TOTAL", *totals)
+    print_row("TOTAL", totals)
 
 
 def main(argv):
@@ -350,14 +402,17 @@ def main(argv):
     quillan = args[0]
     work = args[1] if len(args) > 1 else tempfile.mkdtemp(prefix="quillan-headings-")
     os.makedirs(work, exist_ok=True)
-    supported, gap = [], []
+    groups = {"supported": [], "habits": [], "gap": []}
     for book in all_books():
         for encoding in ENCODINGS:
             result = measure(quillan, work, book, encoding)
             if result:
-                (gap if book.numbered else supported).append(result)
-    print_group("Forms the built-in rules read (第N章, 第N回, volumes, keywords, traditional)", supported)
-    print_group("Numbered without 第 (not yet supported: the gap)", gap)
+                groups[book.group].append(result)
+    print_group("Forms the built-in rules read (第N章, 第N回, volumes, keywords, traditional)",
+                groups["supported"])
+    print_group("Habits of classics and downloaders (run-on, indent, repeat, junk prefix)",
+                groups["habits"])
+    print_group("Numbered without 第, [第N章], ☆、 (not yet supported: the gap)", groups["gap"])
     if "--keep" in argv:
         print("\nbooks kept in " + work)
     elif len(args) < 2:

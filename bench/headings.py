@@ -84,6 +84,7 @@ class Book:
         self.rng = random.Random(seed)
         self.lines = []
         self.headings = set()
+        self.decoys = 0
 
     def words(self):
         return TRAD_WORDS if self.trad else SIMP_WORDS
@@ -120,6 +121,7 @@ class Book:
     def chapter_body(self, decoy=None):
         self.prose(self.rng.randint(10, 20))
         if decoy:
+            self.decoys += len(decoy)
             for line in decoy:
                 self.text(line)
             self.prose(self.rng.randint(2, 4))
@@ -136,6 +138,7 @@ def front_matter(book, title, contents):
         book.text("目录" if not book.trad else "目錄")
         book.blank()
         for entry in contents:
+            book.decoys += 1
             book.text(entry)
         book.blank()
         book.prose(1)
@@ -268,6 +271,7 @@ def habits(seed):
             book.chapter("    " + head)
         elif n % 4 == 3:
             book.heading(head)
+            book.decoys += 1
             book.text(head)
             book.blank()
             book.chapter_body()
@@ -369,18 +373,19 @@ def measure(quillan, work, book, encoding):
 
 
 def print_row(name, counts, warned=""):
-    placed, found, hits = counts
-    print("%-30s %6d %6d %6d %9.1f%% %7.1f%% %s" % (name, placed, found, hits, ratio(hits, found),
-                                                    ratio(hits, placed), warned))
+    placed, decoys, found, hits = counts
+    print("%-30s %6d %6d %6d %6d %9.1f%% %7.1f%% %s" % (name, placed, decoys, found, hits,
+                                                        ratio(hits, found), ratio(hits, placed),
+                                                        warned))
 
 
 def print_group(title, results):
     print("\n## " + title + "\n")
-    print("%-30s %6s %6s %6s %10s %8s %s" % ("book / encoding", "placed", "listed", "right",
-                                             "precision", "recall", "warned"))
-    totals = [0, 0, 0]
+    print("%-30s %6s %6s %6s %6s %10s %8s %s" % ("book / encoding", "placed", "decoys", "listed",
+                                                 "right", "precision", "recall", "warned"))
+    totals = [0, 0, 0, 0]
     for r in results:
-        counts = (len(r["placed"]), len(r["found"]), r["hits"])
+        counts = (len(r["placed"]), r["book"].decoys, len(r["found"]), r["hits"])
         print_row(r["book"].name + " / " + r["encoding"], counts, "yes" if r["warned"] else "no")
         if r["missed"]:
             print("    missed: " + show_lines(r["book"], r["missed"]))
@@ -388,9 +393,7 @@ def print_group(title, results):
             print("    wrong:  " + show_lines(r["book"], r["wrong"]))
         if r["status"] != 0:
             print("    exit status %d" % r["status"])
-        totals[0] += len(r["placed"])
-        totals[1] += len(r["found"])
-        totals[2] += r["hits"]
+        totals = [t + c for t, c in zip(totals, counts)]
     print_row("TOTAL", totals)
 
 

@@ -247,7 +247,7 @@ TEST_F(ChaptersTest, SharesABookAmongPartsAtChapterStartsInThreeReads) {
     Bytes book = Book({"风云录", ""});
     for (const char* number : kNumbers) {
         book += Book({(std::string("第") + number + "章 夜").c_str()});
-        for (int line = 0; line < 40; ++line) book += "　　夜很长，很长，很长。\r\n";
+        for (int line = 0; line < 1400; ++line) book += "　　夜很长，很长，很长。\r\n";
     }
     testing::FaultyFileSystem system;
     ScopedFileSystem seam(system);
@@ -264,9 +264,13 @@ TEST_F(ChaptersTest, SharesABookAmongPartsAtChapterStartsInThreeReads) {
         joined += pieces[index];
     }
     EXPECT_EQ(joined, book);
-    // Written pieces are not read back: every byte read is the source's.
-    EXPECT_LE(system.BytesRead(), 3 * book.size());
-    EXPECT_GT(system.BytesRead(), 2 * book.size());
+    // Written pieces are not read back: every byte read is the source's,
+    // three passes, the samples that tell its encoding (192 KiB at most) and
+    // a look at its first bytes for a byte-order mark: less than a fourth
+    // pass over this book of over 400 kB.
+    ASSERT_GT(book.size(), 400000u);
+    EXPECT_LE(system.BytesRead(), 3 * book.size() + 192 * 1024 + 16);
+    EXPECT_GE(system.BytesRead(), 3 * book.size());
 }
 
 TEST_F(ChaptersTest, WarnsOfNumbersOutOfOrderAndOfOverlongHeadingLines) {

@@ -55,7 +55,9 @@ void ChapterScan::Read(TextReadStream& source, HeadingSearch search) {
                 m_settled.starts.end(),
                 found.starts.begin() + static_cast<std::ptrdiff_t>(m_settled.starts.size()),
                 found.starts.end());
-            if (m_settled.firstLine.empty()) m_settled.firstLine = found.firstLine;
+            if (m_settled.frontLines.size() != found.frontLines.size()) {
+                m_settled.frontLines = found.frontLines;
+            }
             m_settled.frontMatter = found.frontMatter;
             m_nSettledTo = settledTo;
             if (m_handingOver) {

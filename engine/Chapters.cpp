@@ -495,8 +495,9 @@ public:
         m_span.NextStretch();
         std::size_t at = 0;
         while (at < count) {
-            // The first line of the book is kept apart, so it is looked at alone.
-            if (!m_carrying && !m_book.firstLine.empty()) {
+            // The first lines of the book are kept apart, so they are looked at
+            // alone.
+            if (!m_carrying && !ReadsFrontLines()) {
                 if (searchedTo && at <= *searchedTo) {
                     at = SkipToPossibleHeading(start, bytes, at, *searchedTo, crLf);
                 } else if (m_builtIn && step == 1) {
@@ -860,8 +861,8 @@ private:
 
     void Look(bool candidate) {
         std::string line;
-        if (candidate || m_book.firstLine.empty()) line = LineInUtf8();
-        if (m_book.firstLine.empty()) m_book.firstLine = TrimWhite(line);
+        const bool front = ReadsFrontLines();
+        if (candidate || front) line = LineInUtf8();
         std::optional<HeadingMatch> match;
         if (candidate) {
             while (!line.empty() && (line.back() == '\r')) line.pop_back();
@@ -871,6 +872,7 @@ private:
             }
         }
         if (!match) {
+            if (front) m_book.frontLines.push_back(TrimWhite(line));
             m_textSinceHeading = true;
             return;
         }
@@ -886,6 +888,11 @@ private:
         if (m_book.headings.empty()) m_book.frontMatter = m_textSinceHeading;
         m_book.headings.push_back(std::move(heading));
         m_textSinceHeading = false;
+    }
+
+    // Whether the line is one of those the front matter's title is looked for in.
+    bool ReadsFrontLines() const {
+        return m_book.headings.empty() && m_book.frontLines.size() < kFrontMatterTitleLines;
     }
 
     // Whether `line` says again what the heading before it says, only blank
@@ -1125,7 +1132,8 @@ std::size_t PieceTitler::OwnerAt(const BookChapters& book, std::uint64_t start) 
 PieceTitle PieceTitler::Next(const BookChapters& book, std::uint64_t start,
                              std::optional<std::uint64_t> end) {
     const std::size_t owner = OwnerAt(book, start);
-    PieceTitle title{owner == SIZE_MAX ? book.firstLine : book.headings[owner].text};
+    PieceTitle title{owner == SIZE_MAX ? FrontMatterTitle(book.frontLines)
+                                       : book.headings[owner].text};
     if (m_lastOwner == owner) {
         ++m_nOwned;
     } else {

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "ChapterHeadings.h"
+#include "FrontMatterTitle.h"
 #include "SourceBlock.h"
 #include "TextEncoding.h"
 
@@ -48,7 +49,9 @@ struct BookChapters {
     // heading, which they may have been.
     std::vector<NotedLine> limitReached;
     std::vector<ChapterStart> starts;
-    std::string firstLine;     // the first line that is not blank, in UTF-8
+    // The first lines that are not blank before the first heading, in UTF-8
+    // without white space around them: kFrontMatterTitleLines at most.
+    std::vector<std::string> frontLines;
     bool frontMatter = false;  // text that is not blank comes before the first start
     std::uint64_t textLength = 0;
 };
@@ -133,7 +136,8 @@ bool EveryLineIsAHeading(const BookChapters& book);
 std::vector<std::string> ChapterWarnings(const BookChapters& book);
 
 // What a piece is named after: the heading of the chapter it starts in (the
-// first line of the book for the text before the first heading) and, when
+// book's title, as FrontMatterTitle finds it, for the text before the first
+// heading) and, when
 // one chapter fills several pieces, which of them it is.
 struct PieceTitle {
     std::string heading;

@@ -528,17 +528,17 @@ TEST_F(ChaptersTest, NamesPiecesThatFitTheFileSystemByTheirTitles) {
     };
     const Case cases[] = {
         // 75 + 3 + 1 + 3k + 4 bytes: 57 of the 60 characters.
-        {"a first line of 60 characters",
+        {"a title of 60 characters",
          longStem,
-         Book({line60.c_str(), "", "第一章 风起", "内容"}),
+         Book({("《" + line60 + "》").c_str(), "", "第一章 风起", "内容"}),
          {SplitMode::Chapters, 1},
          std::nullopt,
          {longStem + L"000 " + Repeated(L"长", 57) + L".txt", longStem + L"001 第一章 风起.txt"},
          0},
         // 30 + 3 + 1 + 4k + 4 bytes: 54 four-byte characters.
-        {"a first line of four-byte characters",
+        {"a title of four-byte characters",
          Repeated(L"书", 10),
-         Book({far60.c_str(), "第一章 风起", "内容"}),
+         Book({("书名：" + far60).c_str(), "第一章 风起", "内容"}),
          {SplitMode::Chapters, 1},
          std::nullopt,
          {Repeated(L"书", 10) + L"000 " + Repeated(WideFromUtf8("\xF0\xA0\x80\x80"), 54) + L".txt"},
@@ -911,6 +911,57 @@ TEST_F(ChaptersTest, SaysWhenMoreThanHalfOfABookIsBeforeItsFirstHeadingOrInOneCh
             EXPECT_TRUE(said->starts_with(*c.warned)) << *said;
             EXPECT_NE(said->find("--list-chapters"), std::string::npos) << *said;
             EXPECT_NE(said->find("--heading"), std::string::npos) << *said;
+        }
+    }
+}
+
+// The text before the first heading is named after the book's title as its
+// front matter gives it (《书名》, 书名：…, a short line first), not after a
+// sentence of its preface, and 前言 when it gives none; the same in the
+// listing of the pieces as in their names, in every encoding.
+TEST_F(ChaptersTest, NamesTheFrontMatterAfterTheBooksTitle) {
+    struct Case {
+        Bytes front;
+        std::string title;
+    };
+    const Case cases[] = {
+        {Book({"《斗破苍穹》", "作者：天蚕土豆", ""}), "斗破苍穹"},
+        {Book({"《风云录》全集 作者：某人"}), "风云录"},
+        {Book({"作者：某人", "书名：风云录", ""}), "风云录"},
+        {Book({"書名: 《風雲錄》"}), "風雲錄"},
+        {Book({"　　风云录  ", "作者：某人", "内容简介：", "　　一个人走了很远的路，又回来了。"}),
+         "风云录"},
+        {Book({"------------", "[更多好书尽在某某网]", "风云录", "作者：某人"}), "风云录"},
+        {Book({"内容简介", "　　在很久很久以前，有一个人走过了很远很远的路，又回来了。", "风云录"}),
+         "风云录"},
+        {Book({"　　在很久很久以前，有一个人走过了很远很远很远很远很远很远很远很远很远的路。"}),
+         "前言"},
+        {Book({"作者：某人", "　　一个人走了很远的路。", "☆☆☆☆☆☆"}), "前言"},
+        {Book({"一个人走了很远很远很远很远很远很远很远的路又回来了"}), "前言"},
+        {Book({"风云录", "目录", "第一章 山雨欲来", "第二章 风起", "第三章 云涌", ""}), "风云录"},
+    };
+    for (const Case& c : cases) {
+        const Bytes utf8 = c.front + kChapter1 + kChapter2 + kChapter3;
+        const EncodedBook encodings[] = {{"UTF-8", TextEncoding::Utf8, utf8},
+                                         {"GB18030", TextEncoding::Gb18030, InGb18030(utf8)},
+                                         {"UTF-16", TextEncoding::Utf16Le, InUtf16(utf8)}};
+        for (const EncodedBook& encoded : encodings) {
+            EmptyOut();
+            WriteBytes(PathOf(m_source), encoded.bytes);
+            SplitRequest request{m_source, m_out.Prefix(), {{SplitMode::Chapters, 1}}};
+            request.m_encoding = encoded.encoding;
+            request.m_nCutAt = CutAt::Chapter;
+            request.m_nNaming = PieceNaming::Title;
+            SplitPlan plan;
+            m_observer = ChapterObserver{};
+            ASSERT_EQ(RunSplit(plan, request, &m_observer).m_nOutcome, SplitOutcome::Completed)
+                << c.front << encoded.what;
+            ASSERT_EQ(m_observer.m_names.size(), 4u) << c.front << encoded.what;
+            EXPECT_EQ(m_observer.m_headings[0], c.title) << c.front << encoded.what;
+            EXPECT_EQ(m_observer.m_names[0],
+                      m_out.Prefix() + L"Story000 " + WideFromUtf8(c.title) + L".txt")
+                << c.front << encoded.what;
+            EXPECT_EQ(m_observer.m_headings[1], "第一章 山雨欲来") << c.front << encoded.what;
         }
     }
 }

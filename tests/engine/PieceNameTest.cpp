@@ -180,5 +180,36 @@ TEST(TitleForFileName, KeepsOneSpaceOfARunOfWhiteSpace) {
     for (const Case& c : cases) EXPECT_EQ(TitleForFileName(c.heading), c.title) << c.heading;
 }
 
+// Downloaders add links, bracketed ads and slogans to headings; the names
+// keep the heading alone, or nothing when nothing else is left.
+TEST(TitleForFileName, LeavesOutLinksAndAds) {
+    struct Case {
+        std::string heading;
+        std::string title;
+    };
+    const Case cases[] = {
+        {"第一章 风起[更多精彩，更多好书，尽在新书网]", "第一章 风起"},
+        {"第一章 风起【更多好书尽在某某书屋】云涌", "第一章 风起云涌"},
+        {"第二章 云涌(本章未完，请翻页)", "第二章 云涌"},
+        {"第二章 云涌（本章未完，请翻页）", "第二章 云涌"},
+        {"第三章 夜 全本全集精校小说尽在：http://www.example.com/", "第三章 夜"},
+        {"第三章 夜全本小说尽在：某某网", "第三章 夜"},
+        {"第四章 长夜 https://example.net/book/1.html", "第四章 长夜"},
+        {"第四章 长夜 - WWW.Example.COM", "第四章 长夜"},
+        {"第五章 雨 (www.example.com)", "第五章 雨"},
+        {"第五章 雨 [HTTP://EXAMPLE.ORG]", "第五章 雨"},
+        {"第六章 雪【更多精彩", "第六章 雪"},
+        {"[更多精彩，尽在某某网]", ""},
+        {"http://www.example.com", ""},
+        // Brackets, 更多 and 尽在 of a title of its own stay.
+        {"第七章 (上)", "第七章 (上)"},
+        {"第七章 【风起】", "第七章 【风起】"},
+        {"第八章 一切尽在不言中", "第八章 一切尽在不言中"},
+        {"第八章 更多的人", "第八章 更多的人"},
+        {"第九章 1.0版", "第九章 1.0版"},
+    };
+    for (const Case& c : cases) EXPECT_EQ(TitleForFileName(c.heading), c.title) << c.heading;
+}
+
 }  // namespace
 }  // namespace quillan

@@ -1,0 +1,132 @@
+#include "FrontMatterTitle.h"
+
+#include <optional>
+#include <string_view>
+
+#include "PieceName.h"
+#include "TextEncoding.h"
+
+namespace quillan {
+
+namespace {
+
+constexpr std::size_t kLongestShortLine = 20;  // characters
+constexpr std::string_view kBookNameLabels[] = {"书名", "書名"};
+constexpr std::string_view kColons[] = {"：", ":"};
+constexpr std::string_view kSentencePunctuation[] = {"。", "，", "！", "？", "；",
+                                                     "…",  ",",  "!",  "?",  ";"};
+// Short lines of a front matter that name a part of it, not the book.
+constexpr std::string_view kFrontMatterParts[] = {
+    "目录", "目錄", "简介", "簡介", "文案", "内容简介", "內容簡介", "作品简介", "作品簡介"};
+
+std::string_view Trimmed(std::string_view text) {
+    constexpr std::string_view kIdeographicSpace = "\u3000";
+    for (;;) {
+        if (text.starts_with(' ') || text.starts_with('\t')) {
+            text.remove_prefix(1);
+        } else if (text.ends_with(' ') || text.ends_with('\t')) {
+            text.remove_suffix(1);
+        } else if (text.starts_with(kIdeographicSpace)) {
+            text.remove_prefix(kIdeographicSpace.size());
+        } else if (text.ends_with(kIdeographicSpace)) {
+            text.remove_suffix(kIdeographicSpace.size());
+        } else {
+            return text;
+        }
+    }
+}
+
+// The name between 《 and 》 at the start of `text`.
+std::optional<std::string_view> BracketedName(std::string_view text) {
+    constexpr std::string_view kOpen = "《";
+    constexpr std::string_view kClose = "》";
+    if (!text.starts_with(kOpen)) return std::nullopt;
+    const std::size_t close = text.find(kClose, kOpen.size());
+    if (close == std::string_view::npos) return std::nullopt;
+    const std::string_view name = Trimmed(text.substr(kOpen.size(), close - kOpen.size()));
+    return name.empty() ? std::nullopt : std::optional(name);
+}
+
+// What follows 书名： on a line that begins so, without 《》 around it.
+std::optional<std::string_view> LabelledName(std::string_view line) {
+    for (const std::string_view label : kBookNameLabels) {
+        if (!line.starts_with(label)) continue;
+        const std::string_view rest = Trimmed(line.substr(label.size()));
+        for (const std::string_view colon : kColons) {
+            if (!rest.starts_with(colon)) continue;
+            const std::string_view value = Trimmed(rest.substr(colon.size()));
+            if (const auto name = BracketedName(value)) return name;
+            if (!value.empty()) return value;
+        }
+    }
+    return std::nullopt;
+}
+
+bool Holds(std::string_view line, std::string_view what) {
+    return line.find(what) != std::string_view::npos;
+}
+
+// The code point of the well-formed UTF-8 character at `bytes`.
+char32_t CodePointOf(const std::uint8_t* bytes, Character character) {
+    if (character.length == 1) return bytes[0];
+    char32_t c = bytes[0] & (0x7F >> character.length);
+    for (std::uint32_t at = 1; at < character.length; ++at) c = c << 6 | (bytes[at] & 0x3F);
+    return c;
+}
+
+bool IsWordCharacter(char32_t c) {
+    const auto in = [c](char32_t from, char32_t to) { return c >= from && c <= to; };
+    return in(U'0', U'9') || in(U'A', U'Z') || in(U'a', U'z') ||
+           (in(0xC0, 0x24F) && c != 0xD7 && c != 0xF7) ||  // Latin letters
+           in(0x3040, 0xFEFF) ||                           // kana, ideographs, Hangul
+           in(0xFF10, 0xFF19) || in(0xFF21, 0xFF3A) || in(0xFF41, 0xFF5A) || c >= 0x10000;
+}
+
+// Whether a character of `line` is a letter, a digit or an ideograph, not
+// only ornament (----, ☆☆☆, ※※※).
+bool HoldsAWord(std::string_view line) {
+    const auto* bytes = reinterpret_cast<const std::uint8_t*>(line.data());
+    for (std::size_t at = 0; at < line.size();) {
+        const Character character = Utf8CharacterAt(bytes + at, line.size() - at);
+        if (character.valid && IsWordCharacter(CodePointOf(bytes + at, character))) return true;
+        at += character.length;
+    }
+    return false;
+}
+
+std::size_t Characters(std::string_view text) {
+    std::size_t count = 0;
+    for (const char byte : text) count += (static_cast<unsigned char>(byte) & 0xC0) != 0x80;
+    return count;
+}
+
+// Whether `line` may be the book's title: short, no sentence, no label
+// (作者：…), no ornament and not only an ad.
+bool IsShortTitleLine(std::string_view line) {
+    if (line.empty() || Characters(line) > kLongestShortLine) return false;
+    for (const std::string_view mark : kSentencePunctuation) {
+        if (Holds(line, mark)) return false;
+    }
+    for (const std::string_view colon : kColons) {
+        if (Holds(line, colon)) return false;
+    }
+    for (const std::string_view part : kFrontMatterParts) {
+        if (line == part) return false;
+    }
+    return HoldsAWord(line) && !TitleForFileName(line).empty();
+}
+
+}  // namespace
+
+std::string FrontMatterTitle(const std::vector<std::string>& lines) {
+    for (const std::string& line : lines) {
+        if (const auto name = BracketedName(line)) return std::string(*name);
+        if (const auto name = LabelledName(line)) return std::string(*name);
+    }
+    for (const std::string& line : lines) {
+        if (IsShortTitleLine(line)) return line;
+    }
+    return "前言";
+}
+
+}  // namespace quillan

@@ -12,12 +12,12 @@
 #include <vector>
 
 #include "TextEncoding.h"
+#include "Utf8Lines.h"
 
 namespace quillan {
 
 namespace {
 
-constexpr std::string_view kIdeographicSpace = "\u3000";
 constexpr std::size_t kLongestHeading = 40;  // characters
 
 // The pieces of the built-in rules. The rules say only what a heading looks
@@ -158,43 +158,6 @@ bool SameAcrossLines(std::string_view pattern) {
         }
     }
     return true;
-}
-
-std::string_view WithoutTrailingWhiteSpace(std::string_view line) {
-    while (!line.empty()) {
-        if (line.back() == ' ' || line.back() == '\t') {
-            line.remove_suffix(1);
-        } else if (line.ends_with(kIdeographicSpace)) {
-            line.remove_suffix(kIdeographicSpace.size());
-        } else {
-            break;
-        }
-    }
-    return line;
-}
-
-bool IsContinuationByte(char byte) {
-    return (static_cast<unsigned char>(byte) & 0xC0) == 0x80;
-}
-
-// The characters of valid UTF-8 `text`: the bytes that begin one.
-std::size_t CharacterCount(std::string_view text) {
-    std::size_t count = 0;
-    for (const char byte : text) count += IsContinuationByte(byte) ? 0 : 1;
-    return count;
-}
-
-std::string_view WithoutLeadingWhiteSpace(std::string_view line) {
-    while (!line.empty()) {
-        if (line.front() == ' ' || line.front() == '\t') {
-            line.remove_prefix(1);
-        } else if (line.starts_with(kIdeographicSpace)) {
-            line.remove_prefix(kIdeographicSpace.size());
-        } else {
-            break;
-        }
-    }
-    return line;
 }
 
 // The limit counts from the first character after the indent, so that an

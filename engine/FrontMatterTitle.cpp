@@ -5,6 +5,7 @@
 
 #include "PieceName.h"
 #include "TextEncoding.h"
+#include "Utf8Lines.h"
 
 namespace quillan {
 
@@ -19,23 +20,6 @@ constexpr std::string_view kSentencePunctuation[] = {"。", "，", "！", "？",
 constexpr std::string_view kFrontMatterParts[] = {
     "目录", "目錄", "简介", "簡介", "文案", "内容简介", "內容簡介", "作品简介", "作品簡介"};
 
-std::string_view Trimmed(std::string_view text) {
-    constexpr std::string_view kIdeographicSpace = "\u3000";
-    for (;;) {
-        if (text.starts_with(' ') || text.starts_with('\t')) {
-            text.remove_prefix(1);
-        } else if (text.ends_with(' ') || text.ends_with('\t')) {
-            text.remove_suffix(1);
-        } else if (text.starts_with(kIdeographicSpace)) {
-            text.remove_prefix(kIdeographicSpace.size());
-        } else if (text.ends_with(kIdeographicSpace)) {
-            text.remove_suffix(kIdeographicSpace.size());
-        } else {
-            return text;
-        }
-    }
-}
-
 // The name between 《 and 》 at the start of `text`.
 std::optional<std::string_view> BracketedName(std::string_view text) {
     constexpr std::string_view kOpen = "《";
@@ -43,7 +27,8 @@ std::optional<std::string_view> BracketedName(std::string_view text) {
     if (!text.starts_with(kOpen)) return std::nullopt;
     const std::size_t close = text.find(kClose, kOpen.size());
     if (close == std::string_view::npos) return std::nullopt;
-    const std::string_view name = Trimmed(text.substr(kOpen.size(), close - kOpen.size()));
+    const std::string_view name =
+        WithoutWhiteSpaceAround(text.substr(kOpen.size(), close - kOpen.size()));
     return name.empty() ? std::nullopt : std::optional(name);
 }
 
@@ -51,10 +36,10 @@ std::optional<std::string_view> BracketedName(std::string_view text) {
 std::optional<std::string_view> LabelledName(std::string_view line) {
     for (const std::string_view label : kBookNameLabels) {
         if (!line.starts_with(label)) continue;
-        const std::string_view rest = Trimmed(line.substr(label.size()));
+        const std::string_view rest = WithoutWhiteSpaceAround(line.substr(label.size()));
         for (const std::string_view colon : kColons) {
             if (!rest.starts_with(colon)) continue;
-            const std::string_view value = Trimmed(rest.substr(colon.size()));
+            const std::string_view value = WithoutWhiteSpaceAround(rest.substr(colon.size()));
             if (const auto name = BracketedName(value)) return name;
             if (!value.empty()) return value;
         }

@@ -8,6 +8,7 @@
 #endif
 
 #include "TextEncoding.h"
+#include "Utf8Lines.h"
 #include "WideText.h"
 
 namespace quillan {
@@ -143,12 +144,7 @@ std::wstring FolderOf(std::wstring_view path) {
 
 namespace {
 
-constexpr std::string_view kIdeographicSpace = "\u3000";
 constexpr std::size_t kLongestTitle = 60;  // characters
-
-bool IsContinuationByte(char byte) {
-    return (static_cast<unsigned char>(byte) & 0xC0) == 0x80;
-}
 
 bool IsForbiddenInFileNames(unsigned char byte) {
     constexpr std::string_view kForbidden = "\\/:*?\"<>|";
@@ -178,7 +174,7 @@ std::string WithAllowedCharacters(std::string_view text) {
 std::size_t WhiteSpaceAt(std::string_view text) {
     if (text.starts_with(' ') || text.starts_with('\t')) return 1;
     if (text.starts_with("\u00A0")) return 2;
-    return text.starts_with(kIdeographicSpace) ? kIdeographicSpace.size() : 0;
+    return text.starts_with(kIdeographicSpaceUtf8) ? kIdeographicSpaceUtf8.size() : 0;
 }
 
 // Each run of two or more white-space characters made one space; a single
@@ -207,16 +203,18 @@ std::string WithSingleSpaces(std::string_view text) {
 // or hides it for.
 std::string_view TrimmedForFileName(std::string_view text) {
     const auto trimsAtFront = [](std::string_view t) {
-        return t.starts_with(' ') || t.starts_with('.') || t.starts_with(kIdeographicSpace);
+        return t.starts_with(' ') || t.starts_with('.') || t.starts_with(kIdeographicSpaceUtf8);
     };
     const auto trimsAtBack = [](std::string_view t) {
-        return t.ends_with(' ') || t.ends_with('.') || t.ends_with(kIdeographicSpace);
+        return t.ends_with(' ') || t.ends_with('.') || t.ends_with(kIdeographicSpaceUtf8);
     };
     while (trimsAtFront(text)) {
-        text.remove_prefix(text.starts_with(kIdeographicSpace) ? kIdeographicSpace.size() : 1);
+        text.remove_prefix(text.starts_with(kIdeographicSpaceUtf8) ? kIdeographicSpaceUtf8.size()
+                                                                   : 1);
     }
     while (trimsAtBack(text)) {
-        text.remove_suffix(text.ends_with(kIdeographicSpace) ? kIdeographicSpace.size() : 1);
+        text.remove_suffix(text.ends_with(kIdeographicSpaceUtf8) ? kIdeographicSpaceUtf8.size()
+                                                                 : 1);
     }
     return text;
 }

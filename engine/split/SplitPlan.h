@@ -7,18 +7,11 @@
 #include <string>
 #include <vector>
 
+#include "CutModes.h"
 #include "TextEncoding.h"
 #include "UserNotice.h"
 
 namespace quillan {
-
-// In the order in which the modes are tested.
-enum class SplitMode {
-    FixedSize,   // the number is the piece size in KB
-    EqualParts,  // the number is the count of pieces
-    CharCount,   // the number is the Chinese characters per piece, two bytes each
-    Chapters,    // the number is the chapters per piece (the command-line tool only)
-};
 
 struct ModeValue {
     SplitMode m_nMode;
@@ -33,26 +26,10 @@ inline constexpr std::int32_t kDefaultCharacterCount = 200000;
 // The mode used when none is asked for.
 inline constexpr ModeValue kDefaultMode{SplitMode::FixedSize, kDefaultPieceKilobytes};
 
-// Where a piece may end.
-enum class CutAt {
-    Byte,       // at a count of bytes, as the dialog cuts
-    Character,  // between two characters of the source's encoding
-    Line,       // just after a line feed; between characters in a line too long for a piece
-    Chapter,    // before a chapter heading; as Line in a chapter too long for a piece
-};
-
 // What the pieces are named after, besides their number.
 enum class PieceNaming {
     Index,  // the number alone
     Title,  // the number and the heading of the chapter the piece starts in
-};
-
-// The encoding the pieces are written in.
-enum class PieceEncoding {
-    Keep,          // the source's own bytes
-    Utf8,          // UTF-8 without a byte-order mark
-    Utf8WithMark,  // UTF-8 with EF BB BF opening every piece
-    Gb18030,
 };
 
 struct SplitRequest {

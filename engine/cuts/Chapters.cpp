@@ -959,36 +959,6 @@ BookChapters ChapterFinder::Finish(std::uint64_t textLength) {
     return m_reader->Finish(textLength);
 }
 
-BookChapters FindChapters(TextReadStream& source, bool translate, const HeadingSearch& search,
-                          const BlockListener& listener) {
-    const TextEncoding encoding = search.encoding;
-    ChapterFinder finder(search);
-    const auto buffer = std::make_unique_for_overwrite<std::uint8_t[]>(kSourceBlockSize + 2);
-    std::uint64_t start = 0;
-    std::uint32_t kept = 0;  // a UTF-16 unit's first byte, from the block before
-    for (;;) {
-        std::uint8_t* const room = buffer.get() + kept;
-        const SourceBlock block = ReadSourceBlock(source, room, nullptr, translate);
-        if (block.count == 0) break;
-        if (listener) listener(block.rawBytesRead);
-        if (block.stored) {
-            // Every LF of the block follows a CR: read as it is stored.
-            finder.Take(start, buffer.get(), block.count, true);
-            start += block.text;
-            continue;
-        }
-        std::uint32_t count = kept + block.text;
-        // UTF-16 is looked at in whole units.
-        kept = IsUtf16(encoding) ? count % 2 : 0;
-        count -= kept;
-        finder.Take(start, buffer.get(), count, false);
-        start += count;
-        if (kept != 0) buffer[0] = buffer[count];
-    }
-    source.Rewind();
-    return finder.Finish(start + kept);
-}
-
 bool ChapterCounter::CutsAt(const ChapterStart& start, bool frontMatter) {
     const bool cut = (m_nChapters >= m_nPerPiece || (m_first && frontMatter)) && start.offset > 0;
     m_first = false;
@@ -1103,49 +1073,6 @@ std::vector<std::string> ChapterWarnings(const BookChapters& book) {
         texts.push_back("line " + std::to_string(warning.line) + ": " + warning.text);
     }
     return texts;
-}
-
-std::string PieceTitle::Text() const {
-    return part == 0 ? heading : heading + " (" + std::to_string(part) + ")";
-}
-
-std::vector<PieceTitle> PieceTitles(const BookChapters& book,
-                                    const std::vector<std::uint64_t>& pieceStarts) {
-    PieceTitler titler;
-    std::vector<PieceTitle> titles;
-    for (std::size_t piece = 0; piece < pieceStarts.size(); ++piece) {
-        const std::optional<std::uint64_t> end =
-            piece + 1 < pieceStarts.size() ? std::optional(pieceStarts[piece + 1]) : std::nullopt;
-        titles.push_back(titler.Next(book, pieceStarts[piece], end));
-    }
-    return titles;
-}
-
-std::size_t PieceTitler::OwnerAt(const BookChapters& book, std::uint64_t start) {
-    for (; m_nScanned < book.headings.size() && book.headings[m_nScanned].offset <= start;
-         ++m_nScanned) {
-        if (!book.headings[m_nScanned].contents) m_nOwner = m_nScanned;
-    }
-    return m_nOwner;
-}
-
-PieceTitle PieceTitler::Next(const BookChapters& book, std::uint64_t start,
-                             std::optional<std::uint64_t> end) {
-    const std::size_t owner = OwnerAt(book, start);
-    PieceTitle title{owner == SIZE_MAX ? FrontMatterTitle(book.frontLines)
-                                       : book.headings[owner].text};
-    if (m_lastOwner == owner) {
-        ++m_nOwned;
-    } else {
-        m_lastOwner = owner;
-        m_nOwned = 1;
-        // The first of several pieces in one chapter is numbered too; the
-        // next piece's owner is found on a copy, as it is asked for again.
-        PieceTitler ahead = *this;
-        if (!end || ahead.OwnerAt(book, *end) != owner) return title;
-    }
-    title.part = m_nOwned;
-    return title;
 }
 
 }  // namespace quillan

@@ -14,6 +14,7 @@
 #include "SplitResults.h"
 #include "TextConverter.h"
 #include "TextCuts.h"
+#include "TextPasses.h"
 
 namespace quillan {
 

@@ -11,6 +11,7 @@
 #include "ChapterScan.h"
 #include "Chapters.h"
 #include "PieceName.h"
+#include "PieceTitles.h"
 #include "SplitPlan.h"
 
 namespace quillan {

@@ -8,9 +8,11 @@
 
 #include "ChapterScan.h"
 #include "FaultyFileSystem.h"
+#include "PieceTitles.h"
 #include "SplitRun.h"
 #include "TempFolder.h"
 #include "TextCuts.h"
+#include "TextPasses.h"
 #include "Transcoded.h"
 
 namespace quillan {

@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "EncodingDetection.h"
+#include "SourceEncoding.h"
 
 namespace quillan {
 

@@ -2,6 +2,7 @@
 
 #include "EncodingDetection.h"
 #include "EncodingSamples.h"
+#include "SourceEncoding.h"
 #include "TempFolder.h"
 
 namespace quillan {

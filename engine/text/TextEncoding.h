@@ -13,6 +13,14 @@ namespace quillan {
 
 enum class TextEncoding { Gb18030, Big5, Utf8, Utf16Le, Utf16Be };
 
+// The encoding the pieces are written in.
+enum class PieceEncoding {
+    Keep,          // the source's own bytes
+    Utf8,          // UTF-8 without a byte-order mark
+    Utf8WithMark,  // UTF-8 with EF BB BF opening every piece
+    Gb18030,
+};
+
 // The encoding that a name on the command line means (case does not
 // matter), or nothing for a name that is not known.
 std::optional<TextEncoding> EncodingNamed(std::wstring_view name);

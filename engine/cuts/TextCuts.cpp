@@ -212,22 +212,6 @@ void TextCutFinder::KeepTail() {
     m_nCount = kept;
 }
 
-FoundCuts FindTextCuts(TextReadStream& source, bool translate, const TextCutRule& rule,
-                       const BlockListener& listener) {
-    TextCutFinder finder(rule);
-    for (;;) {
-        std::uint8_t* const room = finder.Room();
-        const SourceBlock block = ReadSourceBlock(source, room, nullptr, translate);
-        // A block stored with its CR LF pairs is folded into its text here.
-        const std::uint32_t text = block.stored ? FoldLineEnds(room, block.count) : block.text;
-        if (block.count != 0 && listener) listener(block.rawBytesRead);
-        finder.Took(block.count == 0 ? 0 : text);
-        if (block.count == 0 || finder.Done()) break;
-    }
-    source.Rewind();
-    return {finder.Cuts(), finder.AnyText()};
-}
-
 std::uint64_t NearLimitCut::Settle(std::uint64_t start, std::uint64_t aim, TextWindow& text) {
     // A limit at the end of the text or beyond: the piece takes the rest.
     if (!text.ByteAt(aim)) return aim;

@@ -11,11 +11,13 @@
 #include <vector>
 
 #include "ChapterHeadings.h"
-#include "FrontMatterTitle.h"
-#include "SourceBlock.h"
+#include "TextBlock.h"
 #include "TextEncoding.h"
 
 namespace quillan {
+
+// How many lines of the front matter, not blank, are kept for its title.
+inline constexpr std::size_t kFrontMatterTitleLines = 8;
 
 struct Heading {
     std::uint64_t offset = 0;  // of the line's start in the text
@@ -100,12 +102,6 @@ private:
     std::unique_ptr<Reader> m_reader;
 };
 
-// A pass over the text of `source` (`translate` as for ReadSourceBlock),
-// matching each line against the search's pattern. The source is back at
-// its start afterwards.
-BookChapters FindChapters(TextReadStream& source, bool translate, const HeadingSearch& search,
-                          const BlockListener& listener);
-
 // The cuts that give pieces of `perPiece` chapters each; the text before
 // the first chapter, when it is not blank, is a piece of its own.
 std::vector<std::uint64_t> ChapterCuts(const BookChapters& book, std::uint32_t perPiece);
@@ -134,38 +130,5 @@ bool EveryLineIsAHeading(const BookChapters& book);
 // before which, or after which in one chapter, more than half of a book of
 // some size lies, as texts with line numbers, in line order.
 std::vector<std::string> ChapterWarnings(const BookChapters& book);
-
-// What a piece is named after: the heading of the chapter it starts in (the
-// book's title, as FrontMatterTitle finds it, for the text before the first
-// heading) and, when
-// one chapter fills several pieces, which of them it is.
-struct PieceTitle {
-    std::string heading;
-    std::uint32_t part = 0;  // 1, 2, ...; 0: the chapter fills one piece
-    // "heading (2)", or the heading alone.
-    std::string Text() const;
-};
-
-// The title of each piece that starts at one of `pieceStarts`.
-std::vector<PieceTitle> PieceTitles(const BookChapters& book,
-                                    const std::vector<std::uint64_t>& pieceStarts);
-
-// The same titles, one piece at a time, in order: the piece from `start` to
-// `end` (nothing: the text's end), with the book's headings settled beyond
-// `end`.
-class PieceTitler {
-public:
-    PieceTitle Next(const BookChapters& book, std::uint64_t start,
-                    std::optional<std::uint64_t> end);
-
-private:
-    // The heading the piece that starts at `start` starts in (SIZE_MAX: none).
-    std::size_t OwnerAt(const BookChapters& book, std::uint64_t start);
-
-    std::size_t m_nScanned = 0;  // headings before this one begin before the last start asked
-    std::size_t m_nOwner = SIZE_MAX;
-    std::optional<std::size_t> m_lastOwner;  // of the piece before
-    std::uint32_t m_nOwned = 0;              // pieces so far in m_lastOwner's chapter
-};
 
 }  // namespace quillan

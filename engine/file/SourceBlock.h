@@ -8,13 +8,10 @@
 #include <functional>
 #include <memory>
 
+#include "TextBlock.h"
 #include "TextStream.h"
 
 namespace quillan {
-
-// Every block is read into a buffer of this size, whatever the piece size,
-// so memory stays bounded.
-inline constexpr std::uint32_t kSourceBlockSize = 256 * 1024;
 
 // Room for a block expanded into the pieces' form: twice its bytes at most.
 inline constexpr std::uint32_t kExpandedBlockSize = 2 * kSourceBlockSize + 2;

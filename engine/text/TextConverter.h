@@ -8,7 +8,6 @@
 #include <string>
 #include <vector>
 
-#include "SplitPlan.h"
 #include "TextEncoding.h"
 
 namespace quillan {

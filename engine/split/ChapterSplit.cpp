@@ -12,6 +12,7 @@
 #include "SourceCursor.h"
 #include "SplitResults.h"
 #include "TextCuts.h"
+#include "TextPasses.h"
 #include "WideText.h"
 
 namespace quillan {

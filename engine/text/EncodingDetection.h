@@ -11,7 +11,6 @@
 
 #include "ByteOrderMark.h"
 #include "TextEncoding.h"
-#include "TextStream.h"
 
 namespace quillan {
 
@@ -23,9 +22,5 @@ std::optional<TextEncoding> DetectEncoding(
 
 // The encoding that a byte-order mark names; nothing for no mark.
 std::optional<TextEncoding> EncodingOfMark(ByteOrderMark mark);
-
-// The same for a source, from its byte-order mark or from samples of it;
-// its position stays at the start.
-std::optional<TextEncoding> DetectEncoding(TextReadStream& source);
 
 }  // namespace quillan

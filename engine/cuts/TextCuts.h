@@ -15,9 +15,9 @@
 #include <optional>
 #include <vector>
 
+#include "CutModes.h"
 #include "CutRule.h"
-#include "SourceBlock.h"
-#include "SplitPlan.h"
+#include "TextBlock.h"
 #include "TextEncoding.h"
 
 namespace quillan {
@@ -115,11 +115,6 @@ private:
     bool m_anyText = false;
     std::vector<std::uint64_t> m_cuts;
 };
-
-// A first pass over `source`: the cuts of `rule` over its text (`translate`
-// as for ReadSourceBlock). The source is back at its start afterwards.
-FoundCuts FindTextCuts(TextReadStream& source, bool translate, const TextCutRule& rule,
-                       const BlockListener& listener);
 
 // Pieces of at most `size` bytes of text that end at whole characters or
 // lines, in one pass: each end is settled by looking back from its limit as

@@ -8,9 +8,6 @@
 
 namespace quillan {
 
-// How many lines of the front matter, not blank, are looked at for the title.
-inline constexpr std::size_t kFrontMatterTitleLines = 8;
-
 // The title in the first lines of a front matter (UTF-8, white space
 // trimmed): the name of a line that begins with 《书名》, the value of a
 // line 书名：…, else the first short line that is no sentence, label or

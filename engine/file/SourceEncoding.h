@@ -1,0 +1,16 @@
+// The encoding of a source file when the user does not say: its byte-order
+// mark, or what samples read from it tell (EncodingDetection.h).
+#pragma once
+
+#include <optional>
+
+#include "TextEncoding.h"
+#include "TextStream.h"
+
+namespace quillan {
+
+// The encoding of `source`, from its byte-order mark or from samples of its
+// start, middle and end; its position stays at the start.
+std::optional<TextEncoding> DetectEncoding(TextReadStream& source);
+
+}  // namespace quillan

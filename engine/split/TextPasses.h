@@ -1,0 +1,23 @@
+// First passes over a source that hand its text, block by block, to a cut
+// finder or a chapter finder, and give what the finder found.
+#pragma once
+
+#include "Chapters.h"
+#include "SourceBlock.h"
+#include "TextCuts.h"
+#include "TextStream.h"
+
+namespace quillan {
+
+// A first pass over `source`: the cuts of `rule` over its text (`translate`
+// as for ReadSourceBlock). The source is back at its start afterwards.
+FoundCuts FindTextCuts(TextReadStream& source, bool translate, const TextCutRule& rule,
+                       const BlockListener& listener);
+
+// A pass over the text of `source` (`translate` as for ReadSourceBlock),
+// matching each line against the search's pattern. The source is back at
+// its start afterwards.
+BookChapters FindChapters(TextReadStream& source, bool translate, const HeadingSearch& search,
+                          const BlockListener& listener);
+
+}  // namespace quillan

@@ -12,6 +12,7 @@
 #include "SourceCursor.h"
 #include "SplitResults.h"
 #include "TextCuts.h"
+#include "TxtPieceWriter.h"
 #include "WideText.h"
 
 namespace quillan {
@@ -89,7 +90,8 @@ std::optional<SplitResult> RunScannedChapterSplit(TextReadStream& source, const 
     job.progress.PlanPasses(1);
     LabelsAsScanned labels(scan, request.m_nNaming == PieceNaming::Title);
     SourceCursor cursor(scan, job.progress.Listener());
-    if (!WritePieces(cursor, *rule, form, job, &labels)) return PieceNotCreated();
+    TxtPieceWriter pieces(CopiedPieceForm(form), job);
+    if (!WritePieces(cursor, *rule, pieces, &labels)) return PieceNotCreated();
     const BookChapters book = scan.Finish();
     source.Close();
     WarnOfHeadings(book, job.observer);

@@ -9,6 +9,7 @@
 #include "SourceBlock.h"
 #include "SourceCursor.h"
 #include "SplitResults.h"
+#include "TxtPieceWriter.h"
 
 namespace quillan {
 
@@ -63,8 +64,9 @@ SplitResult RunByteSplit(TextReadStream& source, const SourceForm& form, const S
         ChooseCut(source, form, job.plan, job.request, job.progress);
     if (const SplitResult* ended = std::get_if<SplitResult>(&chosen)) return *ended;
     SourceCursor cursor(source, !form.Stored(), job.progress.Listener());
+    TxtPieceWriter pieces(CopiedPieceForm(form), job.Pieces());
     const std::optional<std::uint32_t> written =
-        WritePieces(cursor, std::get<Cut>(chosen).Rule(), form, job.Pieces());
+        WritePieces(cursor, std::get<Cut>(chosen).Rule(), pieces);
     if (!written) return PieceNotCreated();
     source.Close();
     // A source whose text ends at once (its first byte is 0x1A) has nothing

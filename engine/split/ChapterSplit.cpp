@@ -13,6 +13,7 @@
 #include "SplitResults.h"
 #include "TextCuts.h"
 #include "TextPasses.h"
+#include "TxtPieceWriter.h"
 #include "WideText.h"
 
 namespace quillan {
@@ -90,7 +91,8 @@ std::optional<SplitResult> RunScannedChapterSplit(TextReadStream& source, const 
     job.progress.PlanPasses(1);
     LabelsAsScanned labels(scan, request.m_nNaming == PieceNaming::Title);
     SourceCursor cursor(scan, job.progress.Listener());
-    if (!WritePieces(cursor, *rule, form, job, &labels)) return PieceNotCreated();
+    TxtPieceWriter pieces(CopiedPieceForm(form), job);
+    if (!WritePieces(cursor, *rule, pieces, &labels)) return PieceNotCreated();
     const BookChapters book = scan.Finish();
     source.Close();
     WarnOfHeadings(book, job.observer);

@@ -5,7 +5,6 @@
 #include <memory>
 
 #include "LineEnds.h"
-#include "PieceSeries.h"
 #include "SourceBlock.h"
 
 namespace quillan {
@@ -47,51 +46,6 @@ void ForEachWholeStretch(TextReadStream& source, bool translate, TextEncoding en
     }
 }
 
-// Opens converted pieces and writes their text. Text read in text mode has
-// LF line ends, which the pieces' stream writes as CR LF. A UTF-16 source,
-// read as stored, keeps its CR LF pairs through the conversion: its pieces
-// are stored as they are written, with a CR put only before an LF that has
-// none, so that line ends are CR LF either way.
-class ConvertedPieceWriter {
-public:
-    ConvertedPieceWriter(PieceEncoding encoding, bool storedSource)
-        : m_encoding(encoding), m_storedSource(storedSource) {}
-
-    // Opens the next piece, with the mark that the pieces' encoding asks for.
-    bool Open(PieceSeries& pieces, TextWriteStream& piece) {
-        if (!pieces.OpenNext(piece)) return false;
-        if (m_storedSource) piece.StoreRawBytes();
-        if (m_encoding == PieceEncoding::Utf8WithMark) piece.Write(kUtf8Mark, 3);
-        return true;
-    }
-
-    void Write(TextWriteStream& piece, const char* text, std::size_t count) {
-        if (!m_storedSource) {
-            piece.Write(text, static_cast<std::uint32_t>(count));
-            return;
-        }
-        // A pair cut apart by the end of a piece keeps its CR in that piece
-        // and its LF, as it is, in the next.
-        m_lineEnded.Clear();
-        char* const out = m_lineEnded.Room(2 * count);
-        std::size_t written = 0;
-        for (std::size_t at = 0; at < count; ++at) {
-            if (text[at] == kLineFeed && !m_afterCarriageReturn)
-                out[written++] = static_cast<char>(kCarriageReturn);
-            out[written++] = text[at];
-            m_afterCarriageReturn = text[at] == kCarriageReturn;
-        }
-        m_lineEnded.Grow(written);
-        piece.Write(out, static_cast<std::uint32_t>(written));
-    }
-
-private:
-    const PieceEncoding m_encoding;
-    const bool m_storedSource;
-    bool m_afterCarriageReturn = false;
-    ConvertedText m_lineEnded;
-};
-
 // Converted pieces of at most a size in bytes of converted text, cut in the
 // converted text itself as it is made, in one pass: its line feeds and its
 // characters stand where the source's do. The first piece is held back
@@ -99,9 +53,8 @@ private:
 // nothing.
 class SizedConvertedPieces {
 public:
-    SizedConvertedPieces(CutAt at, PieceEncoding encoding, std::uint64_t size, PieceSeries& pieces,
-                         ConvertedPieceWriter& writer)
-        : m_at(at), m_encoding(encoding), m_nSize(size), m_pieces(pieces), m_writer(writer) {}
+    SizedConvertedPieces(CutAt at, PieceEncoding encoding, std::uint64_t size, PieceWriter& pieces)
+        : m_at(at), m_encoding(encoding), m_nSize(size), m_pieces(pieces) {}
 
     // Takes more converted text; false when a piece cannot be created.
     bool Take(const ConvertedText& text) {
@@ -122,10 +75,11 @@ public:
             return true;
         }
         if (Left() > 0 && !Write(Left())) return false;
-        if (m_piece.IsOpen()) m_piece.Close();
+        if (m_begun) m_pieces.End({});
         return true;
     }
     bool WroteAny() const { return !m_holding; }
+    std::uint32_t Begun() const { return m_nBegun; }
     // Whether a text that wrote nothing had any.
     bool AnyText() const { return m_anyText; }
 
@@ -162,7 +116,8 @@ private:
             }
         }
         if (!Write(*cut)) return false;
-        m_piece.Close();
+        if (m_begun) m_pieces.End({});
+        m_begun = false;
         m_nWritten = 0;
         m_lineEnded = false;
         return true;
@@ -192,8 +147,14 @@ private:
 
     bool Write(std::size_t count) {
         if (count == 0) return true;
-        if (!m_piece.IsOpen() && !m_writer.Open(m_pieces, m_piece)) return false;
-        m_writer.Write(m_piece, reinterpret_cast<const char*>(Data()), count);
+        if (!m_begun) {
+            // The pieces are cut in converted text, which has no offsets of
+            // the source's.
+            m_begun = m_pieces.Begin({m_nBegun, 0, std::nullopt, std::nullopt});
+            if (!m_begun) return false;
+            ++m_nBegun;
+        }
+        m_pieces.Write(SourceText::OfText(Data(), static_cast<std::uint32_t>(count)));
         m_nFrom += count;
         m_nWritten += count;
         return true;
@@ -202,9 +163,9 @@ private:
     const CutAt m_at;
     const PieceEncoding m_encoding;
     const std::uint64_t m_nSize;
-    PieceSeries& m_pieces;
-    ConvertedPieceWriter& m_writer;
-    TextWriteStream m_piece;
+    PieceWriter& m_pieces;
+    bool m_begun = false;  // a piece is begun and not yet ended
+    std::uint32_t m_nBegun = 0;
     ConvertedText m_pending;  // converted text not yet written, from m_nFrom on
     std::size_t m_nFrom = 0;
     std::uint64_t m_nWritten = 0;  // bytes of text in the piece being written
@@ -217,49 +178,51 @@ private:
 
 std::optional<std::uint32_t> WriteConvertedPieces(const ConvertedSource& source,
                                                   const std::vector<std::uint64_t>& cuts,
-                                                  TextConverter& converter, const PieceJob& job,
-                                                  PieceLabels* labels) {
-    PieceSeries pieces(job, labels);
-    ConvertedPieceWriter writer(job.request.m_nPieceEncoding, !source.translate);
-    TextWriteStream piece;
-    ConvertedText converted;
-    std::uint64_t replaced = 0;
+                                                  PieceWriter& pieces, PieceLabels* labels,
+                                                  const BlockListener& listener) {
+    std::uint32_t index = 0;
     std::size_t next = 0;  // the cut that ends the piece being written
+    bool begun = false;
     bool failed = false;
     ForEachWholeStretch(
-        source.stream, source.translate, source.encoding, job.progress.Listener(),
+        source.stream, source.translate, source.encoding, listener,
         [&](std::uint64_t base, const std::uint8_t* bytes, std::uint32_t count) {
             for (std::uint64_t at = base; at < base + count && !failed;) {
-                if (!piece.IsOpen() && !writer.Open(pieces, piece)) {
-                    failed = true;
-                    return;
+                const bool cut = next < cuts.size();
+                if (!begun) {
+                    PieceStart piece{index, at, cut ? std::optional(cuts[next]) : std::nullopt,
+                                     std::nullopt};
+                    if (labels) piece.label = labels->Label(index, piece.start, piece.end);
+                    begun = pieces.Begin(piece);
+                    failed = !begun;
+                    if (failed) return;
                 }
-                const std::uint64_t stop =
-                    next < cuts.size() ? std::min(base + count, cuts[next]) : base + count;
-                const std::uint64_t from = std::max<std::uint64_t>(at, source.markLength);
-                if (from < stop) {
-                    converted.Clear();
-                    replaced += converter.Convert(bytes + (from - base), stop - from, converted);
-                    writer.Write(piece, converted.Data(), converted.Size());
-                }
+                const std::uint64_t stop = cut ? std::min(base + count, cuts[next]) : base + count;
+                const SourceText text =
+                    SourceText::OfText(bytes + (at - base), static_cast<std::uint32_t>(stop - at));
                 at = stop;
-                if (next < cuts.size() && at == cuts[next]) {
-                    piece.Close();
+                if (cut && at == cuts[next]) {
+                    pieces.End(text);
+                    begun = false;
                     ++next;
+                    ++index;
+                } else {
+                    pieces.Write(text);
                 }
             }
         });
     if (failed) return std::nullopt;
-    if (piece.IsOpen()) piece.Close();
-    if (job.observer) job.observer->CharactersReplaced(replaced);
-    return pieces.Opened();
+    if (begun) {
+        pieces.End({});
+        ++index;
+    }
+    return index;
 }
 
 SizedOutcome WriteSizedConvertedPieces(const ConvertedSource& source, CutAt at, std::uint64_t size,
-                                       TextConverter& converter, const PieceJob& job) {
-    PieceSeries pieces(job);
-    ConvertedPieceWriter writer(job.request.m_nPieceEncoding, !source.translate);
-    SizedConvertedPieces sized(at, job.request.m_nPieceEncoding, size, pieces, writer);
+                                       TextConverter& converter, PieceWriter& pieces,
+                                       const PieceJob& job) {
+    SizedConvertedPieces sized(at, job.request.m_nPieceEncoding, size, pieces);
     ConvertedText converted;
     std::uint64_t replaced = 0;
     bool failed = false;
@@ -275,7 +238,7 @@ SizedOutcome WriteSizedConvertedPieces(const ConvertedSource& source, CutAt at, 
     if (failed || !sized.Finish()) return {};
     if (!sized.WroteAny()) return {0, sized.AnyText()};
     if (job.observer) job.observer->CharactersReplaced(replaced);
-    return {pieces.Opened(), true};
+    return {sized.Begun(), true};
 }
 
 }  // namespace quillan

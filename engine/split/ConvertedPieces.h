@@ -9,6 +9,8 @@
 #include <vector>
 
 #include "PieceLabels.h"
+#include "PieceWriter.h"
+#include "SourceBlock.h"
 #include "SplitJob.h"
 #include "SplitPlan.h"
 #include "TextConverter.h"
@@ -25,13 +27,13 @@ struct ConvertedSource {
     std::uint32_t markLength;  // bytes of the source's own mark, left out
 };
 
-// Writes converted pieces, ending them at `cuts` (offsets of the source's
-// text). Returns how many were written, or nothing when a piece cannot be
-// created.
+// Writes the source's text to `pieces` in stretches of whole characters,
+// ending the pieces at `cuts` (offsets of the source's text). Returns how
+// many were begun, or nothing when a piece cannot be had.
 std::optional<std::uint32_t> WriteConvertedPieces(const ConvertedSource& source,
                                                   const std::vector<std::uint64_t>& cuts,
-                                                  TextConverter& converter, const PieceJob& job,
-                                                  PieceLabels* labels);
+                                                  PieceWriter& pieces, PieceLabels* labels,
+                                                  const BlockListener& listener);
 
 // How a split of converted pieces of a size ended.
 struct SizedOutcome {
@@ -40,9 +42,11 @@ struct SizedOutcome {
 };
 
 // Writes converted pieces of at most `size` bytes each, cut at `at`, in one
-// pass. Returns how many were written (0: the text fits one piece, and
-// nothing was written), or nothing when a piece cannot be created.
+// pass, the converted text handed to `pieces` as it is. Returns how many
+// were written (0: the text fits one piece, and nothing was written), or
+// nothing when a piece cannot be created.
 SizedOutcome WriteSizedConvertedPieces(const ConvertedSource& source, CutAt at, std::uint64_t size,
-                                       TextConverter& converter, const PieceJob& job);
+                                       TextConverter& converter, PieceWriter& pieces,
+                                       const PieceJob& job);
 
 }  // namespace quillan

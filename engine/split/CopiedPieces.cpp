@@ -3,33 +3,25 @@
 #include <algorithm>
 #include <stdexcept>
 
-#include "PieceSeries.h"
-
 namespace quillan {
 
-std::optional<std::uint32_t> WritePieces(SourceCursor& cursor, CutRule& rule,
-                                         const SourceForm& form, const PieceJob& job,
+std::optional<std::uint32_t> WritePieces(SourceCursor& cursor, CutRule& rule, PieceWriter& pieces,
                                          PieceLabels* labels) {
-    const auto markBytes = MarkBytes(form.mark);
-    PieceSeries pieces(job, labels);
-    TextWriteStream piece;
     std::uint32_t index = 0;
     for (; cursor.HasText(); ++index) {
         const std::uint64_t start = cursor.At();
+        bool begun = false;
         auto open = [&](std::optional<std::uint64_t> end) {
-            if (piece.IsOpen()) return true;
-            if (!pieces.OpenNext(piece, start, end)) return false;
-            if (form.Stored()) piece.StoreRawBytes();
-            // Every later piece repeats the mark, so that each opens by itself.
-            if (index > 0) {
-                piece.Write(markBytes.data(), static_cast<std::uint32_t>(markBytes.size()));
-            }
-            return true;
+            if (begun) return true;
+            PieceStart piece{index, start, end, std::nullopt};
+            if (labels) piece.label = labels->Label(index, start, end);
+            begun = pieces.Begin(piece);
+            return begun;
         };
         for (std::uint64_t reach = rule.SurelyReaches(start, start); reach > cursor.At();
              reach = rule.SurelyReaches(start, cursor.At())) {
             if (!open(std::nullopt)) return std::nullopt;
-            cursor.CopyTo(reach, piece, false);
+            cursor.CopyTo(reach, pieces, false);
         }
         const std::uint64_t aim = rule.Aim(start);
         // A rule that looks around its aim has the text before that written
@@ -40,7 +32,7 @@ std::optional<std::uint32_t> WritePieces(SourceCursor& cursor, CutRule& rule,
             const std::uint64_t before = aim - std::min<std::uint64_t>(aim - start, rule.Reach());
             if (before > cursor.At()) {
                 if (!open(std::nullopt)) return std::nullopt;
-                cursor.CopyTo(before, piece, false);
+                cursor.CopyTo(before, pieces, false);
             }
         }
         const std::uint64_t end = rule.Settle(start, aim, cursor);
@@ -48,7 +40,7 @@ std::optional<std::uint32_t> WritePieces(SourceCursor& cursor, CutRule& rule,
         // A rule that looks around its aim sees whether text follows the end.
         const bool last = end == kRestOfText || (rule.Reach() > 0 && !cursor.ByteAt(end));
         if (!open(last ? std::nullopt : std::optional(end))) return std::nullopt;
-        cursor.CopyTo(end, piece, true);
+        cursor.CopyTo(end, pieces, true);
     }
     return index;
 }

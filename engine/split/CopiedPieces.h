@@ -1,5 +1,5 @@
-// Pieces that hold the source's own bytes, copied from the source cursor to
-// the ends a cut rule settles.
+// The pieces that a cut rule settles, their text copied from the source
+// cursor to a piece writer.
 #pragma once
 
 #include <cstdint>
@@ -7,18 +7,16 @@
 
 #include "CutRule.h"
 #include "PieceLabels.h"
+#include "PieceWriter.h"
 #include "SourceCursor.h"
-#include "SourceForm.h"
-#include "SplitJob.h"
 
 namespace quillan {
 
 // Writes the pieces that `rule` cuts, in order, until the text ends. A piece
-// is created when its first text is due, or its end is known; every piece
-// after the first repeats the source's mark. Returns how many were written,
-// or nothing when a piece cannot be created.
-std::optional<std::uint32_t> WritePieces(SourceCursor& cursor, CutRule& rule,
-                                         const SourceForm& form, const PieceJob& job,
+// is begun when its first text is due, or its end is known, with its label
+// from `labels` if given. Returns how many were begun, or nothing when a
+// piece cannot be had.
+std::optional<std::uint32_t> WritePieces(SourceCursor& cursor, CutRule& rule, PieceWriter& pieces,
                                          PieceLabels* labels = nullptr);
 
 }  // namespace quillan

@@ -20,11 +20,8 @@ bool PieceFiles::NotCreated(const std::wstring& name) {
     return false;
 }
 
-bool PieceSeries::OpenNext(TextWriteStream& piece, std::uint64_t start,
-                           std::optional<std::uint64_t> end) {
+bool PieceSeries::OpenNext(TextWriteStream& piece, const std::optional<PieceLabel>& label) {
     const auto index = static_cast<std::int32_t>(m_nOpened);
-    const std::optional<PieceLabel> label =
-        m_labels ? m_labels->Label(m_nOpened, start, end) : std::nullopt;
     const std::wstring name = label && label->title ? TitledName(index, *label->title)
                                                     : PieceName(m_strOutput, m_strStem, index);
     if (!m_files.Open(piece, name)) return false;

@@ -44,18 +44,16 @@ private:
 
 class PieceSeries {
 public:
-    explicit PieceSeries(const PieceJob& job, PieceLabels* labels = nullptr)
+    explicit PieceSeries(const PieceJob& job)
         : m_strOutput(job.request.m_strOutputDir),
           m_strStem(SourceStem(job.request.m_strSourcePath)),
           m_progress(job.progress),
           m_observer(job.observer),
-          m_labels(labels),
           m_files(job.observer) {}
 
-    // Opens the next piece, which runs from `start` to `end` (nothing: to
-    // the end of the text, or not known yet); false when it cannot be created.
-    bool OpenNext(TextWriteStream& piece, std::uint64_t start = 0,
-                  std::optional<std::uint64_t> end = std::nullopt);
+    // Opens the next piece, named by its label's title if it has one, else
+    // by its index; false when it cannot be created.
+    bool OpenNext(TextWriteStream& piece, const std::optional<PieceLabel>& label);
     std::uint32_t Opened() const { return m_nOpened; }
 
 private:
@@ -65,7 +63,6 @@ private:
     const std::wstring m_strStem;
     Progress& m_progress;
     SplitObserver* const m_observer;
-    PieceLabels* const m_labels;
     PieceFiles m_files;
     std::uint32_t m_nOpened = 0;
     const NameLimit m_nameLimit = SystemNameLimit();

@@ -89,35 +89,33 @@ bool SourceCursor::HasText() {
     return true;
 }
 
-void SourceCursor::CopyTo(std::uint64_t end, TextWriteStream& piece, bool close) {
+void SourceCursor::CopyTo(std::uint64_t end, PieceWriter& pieces, bool close) {
     for (std::uint64_t at = At(); at < end && HasText(); at = At()) {
         const auto take =
             static_cast<std::uint32_t>(std::min<std::uint64_t>(end - at, m_nTextLeft));
         const bool closing = close && take == end - at;
-        WriteStretch(piece, take, closing);
+        WriteStretch(pieces, take, closing);
         if (closing) return;
     }
-    if (close) piece.Close();
+    if (close) pieces.End({});
 }
 
-void SourceCursor::WriteStretch(TextWriteStream& piece, std::uint32_t text, bool close) {
+void SourceCursor::WriteStretch(PieceWriter& pieces, std::uint32_t text, bool close) {
     const Slot& slot = Ahead(0);
-    const std::uint8_t* const at = slot.block.bytes + m_nStart;
-    std::uint32_t bytes = text;
+    SourceText stretch = SourceText::OfText(slot.block.bytes + m_nStart, text);
     if (slot.block.stored) {
         const std::uint32_t left = slot.block.count - m_nStart;
-        bytes = text == m_nTextLeft ? left
-                                    : StoredLengthOfTextFromNearerEnd(at, left, m_nTextLeft, text);
-        if (close) {
-            piece.WriteStoredAndClose(at, bytes, text);
-        } else {
-            piece.WriteStored(at, bytes, text);
-        }
-    } else {
-        piece.Write(at, text);
-        if (close) piece.Close();
+        stretch.count = text == m_nTextLeft ? left
+                                            : StoredLengthOfTextFromNearerEnd(stretch.bytes, left,
+                                                                              m_nTextLeft, text);
+        stretch.crLf = true;
     }
-    m_nStart += bytes;
+    if (close) {
+        pieces.End(stretch);
+    } else {
+        pieces.Write(stretch);
+    }
+    m_nStart += stretch.count;
     m_nTextLeft -= text;
 }
 

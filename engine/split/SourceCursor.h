@@ -10,6 +10,7 @@
 #include <optional>
 
 #include "CutRule.h"
+#include "PieceWriter.h"
 #include "SourceBlock.h"
 #include "TextStream.h"
 
@@ -32,9 +33,10 @@ public:
     // Whether any text is left from the cursor on.
     bool HasText();
     // Writes the text from the cursor up to `end`, or to the end of the
-    // text if that comes first, to `piece`; then closes the piece when
-    // `close` says so, handing its last text over with the close.
-    void CopyTo(std::uint64_t end, TextWriteStream& piece, bool close);
+    // text if that comes first, to the piece that `pieces` has begun; then
+    // ends the piece when `close` says so, handing its last text over with
+    // the end.
+    void CopyTo(std::uint64_t end, PieceWriter& pieces, bool close);
 
     // Any offset from the cursor on, up to a few blocks ahead of the block
     // it stands in; looking behind the cursor or further ahead is a fault of
@@ -63,7 +65,7 @@ private:
     // Moves to the next block; false when the text has ended.
     bool TakeNextBlock();
     // Writes the next `text` bytes of text of the current block.
-    void WriteStretch(TextWriteStream& piece, std::uint32_t text, bool close);
+    void WriteStretch(PieceWriter& pieces, std::uint32_t text, bool close);
 
     std::optional<ReadBlocks> m_read;  // blocks read as they are asked for, unless supplied
     BlockSupply& m_supply;

@@ -2,10 +2,10 @@
 // opens the source, plans, reads the source's mark (SourceForm.h) and
 // follows the route that SplitChoice.h chooses for the request: the byte
 // split (ByteSplit.h) or the text split (TextSplit.h, with the chapters from
-// ChapterSplit.h). Every piece is opened by a PieceSeries (PieceSeries.h)
-// and holds either the source's own bytes (CopiedPieces.h) or converted
-// text (ConvertedPieces.h). ListChapters lists a book's chapters and writes
-// nothing.
+// ChapterSplit.h). Every piece goes through a piece writer (PieceWriter.h):
+// the .txt pieces are written by TxtPieceWriter.h alone, which opens them
+// through a PieceSeries (PieceSeries.h) and holds the source's own bytes or
+// converted text. ListChapters lists a book's chapters and writes nothing.
 #pragma once
 
 #include <cstdint>

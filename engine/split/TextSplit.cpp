@@ -15,6 +15,7 @@
 #include "TextConverter.h"
 #include "TextCuts.h"
 #include "TextPasses.h"
+#include "TxtPieceWriter.h"
 
 namespace quillan {
 
@@ -30,7 +31,8 @@ SplitResult RunNearLimitSplit(TextReadStream& source, const SourceForm& form,
     SourceCursor cursor(source, !form.Stored(), job.progress.Listener());
     if (!cursor.HasText()) return SourceEmpty();
     if (!cursor.ByteAt(rule.limit)) return NoSplitNeeded();
-    if (!WritePieces(cursor, cut, form, job)) return PieceNotCreated();
+    TxtPieceWriter pieces(CopiedPieceForm(form), job);
+    if (!WritePieces(cursor, cut, pieces)) return PieceNotCreated();
     source.Close();
     return Completed();
 }
@@ -76,12 +78,17 @@ SplitResult WriteTextPieces(TextReadStream& source, const SourceForm& form,
                              : LabelsFound({}, false);
     std::optional<std::uint32_t> written;
     if (job.converter) {
+        TxtPieceWriter writer(ConvertedPieceForm(form, pieces.request.m_nPieceEncoding,
+                                                 job.converter, *rule.encoding),
+                              pieces);
         written = WriteConvertedPieces({source, translate, *rule.encoding, rule.markLength}, cuts,
-                                       *job.converter, pieces, &labels);
+                                       writer, &labels, pieces.progress.Listener());
+        if (written && pieces.observer) pieces.observer->CharactersReplaced(writer.Replaced());
     } else {
         PlannedCut cut(cuts);
         SourceCursor cursor(source, translate, pieces.progress.Listener());
-        written = WritePieces(cursor, cut, form, pieces, &labels);
+        TxtPieceWriter writer(CopiedPieceForm(form), pieces);
+        written = WritePieces(cursor, cut, writer, &labels);
     }
     if (!written) return PieceNotCreated();
     source.Close();
@@ -109,9 +116,14 @@ SplitResult RunSizedConvertedSplit(TextReadStream& source, const SourceForm& for
                                    const TextCutRule& rule, const PieceJob& job) {
     const std::unique_ptr<TextConverter> converter =
         TextConverter::Open(*rule.encoding, job.request.m_nPieceEncoding);
+    // The text comes to the pieces converted, its mark left out.
+    TxtPieceForm converted =
+        ConvertedPieceForm(form, job.request.m_nPieceEncoding, nullptr, *rule.encoding);
+    converted.markLength = 0;
+    TxtPieceWriter pieces(converted, job);
     const SizedOutcome sized =
         WriteSizedConvertedPieces({source, !form.Stored(), *rule.encoding, rule.markLength},
-                                  rule.at, rule.limit, *converter, job);
+                                  rule.at, rule.limit, *converter, pieces, job);
     if (!sized.written) return PieceNotCreated();
     source.Close();
     if (*sized.written == 0) return sized.anyText ? NoSplitNeeded() : SourceEmpty();

@@ -33,6 +33,27 @@ Bytes PairAcrossTheFirstBlocks(const Bytes& lineEnd) {
     return source.replace(edge - 1, 3, "x\r\n");
 }
 
+// Hands the text of one piece to an open stream, and closes it at the end.
+class StreamPiece final : public PieceWriter {
+public:
+    explicit StreamPiece(TextWriteStream& stream) : m_stream(stream) {}
+    bool Begin(const PieceStart& /*piece*/) override { return true; }
+    void Write(const SourceText& text) override {
+        if (text.crLf) {
+            m_stream.WriteStored(text.bytes, text.count, text.text);
+        } else {
+            m_stream.Write(text.bytes, text.text);
+        }
+    }
+    void End(const SourceText& last) override {
+        Write(last);
+        m_stream.Close();
+    }
+
+private:
+    TextWriteStream& m_stream;
+};
+
 class SourceCursorTest : public ::testing::Test {
 protected:
     void SetUp() override { ASSERT_TRUE(m_stream.Open(m_source)); }
@@ -60,7 +81,8 @@ TEST_F(SourceCursorTest, ShowsEveryByteOfTextAroundABlockEdgeAndNothingPastTheEn
     TextWriteStream piece;
     ASSERT_TRUE(piece.Open(m_folder.Child(L"piece.txt")));
     const std::uint64_t nearTheEnd = m_text.size() - 10;
-    cursor.CopyTo(nearTheEnd, piece, true);
+    StreamPiece writer(piece);
+    cursor.CopyTo(nearTheEnd, writer, true);
     EXPECT_THROW(cursor.ByteAt(nearTheEnd - 1), std::logic_error) << "that text is written";
     EXPECT_EQ(cursor.ByteAt(m_text.size() - 1), static_cast<std::uint8_t>(m_text.back()));
     EXPECT_EQ(cursor.ByteAt(m_text.size()), std::nullopt);
@@ -73,10 +95,11 @@ TEST_F(SourceCursorTest, APieceCutAnywhereAroundThePairHoldsExactlyItsText) {
         m_stream.Rewind();
         SourceCursor cursor(m_stream, true, nullptr);
         TextWriteStream piece;
+        StreamPiece writer(piece);
         for (const wchar_t* name : {L"first.txt", L"second.txt"}) {
             ASSERT_TRUE(cursor.HasText());
             ASSERT_TRUE(piece.Open(m_folder.Child(name)));
-            cursor.CopyTo(name == std::wstring(L"first.txt") ? cut : UINT64_MAX, piece, true);
+            cursor.CopyTo(name == std::wstring(L"first.txt") ? cut : UINT64_MAX, writer, true);
         }
         EXPECT_FALSE(cursor.HasText());
         EXPECT_TRUE(SameBytes(ReadBytes(m_folder.Child(L"first.txt")),
@@ -103,12 +126,13 @@ TEST(SourceCursorOfLoneLineFeeds, ShowsTheTextAndCutsItLikeAnyOther) {
         ASSERT_EQ(cursor.ByteAt(offset), static_cast<std::uint8_t>(text[offset])) << offset;
     }
     TextWriteStream piece;
+    StreamPiece writer(piece);
     const std::uint64_t cuts[] = {
         1, 4999, kSourceBlockSize - 3, kSourceBlockSize + 1, text.size() - 3, UINT64_MAX};
     std::uint64_t start = 0;
     for (const std::uint64_t cut : cuts) {
         ASSERT_TRUE(piece.Open(folder.Child(L"piece.txt")));
-        cursor.CopyTo(cut, piece, true);
+        cursor.CopyTo(cut, writer, true);
         EXPECT_TRUE(SameBytes(ReadBytes(folder.Child(L"piece.txt")),
                               ModelWriteTranslation(text.substr(start, cut - start))))
             << "piece ending at " << cut;

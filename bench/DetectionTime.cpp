@@ -12,7 +12,7 @@
 #include <string>
 #include <vector>
 
-#include "EncodingDetection.h"
+#include "SourceEncoding.h"
 #include "TextStream.h"
 #include "WideText.h"
 

@@ -255,9 +255,11 @@ std::vector<SequenceHeading> HeadingSequences::OfferInFamily(const SequenceLine&
         family.volumeSince = false;
         return {std::move(entry.taken)};
     }
-    if (read.runsOn || m_builtInChapters) return {};
+    if (m_builtInChapters) return {};
     bool extended = false;
-    const std::size_t chains = family.chains.size();
+    // A line that runs on may begin a sequence (一 title诗曰：…) but goes on
+    // none that waits: prose that begins with a number runs on too.
+    const std::size_t chains = read.runsOn ? 0 : family.chains.size();
     for (std::size_t chain = 0; chain < chains; ++chain) {
         const Heading& back = family.chains[chain].back().taken.heading;
         if (!follows(back.number, 1) || line - back.line < kLinesBetween) continue;
@@ -371,7 +373,8 @@ std::optional<Style> BuiltInStyle(std::string_view text) {
                                         : RunOf(text, kFullWidthDigits, true);
     const std::string_view after = text.substr(digits.size());
     if (!digits.empty() && (after.starts_with("章") || after.starts_with("回"))) {
-        return Style{"N" + std::string(after.substr(0, 3)), true};
+        // 二十四章 among 第N章 is one style.
+        return Style{"第N" + std::string(after.substr(0, 3)), true};
     }
     return std::nullopt;
 }

@@ -35,6 +35,12 @@ constexpr char32_t kHeadingFirsts[] = {U'第', U'序', U'楔', U'引', U'前', U
                                        U'后', U'後', U'终', U'終', U'大', U'番', U'完',
                                        U'上', U'卷', U'C',  U'c',  U'☆',  U'p',  U'P'};
 constexpr char32_t kOpeningMarks[] = {U'【', U'「', U'『', U'〖', U'[', U'#'};
+// The characters that begin the junk a downloader may leave before every
+// heading (《》目录 第一回, [www…] 第一章): brackets and marks that begin few
+// lines of prose. Quotation marks, which begin dialogue, are not among them.
+constexpr char32_t kJunkFirsts[] = {U'《', U'〈', U'〔', U'（', U'［', U'(', U'[',  U'<', U'★',
+                                    U'※',  U'◆',  U'◇',  U'■',  U'□',  U'●', U'◎',  U'▲', U'△',
+                                    U'＊', U'*',  U'=',  U'～', U'~',  U'|', U'｜', U'@', U'＠'};
 // What may follow a count at a line's start in a heading numbered without
 // 第 (一 title, 1、title, 1. title, a bare 001): a separator or the line's end.
 constexpr char32_t kAfterCount[] = {U' ',  U'\t', U'\r', U'\n', kIdeographicSpace,
@@ -81,6 +87,7 @@ std::uint8_t StartFlags(char32_t c) {
         for (const char32_t mark : kOpeningMarks) flags[mark] = kMatters;
         for (const char32_t white : kWhites) flags[white] = kMatters;
         for (const char32_t first : kHeadingFirsts) flags[first] = kMatters;
+        for (const char32_t first : kJunkFirsts) flags[first] = kMatters;
         for (const char32_t digit : kNumeralCharacters) flags[digit] = kBeginsCount | kGoesOnCount;
         flags[U'章'] = flags[U'回'] = kGoesOnCount;
         for (const char32_t after : kAfterCount) flags[after] |= kGoesOnCount;
@@ -831,6 +838,12 @@ private:
             }
             blank = false;
             if (white > 4) return;
+            // What a downloader leaves before each heading begins so
+            // (《》目录 第一回): the line may be one of a sequence.
+            if (white == 0 && IsOneOf(c, kJunkFirsts)) {
+                mayBeHeading = true;
+                return;
+            }
             if (IsOpeningMark(c)) continue;
             mayBeHeading =
                 MayBeginHeading(c) || ((StartFlags(c) & kBeginsCount) != 0 && CountUnitFollows(at));
@@ -968,12 +981,13 @@ private:
     const TextEncoding m_encoding;
     const HeadingPattern& m_pattern;
     const bool m_builtIn;
-    HeadingSequences m_sequences;  // headings numbered without 第, run-on ones
     const StopCheck m_stopCheck;
     std::unique_ptr<TextConverter> m_toUtf8;
     CodePoints m_codePoints;
     ConvertedText m_converted;
     BookChapters m_book;
+    // Headings numbered without 第, run on or behind a prefix.
+    HeadingSequences m_sequences{m_pattern};
     TwoByteStarts m_twoByteStarts;
     const BytesOfCharacter m_ideographicSpace;
     LineFeedScanner m_lineFeeds;  // of the stretch being taken, in a byte encoding

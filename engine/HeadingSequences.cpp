@@ -213,13 +213,33 @@ std::optional<BuiltInRead> ReadBuiltInNumber(std::string_view text, bool volumes
     return BuiltInRead{*number, *unit, text.substr(unit->size())};
 }
 
+// Where a prefix of a few characters ends: at the 第 of a heading of the
+// built-in rules within a line's first characters.
+constexpr std::size_t kLongestPrefix = 16;  // characters
+
+struct PrefixRead {
+    std::string_view prefix;  // without white space around it
+    HeadingMatch match;
+};
+
+std::optional<PrefixRead> ReadPrefix(std::string_view line, const HeadingPattern& pattern) {
+    const std::string_view text = WithoutWhiteSpaceAround(line);
+    const std::size_t at = text.find("第");
+    if (at == 0 || at == std::string_view::npos) return std::nullopt;
+    const std::string_view prefix = WithoutTrailingWhiteSpace(text.substr(0, at));
+    if (CharacterCount(prefix) > kLongestPrefix) return std::nullopt;
+    const std::optional<HeadingMatch> match = pattern.Match(text.substr(at));
+    if (!match) return std::nullopt;
+    return PrefixRead{prefix, *match};
+}
+
 }  // namespace
 
 std::vector<SequenceHeading> HeadingSequences::Offer(std::string_view line,
                                                      const SequencePlace& place) {
     if (auto runOn = RunOnOfBuiltIn(line, place)) return {*std::move(runOn)};
     const std::optional<SequenceLine> read = ReadSequenceLine(line);
-    if (!read) return {};
+    if (!read) return OfferPrefixed(line, place);
     Heading heading;
     heading.offset = place.offset;
     heading.line = place.line;
@@ -272,6 +292,45 @@ std::vector<SequenceHeading> HeadingSequences::OfferInFamily(const SequenceLine&
         family.chains.push_back({std::move(entry)});
     }
     return {};
+}
+
+std::vector<SequenceHeading> HeadingSequences::OfferPrefixed(std::string_view line,
+                                                             const SequencePlace& place) {
+    const std::optional<PrefixRead> read = ReadPrefix(line, m_pattern);
+    if (!read) return {};
+    auto known = std::find_if(m_prefixed.begin(), m_prefixed.end(),
+                              [&](const Prefixed& each) { return each.prefix == read->prefix; });
+    if (known == m_prefixed.end()) {
+        if (m_prefixed.size() == kMostChains) m_prefixed.erase(m_prefixed.begin());
+        known = m_prefixed.insert(m_prefixed.end(), Prefixed{std::string(read->prefix), {}, false});
+    }
+    SequenceHeading taken;
+    taken.heading.offset = place.offset;
+    taken.heading.line = place.line;
+    taken.heading.kind = read->match.kind;
+    taken.heading.number = read->match.number;
+    taken.heading.text = std::string(WithoutWhiteSpaceAround(line));
+    taken.heading.followsHeadingClosely = place.followsHeadingClosely;
+    taken.textBefore = place.textBefore;
+    taken.frontLines = place.frontLines;
+    if (known->chosen) return {std::move(taken)};
+    std::vector<SequenceHeading>& chain = known->chain;
+    const auto counted = [](const SequenceHeading& each) {
+        return each.heading.kind == HeadingKind::Chapter && each.heading.number;
+    };
+    if (!counted(taken)) return {};
+    const bool goesOn = !chain.empty() &&
+                        *taken.heading.number == *chain.back().heading.number + 1 &&
+                        place.line - chain.back().heading.line >= kLinesBetween;
+    if (goesOn) {
+        chain.push_back(std::move(taken));
+    } else if (*taken.heading.number <= 2) {
+        chain = {std::move(taken)};
+    }
+    if (chain.size() < kLinesToChoose) return {};
+    known->chosen = true;
+    m_builtInChapters = true;
+    return std::exchange(chain, {});
 }
 
 std::vector<SequenceHeading> HeadingSequences::Choose(Family& family, std::size_t chain) {
@@ -336,6 +395,9 @@ std::optional<std::uint64_t> HeadingSequences::WaitsFrom() const {
         for (const Chain& chain : family.chains) consider(chain.front().taken.heading.offset);
     }
     if (m_runOnFirst) consider(m_runOnFirst->first.heading.offset);
+    for (const Prefixed& prefixed : m_prefixed) {
+        if (!prefixed.chain.empty()) consider(prefixed.chain.front().heading.offset);
+    }
     return from;
 }
 
@@ -346,6 +408,11 @@ void HeadingSequences::Expire(std::uint64_t offset) {
                       [&](const Chain& chain) { return stale(chain.back().taken.heading.offset); });
     }
     if (m_runOnFirst && stale(m_runOnFirst->first.heading.offset)) m_runOnFirst.reset();
+    for (Prefixed& prefixed : m_prefixed) {
+        if (!prefixed.chain.empty() && stale(prefixed.chain.back().heading.offset)) {
+            prefixed.chain.clear();
+        }
+    }
 }
 
 namespace {
@@ -379,6 +446,16 @@ std::optional<Style> BuiltInStyle(std::string_view text) {
     return std::nullopt;
 }
 
+// The style of a heading behind a prefix: the prefix and the heading's style.
+std::optional<Style> PrefixedStyle(std::string_view text) {
+    const std::size_t at = text.find("第");
+    if (at == 0 || at == std::string_view::npos) return std::nullopt;
+    std::optional<Style> style = BuiltInStyle(text.substr(at));
+    if (!style) return std::nullopt;
+    style->name = std::string(WithoutTrailingWhiteSpace(text.substr(0, at))) + " " + style->name;
+    return style;
+}
+
 }  // namespace
 
 std::string HeadingStyles(const BookChapters& book) {
@@ -391,6 +468,7 @@ std::string HeadingStyles(const BookChapters& book) {
     for (const Heading& heading : book.headings) {
         if (heading.contents) continue;
         std::optional<Style> style = BuiltInStyle(heading.text);
+        if (!style) style = PrefixedStyle(heading.text);
         if (!style) {
             const std::optional<SequenceLine> read = ReadSequenceLine(heading.text);
             if (!read) continue;

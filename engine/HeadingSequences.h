@@ -67,6 +67,9 @@ struct SequenceHeading {
 // then its lines wait, and so must the headings after the first of them.
 class HeadingSequences {
 public:
+    // `pattern`: the built-in rules, for headings behind a prefix.
+    explicit HeadingSequences(const HeadingPattern& pattern) : m_pattern(pattern) {}
+
     // A line that the built-in rules did not take; `line` in UTF-8. The
     // headings the book gains by it, in order: none, the line, or the
     // lines of a sequence taken now, the line last. The line's number is
@@ -102,12 +105,23 @@ private:
         std::string unit;
     };
 
+    // Headings of the built-in rules behind the same few characters each,
+    // as a downloader leaves them (《》目录 第一回): their chains, by prefix.
+    struct Prefixed {
+        std::string prefix;
+        std::vector<SequenceHeading> chain;  // that may yet become the sequence
+        bool chosen = false;
+    };
+
     std::vector<SequenceHeading> OfferInFamily(const SequenceLine& read, Entry entry);
+    std::vector<SequenceHeading> OfferPrefixed(std::string_view line, const SequencePlace& place);
     std::vector<SequenceHeading> Choose(Family& family, std::size_t chain);
     std::optional<SequenceHeading> RunOnOfBuiltIn(std::string_view line,
                                                   const SequencePlace& place);
 
+    const HeadingPattern& m_pattern;
     std::array<Family, 3> m_families;
+    std::vector<Prefixed> m_prefixed;
     // A numbered chapter of the built-in rules was taken: the book numbers
     // its chapters with 第 (or as 二十四章), and no other count is wanted.
     bool m_builtInChapters = false;

@@ -213,6 +213,46 @@ std::optional<BuiltInRead> ReadBuiltInNumber(std::string_view text, bool volumes
     return BuiltInRead{*number, *unit, text.substr(unit->size())};
 }
 
+// The code point that valid UTF-8 `text` begins with, and its bytes.
+std::pair<char32_t, std::size_t> FirstCodePoint(std::string_view text) {
+    const auto byte = [&](std::size_t at) { return static_cast<unsigned char>(text[at]); };
+    const unsigned char lead = byte(0);
+    if (lead < 0x80) return {lead, 1};
+    if (lead < 0xE0 && text.size() >= 2) return {(lead & 0x1Fu) << 6 | (byte(1) & 0x3Fu), 2};
+    if (lead < 0xF0 && text.size() >= 3) {
+        return {(lead & 0x0Fu) << 12 | (byte(1) & 0x3Fu) << 6 | (byte(2) & 0x3Fu), 3};
+    }
+    return {0x10000, text.size() >= 4 ? 4 : text.size()};
+}
+
+// What the first character of a line that the built-in rules did not take
+// says it may be, so that most such lines are turned away at once.
+enum class LineStart : std::uint8_t {
+    Other,
+    BuiltIn,  // 第 (after an opening bracket): a heading that runs on
+    Count,    // a numeral, part, Chapter., ☆: a heading of a sequence
+    Prefix,   // a mark that begins a downloader's prefix
+};
+
+LineStart StartOfLine(std::string_view line) {
+    const std::string_view text = WithoutLeadingWhiteSpace(line);
+    if (text.empty()) return LineStart::Other;
+    if (AfterOpening(text).starts_with("第")) return LineStart::BuiltIn;
+    // Asked of many lines: the answers for the basic plane in a table.
+    static const std::vector<LineStart> kStarts = [] {
+        constexpr std::u32string_view kCountFirsts =
+            U"0123456789０１２３４５６７８９〇○零一二两兩三四五六七八九十百千万萬壹贰貳叁參肆伍陆陸"
+            U"柒捌玖拾佰仟☆pPcC";
+        constexpr std::u32string_view kPrefixFirsts = U"《〈〔（［([<★※◆◇■□●◎▲△＊*=～~|｜@＠";
+        std::vector<LineStart> starts(0x10000, LineStart::Other);
+        for (const char32_t first : kCountFirsts) starts[first] = LineStart::Count;
+        for (const char32_t first : kPrefixFirsts) starts[first] = LineStart::Prefix;
+        return starts;
+    }();
+    const char32_t first = FirstCodePoint(text).first;
+    return first < kStarts.size() ? kStarts[first] : LineStart::Other;
+}
+
 // Where a prefix of a few characters ends: at the 第 of a heading of the
 // built-in rules within a line's first characters.
 constexpr std::size_t kLongestPrefix = 16;  // characters
@@ -237,9 +277,19 @@ std::optional<PrefixRead> ReadPrefix(std::string_view line, const HeadingPattern
 
 std::vector<SequenceHeading> HeadingSequences::Offer(std::string_view line,
                                                      const SequencePlace& place) {
-    if (auto runOn = RunOnOfBuiltIn(line, place)) return {*std::move(runOn)};
+    switch (StartOfLine(line)) {
+        case LineStart::Other:
+            return {};
+        case LineStart::BuiltIn:
+            if (auto runOn = RunOnOfBuiltIn(line, place)) return {*std::move(runOn)};
+            return {};
+        case LineStart::Prefix:
+            return OfferPrefixed(line, place);
+        case LineStart::Count:
+            break;
+    }
     const std::optional<SequenceLine> read = ReadSequenceLine(line);
-    if (!read) return OfferPrefixed(line, place);
+    if (!read) return {};
     Heading heading;
     heading.offset = place.offset;
     heading.line = place.line;

@@ -325,7 +325,8 @@ std::vector<SequenceHeading> HeadingSequences::OfferInFamily(const SequenceLine&
         family.volumeSince = false;
         return {std::move(entry.taken)};
     }
-    if (m_builtInChapters) return {};
+    // One count of chapters per book: once the book has one, no other begins.
+    if (m_builtInChapters || m_sequenceChosen) return {};
     bool extended = false;
     // A line that runs on may begin a sequence (一 title诗曰：…) but goes on
     // none that waits: prose that begins with a number runs on too.
@@ -387,6 +388,7 @@ std::vector<SequenceHeading> HeadingSequences::Choose(Family& family, std::size_
     std::vector<SequenceHeading> taken;
     for (Entry& entry : family.chains[chain]) taken.push_back(std::move(entry.taken));
     family.chosen = true;
+    m_sequenceChosen = true;
     family.lastNumber = taken.back().heading.number.value_or(0);
     family.lastLine = taken.back().heading.line;
     family.chains.clear();

@@ -125,6 +125,7 @@ private:
     // A numbered chapter of the built-in rules was taken: the book numbers
     // its chapters with 第 (or as 二十四章), and no other count is wanted.
     bool m_builtInChapters = false;
+    bool m_sequenceChosen = false;               // a form without 第 was taken
     std::optional<BuiltInNumber> m_lastBuiltIn;  // the last numbered chapter taken
     // A first heading that runs on (第一回 title诗曰：…), which the next
     // heading, numbered one more, confirms.

@@ -13,6 +13,8 @@ namespace {
 // The lines a heading stands at least from the line of the count before
 // it: a list inside a chapter numbers lines that are closer.
 constexpr std::uint64_t kLinesBetween = 6;
+// The lines within which an item of a list follows the one before it.
+constexpr std::uint64_t kListLines = 4;
 // Lines of a form in a row, each one more, that make it the book's sequence.
 constexpr std::size_t kLinesToChoose = 3;
 // Text after a waiting line, with no line that goes on its count, before
@@ -309,11 +311,13 @@ std::vector<SequenceHeading> HeadingSequences::OfferInFamily(const SequenceLine&
     const auto follows = [&](std::optional<std::uint64_t> before, std::uint64_t most) {
         return !number || (before && *number > *before && *number <= *before + most);
     };
-    const auto lastRead = std::exchange(family.lastRead, std::pair{line, number});
-    // A list inside a chapter: 1、苹果 and 2、香蕉 on lines close together.
-    if (lastRead && line - lastRead->first < kLinesBetween && follows(lastRead->second, 1)) {
+    const auto lastRead = std::exchange(family.lastRead, Family::Read{line, number, read.form});
+    // A list inside a chapter: 1、苹果 and 2、香蕉, of one form, on lines close
+    // together. Its first item begins no sequence.
+    if (lastRead && line - lastRead->line < kListLines && lastRead->form == read.form &&
+        follows(lastRead->number, 1)) {
         std::erase_if(family.chains, [&](const Chain& chain) {
-            return chain.back().taken.heading.line == lastRead->first;
+            return chain.size() == 1 && chain.back().taken.heading.line == lastRead->line;
         });
         return {};
     }

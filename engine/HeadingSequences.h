@@ -98,7 +98,12 @@ private:
         std::uint64_t lastLine = 0;
         bool volumeSince = false;  // a volume heading since its last line
         // The line read last of the family, which a list item follows closely.
-        std::optional<std::pair<std::uint64_t, std::optional<std::uint64_t>>> lastRead;
+        struct Read {
+            std::uint64_t line;
+            std::optional<std::uint64_t> number;
+            std::string form;
+        };
+        std::optional<Read> lastRead;
     };
     struct BuiltInNumber {
         std::uint64_t number;

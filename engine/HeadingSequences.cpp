@@ -139,6 +139,8 @@ std::optional<SequenceLine> ReadSequenceLine(std::string_view line) {
     SequenceLine read;
     std::string_view rest;
     if (text.starts_with("☆")) {
+        // Only ☆、 as a site writes it: ☆ ☆ ☆ between scenes is no heading.
+        if (!text.substr(std::string_view("☆").size()).starts_with("、")) return std::nullopt;
         read.family = SequenceFamily::Star;
         rest = text.substr(std::string_view("☆").size());
         read.form = "☆";

@@ -52,6 +52,7 @@ const LineCase kLines[] = {
     {"十十", std::nullopt, std::nullopt, ""},
     {"parts", std::nullopt, std::nullopt, ""},
     {"☆", std::nullopt, std::nullopt, ""},
+    {"☆ ☆ ☆", std::nullopt, std::nullopt, ""},
     {"他说", std::nullopt, std::nullopt, ""},
 };
 

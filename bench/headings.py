@@ -9,9 +9,10 @@ indented with two ideographic spaces and decoys a reader would not take for
 headings: prose that begins like a heading, numbered lists inside chapters,
 a table of contents, a bracketed coda of a song, 〖正文〗.
 
-Books of the forms the built-in rules support are totalled apart from books
-numbered without 第 (`一 title`, `1. title`, `001`, `Chapter.12`), which
-measure what is still missing.
+Books of the forms the built-in rules support are totalled apart from the
+habits of classics and downloaders and from books numbered without 第
+(`一 title`, `1. title`, `001`, `part1`, `Chapter.12`, `☆、title`), which
+the rules take only as a sequence running through the book.
 
 Usage: headings.py QUILLAN [WORK_FOLDER] [--keep]
 """
@@ -172,6 +173,24 @@ def trad_decoys(rng, n):
     return choices[n % len(choices)] if rng.random() < 0.5 else None
 
 
+def sequence_decoys(rng, n):
+    """Numbers at a line's start that are no chapter: dates, prices, verse
+    numbering, a list with a paragraph between its items, a year alone."""
+    choices = [
+        ["2019年3月1日，晴。"],
+        ["100元一斤，贵了些。"],
+        ["1 床前明月光", "2 疑是地上霜", "3 举头望明月", "4 低头思故乡"],
+        ["1. 先说第一件事。", IDEO_SPACE * 2 + "这件事要紧。", "2. 再说第二件事。",
+         IDEO_SPACE * 2 + "这件事也要紧。", "3. 最后一件事。"],
+        ["2019"],
+        ["3.14"],
+        ["12:30 他出门了。"],
+        ["一、首先要把门关好。", "二、其次要把灯熄掉。"],
+        ["1、苹果", "2、香蕉"],
+    ]
+    return choices[n % len(choices)] if rng.random() < 0.6 else None
+
+
 def web_novel(seed):
     """第N章 title, with 序章/楔子 before, 番外/后记 after and a table of contents."""
     book = Book("web 第N章", False, seed)
@@ -249,11 +268,62 @@ def financial_trad(seed):
 
 def numbered(name, form, count, trad, seed):
     """Chapters numbered without 第, in sequence through the book."""
-    book = Book("no 第: " + name, trad, seed, group="gap")
+    book = Book("no 第: " + name, trad, seed, group="sequence")
     front_matter(book, "《重逢》", None)
     decoys = trad_decoys if trad else simp_decoys
     for n in range(1, count + 1):
         book.chapter(form(n, book), decoys(book.rng, n))
+    return book
+
+
+def mixed_arabic(n, book):
+    """1. title, 2．title and 27 title in one book, as copies from the web mix them."""
+    return str(n) + [". ", "．", " "][n % 3] + book.title()
+
+
+def part_or_bare(n, book):
+    """part1 title, with some chapters a bare 22."""
+    return str(n) if n % 7 == 1 and n > 1 else "part" + str(n) + " " + book.title()
+
+
+def sequence_book(name, form, count, seed, group="sequence"):
+    """Chapters numbered without 第, with numbers at lines' starts inside them."""
+    book = Book(name, False, seed, group=group)
+    front_matter(book, "《重逢》", None)
+    for n in range(1, count + 1):
+        book.chapter(form(n, book), sequence_decoys(book.rng, n))
+    return book
+
+
+def sequence_run_on(seed):
+    """一 title … where every fourth heading runs on into its text (诗曰：…)."""
+    def form(n, book):
+        head = chinese_number(n) + " " + book.title() + book.title()
+        return head + "诗曰：" + book.sentence() if n % 4 == 1 else head
+    return sequence_book("habits 一 title run-on", form, 40, 18, group="habits")
+
+
+def sections_inside(seed):
+    """第N章 whose chapters hold sections 一 二 三 apart, and the numbers of
+    sequence_decoys: none of them a chapter."""
+    book = Book("第N章, sections 一 二 三 inside", False, seed)
+    front_matter(book, "《长夜》", None)
+    for n in range(1, 61):
+        book.heading("第" + chinese_number(n) + "章 " + book.title())
+        book.blank()
+        for section in range(1, 4):
+            book.decoys += 1
+            book.text(chinese_number(section))
+            book.blank()
+            book.prose(book.rng.randint(6, 10))
+            book.blank()
+        decoy = sequence_decoys(book.rng, n)
+        if decoy:
+            book.decoys += len(decoy)
+            for line in decoy:
+                book.text(line)
+            book.prose(2)
+        book.blank()
     return book
 
 
@@ -312,6 +382,16 @@ def all_books():
         numbered("Chapter.N", lambda n, b: "Chapter." + str(n), 70, True, 10),
         numbered("[第N章]", lambda n, b: "[第" + chinese_number(n) + "章] " + b.title(), 60, False, 14),
         numbered("☆、title", lambda n, b: "☆、" + b.title(), 60, False, 15),
+        numbered("一、title", lambda n, b: chinese_number(n) + "、" + b.title(), 60, False, 19),
+        numbered("1、title", lambda n, b: str(n) + "、" + b.title(), 60, True, 20),
+        numbered("【第N章】", lambda n, b: "【第" + chinese_number(n) + "章】" + b.title(), 60,
+                 False, 21),
+        sequence_book("1. / 2． / 27 title, numbers", mixed_arabic, 90, 22),
+        sequence_book("part1 title, bare 22", part_or_bare, 60, 23),
+        sequence_book("一 title, numbers inside", lambda n, b: chinese_number(n) + " " + b.title(),
+                      50, 24),
+        sequence_run_on(25),
+        sections_inside(26),
     ]
     return books
 
@@ -362,7 +442,8 @@ def measure(quillan, work, book, encoding):
     data = encode(book, codec, line_end)
     if data is None:
         return None
-    path = os.path.join(work, "%s.%s.txt" % (book.name.replace(" ", "_").replace(":", "").replace(".", ""), label))
+    stem = book.name.replace(" ", "_").replace(":", "").replace(".", "").replace("/", "")
+    path = os.path.join(work, "%s.%s.txt" % (stem, label))
     with open(path, "wb") as out:
         out.write(data)
     placed = {i + 1 for i in book.headings}
@@ -405,7 +486,7 @@ def main(argv):
     quillan = args[0]
     work = args[1] if len(args) > 1 else tempfile.mkdtemp(prefix="quillan-headings-")
     os.makedirs(work, exist_ok=True)
-    groups = {"supported": [], "habits": [], "gap": []}
+    groups = {"supported": [], "habits": [], "sequence": []}
     for book in all_books():
         for encoding in ENCODINGS:
             result = measure(quillan, work, book, encoding)
@@ -415,7 +496,7 @@ def main(argv):
                 groups["supported"])
     print_group("Habits of classics and downloaders (run-on, indent, repeat, junk prefix)",
                 groups["habits"])
-    print_group("Numbered without 第, [第N章], ☆、 (not yet supported: the gap)", groups["gap"])
+    print_group("Numbered without 第, [第N章], ☆、, taken as sequences", groups["sequence"])
     if "--keep" in argv:
         print("\nbooks kept in " + work)
     elif len(args) < 2:

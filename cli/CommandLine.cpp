@@ -437,6 +437,12 @@ public:
         m_err.Write(L"quillan: warning: " + WideFromUtf8(warning) + L"\n");
     }
 
+    void HeadingStylesChosen(const std::string& styles) override {
+        if (!m_showWarnings) return;
+        if (m_progress) m_progress->Erase();
+        m_err.Write(L"quillan: headings: " + WideFromUtf8(styles) + L"\n");
+    }
+
     void NoChaptersFound() override {
         if (m_progress) m_progress->Erase();
         m_err.Write(L"quillan: " + m_strSource + L": " +

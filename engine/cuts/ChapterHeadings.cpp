@@ -32,7 +32,7 @@ constexpr std::string_view kInnerSpace = "[ \\t\\x{3000}]*";
 // title: white space or a colon, comma or full stop of a list.
 constexpr std::string_view kSeparator = "[ \\t\\x{3000}：:、．.]";
 // A closing bracket, only where an opening one began the line.
-constexpr std::string_view kClosing = "(?(open)[】」』〗]|(*FAIL))";
+constexpr std::string_view kClosing = "(?(open)[】」』〗\\]]|(*FAIL))";
 // A title run straight on from the number holds no sentence punctuation:
 // 第三节比赛结束的时候，… is prose.
 constexpr std::string_view kPlainTitle = "[^。，！？；…]*";
@@ -57,7 +57,7 @@ std::string KeywordTail() {
 std::string BuiltInRules() {
     const std::string numeral(kNumeral);
     const std::string space(kInnerSpace);
-    const std::string lead = R"(^[ \t\x{3000}]{0,4}(?:(?<open>[【「『〖])|#+[ \t\x{3000}]*)?)";
+    const std::string lead = R"(^[ \t\x{3000}]{0,4}(?:(?<open>[【「『〖\[])|#+[ \t\x{3000}]*)?)";
     // 第一回合, 第一回来, 第一节课 are not chapters.
     const std::string units = "(?:[章话話篇]|回(?![合来來事去])|节(?!课)|節(?!課))";
     const std::string chapter =

@@ -8,6 +8,7 @@
 #include <memory>
 #include <utility>
 
+#include "HeadingSequences.h"
 #include "LineEnds.h"
 #include "TextConverter.h"
 
@@ -28,11 +29,22 @@ bool IsWhite(char32_t c) {
 
 // The characters a built-in heading begins with, after white space and an
 // opening bracket or '#': 第, the first characters of the keywords, and
-// the C or c of "Chapter" and "Ch.".
-constexpr char32_t kHeadingFirsts[] = {U'第', U'序', U'楔', U'引', U'前', U'正',
-                                       U'尾', U'后', U'後', U'终', U'終', U'大',
-                                       U'番', U'完', U'上', U'卷', U'C',  U'c'};
-constexpr char32_t kOpeningMarks[] = {U'【', U'「', U'『', U'〖', U'#'};
+// the C or c of "Chapter", "Ch." and "Chapter.12"; and those of a heading
+// of a sequence that begins with no numeral: ☆、, part1.
+constexpr char32_t kHeadingFirsts[] = {U'第', U'序', U'楔', U'引', U'前', U'正', U'尾',
+                                       U'后', U'後', U'终', U'終', U'大', U'番', U'完',
+                                       U'上', U'卷', U'C',  U'c',  U'☆',  U'p',  U'P'};
+constexpr char32_t kOpeningMarks[] = {U'【', U'「', U'『', U'〖', U'[', U'#'};
+// The characters that begin the junk a downloader may leave before every
+// heading (《》目录 第一回, [www…] 第一章): brackets and marks that begin few
+// lines of prose. Quotation marks, which begin dialogue, are not among them.
+constexpr char32_t kJunkFirsts[] = {U'《', U'〈', U'〔', U'（', U'［', U'(', U'[',  U'<', U'★',
+                                    U'※',  U'◆',  U'◇',  U'■',  U'□',  U'●', U'◎',  U'▲', U'△',
+                                    U'＊', U'*',  U'=',  U'～', U'~',  U'|', U'｜', U'@', U'＠'};
+// What may follow a count at a line's start in a heading numbered without
+// 第 (一 title, 1、title, 1. title, a bare 001): a separator or the line's end.
+constexpr char32_t kAfterCount[] = {U' ',  U'\t', U'\r', U'\n', kIdeographicSpace,
+                                    U'、', U'．', U'.',  U'：', U':'};
 // The characters of a count that a heading may begin with, 二十四章 or
 // 12回: such a line is a heading only if 章 or 回 follows the count.
 constexpr char32_t kNumeralCharacters[] = {
@@ -75,8 +87,10 @@ std::uint8_t StartFlags(char32_t c) {
         for (const char32_t mark : kOpeningMarks) flags[mark] = kMatters;
         for (const char32_t white : kWhites) flags[white] = kMatters;
         for (const char32_t first : kHeadingFirsts) flags[first] = kMatters;
+        for (const char32_t first : kJunkFirsts) flags[first] = kMatters;
         for (const char32_t digit : kNumeralCharacters) flags[digit] = kBeginsCount | kGoesOnCount;
         flags[U'章'] = flags[U'回'] = kGoesOnCount;
+        for (const char32_t after : kAfterCount) flags[after] |= kGoesOnCount;
         return flags;
     }();
     return c < kFlags.size() ? kFlags[c] : 0;
@@ -538,8 +552,14 @@ public:
         }
         // A table waits for the headings after it.
         open = std::min(open, FirstUndecidedTable(m_book.headings, m_nSettled));
+        // So do the headings after a line that may begin a sequence.
+        m_sequences.Expire(m_nLineStart);
+        const std::optional<std::uint64_t> waiting = m_sequences.WaitsFrom();
+        if (waiting) open = std::min(open, FirstHeadingFrom(*waiting));
         SettleHeadings(open, true);
-        return open < m_book.headings.size() ? m_book.headings[open].offset : m_nLineStart;
+        const std::uint64_t settled =
+            open < m_book.headings.size() ? m_book.headings[open].offset : m_nLineStart;
+        return waiting ? std::min(settled, *waiting) : settled;
     }
 
     BookChapters Finish(std::uint64_t textLength) {
@@ -558,6 +578,14 @@ public:
 private:
     // Settles the headings before `to`, whole runs of them.
     void SettleHeadings(std::size_t to, bool textAfterLast);
+
+    // The first heading at or after `offset`, or the count of headings.
+    std::size_t FirstHeadingFrom(std::uint64_t offset) const {
+        const auto found = std::lower_bound(
+            m_book.headings.begin(), m_book.headings.end(), offset,
+            [](const Heading& heading, std::uint64_t at) { return heading.offset < at; });
+        return static_cast<std::size_t>(found - m_book.headings.begin());
+    }
 
     // A line feed of UTF-16 is the unit 000A at an even offset.
     std::optional<std::size_t> NextUtf16LineFeed(std::uint64_t start, const std::uint8_t* bytes,
@@ -810,6 +838,12 @@ private:
             }
             blank = false;
             if (white > 4) return;
+            // What a downloader leaves before each heading begins so
+            // (《》目录 第一回): the line may be one of a sequence.
+            if (white == 0 && IsOneOf(c, kJunkFirsts)) {
+                mayBeHeading = true;
+                return;
+            }
             if (IsOpeningMark(c)) continue;
             mayBeHeading =
                 MayBeginHeading(c) || ((StartFlags(c) & kBeginsCount) != 0 && CountUnitFollows(at));
@@ -819,7 +853,8 @@ private:
     }
 
     // Whether the characters of the line from `at` are more of a count and
-    // then 章 or 回; most lines that begin with a numeral go on otherwise.
+    // then 章 or 回, a separator or the line's end; most lines that begin
+    // with a numeral go on otherwise.
     bool CountUnitFollows(std::size_t at) {
         const auto* bytes = reinterpret_cast<const std::uint8_t*>(m_line.data());
         while (at < m_line.size()) {
@@ -828,7 +863,7 @@ private:
             at += character.length;
             if ((StartFlags(c) & kBeginsCount) == 0) return (StartFlags(c) & kGoesOnCount) != 0;
         }
-        return false;
+        return !m_truncated;
     }
 
     std::string LineInUtf8() {
@@ -867,6 +902,7 @@ private:
         if (candidate) {
             while (!line.empty() && (line.back() == '\r')) line.pop_back();
             if (!m_truncated) match = MatchAsked(line);
+            if (!match && m_builtIn && OfferToSequences(line)) return;
             if (!match && m_builtIn && m_pattern.RejectedOnlyForLength(line)) {
                 m_book.tooLong.push_back({m_nLine, TrimWhite(line)});
             }
@@ -888,6 +924,46 @@ private:
         if (m_book.headings.empty()) m_book.frontMatter = m_textSinceHeading;
         m_book.headings.push_back(std::move(heading));
         m_textSinceHeading = false;
+        if (m_builtIn) {
+            if (auto confirmed = m_sequences.Took(m_book.headings.back())) {
+                AddSequenceHeadings({*std::move(confirmed)});
+            }
+        }
+    }
+
+    // Offers a line that the built-in rules did not take to the sequences:
+    // whether it is a heading of one.
+    bool OfferToSequences(std::string_view line) {
+        const SequencePlace place{m_nLineStart, m_nLine,
+                                  !m_book.headings.empty() && !m_textSinceHeading,
+                                  m_textSinceHeading, m_book.frontLines.size()};
+        std::vector<SequenceHeading> taken = m_sequences.Offer(line, place);
+        if (taken.empty()) return false;
+        AddSequenceHeadings(std::move(taken));
+        m_textSinceHeading = false;
+        return true;
+    }
+
+    // Puts headings of a sequence in their places among those found, all
+    // after the settled ones, as the lines of a sequence hold back the
+    // settling until it is known; the text before the first heading is
+    // what it was when its line was read.
+    void AddSequenceHeadings(std::vector<SequenceHeading> taken) {
+        std::vector<Heading>& headings = m_book.headings;
+        for (SequenceHeading& each : taken) {
+            const auto place = std::upper_bound(
+                headings.begin() + static_cast<std::ptrdiff_t>(m_nSettled), headings.end(),
+                each.heading.offset, [](std::uint64_t offset, const Heading& heading) {
+                    return offset < heading.offset;
+                });
+            if (place == headings.begin()) {
+                m_book.frontMatter = each.textBefore;
+                m_book.frontLines.resize(std::min(m_book.frontLines.size(), each.frontLines));
+            }
+            std::erase_if(m_book.tooLong,
+                          [&](const NotedLine& noted) { return noted.line == each.heading.line; });
+            headings.insert(place, std::move(each.heading));
+        }
     }
 
     // Whether the line is one of those the front matter's title is looked for in.
@@ -910,6 +986,8 @@ private:
     CodePoints m_codePoints;
     ConvertedText m_converted;
     BookChapters m_book;
+    // Headings numbered without 第, run on or behind a prefix.
+    HeadingSequences m_sequences{m_pattern};
     TwoByteStarts m_twoByteStarts;
     const BytesOfCharacter m_ideographicSpace;
     LineFeedScanner m_lineFeeds;  // of the stretch being taken, in a byte encoding

@@ -8,6 +8,7 @@
 #include "ChapterScan.h"
 #include "CopiedPieces.h"
 #include "CutRule.h"
+#include "HeadingSequences.h"
 #include "PieceLabels.h"
 #include "SourceCursor.h"
 #include "SplitResults.h"
@@ -95,14 +96,18 @@ std::optional<SplitResult> RunScannedChapterSplit(TextReadStream& source, const 
     if (!WritePieces(cursor, *rule, pieces, &labels)) return PieceNotCreated();
     const BookChapters book = scan.Finish();
     source.Close();
-    WarnOfHeadings(book, job.observer);
+    WarnOfHeadings(book, !request.m_headingPattern, job.observer);
     return Completed();
 }
 
 }  // namespace
 
-void WarnOfHeadings(const BookChapters& book, SplitObserver* observer) {
+void WarnOfHeadings(const BookChapters& book, bool builtIn, SplitObserver* observer) {
     if (observer == nullptr) return;
+    if (builtIn) {
+        const std::string styles = HeadingStyles(book);
+        if (!styles.empty()) observer->HeadingStylesChosen(styles);
+    }
     for (const std::string& warning : ChapterWarnings(book)) observer->ChapterWarning(warning);
 }
 

@@ -36,7 +36,9 @@ std::variant<BookChapters, SplitResult> ChaptersOfBook(TextReadStream& source,
                                                        const ChapterReading& reading,
                                                        const PieceJob& job);
 
-// Tells the observer of headings whose numbers run backwards, repeat or skip.
-void WarnOfHeadings(const BookChapters& book, SplitObserver* observer);
+// Tells the observer which heading styles the built-in rules chose (not for
+// a custom pattern: `builtIn` false), and of headings whose numbers run
+// backwards, repeat or skip.
+void WarnOfHeadings(const BookChapters& book, bool builtIn, SplitObserver* observer);
 
 }  // namespace quillan

@@ -58,7 +58,7 @@ std::variant<BookChapters, SplitResult> ListChapters(const SplitRequest& request
     std::variant<BookChapters, SplitResult> found =
         ReadChapters(source, !form.Stored(), *encoding, request, progress);
     if (const BookChapters* book = std::get_if<BookChapters>(&found)) {
-        WarnOfHeadings(*book, observer);
+        WarnOfHeadings(*book, !request.m_headingPattern, observer);
         if (observer && EveryLineIsAHeading(*book)) observer->EveryLineIsAHeading();
     }
     return found;

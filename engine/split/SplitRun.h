@@ -59,6 +59,10 @@ public:
     // also, once, that pieces are named by number alone, as a name with
     // its title cannot fit the file system.
     virtual void ChapterWarning(const std::string& /*warning*/) {}
+    // The heading styles the built-in rules chose for the book, as
+    // "第N回 (100)" or "一 title (50), 后记" (UTF-8): told before the
+    // warnings of a split or listing by chapters that found headings.
+    virtual void HeadingStylesChosen(const std::string& /*styles*/) {}
     // A cut at chapters found no heading, and cuts at line ends instead.
     virtual void NoChaptersFound() {}
     // The heading pattern took every line that is not blank for a heading,

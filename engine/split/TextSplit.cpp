@@ -204,7 +204,7 @@ SplitResult RunTextSplit(TextReadStream& source, const SourceForm& form, const S
     const SplitResult result =
         WriteTextPieces(source, form, book, rule, {conversion.converter.get(), job.Pieces()});
     // Warnings about the headings follow the pieces, as in a split in one pass.
-    if (book) WarnOfHeadings(*book, job.observer);
+    if (book) WarnOfHeadings(*book, !job.request.m_headingPattern, job.observer);
     return result;
 }
 

@@ -2,6 +2,9 @@
 // apart, volumes kept with their first chapter, and pieces named after them.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <functional>
+
 #include "FaultyFileSystem.h"
 #include "PieceName.h"
 #include "SplitRun.h"
@@ -962,6 +965,125 @@ TEST_F(ChaptersTest, NamesTheFrontMatterAfterTheBooksTitle) {
                       m_out.Prefix() + L"Story000 " + WideFromUtf8(c.title) + L".txt")
                 << c.front << encoded.what;
             EXPECT_EQ(m_observer.m_headings[1], "第一章 山雨欲来") << c.front << encoded.what;
+        }
+    }
+}
+
+// A book of five chapters whose headings `form` writes, each with seven
+// lines of text, the second with lists inside it (1、 2、 3、 and 一、 二、):
+// its bytes in UTF-8 and the lines of its headings.
+struct NumberedBook {
+    Bytes utf8;
+    std::vector<std::uint64_t> headings;
+};
+
+NumberedBook NumberedChapters(const std::function<std::string(int)>& form) {
+    const char* const kTitles[] = {"風起", "雲", "天色", "宴桃園", "下來"};
+    NumberedBook book{Book({"雲錄", ""}), {}};
+    std::uint64_t line = 2;
+    const auto add = [&](const std::string& text) {
+        book.utf8 += text + "\r\n";
+        line += 1 + static_cast<std::uint64_t>(std::count(text.begin(), text.end(), '\n'));
+    };
+    for (int n = 1; n <= 5; ++n) {
+        book.headings.push_back(line + 1);
+        add(form(n) + kTitles[n - 1]);
+        add("");
+        for (int text = 0; text < 3; ++text) add("　　天色暗了下來。");
+        if (n == 2) {
+            for (const char* item : {"1、天色", "2、風起", "3、下來", "一、天色", "二、風起"}) {
+                add(item);
+            }
+        }
+        for (int text = 0; text < 3; ++text) add("　　他說了。");
+        add("");
+    }
+    return book;
+}
+
+std::string ChineseNumeral(int n) {
+    const char* const kNumerals[] = {"一", "二", "三", "四", "五"};
+    return kNumerals[n - 1];
+}
+
+// Headings numbered without 第 are found as the sequence they make, in
+// every encoding, and the lists inside a chapter are not: nor is a form
+// with fewer than three chapters in a row.
+TEST_F(ChaptersTest, FindsHeadingsNumberedWithout第AsASequenceInEveryEncoding) {
+    struct Form {
+        const char* what;
+        std::function<std::string(int)> heading;  // before the title
+        bool inBig5;
+    };
+    const Form forms[] = {
+        {"一 title", [](int n) { return ChineseNumeral(n) + " "; }, true},
+        {"一、title", [](int n) { return ChineseNumeral(n) + "、"; }, true},
+        {"1. title", [](int n) { return std::to_string(n) + ". "; }, true},
+        {"1、title", [](int n) { return std::to_string(n) + "、"; }, true},
+        {"001", [](int n) { return "00" + std::to_string(n) + "\r\n"; }, true},
+        {"1. 2．27", [](int n) { return std::to_string(n) + (n % 2 ? ". " : "．"); }, false},
+        {"part1, bare 3", [](int n) { return n == 3 ? "3\r\n" : "part" + std::to_string(n) + " "; },
+         true},
+        {"Chapter.N", [](int n) { return "Chapter." + std::to_string(n) + " "; }, true},
+        {"☆、title", [](int) { return std::string("☆、"); }, false},
+        {"[第N章]", [](int n) { return "[第" + ChineseNumeral(n) + "章] "; }, true},
+        {"【第N章】", [](int n) { return "【第" + ChineseNumeral(n) + "章】"; }, true},
+        {"《》目录 第N回", [](int n) { return "《》目录 第" + ChineseNumeral(n) + "回 "; }, false},
+    };
+    for (const Form& form : forms) {
+        const NumberedBook book = NumberedChapters(form.heading);
+        std::vector<EncodedBook> encodings = {
+            {"UTF-8", TextEncoding::Utf8, book.utf8},
+            {"GB18030", TextEncoding::Gb18030, InGb18030(book.utf8)},
+            {"UTF-16", TextEncoding::Utf16Le, InUtf16(book.utf8)}};
+        if (form.inBig5) encodings.push_back({"Big5", TextEncoding::Big5, InBig5(book.utf8)});
+        for (const EncodedBook& encoded : encodings) {
+            EXPECT_EQ(ListedLines(encoded.bytes, encoded.encoding, std::nullopt), book.headings)
+                << form.what << " " << encoded.what;
+        }
+    }
+    // Two chapters in a row make no sequence.
+    const Bytes two =
+        Book({"一 風起", "", "　　天色暗了下來。", "　　天色暗了下來。", "　　天色暗了下來。",
+              "　　天色暗了下來。", "　　天色暗了下來。", "二 雲", "　　他說了。"});
+    EXPECT_EQ(ListedLines(two, TextEncoding::Utf8, std::nullopt), std::vector<std::uint64_t>{});
+}
+
+// The headings of a sequence are known only once three lines of it number
+// chapters in a row, stretches of text after its first line: a split by
+// chapters in one pass waits for them, and cuts where a listing does.
+TEST_F(ChaptersTest, CutsAtASequenceThatIsKnownOnlyStretchesOfTextAfterItsFirstLine) {
+    Bytes prose;
+    while (prose.size() < 150000) prose += "　　天色暗了下來，他說了很久很久的話。\r\n";
+    Bytes book = Book({"雲錄", "", "楔子", ""}) + prose;
+    std::vector<Bytes> heads = {"楔子"};
+    for (int n = 1; n <= 6; ++n) {
+        const Bytes heading = std::to_string(n) + ". 風起";
+        heads.push_back(heading);
+        book += heading + "\r\n" + Book({"1、天色", "2、風起"}) + prose;
+    }
+    for (const Bytes& source : {book, InGb18030(book)}) {
+        EmptyOut();
+        ASSERT_EQ(Split(source, {SplitMode::Chapters, 1}).m_nOutcome, SplitOutcome::Completed);
+        const std::vector<Bytes> pieces = Pieces();
+        ASSERT_EQ(pieces.size(), heads.size() + 1);
+        for (std::size_t piece = 1; piece < pieces.size(); ++piece) {
+            const Bytes expected = source == book ? heads[piece - 1] : InGb18030(heads[piece - 1]);
+            EXPECT_TRUE(pieces[piece].starts_with(expected)) << piece;
+        }
+        // Pieces of whole chapters up to a size: each after the first
+        // begins at a heading of the sequence.
+        EmptyOut();
+        ASSERT_EQ(Split(source, {SplitMode::FixedSize, 200}).m_nOutcome, SplitOutcome::Completed);
+        const std::vector<Bytes> sized = Pieces();
+        ASSERT_GE(sized.size(), 3u);
+        for (std::size_t piece = 1; piece < sized.size(); ++piece) {
+            EXPECT_TRUE(std::any_of(heads.begin() + 1, heads.end(),
+                                    [&](const Bytes& head) {
+                                        return sized[piece].starts_with(
+                                            source == book ? head : InGb18030(head));
+                                    }))
+                << "sized " << piece;
         }
     }
 }

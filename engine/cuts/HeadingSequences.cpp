@@ -1,0 +1,558 @@
+#include "HeadingSequences.h"
+
+#include <algorithm>
+#include <utility>
+
+#include "ChapterHeadings.h"
+#include "Utf8Lines.h"
+
+namespace quillan {
+
+namespace {
+
+// The lines a heading stands at least from the line of the count before
+// it: a list inside a chapter numbers lines that are closer.
+constexpr std::uint64_t kLinesBetween = 6;
+// The lines within which an item of a list follows the one before it.
+constexpr std::uint64_t kListLines = 4;
+// Lines of a form in a row, each one more, that make it the book's sequence.
+constexpr std::size_t kLinesToChoose = 3;
+// Text after a waiting line, with no line that goes on its count, before
+// the line is given up: far more than a chapter of any real book.
+constexpr std::uint64_t kWaitingReach = 1024 * 1024;  // bytes
+// The most chains of one form that wait at once.
+constexpr std::size_t kMostChains = 8;
+// The characters a heading holds, its indent not counted.
+constexpr std::size_t kLongestHeading = 40;
+// The characters of the title of a heading that runs on.
+constexpr std::size_t kLongestRunOnTitle = 30;
+
+constexpr std::string_view kSeparators[] = {" ", "\t", "\u3000", "、", "．", ".", "：", ":"};
+// Sentence punctuation: a title holds none of it.
+constexpr std::string_view kSentencePunctuation[] = {"。", "，", "！", "？", "；", "…"};
+// Where the title of a heading that runs on ends: sentence punctuation, or
+// the colon before a poem (诗曰：).
+constexpr std::string_view kRunOnEnds[] = {"。", "，", "！", "？", "；", "…",
+                                           "：", ":",  "!",  "?",  ";",  ","};
+constexpr std::string_view kChineseNumerals[] = {
+    "〇", "○",  "零", "一", "二", "两", "兩", "三", "四", "五", "六", "七",
+    "八", "九", "十", "百", "千", "万", "萬", "壹", "贰", "貳", "叁", "參",
+    "肆", "伍", "陆", "陸", "柒", "捌", "玖", "拾", "佰", "仟"};
+constexpr std::string_view kFullWidthDigits[] = {"０", "１", "２", "３", "４",
+                                                 "５", "６", "７", "８", "９"};
+constexpr std::string_view kChapterUnits[] = {"章", "回", "节", "節", "话", "話", "篇"};
+constexpr std::string_view kOpeningMarks[] = {"【", "「", "『", "〖", "[", "#"};
+// The keywords of the built-in rules, longer ones before those they begin.
+constexpr std::string_view kKeywords[] = {
+    "序章", "序言", "楔子",   "引子",   "前言", "正文",     "尾声",     "尾聲",     "后记", "後記",
+    "终章", "終章", "大结局", "大結局", "番外", "完本感言", "上架感言", "卷末感言", "序"};
+
+template <std::size_t N>
+std::optional<std::string_view> StartOf(std::string_view text,
+                                        const std::string_view (&choices)[N]) {
+    for (const std::string_view choice : choices) {
+        if (text.starts_with(choice)) return choice;
+    }
+    return std::nullopt;
+}
+
+// The longest run of `text`'s start made of `choices`, and ASCII digits
+// too when `asciiDigits`.
+template <std::size_t N>
+std::string_view RunOf(std::string_view text, const std::string_view (&choices)[N],
+                       bool asciiDigits) {
+    std::size_t at = 0;
+    while (at < text.size()) {
+        if (asciiDigits && text[at] >= '0' && text[at] <= '9') {
+            ++at;
+        } else if (const auto found = StartOf(text.substr(at), choices)) {
+            at += found->size();
+        } else {
+            break;
+        }
+    }
+    return text.substr(0, at);
+}
+
+bool StartsWithAnyCase(std::string_view text, std::string_view word) {
+    if (text.size() < word.size()) return false;
+    for (std::size_t at = 0; at < word.size(); ++at) {
+        if ((text[at] | 0x20) != word[at]) return false;
+    }
+    return true;
+}
+
+template <std::size_t N>
+bool Holds(std::string_view text, const std::string_view (&choices)[N]) {
+    return std::any_of(std::begin(choices), std::end(choices), [&](std::string_view choice) {
+        return text.find(choice) != std::string_view::npos;
+    });
+}
+
+// The number of a line and its prefix (part, Chapter.), read from its start.
+struct NumberRead {
+    std::string_view prefix;
+    std::string_view digits;  // as written
+    SequenceFamily family = SequenceFamily::Arabic;
+    std::string_view rest;
+};
+
+std::optional<NumberRead> ReadNumber(std::string_view text) {
+    NumberRead read;
+    for (const std::string_view prefix : {std::string_view("chapter."), std::string_view("part")}) {
+        if (StartsWithAnyCase(text, prefix)) {
+            read.prefix = text.substr(0, prefix.size());
+            text = WithoutLeadingWhiteSpace(text.substr(prefix.size()));
+        }
+    }
+    read.digits = RunOf(text, kFullWidthDigits, true);
+    if (read.digits.empty() && read.prefix.empty()) {
+        read.digits = RunOf(text, kChineseNumerals, false);
+        read.family = SequenceFamily::Chinese;
+    }
+    if (read.digits.empty()) return std::nullopt;
+    read.rest = text.substr(read.digits.size());
+    return read;
+}
+
+// How the form names a number: 一 for Chinese, 1 or 001 (its zeros kept).
+std::string FormNumber(const NumberRead& read) {
+    if (read.family == SequenceFamily::Chinese) return "一";
+    if (read.digits.size() > 1 && read.digits.starts_with("0")) {
+        return std::string(read.digits.size() - 1, '0') + "1";
+    }
+    return "1";
+}
+
+// The separator as the form names it: white space as a space, an ASCII
+// full stop or colon with a space after it (1. title).
+std::string FormSeparator(std::string_view separator) {
+    if (separator == "\t" || separator == "\u3000") return " ";
+    if (separator == "." || separator == ":") return std::string(separator) + " ";
+    return std::string(separator);
+}
+
+}  // namespace
+
+std::optional<SequenceLine> ReadSequenceLine(std::string_view line) {
+    const std::string_view text = WithoutWhiteSpaceAround(line);
+    SequenceLine read;
+    std::string_view rest;
+    if (text.starts_with("☆")) {
+        // Only ☆、 as a site writes it: ☆ ☆ ☆ between scenes is no heading.
+        if (!text.substr(std::string_view("☆").size()).starts_with("、")) return std::nullopt;
+        read.family = SequenceFamily::Star;
+        rest = text.substr(std::string_view("☆").size());
+        read.form = "☆";
+    } else {
+        const std::optional<NumberRead> number = ReadNumber(text);
+        if (!number) return std::nullopt;
+        read.family = number->family;
+        read.number = NumeralValue(number->digits);
+        if (!read.number) return std::nullopt;
+        rest = number->rest;
+        read.form = std::string(number->prefix) + FormNumber(*number);
+    }
+    if (rest.empty() && read.number) return read;
+    const std::optional<std::string_view> separator = StartOf(rest, kSeparators);
+    if (!separator) return std::nullopt;
+    rest = WithoutLeadingWhiteSpace(rest.substr(separator->size()));
+    // 3.14, 2019.10.1, 12:30 are numbers, not headings.
+    const bool numberGoesOn = !rest.empty() && ((rest[0] >= '0' && rest[0] <= '9') ||
+                                                StartOf(rest, kFullWidthDigits).has_value());
+    if (numberGoesOn && *separator != " " && *separator != "\u3000") return std::nullopt;
+    if (rest.empty() && !read.number) return std::nullopt;
+    read.form += FormSeparator(*separator) + (rest.empty() ? "" : "title");
+    if (read.form.ends_with(" ")) read.form.pop_back();
+    read.runsOn = CharacterCount(text) > kLongestHeading || Holds(rest, kSentencePunctuation);
+    return read;
+}
+
+std::string RunOnTitle(std::string_view line) {
+    std::string_view text = WithoutWhiteSpaceAround(line);
+    std::size_t end = text.size();
+    for (const std::string_view stop : kRunOnEnds) end = std::min(end, text.find(stop));
+    text = text.substr(0, end);
+    std::size_t characters = 0;
+    for (std::size_t at = 0; at < text.size(); ++at) {
+        if (!IsContinuationByte(text[at]) && characters++ == kLongestRunOnTitle) {
+            text = text.substr(0, at);
+            break;
+        }
+    }
+    return std::string(WithoutTrailingWhiteSpace(text));
+}
+
+namespace {
+
+// 第 N 章 at the start of a heading's text (after an opening bracket): its
+// number and unit.
+struct BuiltInRead {
+    std::uint64_t number = 0;
+    std::string_view unit;
+    std::string_view rest;
+};
+
+std::string_view AfterOpening(std::string_view text) {
+    text = WithoutLeadingWhiteSpace(text);
+    while (const auto mark = StartOf(text, kOpeningMarks)) {
+        text = WithoutLeadingWhiteSpace(text.substr(mark->size()));
+    }
+    return text;
+}
+
+std::optional<BuiltInRead> ReadBuiltInNumber(std::string_view text, bool volumes) {
+    text = AfterOpening(text);
+    if (!text.starts_with("第")) return std::nullopt;
+    text = WithoutLeadingWhiteSpace(text.substr(std::string_view("第").size()));
+    std::string_view digits = RunOf(text, kFullWidthDigits, true);
+    if (digits.empty()) digits = RunOf(text, kChineseNumerals, false);
+    const std::optional<std::uint64_t> number = NumeralValue(digits);
+    if (!number) return std::nullopt;
+    text = WithoutLeadingWhiteSpace(text.substr(digits.size()));
+    constexpr std::string_view kVolumeUnits[] = {"卷", "部", "集", "册", "冊"};
+    std::optional<std::string_view> unit = StartOf(text, kChapterUnits);
+    if (!unit && volumes) unit = StartOf(text, kVolumeUnits);
+    if (!unit) return std::nullopt;
+    return BuiltInRead{*number, *unit, text.substr(unit->size())};
+}
+
+// The code point that valid UTF-8 `text` begins with, and its bytes.
+std::pair<char32_t, std::size_t> FirstCodePoint(std::string_view text) {
+    const auto byte = [&](std::size_t at) { return static_cast<unsigned char>(text[at]); };
+    const unsigned char lead = byte(0);
+    if (lead < 0x80) return {lead, 1};
+    if (lead < 0xE0 && text.size() >= 2) return {(lead & 0x1Fu) << 6 | (byte(1) & 0x3Fu), 2};
+    if (lead < 0xF0 && text.size() >= 3) {
+        return {(lead & 0x0Fu) << 12 | (byte(1) & 0x3Fu) << 6 | (byte(2) & 0x3Fu), 3};
+    }
+    return {0x10000, text.size() >= 4 ? 4 : text.size()};
+}
+
+// What the first character of a line that the built-in rules did not take
+// says it may be, so that most such lines are turned away at once.
+enum class LineStart : std::uint8_t {
+    Other,
+    BuiltIn,  // 第 (after an opening bracket): a heading that runs on
+    Count,    // a numeral, part, Chapter., ☆: a heading of a sequence
+    Prefix,   // a mark that begins a downloader's prefix
+};
+
+LineStart StartOfLine(std::string_view line) {
+    const std::string_view text = WithoutLeadingWhiteSpace(line);
+    if (text.empty()) return LineStart::Other;
+    if (AfterOpening(text).starts_with("第")) return LineStart::BuiltIn;
+    // Asked of many lines: the answers for the basic plane in a table.
+    static const std::vector<LineStart> kStarts = [] {
+        constexpr std::u32string_view kCountFirsts =
+            U"0123456789０１２３４５６７８９〇○零一二两兩三四五六七八九十百千万萬壹贰貳叁參肆伍陆陸"
+            U"柒捌玖拾佰仟☆pPcC";
+        constexpr std::u32string_view kPrefixFirsts = U"《〈〔（［([<★※◆◇■□●◎▲△＊*=～~|｜@＠";
+        std::vector<LineStart> starts(0x10000, LineStart::Other);
+        for (const char32_t first : kCountFirsts) starts[first] = LineStart::Count;
+        for (const char32_t first : kPrefixFirsts) starts[first] = LineStart::Prefix;
+        return starts;
+    }();
+    const char32_t first = FirstCodePoint(text).first;
+    return first < kStarts.size() ? kStarts[first] : LineStart::Other;
+}
+
+// Where a prefix of a few characters ends: at the 第 of a heading of the
+// built-in rules within a line's first characters.
+constexpr std::size_t kLongestPrefix = 16;  // characters
+
+struct PrefixRead {
+    std::string_view prefix;  // without white space around it
+    HeadingMatch match;
+};
+
+std::optional<PrefixRead> ReadPrefix(std::string_view line, const HeadingPattern& pattern) {
+    const std::string_view text = WithoutWhiteSpaceAround(line);
+    const std::size_t at = text.find("第");
+    if (at == 0 || at == std::string_view::npos) return std::nullopt;
+    const std::string_view prefix = WithoutTrailingWhiteSpace(text.substr(0, at));
+    if (CharacterCount(prefix) > kLongestPrefix) return std::nullopt;
+    const std::optional<HeadingMatch> match = pattern.Match(text.substr(at));
+    if (!match) return std::nullopt;
+    return PrefixRead{prefix, *match};
+}
+
+}  // namespace
+
+std::vector<SequenceHeading> HeadingSequences::Offer(std::string_view line,
+                                                     const SequencePlace& place) {
+    switch (StartOfLine(line)) {
+        case LineStart::Other:
+            return {};
+        case LineStart::BuiltIn:
+            if (auto runOn = RunOnOfBuiltIn(line, place)) return {*std::move(runOn)};
+            return {};
+        case LineStart::Prefix:
+            return OfferPrefixed(line, place);
+        case LineStart::Count:
+            break;
+    }
+    const std::optional<SequenceLine> read = ReadSequenceLine(line);
+    if (!read) return {};
+    Heading heading;
+    heading.offset = place.offset;
+    heading.line = place.line;
+    heading.number = read->number;
+    heading.text = read->runsOn ? RunOnTitle(line) : std::string(WithoutWhiteSpaceAround(line));
+    heading.followsHeadingClosely = place.followsHeadingClosely;
+    return OfferInFamily(
+        *read, Entry{{std::move(heading), place.textBefore, place.frontLines}, read->form});
+}
+
+std::vector<SequenceHeading> HeadingSequences::OfferInFamily(const SequenceLine& read,
+                                                             Entry entry) {
+    Family& family = m_families[static_cast<std::size_t>(read.family)];
+    const std::uint64_t line = entry.taken.heading.line;
+    const std::optional<std::uint64_t> number = read.number;
+    // Whether `number` counts on from `before`, strictly or over a line lost.
+    const auto follows = [&](std::optional<std::uint64_t> before, std::uint64_t most) {
+        return !number || (before && *number > *before && *number <= *before + most);
+    };
+    const auto lastRead = std::exchange(family.lastRead, Family::Read{line, number, read.form});
+    // A list inside a chapter: 1、苹果 and 2、香蕉, of one form, on lines close
+    // together. Its first item begins no sequence.
+    if (lastRead && line - lastRead->line < kListLines && lastRead->form == read.form &&
+        follows(lastRead->number, 1)) {
+        std::erase_if(family.chains, [&](const Chain& chain) {
+            return chain.size() == 1 && chain.back().taken.heading.line == lastRead->line;
+        });
+        return {};
+    }
+    if (family.chosen) {
+        const bool goesOn = follows(family.lastNumber, 2) || (family.volumeSince && number == 1);
+        if (!goesOn || line - family.lastLine < kLinesBetween) return {};
+        family.lastNumber = number.value_or(0);
+        family.lastLine = line;
+        family.volumeSince = false;
+        return {std::move(entry.taken)};
+    }
+    // One count of chapters per book: once the book has one, no other begins.
+    if (m_builtInChapters || m_sequenceChosen) return {};
+    bool extended = false;
+    // A line that runs on may begin a sequence (一 title诗曰：…) but goes on
+    // none that waits: prose that begins with a number runs on too.
+    const std::size_t chains = read.runsOn ? 0 : family.chains.size();
+    for (std::size_t chain = 0; chain < chains; ++chain) {
+        const Heading& back = family.chains[chain].back().taken.heading;
+        if (!follows(back.number, 1) || line - back.line < kLinesBetween) continue;
+        family.chains[chain].push_back(entry);
+        if (family.chains[chain].size() >= kLinesToChoose) return Choose(family, chain);
+        extended = true;
+    }
+    if (!extended && (!number || *number <= 2)) {
+        if (family.chains.size() == kMostChains) family.chains.erase(family.chains.begin());
+        family.chains.push_back({std::move(entry)});
+    }
+    return {};
+}
+
+std::vector<SequenceHeading> HeadingSequences::OfferPrefixed(std::string_view line,
+                                                             const SequencePlace& place) {
+    const std::optional<PrefixRead> read = ReadPrefix(line, m_pattern);
+    if (!read) return {};
+    auto known = std::find_if(m_prefixed.begin(), m_prefixed.end(),
+                              [&](const Prefixed& each) { return each.prefix == read->prefix; });
+    if (known == m_prefixed.end()) {
+        if (m_prefixed.size() == kMostChains) m_prefixed.erase(m_prefixed.begin());
+        known = m_prefixed.insert(m_prefixed.end(), Prefixed{std::string(read->prefix), {}, false});
+    }
+    SequenceHeading taken;
+    taken.heading.offset = place.offset;
+    taken.heading.line = place.line;
+    taken.heading.kind = read->match.kind;
+    taken.heading.number = read->match.number;
+    taken.heading.text = std::string(WithoutWhiteSpaceAround(line));
+    taken.heading.followsHeadingClosely = place.followsHeadingClosely;
+    taken.textBefore = place.textBefore;
+    taken.frontLines = place.frontLines;
+    if (known->chosen) return {std::move(taken)};
+    std::vector<SequenceHeading>& chain = known->chain;
+    const auto counted = [](const SequenceHeading& each) {
+        return each.heading.kind == HeadingKind::Chapter && each.heading.number;
+    };
+    if (!counted(taken)) return {};
+    const bool goesOn = !chain.empty() &&
+                        *taken.heading.number == *chain.back().heading.number + 1 &&
+                        place.line - chain.back().heading.line >= kLinesBetween;
+    if (goesOn) {
+        chain.push_back(std::move(taken));
+    } else if (*taken.heading.number <= 2) {
+        chain = {std::move(taken)};
+    }
+    if (chain.size() < kLinesToChoose) return {};
+    known->chosen = true;
+    m_builtInChapters = true;
+    return std::exchange(chain, {});
+}
+
+std::vector<SequenceHeading> HeadingSequences::Choose(Family& family, std::size_t chain) {
+    std::vector<SequenceHeading> taken;
+    for (Entry& entry : family.chains[chain]) taken.push_back(std::move(entry.taken));
+    family.chosen = true;
+    m_sequenceChosen = true;
+    family.lastNumber = taken.back().heading.number.value_or(0);
+    family.lastLine = taken.back().heading.line;
+    family.chains.clear();
+    return taken;
+}
+
+std::optional<SequenceHeading> HeadingSequences::RunOnOfBuiltIn(std::string_view line,
+                                                                const SequencePlace& place) {
+    const std::optional<BuiltInRead> read = ReadBuiltInNumber(line, false);
+    // Only a separator after the unit: 第三节比赛结束的时候，… is prose.
+    if (!read || !StartOf(read->rest, kSeparators)) return std::nullopt;
+    SequenceHeading taken;
+    taken.heading.offset = place.offset;
+    taken.heading.line = place.line;
+    taken.heading.number = read->number;
+    taken.heading.text = RunOnTitle(line);
+    taken.heading.followsHeadingClosely = place.followsHeadingClosely;
+    taken.textBefore = place.textBefore;
+    taken.frontLines = place.frontLines;
+    BuiltInNumber number{read->number, std::string(read->unit)};
+    if (!m_lastBuiltIn) {
+        if (read->number == 1 && !m_runOnFirst) m_runOnFirst.emplace(taken, std::move(number));
+        return std::nullopt;
+    }
+    if (m_lastBuiltIn->unit != number.unit || m_lastBuiltIn->number + 1 != number.number) {
+        return std::nullopt;
+    }
+    m_lastBuiltIn = std::move(number);
+    return taken;
+}
+
+std::optional<SequenceHeading> HeadingSequences::Took(const Heading& heading) {
+    if (heading.kind == HeadingKind::Volume) {
+        for (Family& family : m_families) family.volumeSince = true;
+    }
+    if (heading.kind != HeadingKind::Chapter || !heading.number) return std::nullopt;
+    m_builtInChapters = true;
+    for (Family& family : m_families) family.chains.clear();
+    const std::optional<BuiltInRead> read = ReadBuiltInNumber(heading.text, false);
+    BuiltInNumber number{*heading.number, read ? std::string(read->unit) : std::string()};
+    std::optional<SequenceHeading> confirmed;
+    if (m_runOnFirst && m_runOnFirst->second.unit == number.unit && number.number == 2) {
+        confirmed = std::move(m_runOnFirst->first);
+    }
+    m_runOnFirst.reset();
+    m_lastBuiltIn = std::move(number);
+    return confirmed;
+}
+
+std::optional<std::uint64_t> HeadingSequences::WaitsFrom() const {
+    std::optional<std::uint64_t> from;
+    const auto consider = [&](std::uint64_t offset) {
+        if (!from || offset < *from) from = offset;
+    };
+    for (const Family& family : m_families) {
+        for (const Chain& chain : family.chains) consider(chain.front().taken.heading.offset);
+    }
+    if (m_runOnFirst) consider(m_runOnFirst->first.heading.offset);
+    for (const Prefixed& prefixed : m_prefixed) {
+        if (!prefixed.chain.empty()) consider(prefixed.chain.front().heading.offset);
+    }
+    return from;
+}
+
+void HeadingSequences::Expire(std::uint64_t offset) {
+    const auto stale = [&](std::uint64_t at) { return at + kWaitingReach < offset; };
+    for (Family& family : m_families) {
+        std::erase_if(family.chains,
+                      [&](const Chain& chain) { return stale(chain.back().taken.heading.offset); });
+    }
+    if (m_runOnFirst && stale(m_runOnFirst->first.heading.offset)) m_runOnFirst.reset();
+    for (Prefixed& prefixed : m_prefixed) {
+        if (!prefixed.chain.empty() && stale(prefixed.chain.back().heading.offset)) {
+            prefixed.chain.clear();
+        }
+    }
+}
+
+namespace {
+
+struct Style {
+    std::string name;
+    bool numbered = false;
+};
+
+// The style of a heading of the built-in rules, from its text.
+std::optional<Style> BuiltInStyle(std::string_view text) {
+    if (const auto read = ReadBuiltInNumber(text, true)) {
+        return Style{"第N" + std::string(read->unit), true};
+    }
+    text = AfterOpening(text);
+    for (const std::string_view keyword : kKeywords) {
+        if (text.starts_with(keyword)) return Style{std::string(keyword), false};
+    }
+    if (StartsWithAnyCase(text, "chapter") || StartsWithAnyCase(text, "ch.")) {
+        const std::string_view rest = text.substr(StartsWithAnyCase(text, "ch.") ? 3 : 7);
+        if (rest.empty() || rest[0] != '.') return Style{"Chapter N", true};
+    }
+    const std::string_view digits = RunOf(text, kFullWidthDigits, true).empty()
+                                        ? RunOf(text, kChineseNumerals, false)
+                                        : RunOf(text, kFullWidthDigits, true);
+    const std::string_view after = text.substr(digits.size());
+    if (!digits.empty() && (after.starts_with("章") || after.starts_with("回"))) {
+        // 二十四章 among 第N章 is one style.
+        return Style{"第N" + std::string(after.substr(0, 3)), true};
+    }
+    return std::nullopt;
+}
+
+// The style of a heading behind a prefix: the prefix and the heading's style.
+std::optional<Style> PrefixedStyle(std::string_view text) {
+    const std::size_t at = text.find("第");
+    if (at == 0 || at == std::string_view::npos) return std::nullopt;
+    std::optional<Style> style = BuiltInStyle(text.substr(at));
+    if (!style) return std::nullopt;
+    style->name = std::string(WithoutTrailingWhiteSpace(text.substr(0, at))) + " " + style->name;
+    return style;
+}
+
+}  // namespace
+
+std::string HeadingStyles(const BookChapters& book) {
+    struct Count {
+        Style style;
+        std::size_t count = 0;
+    };
+    std::vector<Count> counts;
+    std::array<std::optional<std::string>, 3> familyForms;
+    for (const Heading& heading : book.headings) {
+        if (heading.contents) continue;
+        std::optional<Style> style = BuiltInStyle(heading.text);
+        if (!style) style = PrefixedStyle(heading.text);
+        if (!style) {
+            const std::optional<SequenceLine> read = ReadSequenceLine(heading.text);
+            if (!read) continue;
+            auto& form = familyForms[static_cast<std::size_t>(read->family)];
+            if (!form) form = read->form;
+            style = Style{*form, true};
+        }
+        auto known = std::find_if(counts.begin(), counts.end(), [&](const Count& count) {
+            return count.style.name == style->name;
+        });
+        if (known == counts.end()) known = counts.insert(counts.end(), Count{*style});
+        ++known->count;
+    }
+    std::stable_sort(counts.begin(), counts.end(), [](const Count& a, const Count& b) {
+        if (a.style.numbered != b.style.numbered) return a.style.numbered;
+        return a.style.numbered && a.count > b.count;
+    });
+    std::string styles;
+    for (const Count& count : counts) {
+        if (!styles.empty()) styles += ", ";
+        styles += count.style.name;
+        if (count.style.numbered || count.count > 1) {
+            styles += " (" + std::to_string(count.count) + ")";
+        }
+    }
+    return styles;
+}
+
+}  // namespace quillan

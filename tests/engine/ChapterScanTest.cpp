@@ -7,6 +7,7 @@
 #include <random>
 
 #include "ChapterScan.h"
+#include "CompiledPattern.h"
 #include "FaultyFileSystem.h"
 #include "SplitRun.h"
 #include "TempFolder.h"
@@ -272,7 +273,7 @@ TEST_F(ChapterScanTest, AStopRequestIsHeardWhileTheSplitWaitsForASlowReader) {
     SplitRequest request{m_source, m_out.Prefix(), {{SplitMode::Chapters, 1}}};
     request.m_nCutAt = CutAt::Chapter;
     request.m_encoding = TextEncoding::Utf8;
-    request.m_headingPattern = "(?<!x)^(\\w+ ?)+\\d";
+    request.m_headingPattern = CompiledPattern("(?<!x)^(\\w+ ?)+\\d");
     SplitPlan plan;
     StopAtOnce stop;
     EXPECT_THROW(RunSplit(plan, request, &stop), SplitStopped);

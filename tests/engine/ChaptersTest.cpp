@@ -2,6 +2,10 @@
 // apart, volumes kept with their first chapter, and pieces named after them.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <numeric>
+
+#include "CompiledPattern.h"
 #include "FaultyFileSystem.h"
 #include "PieceName.h"
 #include "SplitRun.h"
@@ -108,7 +112,7 @@ protected:
         SplitRequest request{m_source, m_out.Prefix(), {mode}};
         request.m_nCutAt = at;
         request.m_nNaming = naming;
-        request.m_headingPattern = std::move(pattern);
+        request.m_headingPattern = CompiledPattern(pattern);
         SplitPlan plan;
         m_observer = ChapterObserver{};
         return RunSplit(plan, request, &m_observer);
@@ -129,7 +133,7 @@ protected:
         WriteBytes(m_source, bytes);
         SplitRequest request{m_source, L"", {{SplitMode::Chapters, 1}}};
         request.m_encoding = encoding;
-        request.m_headingPattern = pattern;
+        request.m_headingPattern = CompiledPattern(pattern);
         std::variant<BookChapters, SplitResult> chapters = ListChapters(request, observer);
         std::vector<std::uint64_t> lines;
         EXPECT_TRUE(std::holds_alternative<BookChapters>(chapters)) << pattern.value_or("");
@@ -411,7 +415,7 @@ TEST_F(ChaptersTest, FindsTheSameHeadingsWithACustomPatternInEveryEncoding) {
     auto listed = [&](const Bytes& bytes, const char* pattern, bool utf8) {
         WriteBytes(m_source, bytes);
         SplitRequest request{m_source, L"", {{SplitMode::Chapters, 1}}};
-        request.m_headingPattern = pattern;
+        request.m_headingPattern = CompiledPattern(pattern);
         std::variant<BookChapters, SplitResult> chapters = ListChapters(request);
         EXPECT_TRUE(std::holds_alternative<BookChapters>(chapters)) << pattern;
         std::vector<std::tuple<std::uint64_t, std::string, bool, bool>> headings;
@@ -705,7 +709,7 @@ TEST_F(ChaptersTest, AHeadingSearchAsksWhetherToStopWithinABlock) {
         WriteBytes(m_source, encoded.bytes);
         SplitRequest request{m_source, L"", {{SplitMode::Chapters, 1}}};
         request.m_encoding = encoded.encoding;
-        request.m_headingPattern = "^第\\d+章";
+        request.m_headingPattern = CompiledPattern("^第\\d+章");
         StopOnSecondAsk stop;
         EXPECT_THROW(ListChapters(request, &stop), SplitStopped) << encoded.what;
         EXPECT_EQ(stop.m_nAsked, 2) << encoded.what;

@@ -128,6 +128,8 @@ std::optional<std::wstring> SetValuedOption(Options& options, std::wstring_view 
             return L"--heading: the pattern does not compile: " + WideFromUtf8(*error);
         }
         options.headingPattern = Utf8FromWide(value);
+        options.heading =
+            std::make_shared<const HeadingPattern>(std::move(std::get<HeadingPattern>(pattern)));
         return std::nullopt;
     }
     if (name == L"--encoding") {
@@ -609,7 +611,7 @@ int Split(const Options& options, TextSink& out, TextSink& err, const Clock& clo
     request.m_encoding = options.encoding;
     request.m_nPieceEncoding = options.pieceEncoding;
     request.m_nNaming = options.naming;
-    request.m_headingPattern = options.headingPattern;
+    request.m_headingPattern = options.heading;
     SplitPlan plan;
     const bool quiet = options.verbosity == Verbosity::Quiet;
     const bool verbose = options.verbosity == Verbosity::Verbose;
@@ -641,7 +643,7 @@ int Split(const Options& options, TextSink& out, TextSink& err, const Clock& clo
 int ListChaptersOf(const Options& options, TextSink& out, TextSink& err) {
     SplitRequest request{options.source, L"", {options.mode}};
     request.m_encoding = options.encoding;
-    request.m_headingPattern = options.headingPattern;
+    request.m_headingPattern = options.heading;
     CommandObserver observer(out, err, options.source, false,
                              options.verbosity == Verbosity::Verbose, nullptr);
     observer.ShowWarnings(options.verbosity != Verbosity::Quiet);

@@ -5,6 +5,7 @@
 //   quillan --list-chapters [--heading=REGEX] [--encoding=NAME] SOURCE
 #pragma once
 
+#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
@@ -33,7 +34,8 @@ struct Options {
     PieceEncoding pieceEncoding = PieceEncoding::Keep;
     bool dryRun = false;  // list the pieces, write nothing
     PieceNaming naming = PieceNaming::Index;
-    std::optional<std::string> headingPattern;  // UTF-8; absent: the built-in one
+    std::optional<std::string> headingPattern;      // UTF-8; absent: the built-in one
+    std::shared_ptr<const HeadingPattern> heading;  // headingPattern, compiled once
 };
 
 struct ParsedCommandLine {

@@ -388,9 +388,9 @@ LinesMatch HeadingPattern::FindAcrossLines(std::string_view lines, std::size_t f
     return {pcre2_get_ovector_pointer(m_acrossLinesMatch.get())[0], false};
 }
 
-LineMatch HeadingPattern::MatchLine(std::string_view line) const {
+LineMatch HeadingPattern::MatchLine(std::string_view line, LineText text) const {
     if (!m_builtIn) {
-        const Found found = Find(line);
+        const Found found = Find(line, text);
         if (found != Found::Yes) return {std::nullopt, found == Found::LimitReached};
         return {HeadingMatch{HeadingKind::Chapter, std::nullopt}, false};
     }
@@ -434,12 +434,14 @@ bool HeadingPattern::IsBracketedAlone(std::string_view line,
     return WithoutTrailingWhiteSpace(line.substr(after)).size() <= 3;  // a closing bracket
 }
 
-HeadingPattern::Found HeadingPattern::Find(std::string_view line) const {
+HeadingPattern::Found HeadingPattern::Find(std::string_view line, LineText text) const {
     // pcre2_match rather than pcre2_jit_match: it checks that the line is
     // UTF-8 (an error, so no match, when not) before it runs the JIT code,
-    // which takes invalid UTF-8 for undefined behaviour.
-    switch (ResultOf(
-        pcre2_match(m_code.get(), Bytes(line), line.size(), 0, 0, m_matchData.get(), nullptr))) {
+    // which takes invalid UTF-8 for undefined behaviour; a line that a
+    // conversion made is UTF-8 already.
+    const std::uint32_t options = text == LineText::ValidUtf8 ? PCRE2_NO_UTF_CHECK : 0;
+    switch (ResultOf(pcre2_match(m_code.get(), Bytes(line), line.size(), 0, options,
+                                 m_matchData.get(), nullptr))) {
         case MatchResult::Matched:
             return Found::Yes;
         case MatchResult::LimitReached:

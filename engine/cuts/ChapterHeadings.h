@@ -18,7 +18,7 @@ struct pcre2_real_match_data_8;
 
 namespace quillan {
 
-enum class HeadingKind { Chapter, Volume, Keyword };
+enum class HeadingKind : std::uint8_t { Chapter, Volume, Keyword };
 
 // How the lines of a text searched at once end.
 enum class LineEnd { Lf, CrLf };
@@ -37,6 +37,10 @@ struct LineMatch {
     std::optional<HeadingMatch> heading;
     bool limitReached = false;
 };
+
+// Whether a line handed over is known to be UTF-8, having been made so by a
+// conversion, so that PCRE2 need not check it again.
+enum class LineText { Unchecked, ValidUtf8 };
 
 // What one search over many lines found: the offset of a possible heading,
 // or none; or no answer because PCRE2 reached a limit somewhere in them.
@@ -71,7 +75,7 @@ public:
         return MatchLine(line).heading;
     }
     // The same, saying also whether the pattern gave up on the line.
-    LineMatch MatchLine(std::string_view line) const;
+    LineMatch MatchLine(std::string_view line, LineText text = LineText::Unchecked) const;
     // Built-in rules only: the line would be a heading but for being longer
     // than 40 characters, which a user may want to be warned of.
     bool RejectedOnlyForLength(std::string_view line) const;
@@ -105,7 +109,7 @@ private:
     // Whether the pattern matches `line`, leaving the groups in m_matchData;
     // or that PCRE2 gave up.
     enum class Found { Yes, No, LimitReached };
-    Found Find(std::string_view line) const;
+    Found Find(std::string_view line, LineText text = LineText::Unchecked) const;
     // The text of the named group in `line` after Find, or nothing when the
     // group took no part in the match.
     std::optional<std::string_view> Group(std::string_view line, const char* name) const;

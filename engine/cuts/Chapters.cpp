@@ -16,9 +16,25 @@ namespace quillan {
 
 namespace {
 
-// The bytes of a line kept to look at: far more than a heading takes, so a
-// longer line is known to be no heading by its start alone.
+// The bytes of a line kept to look at: far more than a heading of the
+// built-in rules takes, so a longer line is known to be no heading by its
+// start alone. Also the most of a line kept as text of the front matter or
+// of a warning.
 constexpr std::size_t kLineHead = 512;
+
+// A custom pattern is matched against whole lines; a line that a block cuts
+// short is gathered up to this many bytes, and a longer one is skipped with
+// a warning, so that a book without line feeds needs no more memory.
+constexpr std::size_t kLongestMatchedLine = 1024 * 1024;
+
+// The first bytes of UTF-8 text, at most `most` of them, ending at a
+// character's end.
+std::string_view Utf8Start(std::string_view utf8, std::size_t most) {
+    if (utf8.size() <= most) return utf8;
+    std::size_t end = most;
+    while (end > 0 && (static_cast<std::uint8_t>(utf8[end]) & 0xC0) == 0x80) --end;
+    return utf8.substr(0, end);
+}
 constexpr char32_t kIdeographicSpace = 0x3000;
 
 constexpr char32_t kWhites[] = {U' ', U'\t', U'\r', kIdeographicSpace, 0xFEFF};
@@ -396,6 +412,9 @@ private:
 // is the book's first heading.
 constexpr std::size_t kTableLookAhead = 2;
 
+// More entries than any book's table of contents has.
+constexpr std::size_t kLongestTable = 50000;
+
 bool SameHeadingText(const Heading& a, const Heading& b) {
     return WithoutWhite(a.text) == WithoutWhite(b.text);
 }
@@ -461,25 +480,30 @@ std::size_t FirstUndecidedTable(const std::vector<Heading>& headings, std::size_
     return headings.size();
 }
 
+// A heading's index as a start keeps it: a source is less than 4 GiB long
+// and a heading line at least three bytes, so 32 bits count them all.
+std::uint32_t HeadingIndex(std::size_t index) {
+    return static_cast<std::uint32_t>(index);
+}
+
 // A volume heading and the chapter heading right after it begin one piece.
-// The headings looked at are those in [from, to), whole runs of them.
-void FindStarts(BookChapters& book, std::size_t from, std::size_t to) {
+// The headings looked at are those in [from, to), whole runs of them; the
+// book's headings before `book.headings` are `before` more.
+void FindStarts(BookChapters& book, std::size_t from, std::size_t to, std::size_t before) {
     const std::vector<Heading>& headings = book.headings;
     for (std::size_t index = from; index < to; ++index) {
         const Heading& heading = headings[index];
         if (heading.contents) continue;
         if (heading.kind != HeadingKind::Volume) {
-            book.starts.push_back({heading.offset, index, true});
+            book.starts.push_back({heading.offset, HeadingIndex(before + index), true});
             continue;
         }
         const bool chapterFollows = index + 1 < headings.size() && !headings[index + 1].contents &&
                                     headings[index + 1].kind != HeadingKind::Volume &&
                                     headings[index + 1].followsHeadingClosely;
-        book.starts.push_back({heading.offset, index, chapterFollows});
+        book.starts.push_back({heading.offset, HeadingIndex(before + index), chapterFollows});
         if (chapterFollows) ++index;
     }
-    // Lines of a table of contents before the first start are text.
-    if (!book.starts.empty() && book.starts.front().heading > 0) book.frontMatter = true;
 }
 
 }  // namespace
@@ -492,6 +516,7 @@ public:
           m_pattern(search.pattern),
           m_builtIn(search.builtIn),
           m_stopCheck(search.stopCheck),
+          m_nLongestRun(search.longestRun),
           m_toUtf8(m_encoding == TextEncoding::Utf8
                        ? nullptr
                        : TextConverter::Open(m_encoding, PieceEncoding::Utf8)),
@@ -503,7 +528,8 @@ public:
     void Take(std::uint64_t start, const std::uint8_t* bytes, std::size_t count, bool crLf) {
         const std::uint32_t step = IsUtf16(m_encoding) ? 2 : 1;
         if (step == 1) m_lineFeeds.Mark(bytes, count);
-        const std::optional<std::size_t> searchedTo = LinesSearchedAtOnce(bytes, count, crLf);
+        const std::optional<std::size_t> searchedTo =
+            LinesSearchedAtOnce(start, bytes, count, crLf);
         m_nDropped = 0;
         m_nLineByLineTo = 0;
         m_span.NextStretch();
@@ -513,7 +539,9 @@ public:
             // alone.
             if (!m_carrying && !ReadsFrontLines()) {
                 if (searchedTo && at <= *searchedTo) {
-                    at = SkipToPossibleHeading(start, bytes, at, *searchedTo, crLf);
+                    at = m_encoding == TextEncoding::Utf8
+                             ? SkipToPossibleHeading(start, bytes, at, *searchedTo, crLf)
+                             : SkipConvertedToPossibleHeading(start, bytes, at, count, crLf);
                 } else if (m_builtIn && step == 1) {
                     at = SkipPlainLines(start, bytes, at, count, crLf);
                 }
@@ -532,8 +560,8 @@ public:
                 EndLine();
             } else {
                 m_line = std::string_view(reinterpret_cast<const char*>(bytes) + at,
-                                          std::min(kLineHead, end - at));
-                m_truncated = end - at > kLineHead;
+                                          m_builtIn ? std::min(kLineHead, end - at) : end - at);
+                m_truncated = m_line.size() < end - at;
                 EndLine();
             }
             at = *lineFeed + step;
@@ -545,13 +573,9 @@ public:
     std::uint64_t Settle() {
         // The last run of headings may grow into a table of contents until
         // text follows it.
-        std::size_t open = m_book.headings.size();
-        if (!m_textSinceHeading) {
-            while (open > 0 && m_book.headings[open - 1].followsHeadingClosely) --open;
-            if (open > 0) --open;
-        }
         // A table waits for the headings after it.
-        open = std::min(open, FirstUndecidedTable(m_book.headings, m_nSettled));
+        std::size_t open =
+            std::min(OpenRunStart(), FirstUndecidedTable(m_book.headings, m_nSettled));
         // So do the headings after a line that may begin a sequence.
         m_sequences.Expire(m_nLineStart);
         const std::optional<std::uint64_t> waiting = m_sequences.WaitsFrom();
@@ -573,11 +597,42 @@ public:
     }
 
     const BookChapters& Found() const { return m_book; }
-    std::size_t SettledHeadings() const { return m_nSettled; }
+
+    // Moves the settled headings and the starts to the ends of `headings`
+    // and `starts`.
+    void HandOver(std::vector<Heading>& headings, std::vector<ChapterStart>& starts);
 
 private:
     // Settles the headings before `to`, whole runs of them.
     void SettleHeadings(std::size_t to, bool textAfterLast);
+    // The starts that the settled headings in [from, to) make.
+    void AddStarts(std::size_t from, std::size_t to);
+
+    // The first heading of the run, with only blank lines between them, that
+    // the text so far ends in and that is not settled; the count of
+    // headings when text follows the last.
+    std::size_t OpenRunStart() const {
+        if (m_textSinceHeading) return m_book.headings.size();
+        return std::max(m_nRunStart, m_nSettled);
+    }
+
+    // A table of contents that never ends is none: a run of headings that
+    // spans more than m_nLongestRun bytes of text from its first heading to
+    // `at`, or holds kLongestTable headings and one more comes, is settled
+    // as it stands, every heading of it a real one, and so is each heading
+    // that goes on the run; neither the headings kept nor the text held for
+    // them grow without end.
+    void CloseLongRun(std::uint64_t at, bool oneMore) {
+        const std::size_t first = OpenRunStart();
+        const std::size_t count = m_book.headings.size();
+        if (first == count) return;
+        m_longRun = m_longRun || at - m_book.headings[first].offset > m_nLongestRun ||
+                    (oneMore && count - first >= kLongestTable);
+        if (!m_longRun) return;
+        SettleHeadings(first, true);
+        AddStarts(first, count);
+        m_nSettled = count;
+    }
 
     // The first heading at or after `offset`, or the count of headings.
     std::size_t FirstHeadingFrom(std::uint64_t offset) const {
@@ -605,21 +660,53 @@ private:
         return std::nullopt;
     }
 
-    // For a custom pattern over UTF-8, the end of the block's whole lines,
-    // its last LF, when they are searched at once: when no CR stands among
-    // them but in a CR LF, since a line's end drops it but a search across
-    // lines would meet it.
-    std::optional<std::size_t> LinesSearchedAtOnce(const std::uint8_t* bytes, std::size_t count,
-                                                   bool crLf) const {
-        if (m_encoding != TextEncoding::Utf8 || !m_pattern.SearchesAcrossLines()) {
-            return std::nullopt;
-        }
+    // For a custom pattern that can be searched across lines, the end of
+    // the block's whole lines, its last LF, when they are searched at once:
+    // when no CR stands among them but in a CR LF, since a line's end drops
+    // it but a search across lines would meet it. In another encoding than
+    // UTF-8 the lines are searched in UTF-8, converted once for the block.
+    std::optional<std::size_t> LinesSearchedAtOnce(std::uint64_t start, const std::uint8_t* bytes,
+                                                   std::size_t count, bool crLf) {
+        if (!m_pattern.SearchesAcrossLines()) return std::nullopt;
+        if (m_encoding != TextEncoding::Utf8) return ConvertWholeLines(start, bytes, count, crLf);
         const std::size_t lastLineFeed =
             std::string_view(reinterpret_cast<const char*>(bytes), count).rfind('\n');
         if (lastLineFeed == std::string_view::npos) return std::nullopt;
-        const LineEndTally ends = TallyLineEnds(bytes, lastLineFeed + 1);
-        if (ends.carriageReturns != (crLf ? ends.lineFeeds : 0)) return std::nullopt;
+        if (!OnlyLineEndCarriageReturns(bytes, lastLineFeed + 1, crLf)) return std::nullopt;
         return lastLineFeed;
+    }
+
+    static bool OnlyLineEndCarriageReturns(const std::uint8_t* bytes, std::size_t count,
+                                           bool crLf) {
+        const LineEndTally ends = TallyLineEnds(bytes, count);
+        return ends.carriageReturns == (crLf ? ends.lineFeeds : 0);
+    }
+
+    // Converts the block's whole lines to UTF-8 for searches across them, and
+    // returns its last LF. A line feed is one in every encoding here and in
+    // UTF-8 alike, and conversion makes no other (a byte that is no
+    // character becomes U+FFFD), so the n-th line of the one is the n-th
+    // line of the other.
+    std::optional<std::size_t> ConvertWholeLines(std::uint64_t start, const std::uint8_t* bytes,
+                                                 std::size_t count, bool crLf) {
+        m_utf8Lines.Clear();
+        m_nConvertedAt = m_nUtf8At = 0;
+        std::optional<std::size_t> last;
+        if (IsUtf16(m_encoding)) {
+            for (std::optional<std::size_t> lineFeed = NextUtf16LineFeed(start, bytes, 0, count);
+                 lineFeed; lineFeed = NextUtf16LineFeed(start, bytes, *lineFeed + 2, count)) {
+                last = lineFeed;
+            }
+        } else {
+            last = m_lineFeeds.LastBefore(count);
+        }
+        if (!last) return std::nullopt;
+        const std::size_t step = IsUtf16(m_encoding) ? 2 : 1;
+        m_toUtf8->Convert(bytes, *last + step, m_utf8Lines);
+        const auto* utf8 = reinterpret_cast<const std::uint8_t*>(m_utf8Lines.Data());
+        if (!OnlyLineEndCarriageReturns(utf8, m_utf8Lines.Size(), crLf)) return std::nullopt;
+        m_utf8LineFeeds.Mark(utf8, m_utf8Lines.Size());
+        return last;
     }
 
     // Moves past the lines from `at` on that the custom pattern cannot
@@ -632,7 +719,7 @@ private:
     std::size_t SkipToPossibleHeading(std::uint64_t start, const std::uint8_t* bytes,
                                       std::size_t at, std::size_t lastLineFeed, bool crLf) {
         while (at <= lastLineFeed && at >= m_nLineByLineTo) {
-            const std::size_t searchedTo = SpanEnd(at, lastLineFeed);
+            const std::size_t searchedTo = SpanEnd(m_lineFeeds, at, lastLineFeed);
             const LinesMatch found = SearchLines(bytes, at, searchedTo, crLf);
             if (found.limitReached) {
                 m_nLineByLineTo = lastLineFeed + 1;
@@ -648,12 +735,85 @@ private:
         return at;
     }
 
+    // SkipToPossibleHeading for a block of another encoding than UTF-8,
+    // searched in its lines converted to UTF-8: returns the start in the
+    // block of the line where a search found a match, or of the line after
+    // the last LF.
+    std::size_t SkipConvertedToPossibleHeading(std::uint64_t start, const std::uint8_t* bytes,
+                                               std::size_t at, std::size_t count, bool crLf) {
+        if (at < m_nLineByLineTo) return at;
+        const auto* utf8 = reinterpret_cast<const std::uint8_t*>(m_utf8Lines.Data());
+        const std::size_t lastLineFeed = m_utf8Lines.Size() - 1;
+        m_nUtf8At = Utf8LineStart(start, bytes, at, count);
+        m_nConvertedAt = at;
+        while (m_nUtf8At <= lastLineFeed) {
+            const std::size_t searchedTo = SpanEnd(m_utf8LineFeeds, m_nUtf8At, lastLineFeed);
+            const LinesMatch found = SearchLines(utf8, m_nUtf8At, searchedTo, crLf);
+            if (found.limitReached) {
+                m_nLineByLineTo = count;
+                return at;
+            }
+            const std::size_t lineStart =
+                found.at ? LineStartOf(utf8, m_nUtf8At, *found.at) : searchedTo + 1;
+            const LineEndTally passed = TallyLineEnds(utf8 + m_nUtf8At, lineStart - m_nUtf8At);
+            if (HoldsText(utf8 + m_nUtf8At, lineStart - m_nUtf8At)) m_textSinceHeading = true;
+            at = AfterLineFeeds(start, bytes, at, count, passed.lineFeeds);
+            m_nLine += passed.lineFeeds;
+            if (crLf) m_nDropped += passed.lineFeeds;
+            m_nLineStart = start + at - m_nDropped;
+            CloseLongRun(m_nLineStart, false);
+            m_nConvertedAt = at;
+            m_nUtf8At = lineStart;
+            if (found.at) return at;
+            if (m_stopCheck) m_stopCheck();
+        }
+        return at;
+    }
+
+    // The start in m_utf8Lines of the line that starts at `at` in the block,
+    // going on from the last line start known in both.
+    std::size_t Utf8LineStart(std::uint64_t start, const std::uint8_t* bytes, std::size_t at,
+                              std::size_t count) const {
+        std::uint64_t lineFeeds = 0;
+        if (IsUtf16(m_encoding)) {
+            for (std::size_t from = m_nConvertedAt; from < at; ++lineFeeds) {
+                from = NextUtf16LineFeed(start, bytes, from, count).value_or(count) + 2;
+            }
+        } else {
+            lineFeeds = TallyLineEnds(bytes + m_nConvertedAt, at - m_nConvertedAt).lineFeeds;
+        }
+        std::size_t utf8At = m_nUtf8At;
+        for (; lineFeeds > 0; --lineFeeds) {
+            utf8At = m_utf8LineFeeds.Next(utf8At).value_or(m_utf8Lines.Size()) + 1;
+        }
+        return utf8At;
+    }
+
+    // The start of the line after `lineFeeds` more LFs of the block from `at`.
+    std::size_t AfterLineFeeds(std::uint64_t start, const std::uint8_t* bytes, std::size_t at,
+                               std::size_t count, std::uint64_t lineFeeds) const {
+        if (lineFeeds == 0) return at;
+        if (IsUtf16(m_encoding)) {
+            for (; lineFeeds > 0; --lineFeeds) {
+                at = NextUtf16LineFeed(start, bytes, at, count).value_or(count) + 2;
+            }
+            return at;
+        }
+        std::size_t after = at;
+        m_lineFeeds.ForEachFrom(at, [&](std::size_t lineFeed) {
+            after = lineFeed + 1;
+            return --lineFeeds > 0;
+        });
+        return after;
+    }
+
     // The LF that ends the whole lines from `at` that the next search takes:
     // the last within its span, or the first after `at`.
-    std::size_t SpanEnd(std::size_t at, std::size_t lastLineFeed) const {
+    std::size_t SpanEnd(const LineFeedScanner& lineFeeds, std::size_t at,
+                        std::size_t lastLineFeed) const {
         if (lastLineFeed - at < m_span.Bytes()) return lastLineFeed;
-        const std::optional<std::size_t> last = m_lineFeeds.LastBefore(at + m_span.Bytes());
-        return last && *last >= at ? *last : m_lineFeeds.Next(at).value_or(lastLineFeed);
+        const std::optional<std::size_t> last = lineFeeds.LastBefore(at + m_span.Bytes());
+        return last && *last >= at ? *last : lineFeeds.Next(at).value_or(lastLineFeed);
     }
 
     // One search over the whole lines from `from` to the LF at `lastLineFeed`.
@@ -687,6 +847,7 @@ private:
         if (crLf) m_nDropped += lineFeeds;
         if (HoldsText(bytes + from, to - from)) m_textSinceHeading = true;
         m_nLineStart = start + to - m_nDropped;
+        CloseLongRun(m_nLineStart, false);
     }
 
     // Moves past the whole lines from `at` on that are plain text by their
@@ -801,7 +962,8 @@ private:
     }
 
     void Append(const std::uint8_t* bytes, std::size_t count) {
-        const std::size_t room = kLineHead - std::min(kLineHead, m_head.size());
+        const std::size_t kept = m_builtIn ? kLineHead : kLongestMatchedLine;
+        const std::size_t room = kept - std::min(kept, m_head.size());
         m_head.append(reinterpret_cast<const char*>(bytes), std::min(room, count));
         m_truncated = m_truncated || count > room;
     }
@@ -880,7 +1042,11 @@ private:
         bool blank = false;
         bool mayBeHeading = false;
         LookAtStart(blank, mayBeHeading);
-        if (!blank) Look(mayBeHeading || !m_builtIn);
+        if (blank) {
+            CloseLongRun(m_nLineStart, false);
+        } else {
+            Look(mayBeHeading || !m_builtIn);
+        }
         m_head.clear();
         m_truncated = false;
     }
@@ -889,8 +1055,11 @@ private:
     // pattern may cost much on a line: it asks whether to stop first.
     std::optional<HeadingMatch> MatchAsked(const std::string& line) {
         if (!m_builtIn && m_stopCheck) m_stopCheck();
-        LineMatch matched = m_pattern.MatchLine(line);
-        if (matched.limitReached) m_book.limitReached.push_back({m_nLine, TrimWhite(line)});
+        // A line of another encoding was converted, and is UTF-8.
+        const LineText text =
+            m_encoding == TextEncoding::Utf8 ? LineText::Unchecked : LineText::ValidUtf8;
+        LineMatch matched = m_pattern.MatchLine(line, text);
+        if (matched.limitReached) m_book.limitReached.push_back({m_nLine, NotedText(line)});
         return std::move(matched.heading);
     }
 
@@ -902,26 +1071,39 @@ private:
         if (candidate) {
             while (!line.empty() && (line.back() == '\r')) line.pop_back();
             if (!m_truncated) match = MatchAsked(line);
+            if (m_truncated && !m_builtIn) m_book.notMatched.push_back({m_nLine, NotedText(line)});
             if (!match && m_builtIn && OfferToSequences(line)) return;
             if (!match && m_builtIn && m_pattern.RejectedOnlyForLength(line)) {
-                m_book.tooLong.push_back({m_nLine, TrimWhite(line)});
+                m_book.tooLong.push_back({m_nLine, NotedText(line)});
             }
         }
         if (!match) {
-            if (front) m_book.frontLines.push_back(TrimWhite(line));
+            if (front) m_book.frontLines.push_back(NotedText(line));
             m_textSinceHeading = true;
             return;
         }
         // The heading written twice, as downloaders do, is one heading.
         if (RepeatsLastHeading(line)) return;
+        AddHeading(*match, line);
+    }
+
+    void AddHeading(const HeadingMatch& match, std::string_view line) {
+        const bool first = !AnyHeading();
         Heading heading;
         heading.offset = m_nLineStart;
         heading.line = m_nLine;
-        heading.kind = match->kind;
-        heading.number = match->number;
+        heading.kind = match.kind;
+        heading.number = match.number;
         heading.text = TrimWhite(line);
-        heading.followsHeadingClosely = !m_book.headings.empty() && !m_textSinceHeading;
-        if (m_book.headings.empty()) m_book.frontMatter = m_textSinceHeading;
+        heading.followsHeadingClosely = !first && !m_textSinceHeading;
+        if (first) m_book.frontMatter = m_textSinceHeading;
+        if (heading.followsHeadingClosely) {
+            CloseLongRun(m_nLineStart, true);
+        } else {
+            m_nRunStart = m_book.headings.size();
+            m_longRun = false;
+        }
+        m_lastHeading = heading.text;
         m_book.headings.push_back(std::move(heading));
         m_textSinceHeading = false;
         if (m_builtIn) {
@@ -966,22 +1148,31 @@ private:
         }
     }
 
+    // Whether a heading was found, handed over or not.
+    bool AnyHeading() const { return m_nHandedOver > 0 || !m_book.headings.empty(); }
+
+    // The start of a line, as the front matter and warnings keep it.
+    static std::string NotedText(std::string_view line) {
+        return TrimWhite(Utf8Start(line, kLineHead));
+    }
+
     // Whether the line is one of those the front matter's title is looked for in.
     bool ReadsFrontLines() const {
-        return m_book.headings.empty() && m_book.frontLines.size() < kFrontMatterTitleLines;
+        return !AnyHeading() && m_book.frontLines.size() < kFrontMatterTitleLines;
     }
 
     // Whether `line` says again what the heading before it says, only blank
     // lines between them.
     bool RepeatsLastHeading(std::string_view line) const {
-        return !m_book.headings.empty() && !m_textSinceHeading &&
-               WithoutWhite(line) == WithoutWhite(m_book.headings.back().text);
+        return AnyHeading() && !m_textSinceHeading &&
+               WithoutWhite(line) == WithoutWhite(m_lastHeading);
     }
 
     const TextEncoding m_encoding;
     const HeadingPattern& m_pattern;
     const bool m_builtIn;
     const StopCheck m_stopCheck;
+    const std::uint64_t m_nLongestRun;
     std::unique_ptr<TextConverter> m_toUtf8;
     CodePoints m_codePoints;
     ConvertedText m_converted;
@@ -991,6 +1182,12 @@ private:
     TwoByteStarts m_twoByteStarts;
     const BytesOfCharacter m_ideographicSpace;
     LineFeedScanner m_lineFeeds;  // of the stretch being taken, in a byte encoding
+    // For a custom pattern on another encoding than UTF-8: the stretch's
+    // whole lines in UTF-8, their LFs, and the start of a line in both.
+    ConvertedText m_utf8Lines;
+    LineFeedScanner m_utf8LineFeeds;
+    std::size_t m_nConvertedAt = 0;
+    std::size_t m_nUtf8At = 0;
     SearchSpan m_span;
     std::size_t m_nLineByLineTo = 0;  // lines before it, in this stretch, are matched one by one
     std::size_t m_nDropped = 0;       // the CRs of CR LFs before the line, in this block
@@ -1001,14 +1198,42 @@ private:
     std::uint64_t m_nLineStart = 0;
     std::uint64_t m_nLine = 0;
     bool m_textSinceHeading = false;
-    std::size_t m_nSettled = 0;  // headings whose part in the book is known
+    std::size_t m_nSettled = 0;   // headings whose part in the book is known
+    std::size_t m_nRunStart = 0;  // the first heading of the last run of them
+    bool m_longRun = false;       // that run is too long to be a table of contents
+    // Headings handed over before those in m_book: its indices are this
+    // many fewer than the book's.
+    std::size_t m_nHandedOver = 0;
+    bool m_anyStart = false;    // a start was found
+    std::string m_lastHeading;  // the text of the last heading found
 };
 
 void ChapterFinder::Reader::SettleHeadings(std::size_t to, bool textAfterLast) {
     if (to <= m_nSettled) return;
     MarkContents(m_book.headings, m_nSettled, to, textAfterLast);
-    FindStarts(m_book, m_nSettled, to);
+    AddStarts(m_nSettled, to);
     m_nSettled = to;
+}
+
+void ChapterFinder::Reader::AddStarts(std::size_t from, std::size_t to) {
+    FindStarts(m_book, from, to, m_nHandedOver);
+    if (m_anyStart || m_book.starts.empty()) return;
+    m_anyStart = true;
+    // Lines of a table of contents before the first start are text.
+    if (m_book.starts.front().heading > 0) m_book.frontMatter = true;
+}
+
+void ChapterFinder::Reader::HandOver(std::vector<Heading>& headings,
+                                     std::vector<ChapterStart>& starts) {
+    const auto end = m_book.headings.begin() + static_cast<std::ptrdiff_t>(m_nSettled);
+    headings.insert(headings.end(), std::make_move_iterator(m_book.headings.begin()),
+                    std::make_move_iterator(end));
+    m_book.headings.erase(m_book.headings.begin(), end);
+    m_nHandedOver += m_nSettled;
+    m_nRunStart -= std::min(m_nRunStart, m_nSettled);
+    m_nSettled = 0;
+    starts.insert(starts.end(), m_book.starts.begin(), m_book.starts.end());
+    m_book.starts.clear();
 }
 
 ChapterFinder::ChapterFinder(const HeadingSearch& search)
@@ -1029,8 +1254,8 @@ const BookChapters& ChapterFinder::Found() const {
     return m_reader->Found();
 }
 
-std::size_t ChapterFinder::SettledHeadings() const {
-    return m_reader->SettledHeadings();
+void ChapterFinder::HandOver(std::vector<Heading>& headings, std::vector<ChapterStart>& starts) {
+    m_reader->HandOver(headings, starts);
 }
 
 BookChapters ChapterFinder::Finish(std::uint64_t textLength) {
@@ -1137,6 +1362,11 @@ std::vector<std::string> ChapterWarnings(const BookChapters& book) {
         ": the heading pattern reached a limit of PCRE2 on this line, and took it for no heading";
     for (const NotedLine& line : book.limitReached) {
         warnings.push_back({line.line, line.text + std::string(kGaveUp)});
+    }
+    const std::string notMatched = ": longer than " + std::to_string(kLongestMatchedLine) +
+                                   " bytes, not matched against the heading pattern";
+    for (const NotedLine& line : book.notMatched) {
+        warnings.push_back({line.line, line.text + notMatched});
     }
     if (const auto lopsided = Lopsided(book)) {
         const auto [heading, what] = *lopsided;

@@ -19,12 +19,14 @@ namespace quillan {
 // How many lines of the front matter, not blank, are kept for its title.
 inline constexpr std::size_t kFrontMatterTitleLines = 8;
 
+// The fields in an order that leaves no room between them: a book may have
+// millions of headings.
 struct Heading {
     std::uint64_t offset = 0;  // of the line's start in the text
     std::uint64_t line = 0;    // the line's number, from 1
-    HeadingKind kind = HeadingKind::Chapter;
     std::optional<std::uint64_t> number;
     std::string text;  // the line without white space around it, in UTF-8
+    HeadingKind kind = HeadingKind::Chapter;
     // Only blank lines stand between this heading and the one before it.
     bool followsHeadingClosely = false;
     // A line of a table of contents: listed nowhere, and no place to cut.
@@ -40,8 +42,8 @@ struct NotedLine {
 // Where a piece of whole chapters may begin.
 struct ChapterStart {
     std::uint64_t offset = 0;
-    std::size_t heading = 0;  // the heading that begins there
-    bool hasChapter = false;  // false for a volume heading with no chapter right after it
+    std::uint32_t heading = 0;  // the heading that begins there
+    bool hasChapter = false;    // false for a volume heading with no chapter right after it
 };
 
 struct BookChapters {
@@ -50,6 +52,9 @@ struct BookChapters {
     // Lines on which the pattern reached one of PCRE2's limits: taken for no
     // heading, which they may have been.
     std::vector<NotedLine> limitReached;
+    // Lines longer than a custom pattern is matched against, taken for no
+    // heading.
+    std::vector<NotedLine> notMatched;
     std::vector<ChapterStart> starts;
     // The first lines that are not blank before the first heading, in UTF-8
     // without white space around them: kFrontMatterTitleLines at most.
@@ -63,6 +68,11 @@ struct BookChapters {
 // stop the search, and does nothing otherwise.
 using StopCheck = std::function<void()>;
 
+// The most text a run of headings with only blank lines between them may
+// span and still become a table of contents: what a scan ahead of the
+// pieces holds while it waits to know.
+inline constexpr std::uint64_t kLongestHeadingRun = 8 * 1024 * 1024;
+
 // What a pass over a book looks for, and how it is stopped.
 struct HeadingSearch {
     TextEncoding encoding;
@@ -71,6 +81,7 @@ struct HeadingSearch {
     // so that other lines need not be decoded.
     bool builtIn = true;
     StopCheck stopCheck;  // none: the search is not stopped
+    std::uint64_t longestRun = kLongestHeadingRun;
 };
 
 // The chapters of a text handed over in stretches, in order. Headings whose
@@ -90,11 +101,16 @@ public:
     // Settles what the text so far decides, and returns the offset before
     // which no heading or start can change any more.
     std::uint64_t Settle();
-    // The chapters so far: the first SettledHeadings() headings and all the
-    // starts are final; frontMatter is, once a start is known.
+    // Moves the headings settled so far and the starts to the ends of
+    // `headings` and `starts`, for a finder that keeps no more than the
+    // headings still to be settled.
+    void HandOver(std::vector<Heading>& headings, std::vector<ChapterStart>& starts);
+    // The chapters so far, but those handed over; frontMatter is final once
+    // a start is known.
     const BookChapters& Found() const;
-    std::size_t SettledHeadings() const;
-    // Settles everything, for a text of `textLength` bytes that has ended.
+    // Settles everything, for a text of `textLength` bytes that has ended:
+    // the chapters but those handed over, the starts' headings counted
+    // among all the book's.
     BookChapters Finish(std::uint64_t textLength);
 
 private:

@@ -36,6 +36,7 @@ void ChapterScan::Read(TextReadStream& source, HeadingSearch search) {
             if (block.count == 0) {
                 BookChapters book = finder.Finish(start);
                 const std::lock_guard lock(m_mutex);
+                AppendHandedOver(book);
                 m_settled = std::move(book);
                 m_nSettledTo = UINT64_MAX;
                 m_ended = true;
@@ -46,15 +47,9 @@ void ChapterScan::Read(TextReadStream& source, HeadingSearch search) {
             start += block.text;
             const std::uint64_t settledTo = finder.Settle();
             std::unique_lock lock(m_mutex);
+            // The finder keeps only what it has yet to settle.
+            finder.HandOver(m_settled.headings, m_settled.starts);
             const BookChapters& found = finder.Found();
-            m_settled.headings.insert(
-                m_settled.headings.end(),
-                found.headings.begin() + static_cast<std::ptrdiff_t>(m_settled.headings.size()),
-                found.headings.begin() + static_cast<std::ptrdiff_t>(finder.SettledHeadings()));
-            m_settled.starts.insert(
-                m_settled.starts.end(),
-                found.starts.begin() + static_cast<std::ptrdiff_t>(m_settled.starts.size()),
-                found.starts.end());
             if (m_settled.frontLines.size() != found.frontLines.size()) {
                 m_settled.frontLines = found.frontLines;
             }
@@ -62,6 +57,8 @@ void ChapterScan::Read(TextReadStream& source, HeadingSearch search) {
             m_nSettledTo = settledTo;
             if (m_handingOver) {
                 m_ready.push_back({block, std::move(buffers)});
+                m_nHeld += block.count;
+                m_nMostHeld = std::max(m_nMostHeld, m_nHeld);
             } else {
                 kept = std::move(buffers);
             }
@@ -83,6 +80,16 @@ void ChapterScan::Read(TextReadStream& source, HeadingSearch search) {
         m_failure = std::current_exception();
         m_changed.notify_all();
     }
+}
+
+void ChapterScan::AppendHandedOver(BookChapters& book) {
+    std::vector<Heading> headings = std::move(m_settled.headings);
+    headings.insert(headings.end(), std::make_move_iterator(book.headings.begin()),
+                    std::make_move_iterator(book.headings.end()));
+    book.headings = std::move(headings);
+    std::vector<ChapterStart> starts = std::move(m_settled.starts);
+    starts.insert(starts.end(), book.starts.begin(), book.starts.end());
+    book.starts = std::move(starts);
 }
 
 BlockBuffers ChapterScan::TakeBuffers() {
@@ -108,6 +115,7 @@ SourceBlock ChapterScan::Next(BlockBuffers& buffers) {
     }
     ReadBlock read = std::move(m_ready.front());
     m_ready.pop_front();
+    m_nHeld -= read.block.count;
     if (buffers.read) m_free.push_back(std::move(buffers));
     buffers = std::move(read.buffers);
     if (m_ready.size() == kBlocksAhead / 2) m_room.notify_one();
@@ -135,6 +143,7 @@ bool ChapterScan::Waits(std::unique_lock<std::mutex>& lock,
         if (withinReach && m_ready.size() >= kBlocksAhead) {
             m_handingOver = false;
             m_ready.clear();
+            m_nHeld = 0;
             m_free.clear();
             m_room.notify_all();
             return false;
@@ -173,6 +182,11 @@ BookChapters ChapterScan::Finish() {
     }
     m_reader.join();
     return std::move(m_settled);
+}
+
+std::uint64_t ChapterScan::MostBytesHeld() {
+    const std::lock_guard lock(m_mutex);
+    return m_nMostHeld;
 }
 
 void ChapterScan::AwaitChange(std::unique_lock<std::mutex>& lock) {

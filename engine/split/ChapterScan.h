@@ -71,6 +71,11 @@ public:
     // is the caller's again, at the end of the text.
     BookChapters Finish();
 
+    // The most bytes of blocks that the reader has held at once for the
+    // split: a few blocks ahead, or while the split waits, the text that the
+    // search's longest run of headings spans.
+    std::uint64_t MostBytesHeld();
+
 private:
     struct ReadBlock {
         SourceBlock block;
@@ -88,6 +93,9 @@ private:
     bool Waits(std::unique_lock<std::mutex>& lock,
                const std::function<bool(const SettledChapters&)>& ready, bool withinReach);
     void RethrowFailure();
+    // Puts the headings and starts handed over so far before those of
+    // `book`, the rest of them.
+    void AppendHandedOver(BookChapters& book);
 
     std::mutex m_mutex;
     std::condition_variable m_changed;  // for the split: more is read or settled
@@ -101,6 +109,8 @@ private:
     bool m_handingOver = true;
     bool m_splitWaits = false;  // the split waits for chapters: the reader may hold more
     std::deque<ReadBlock> m_ready;
+    std::uint64_t m_nHeld = 0;  // bytes of the blocks in m_ready
+    std::uint64_t m_nMostHeld = 0;
     std::vector<BlockBuffers> m_free;
     std::exception_ptr m_failure;
     std::thread m_reader;

@@ -21,18 +21,11 @@ namespace quillan {
 
 namespace {
 
-// The heading pattern that the request asks for, or the notice that ends
-// the command when it does not compile.
-std::variant<HeadingPattern, SplitResult> PatternFor(const SplitRequest& request) {
-    if (!request.m_headingPattern) return HeadingPattern::BuiltIn();
-    std::variant<HeadingPattern, std::string> custom =
-        HeadingPattern::Custom(*request.m_headingPattern);
-    if (const std::string* error = std::get_if<std::string>(&custom)) {
-        return SplitResult{
-            SplitOutcome::Refused,
-            {WideFromUtf8("The heading pattern does not compile: " + *error), NoticeIcon::Error}};
-    }
-    return std::move(std::get<HeadingPattern>(custom));
+// The heading pattern that the request asks for: its own, compiled by the
+// caller, or the built-in one.
+std::shared_ptr<const HeadingPattern> PatternFor(const SplitRequest& request) {
+    if (request.m_headingPattern) return request.m_headingPattern;
+    return std::make_shared<const HeadingPattern>(HeadingPattern::BuiltIn());
 }
 
 // The book's chapters, or the notice that ends the command when it has no
@@ -64,10 +57,9 @@ std::optional<SplitResult> RunScannedChapterSplit(TextReadStream& source, const 
                                                   const PieceJob& job,
                                                   std::optional<BookChapters>& found) {
     const SplitRequest& request = job.request;
-    std::variant<HeadingPattern, SplitResult> pattern = PatternFor(request);
-    if (const SplitResult* refused = std::get_if<SplitResult>(&pattern)) return *refused;
-    ChapterScan scan(source, {reading.encoding, std::get<HeadingPattern>(pattern),
-                              !request.m_headingPattern, job.progress.Stopper()});
+    const std::shared_ptr<const HeadingPattern> pattern = PatternFor(request);
+    ChapterScan scan(
+        source, {reading.encoding, *pattern, !request.m_headingPattern, job.progress.Stopper()});
     const ModeValue mode = request.m_modes.back();
     std::unique_ptr<CutRule> rule;
     bool ready = false;
@@ -117,10 +109,8 @@ std::variant<BookChapters, SplitResult> ReadChapters(TextReadStream& source, boo
                                                      TextEncoding encoding,
                                                      const SplitRequest& request,
                                                      Progress& progress) {
-    std::variant<HeadingPattern, SplitResult> pattern = PatternFor(request);
-    if (const SplitResult* refused = std::get_if<SplitResult>(&pattern)) return *refused;
-    const HeadingSearch search{encoding, std::get<HeadingPattern>(pattern),
-                               !request.m_headingPattern, progress.Stopper()};
+    const std::shared_ptr<const HeadingPattern> pattern = PatternFor(request);
+    const HeadingSearch search{encoding, *pattern, !request.m_headingPattern, progress.Stopper()};
     BookChapters book = FindChapters(source, translate, search, progress.Listener());
     progress.BeginNextPass();
     return CheckedChapters(std::move(book));

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
@@ -12,6 +13,8 @@
 #include "UserNotice.h"
 
 namespace quillan {
+
+class HeadingPattern;
 
 struct ModeValue {
     SplitMode m_nMode;
@@ -41,8 +44,9 @@ struct SplitRequest {
     std::optional<TextEncoding> m_encoding = std::nullopt;  // the source's; nothing: detect it
     PieceEncoding m_nPieceEncoding = PieceEncoding::Keep;
     PieceNaming m_nNaming = PieceNaming::Index;
-    // A pattern for chapter headings in place of the built-in one, in UTF-8.
-    std::optional<std::string> m_headingPattern = std::nullopt;
+    // A pattern for chapter headings in place of the built-in one, compiled
+    // once by the caller (HeadingPattern::Custom) and used by every pass.
+    std::shared_ptr<const HeadingPattern> m_headingPattern = nullptr;
 };
 
 // Lives as long as its owner and carries over between commands: each command

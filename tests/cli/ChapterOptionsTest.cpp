@@ -4,6 +4,7 @@
 
 #include <filesystem>
 
+#include "ChapterHeadings.h"
 #include "CliDoubles.h"
 #include "CommandLine.h"
 #include "FaultyFileSystem.h"
@@ -29,6 +30,10 @@ TEST(ParseCommandLine, ReadsAndRefusesTheChapterOptions) {
     EXPECT_EQ(chapters.options->cutAt, CutAt::Chapter);
     EXPECT_EQ(chapters.options->naming, PieceNaming::Title);
     EXPECT_EQ(chapters.options->headingPattern, std::optional<std::string>("^第.+章"));
+    // Compiled once, here, and handed to the split as it is.
+    ASSERT_NE(chapters.options->heading, nullptr);
+    EXPECT_TRUE(chapters.options->heading->Match("第一章 风起"));
+    EXPECT_FALSE(chapters.options->heading->Match("他说第一章"));
 
     const ParsedCommandLine listing = ParseCommandLine({L"--list-chapters", L"b.txt"});
     ASSERT_TRUE(listing.options.has_value());

@@ -4,7 +4,9 @@
 
 #include <algorithm>
 #include <functional>
+#include <numeric>
 
+#include "CompiledPattern.h"
 #include "FaultyFileSystem.h"
 #include "PieceName.h"
 #include "SplitRun.h"
@@ -111,7 +113,7 @@ protected:
         SplitRequest request{m_source, m_out.Prefix(), {mode}};
         request.m_nCutAt = at;
         request.m_nNaming = naming;
-        request.m_headingPattern = std::move(pattern);
+        request.m_headingPattern = CompiledPattern(pattern);
         SplitPlan plan;
         m_observer = ChapterObserver{};
         return RunSplit(plan, request, &m_observer);
@@ -132,7 +134,7 @@ protected:
         WriteBytes(m_source, bytes);
         SplitRequest request{m_source, L"", {{SplitMode::Chapters, 1}}};
         request.m_encoding = encoding;
-        request.m_headingPattern = pattern;
+        request.m_headingPattern = CompiledPattern(pattern);
         std::variant<BookChapters, SplitResult> chapters = ListChapters(request, observer);
         std::vector<std::uint64_t> lines;
         EXPECT_TRUE(std::holds_alternative<BookChapters>(chapters)) << pattern.value_or("");
@@ -372,12 +374,14 @@ TEST_F(ChaptersTest, ListsTheHeadingsWithTheirLineNumbers) {
                          {4, "第一卷 江湖"}, {6, "第一章 山雨欲来"}, {9, "第二章 风起"}}));
 }
 
-// A custom pattern is searched over many lines of UTF-8 at once, and
-// matched line by line in other encodings: both must find the same lines.
+// A custom pattern is searched over many lines at once, in other encodings
+// than UTF-8 over a block's lines converted to UTF-8, and the lines it finds
+// are matched one by one: every encoding must give the same lines.
 TEST_F(ChaptersTest, FindsTheSameHeadingsWithACustomPatternInEveryEncoding) {
     // Headings among long runs of text, blank lines of ideographic spaces,
     // a heading with a stray CR at its end, two headings that follow each
-    // other closely, and text across the 256 KiB blocks.
+    // other closely, text across the 256 KiB blocks, and a line with a byte
+    // that is no character (@ here).
     Bytes book = Book({"风云录", ""});
     std::vector<std::uint64_t> headingLines;
     std::uint64_t line = 2;
@@ -387,6 +391,10 @@ TEST_F(ChaptersTest, FindsTheSameHeadingsWithACustomPatternInEveryEncoding) {
             "第 " + std::to_string(chapter) + " 章" + (strayCarriageReturn ? "\r" : "") + "\r\n";
         headingLines.push_back(++line);
         if (chapter % 5 == 0) continue;  // the next heading follows at once
+        if (chapter == 7) {
+            book += "　　他@\r\n";
+            ++line;
+        }
         for (int text = 0; text < 40 + chapter % 300; ++text) {
             book += text % 9 == 0 ? "　　\r\n" : "　　他说第二天再来，章法全无。\r\n";
             ++line;
@@ -414,7 +422,7 @@ TEST_F(ChaptersTest, FindsTheSameHeadingsWithACustomPatternInEveryEncoding) {
     auto listed = [&](const Bytes& bytes, const char* pattern, bool utf8) {
         WriteBytes(m_source, bytes);
         SplitRequest request{m_source, L"", {{SplitMode::Chapters, 1}}};
-        request.m_headingPattern = pattern;
+        request.m_headingPattern = CompiledPattern(pattern);
         std::variant<BookChapters, SplitResult> chapters = ListChapters(request);
         EXPECT_TRUE(std::holds_alternative<BookChapters>(chapters)) << pattern;
         std::vector<std::tuple<std::uint64_t, std::string, bool, bool>> headings;
@@ -433,11 +441,21 @@ TEST_F(ChaptersTest, FindsTheSameHeadingsWithACustomPatternInEveryEncoding) {
         }
         return headings;
     };
+    // A byte that no character begins with, or a lone surrogate.
+    auto broken = [](Bytes bytes, std::string_view at, std::string_view with) {
+        const std::size_t place = bytes.find(at);
+        EXPECT_NE(place, Bytes::npos);
+        return bytes.replace(place, at.size(), with);
+    };
     // The same book with LF line ends, but for the stray CR.
     for (const Bytes& lines : {book, folded(book)}) {
         for (const Case& c : cases) {
-            const auto inUtf8 = listed(lines, c.pattern, true);
-            EXPECT_EQ(inUtf8, listed(InGb18030(lines), c.pattern, false)) << c.pattern;
+            const auto inUtf8 = listed(broken(lines, "@", "\xC3"), c.pattern, true);
+            EXPECT_EQ(inUtf8, listed(broken(InGb18030(lines), "@", "\x81"), c.pattern, false))
+                << c.pattern;
+            EXPECT_EQ(inUtf8,
+                      listed(broken(InUtf16(lines), {"@\0", 2}, {"\0\xD8", 2}), c.pattern, false))
+                << c.pattern;
             if (!c.everyHeading) continue;
             std::vector<std::uint64_t> numbers;
             for (const auto& heading : inUtf8) numbers.push_back(std::get<0>(heading));
@@ -690,6 +708,53 @@ TEST_F(ChaptersTest, ReportsTheLinesAPatternGivesUpOnAndGoesOn) {
     }
 }
 
+// A custom pattern is matched against whole lines, however long; a line
+// longer than it is matched against, cut short by blocks, is named in a
+// warning.
+TEST_F(ChaptersTest, MatchesACustomPatternAgainstWholeLinesAndNamesThoseTooLong) {
+    const Bytes longTitle(3000, 'x');
+    const Bytes tooLong(1200 * 1024, 'x');
+    Bytes book = Book({"雲錄", ""});
+    for (int text = 0; text < 100; ++text) book += Book({"　　天色暗了下來。"});
+    book += "第1章 " + longTitle + "\r\n" + Book({"　　天色暗了下來。"});
+    book += "第2章 " + tooLong + "\r\n" + Book({"　　天色暗了下來。"});
+    book += Book({"第3章 風起", "　　天色暗了下來。"});
+    // The warning gives the line's first 512 bytes in UTF-8.
+    const std::string warning = "line 105: 第2章 " + Bytes(504, 'x') +
+                                ": longer than 1048576 bytes, not matched against the heading "
+                                "pattern";
+    for (const EncodedBook& encoded : InEveryEncoding(book)) {
+        ChapterObserver listing;
+        EXPECT_EQ(ListedLines(encoded.bytes, encoded.encoding, "^第\\d+章", &listing),
+                  (std::vector<std::uint64_t>{103, 107}))
+            << encoded.what;
+        EXPECT_NE(std::find(listing.m_warnings.begin(), listing.m_warnings.end(), warning),
+                  listing.m_warnings.end())
+            << encoded.what;
+    }
+}
+
+// A table of contents that never ends is none: past a count of entries no
+// book's table has, the headings of a run are real ones.
+TEST_F(ChaptersTest, TakesARunOfHeadingsTooLongForATableForRealHeadings) {
+    constexpr std::uint64_t kHeadings = 60000;
+    Bytes book;
+    for (std::uint64_t chapter = 1; chapter <= kHeadings; ++chapter) {
+        book += "第" + std::to_string(chapter) + "章\n";
+    }
+    std::vector<std::uint64_t> every(kHeadings);
+    std::iota(every.begin(), every.end(), 1);
+    EXPECT_EQ(ListedLines(book, TextEncoding::Utf8, std::nullopt), every);
+    // A table of contents as long as books have is still one.
+    Bytes table = Book({"目录"});
+    for (int chapter = 1; chapter <= 3000; ++chapter) {
+        table += Book({("第" + std::to_string(chapter) + "章").c_str()});
+    }
+    table += Book({"", "第1章", "　　正文。"});
+    EXPECT_EQ(ListedLines(table, TextEncoding::Utf8, std::nullopt),
+              std::vector<std::uint64_t>{3003});
+}
+
 // A search with a costly pattern asks whether to stop within a block, as
 // often as it matches a line or searches a run of lines.
 TEST_F(ChaptersTest, AHeadingSearchAsksWhetherToStopWithinABlock) {
@@ -708,7 +773,7 @@ TEST_F(ChaptersTest, AHeadingSearchAsksWhetherToStopWithinABlock) {
         WriteBytes(m_source, encoded.bytes);
         SplitRequest request{m_source, L"", {{SplitMode::Chapters, 1}}};
         request.m_encoding = encoded.encoding;
-        request.m_headingPattern = "^第\\d+章";
+        request.m_headingPattern = CompiledPattern("^第\\d+章");
         StopOnSecondAsk stop;
         EXPECT_THROW(ListChapters(request, &stop), SplitStopped) << encoded.what;
         EXPECT_EQ(stop.m_nAsked, 2) << encoded.what;

@@ -7,6 +7,7 @@
 #include <random>
 
 #include "ChapterScan.h"
+#include "CompiledPattern.h"
 #include "FaultyFileSystem.h"
 #include "PieceTitles.h"
 #include "SplitRun.h"
@@ -212,6 +213,56 @@ TEST_F(ChapterScanTest, KeepsThePiecesWhenTheReaderCannotHoldTheTextUntilACutIsK
     }
 }
 
+// A heading that blank lines follow may begin a table of contents until
+// text or a heading comes; the reader holds what the split waits for, but
+// no more than the longest run of headings spans: past it the run is
+// settled as it stands.
+TEST_F(ChapterScanTest, HoldsNoMoreTextThanTheLongestRunOfHeadingsSpans) {
+    constexpr std::uint64_t kLongestRun = 1024 * 1024;
+    const Bytes text = "天色暗了。\n";
+    const Bytes blank(4 * kLongestRun, '\n');
+    const Bytes book =
+        "第1章\n" + text + "第2章\n" + text + "第3章\n" + blank + text + "第4章\n" + text;
+    WriteBytes(m_source, book);
+    TextReadStream stream;
+    ASSERT_TRUE(stream.Open(m_source));
+    const HeadingPattern pattern = HeadingPattern::BuiltIn();
+    HeadingSearch search{TextEncoding::Utf8, pattern, true, {}};
+    search.longestRun = kLongestRun;
+    ChapterScan scan(stream, search);
+    ChapterCountCut cut(scan, 1);
+    ASSERT_TRUE(cut.FirstCutWithinReach());
+    // As the split takes the blocks: those its piece surely reaches, then
+    // those up to where the piece ends.
+    std::vector<std::uint64_t> cuts;
+    BlockBuffers buffers;
+    std::uint64_t taken = 0;
+    auto takeTo = [&](std::uint64_t to) {
+        while (taken < to) {
+            const SourceBlock block = scan.Next(buffers);
+            if (block.count == 0) break;
+            taken += block.text;
+        }
+    };
+    for (std::uint64_t start = 0;;) {
+        for (std::uint64_t reach = cut.SurelyReaches(start, taken); reach > taken;
+             reach = cut.SurelyReaches(start, taken)) {
+            takeTo(reach);
+        }
+        start = cut.Aim(start);
+        if (start == kRestOfText) break;
+        cuts.push_back(start);
+        takeTo(start);
+    }
+    takeTo(kRestOfText);
+    EXPECT_EQ(taken, book.size());
+    EXPECT_EQ(scan.Finish().headings.size(), 4u);
+    EXPECT_EQ(cuts, (std::vector<std::uint64_t>{book.find("第2章"), book.find("第3章"),
+                                                book.find("第4章")}));
+    // A block holds a blank line of LF as CR LF, twice its bytes of text.
+    EXPECT_LE(scan.MostBytesHeld(), 2 * (kLongestRun + 2 * kSourceBlockSize));
+}
+
 TEST_F(ChapterScanTest, AStoppedOrFailedSplitEndsTheReaderAndClosesTheSource) {
     const Bytes filler = RepeatLines("　　天色暗了下来。", "\r\n", 20000);
     const Bytes book = "第一章\r\n" + filler + "第二章\r\n" + filler + "第三章\r\n" + filler;
@@ -274,7 +325,7 @@ TEST_F(ChapterScanTest, AStopRequestIsHeardWhileTheSplitWaitsForASlowReader) {
     SplitRequest request{m_source, m_out.Prefix(), {{SplitMode::Chapters, 1}}};
     request.m_nCutAt = CutAt::Chapter;
     request.m_encoding = TextEncoding::Utf8;
-    request.m_headingPattern = "(?<!x)^(\\w+ ?)+\\d";
+    request.m_headingPattern = CompiledPattern("(?<!x)^(\\w+ ?)+\\d");
     SplitPlan plan;
     StopAtOnce stop;
     EXPECT_THROW(RunSplit(plan, request, &stop), SplitStopped);

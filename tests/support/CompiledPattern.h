@@ -1,0 +1,29 @@
+// A heading pattern compiled for a request, as the command-line tool
+// compiles the one it is given.
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <optional>
+#include <string>
+#include <variant>
+
+#include "ChapterHeadings.h"
+
+namespace quillan::testing {
+
+// The pattern compiled, or nothing for none (the built-in rules); a pattern
+// that does not compile fails the test.
+inline std::shared_ptr<const HeadingPattern> CompiledPattern(
+    const std::optional<std::string>& pattern) {
+    if (!pattern) return nullptr;
+    std::variant<HeadingPattern, std::string> compiled = HeadingPattern::Custom(*pattern);
+    if (const std::string* error = std::get_if<std::string>(&compiled)) {
+        ADD_FAILURE() << *pattern << ": " << *error;
+        return nullptr;
+    }
+    return std::make_shared<const HeadingPattern>(std::move(std::get<HeadingPattern>(compiled)));
+}
+
+}  // namespace quillan::testing

@@ -55,6 +55,10 @@ enum class PieceEncoding {
     Gb18030,
 };
 
+// Bytes of the source's blocks a split may hold while it learns where a
+// piece ends; past them it finds the ends in a first pass of their own.
+inline constexpr std::uint64_t kHeldTextBudget = 16 * 1024 * 1024;
+
 struct SplitRequest {
     std::wstring m_strSourcePath;
     std::wstring m_strOutputDir;  // a prefix: piece names are appended unchanged
@@ -66,6 +70,8 @@ struct SplitRequest {
     PieceNaming m_nNaming = PieceNaming::Index;
     // A pattern for chapter headings in place of the built-in one, in UTF-8.
     std::optional<std::string> m_headingPattern = std::nullopt;
+    // What the split may hold of the source (tests try others).
+    std::uint64_t m_nHeldTextBudget = kHeldTextBudget;
 };
 
 // Lives as long as its owner and carries over between commands: each command

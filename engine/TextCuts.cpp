@@ -44,6 +44,20 @@ bool TextCutFinder::Done() const {
     return m_done && (m_cuts.empty() || m_cuts.back() < m_nBase + m_nCount);
 }
 
+// A piece ends at the last chapter start within its limit, else at the last
+// line end, else at the last character end; each of those seen so far is a
+// place the end cannot come before, as the limit lies beyond all the text
+// seen while the end is not found.
+std::uint64_t TextCutFinder::SettledTo() const {
+    if (m_rule.at == CutAt::Chapter) {
+        if (const std::uint64_t chapter = LastChapterStartIn(m_nStart, m_nKnown)) return chapter;
+    }
+    if (m_rule.at == CutAt::Line || m_rule.at == CutAt::Chapter) {
+        if (m_lineEnd && *m_lineEnd > m_nStart) return std::min(*m_lineEnd, m_nKnown);
+    }
+    return m_nKnown > FirstCharacterStart() ? m_nKnown : m_nStart;
+}
+
 bool TextCutFinder::IsLineFeedAt(std::uint64_t at) const {
     const std::uint8_t* const bytes = m_buffer.get() + (at - m_nBase);
     const std::uint64_t left = m_nBase + m_nCount - at;
@@ -210,22 +224,6 @@ void TextCutFinder::KeepTail() {
     std::memmove(m_buffer.get(), bytes + (m_nKnown - m_nBase), kept);
     m_nBase = m_nKnown;
     m_nCount = kept;
-}
-
-FoundCuts FindTextCuts(TextReadStream& source, bool translate, const TextCutRule& rule,
-                       const BlockListener& listener) {
-    TextCutFinder finder(rule);
-    for (;;) {
-        std::uint8_t* const room = finder.Room();
-        const SourceBlock block = ReadSourceBlock(source, room, nullptr, translate);
-        // A block stored with its CR LF pairs is folded into its text here.
-        const std::uint32_t text = block.stored ? FoldLineEnds(room, block.count) : block.text;
-        if (block.count != 0 && listener) listener(block.rawBytesRead);
-        finder.Took(block.count == 0 ? 0 : text);
-        if (block.count == 0 || finder.Done()) break;
-    }
-    source.Rewind();
-    return {finder.Cuts(), finder.AnyText()};
 }
 
 std::uint64_t NearLimitCut::Settle(std::uint64_t start, std::uint64_t aim, TextWindow& text) {

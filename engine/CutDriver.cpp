@@ -37,6 +37,7 @@ private:
     struct HeldBlock {
         SourceBlock block;
         BlockBuffers buffers;
+        std::uint64_t held;  // bytes of the buffers in use
     };
 
     // Gives the finder the text of `block`.
@@ -106,8 +107,10 @@ bool CutDriver::ReadAhead() {
         m_free.push_back(std::move(buffers));
         return true;
     }
-    m_held.push_back({block, std::move(buffers)});
-    m_nHeld += block.count;
+    // An expanded block keeps its text where it was read, too.
+    const std::uint64_t held = block.count + (block.bytes != buffers.read.get() ? block.text : 0);
+    m_held.push_back({block, std::move(buffers), held});
+    m_nHeld += held;
     m_nMostHeld = std::max(m_nMostHeld, m_nHeld);
     return true;
 }
@@ -116,7 +119,7 @@ SourceBlock CutDriver::Next(BlockBuffers& buffers) {
     if (!m_held.empty()) {
         HeldBlock held = std::move(m_held.front());
         m_held.pop_front();
-        m_nHeld -= held.block.count;
+        m_nHeld -= held.held;
         if (buffers.read) m_free.push_back(std::move(buffers));
         buffers = std::move(held.buffers);
         return held.block;

@@ -31,6 +31,10 @@ struct DrivenSource {
     Progress& progress;
 };
 
+// The most that one block of the source holds: its bytes as read and, for
+// one expanded with a CR before every LF, its expansion.
+inline constexpr std::uint64_t kMostHeldOfABlock = kSourceBlockSize + kExpandedBlockSize;
+
 struct DrivenPieces {
     enum class Outcome {
         Written,

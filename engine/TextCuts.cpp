@@ -44,6 +44,15 @@ bool TextCutFinder::Done() const {
     return m_done && (m_cuts.empty() || m_cuts.back() < m_nBase + m_nCount);
 }
 
+bool TextCutFinder::SurelyCuts() const {
+    if (!m_cuts.empty()) return true;
+    // Each share is at most half the text, so the first part ends before the
+    // text does once a character follows the first.
+    const bool shared =
+        m_rule.mode == SplitMode::EqualParts && m_rule.parts >= 2 && m_rule.limit > 0;
+    return shared && m_nBase + m_nCount > std::uint64_t{m_rule.markLength} + kLongestCharacter;
+}
+
 // A piece ends at the last chapter start within its limit, else at the last
 // line end, else at the last character end; each of those seen so far is a
 // place the end cannot come before, as the limit lies beyond all the text

@@ -64,6 +64,8 @@ public:
     const std::vector<std::uint64_t>& Cuts() const override { return m_cuts; }
     bool Done() const override;
     bool AnyText() const override { return m_anyText; }
+    // Equal parts of a text of two characters or more are surely cut.
+    bool SurelyCuts() const override;
     std::uint64_t SettledTo() const override;
 
 private:

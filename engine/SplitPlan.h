@@ -56,8 +56,10 @@ enum class PieceEncoding {
 };
 
 // Bytes of the source's blocks a split may hold while it learns where a
-// piece ends; past them it finds the ends in a first pass of their own.
-inline constexpr std::uint64_t kHeldTextBudget = 16 * 1024 * 1024;
+// piece ends; past them it finds the ends in a first pass of their own. The
+// program keeps within 16 MiB: it needs about 3 MiB besides, and the block
+// read last comes on top.
+inline constexpr std::uint64_t kHeldTextBudget = 12 * 1024 * 1024;
 
 struct SplitRequest {
     std::wstring m_strSourcePath;

@@ -4,8 +4,11 @@
 // source as stored or a file. WritePieces (CopiedPieces.h) asks it once for
 // each piece, in order, and copies the text up to the answer from the
 // source cursor, which is the window the rule looks through. The rules here
-// cut at counts of bytes, for the byte split; those that keep characters,
-// lines or chapters whole are in TextCuts.h and ChapterScan.h.
+// cut at counts of bytes, for the byte split. The cuts that keep
+// characters, lines or chapters whole are found by a cut finder fed the
+// text (CutFinder.h, TextCuts.h), which the driver (CutDriver.h) turns into
+// a rule of this kind; the chapter scan that reads ahead of the pieces has
+// its own (ChapterScan.h).
 #pragma once
 
 #include <cstdint>

@@ -44,6 +44,29 @@ bool TextCutFinder::Done() const {
     return m_done && (m_cuts.empty() || m_cuts.back() < m_nBase + m_nCount);
 }
 
+bool TextCutFinder::SurelyCuts() const {
+    if (!m_cuts.empty()) return true;
+    // Each share is at most half the text, so the first part ends before the
+    // text does once a character follows the first.
+    const bool shared =
+        m_rule.mode == SplitMode::EqualParts && m_rule.parts >= 2 && m_rule.limit > 0;
+    return shared && m_nBase + m_nCount > std::uint64_t{m_rule.markLength} + kLongestCharacter;
+}
+
+// A piece ends at the last chapter start within its limit, else at the last
+// line end, else at the last character end; each of those seen so far is a
+// place the end cannot come before, as the limit lies beyond all the text
+// seen while the end is not found.
+std::uint64_t TextCutFinder::SettledTo() const {
+    if (m_rule.at == CutAt::Chapter) {
+        if (const std::uint64_t chapter = LastChapterStartIn(m_nStart, m_nKnown)) return chapter;
+    }
+    if (m_rule.at == CutAt::Line || m_rule.at == CutAt::Chapter) {
+        if (m_lineEnd && *m_lineEnd > m_nStart) return std::min(*m_lineEnd, m_nKnown);
+    }
+    return m_nKnown > FirstCharacterStart() ? m_nKnown : m_nStart;
+}
+
 bool TextCutFinder::IsLineFeedAt(std::uint64_t at) const {
     const std::uint8_t* const bytes = m_buffer.get() + (at - m_nBase);
     const std::uint64_t left = m_nBase + m_nCount - at;

@@ -1,12 +1,11 @@
-// Cuts that keep characters, lines or chapters whole. Where a piece is at
-// most kNearLimitReach, a NearLimitCut settles each end as the piece is
-// written, looking back from the limit through the source cursor. Otherwise
-// the cuts need more of the text than that (a count of characters, equal
-// parts, the last line end before a large limit), so a TextCutFinder, fed
-// the text in a first pass (FindTextCuts), finds every cut, and the second
-// pass writes by them: through a PlannedCut for pieces of the source's own
-// bytes, or as offsets for converted ones. TextSplit.h picks among them as
-// SplitChoice.h says.
+// Cuts that keep characters, lines or chapters whole. A TextCutFinder is
+// fed the text in stretches and finds where each piece ends: the one
+// version of every text cut, whether the driver (CutDriver.h) writes the
+// pieces as it reads or finds every cut in a first pass. A NearLimitCut
+// settles each end of pieces of at most kNearLimitReach by looking back
+// from the limit through the source cursor, for the chapter scan that reads
+// ahead of the pieces (ChapterSplit.h); a PlannedCut ends the pieces at cuts
+// known before.
 #pragma once
 
 #include <cstdint>
@@ -15,6 +14,7 @@
 #include <optional>
 #include <vector>
 
+#include "CutFinder.h"
 #include "CutModes.h"
 #include "CutRule.h"
 #include "TextBlock.h"
@@ -49,29 +49,24 @@ struct TextCutRule {
     }
 };
 
-struct FoundCuts {
-    std::vector<std::uint64_t> cuts;  // the ends of the pieces but the last
-    bool anyText = false;
-};
-
 // Finds the cuts of `rule` in a text given in stretches, in order.
-class TextCutFinder {
+class TextCutFinder final : public CutFinder {
 public:
     explicit TextCutFinder(const TextCutRule& rule);
-    ~TextCutFinder();
+    ~TextCutFinder() override;
     TextCutFinder(const TextCutFinder&) = delete;
     TextCutFinder& operator=(const TextCutFinder&) = delete;
 
-    // Room for the next stretch of text: at least kSourceBlockSize bytes.
-    std::uint8_t* Room();
-    // Takes the `count` bytes just put in Room(); 0 says the text has ended.
-    void Took(std::uint32_t count);
-    // The offsets at which the pieces end, all but the last (which ends
-    // with the text); meaningful once the text has ended.
-    const std::vector<std::uint64_t>& Cuts() const { return m_cuts; }
-    // Whether every cut has been found, so that the rest of the text can go unread.
-    bool Done() const;
-    bool AnyText() const { return m_anyText; }
+    std::uint8_t* Room() override;
+    void Took(std::uint32_t count) override;
+    // A cut found before the text ended lies inside it: a piece that ends
+    // with the text is the last, so no cut at its end is given.
+    const std::vector<std::uint64_t>& Cuts() const override { return m_cuts; }
+    bool Done() const override;
+    bool AnyText() const override { return m_anyText; }
+    // Equal parts of a text of two characters or more are surely cut.
+    bool SurelyCuts() const override;
+    std::uint64_t SettledTo() const override;
 
 private:
     // Finds the cuts that the text seen so far settles.

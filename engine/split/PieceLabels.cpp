@@ -4,13 +4,7 @@
 
 namespace quillan {
 
-std::optional<PieceLabel> LabelsFound::Label(std::uint32_t index, std::uint64_t /*start*/,
-                                             std::optional<std::uint64_t> /*end*/) {
-    if (index >= m_titles.size()) return std::nullopt;
-    return LabelOf(m_titles[index], m_titled);
-}
-
-PieceLabel LabelsFound::LabelOf(const PieceTitle& title, bool titled) {
+PieceLabel LabelOf(const PieceTitle& title, bool titled) {
     PieceLabel label{title.Text(), std::nullopt};
     if (titled) label.title = NameTitle{WideFromUtf8(TitleForFileName(title.heading)), title.part};
     return label;
@@ -24,14 +18,12 @@ std::optional<PieceLabel> LabelsAsScanned::Label(std::uint32_t /*index*/, std::u
         title = m_titler.Next(settled.chapters, start, end);
         return true;
     });
-    return LabelsFound::LabelOf(title, m_titled);
+    return LabelOf(title, m_titled);
 }
 
-LabelsFound LabelPieces(const BookChapters& book, const std::vector<std::uint64_t>& cuts,
-                        PieceNaming naming) {
-    std::vector<std::uint64_t> starts{0};
-    starts.insert(starts.end(), cuts.begin(), cuts.end());
-    return LabelsFound(PieceTitles(book, starts), naming == PieceNaming::Title);
+std::optional<PieceLabel> LabelsOfBook::Label(std::uint32_t /*index*/, std::uint64_t start,
+                                              std::optional<std::uint64_t> end) {
+    return LabelOf(m_titler.Next(m_book, start, end), m_titled);
 }
 
 }  // namespace quillan

@@ -32,19 +32,8 @@ public:
                                             std::optional<std::uint64_t> end) = 0;
 };
 
-// Labels worked out before the pieces are written, by index.
-class LabelsFound final : public PieceLabels {
-public:
-    LabelsFound(std::vector<PieceTitle> titles, bool titled)
-        : m_titles(std::move(titles)), m_titled(titled) {}
-    std::optional<PieceLabel> Label(std::uint32_t index, std::uint64_t start,
-                                    std::optional<std::uint64_t> end) override;
-    static PieceLabel LabelOf(const PieceTitle& title, bool titled);
-
-private:
-    const std::vector<PieceTitle> m_titles;
-    const bool m_titled;
-};
+// The label of a piece of the title `title`.
+PieceLabel LabelOf(const PieceTitle& title, bool titled);
 
 // Labels worked out as the chapter scan settles the headings of each piece.
 class LabelsAsScanned final : public PieceLabels {
@@ -59,9 +48,18 @@ private:
     PieceTitler m_titler;
 };
 
-// The headings of pieces that end at `cuts` and, for pieces named by them,
-// the names' titles.
-LabelsFound LabelPieces(const BookChapters& book, const std::vector<std::uint64_t>& cuts,
-                        PieceNaming naming);
+// Labels of the pieces of a book whose chapters are all known, worked out
+// piece by piece as they begin, each with its end known.
+class LabelsOfBook final : public PieceLabels {
+public:
+    LabelsOfBook(const BookChapters& book, bool titled) : m_book(book), m_titled(titled) {}
+    std::optional<PieceLabel> Label(std::uint32_t index, std::uint64_t start,
+                                    std::optional<std::uint64_t> end) override;
+
+private:
+    const BookChapters& m_book;
+    const bool m_titled;
+    PieceTitler m_titler;
+};
 
 }  // namespace quillan

@@ -21,6 +21,9 @@ public:
     // over the source in all.
     void PlanPasses(std::uint64_t passes) { m_nPasses = passes; }
     void BeginNextPass() { ++m_nPassesBefore; }
+    // A split that learns only as it reads that it must read the source
+    // again takes one pass more than planned.
+    void AddPass() { ++m_nPasses; }
     void PieceCreated() { ++m_nPieces; }
     BlockListener Listener() {
         return [this](std::uint64_t rawBytesRead) { BlockRead(rawBytesRead); };

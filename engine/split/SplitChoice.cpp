@@ -24,28 +24,17 @@ bool SettlesNearLimit(SplitMode mode, const SplitPlan& plan, const SourceFacts& 
 SplitRoute TextRoute(const SplitChoice& choice, SplitMode mode, const SplitPlan& plan,
                      const SourceFacts& source) {
     const bool nearLimit = SettlesNearLimit(mode, plan, source);
-    if (choice.findsChapters) {
-        const bool scannable =
-            !choice.converts && !source.stored && (mode == SplitMode::Chapters || nearLimit);
-        return scannable ? SplitRoute::ChaptersAhead : SplitRoute::TextFoundFirst;
-    }
-    if (!choice.converts && nearLimit) return SplitRoute::TextNearLimit;
-    if (choice.converts && mode == SplitMode::FixedSize &&
-        plan.m_nPieceSize <= kLargestHeldConvertedPiece) {
-        return SplitRoute::ConvertedSized;
-    }
-    return SplitRoute::TextFoundFirst;
+    if (!choice.findsChapters) return SplitRoute::TextCuts;
+    const bool scannable =
+        !choice.converts && !source.stored && (mode == SplitMode::Chapters || nearLimit);
+    return scannable ? SplitRoute::ChaptersAhead : SplitRoute::ChaptersFirst;
 }
 
-// Passes of a split that finds its cuts first: one that writes, one that
-// finds the cuts (for K chapters a piece, the chapters are the cuts), one
-// that finds the chapters before other cuts, and measures the text as it
-// goes, or else one that measures.
-std::uint32_t PassesFoundFirst(const SplitChoice& choice, SplitMode mode) {
-    std::uint32_t passes = 2;
-    if (choice.findsChapters && mode != SplitMode::Chapters) ++passes;
-    if (choice.measuresText && !choice.findsChapters) ++passes;
-    return passes;
+// Passes that are certain: one that writes (and finds the cuts), and one
+// that finds the chapters first, and measures the text as it goes, or else
+// one that measures.
+std::uint32_t CertainPasses(const SplitChoice& choice) {
+    return choice.findsChapters || choice.measuresText ? 2 : 1;
 }
 
 }  // namespace
@@ -63,9 +52,7 @@ SplitChoice ChooseSplit(const SplitRequest& request, const SplitPlan& plan,
     choice.findsChapters = mode == SplitMode::Chapters || request.m_nCutAt == CutAt::Chapter;
     choice.measuresText = mode == SplitMode::EqualParts;
     choice.route = TextRoute(choice, mode, plan, source);
-    const bool onePass =
-        choice.route == SplitRoute::TextNearLimit || choice.route == SplitRoute::ConvertedSized;
-    choice.passes = onePass ? 1 : PassesFoundFirst(choice, mode);
+    choice.passes = CertainPasses(choice);
     return choice;
 }
 

@@ -10,16 +10,14 @@
 
 namespace quillan {
 
-// Converted pieces of a size are cut in the converted text in one pass when
-// a piece is at most this large, since the first may have to be held.
-inline constexpr std::uint64_t kLargestHeldConvertedPiece = 8 * 1024 * 1024;
-
 enum class SplitRoute {
-    Bytes,           // the dialog's cut: counts of bytes, the source's bytes copied
-    TextNearLimit,   // whole characters or lines, each end settled as the piece is written
-    ConvertedSized,  // converted pieces of a size, cut in the converted text as it is made
-    ChaptersAhead,   // chapters found by a scan that reads ahead of the pieces
-    TextFoundFirst,  // a first pass finds the cuts (and chapters), the next writes
+    Bytes,  // the dialog's cut: counts of bytes, the source's bytes copied
+    // Whole characters or lines, or converted text: the cuts found as the
+    // text is read (CutDriver.h), in a first pass of their own when the
+    // text held until one is known passes the budget.
+    TextCuts,
+    ChaptersAhead,  // chapters found by a scan that reads ahead of the pieces
+    ChaptersFirst,  // a first pass finds the chapters, the next the cuts and pieces
 };
 
 // What is known of the source before its text is read.
@@ -35,8 +33,9 @@ struct SplitChoice {
     bool measuresText = false;
     bool findsChapters = false;  // the cuts fall before chapter headings
     bool converts = false;       // the pieces are written in another encoding
-    // Passes over the source at most; a scan ahead that settles the pieces
-    // as it goes takes one, else it goes on as TextFoundFirst.
+    // Passes over the source that are certain: the text cuts take one more
+    // when they are found first, a scan ahead that settles the pieces as it
+    // goes takes one, else it goes on as ChaptersFirst.
     std::uint32_t passes = 1;
 
     friend bool operator==(const SplitChoice&, const SplitChoice&) = default;

@@ -35,6 +35,12 @@ enum class PieceNaming {
     Title,  // the number and the heading of the chapter the piece starts in
 };
 
+// Bytes of the source's blocks a split may hold while it learns where a
+// piece ends; past them it finds the ends in a first pass of their own. The
+// program keeps within 16 MiB: it needs about 3 MiB besides, and the block
+// read last comes on top.
+inline constexpr std::uint64_t kHeldTextBudget = 12 * 1024 * 1024;
+
 struct SplitRequest {
     std::wstring m_strSourcePath;
     std::wstring m_strOutputDir;  // a prefix: piece names are appended unchanged
@@ -47,6 +53,8 @@ struct SplitRequest {
     // A pattern for chapter headings in place of the built-in one, compiled
     // once by the caller (HeadingPattern::Custom) and used by every pass.
     std::shared_ptr<const HeadingPattern> m_headingPattern = nullptr;
+    // What the split may hold of the source (tests try others).
+    std::uint64_t m_nHeldTextBudget = kHeldTextBudget;
 };
 
 // Lives as long as its owner and carries over between commands: each command

@@ -7,22 +7,6 @@
 
 namespace quillan {
 
-FoundCuts FindTextCuts(TextReadStream& source, bool translate, const TextCutRule& rule,
-                       const BlockListener& listener) {
-    TextCutFinder finder(rule);
-    for (;;) {
-        std::uint8_t* const room = finder.Room();
-        const SourceBlock block = ReadSourceBlock(source, room, nullptr, translate);
-        // A block stored with its CR LF pairs is folded into its text here.
-        const std::uint32_t text = block.stored ? FoldLineEnds(room, block.count) : block.text;
-        if (block.count != 0 && listener) listener(block.rawBytesRead);
-        finder.Took(block.count == 0 ? 0 : text);
-        if (block.count == 0 || finder.Done()) break;
-    }
-    source.Rewind();
-    return {finder.Cuts(), finder.AnyText()};
-}
-
 BookChapters FindChapters(TextReadStream& source, bool translate, const HeadingSearch& search,
                           const BlockListener& listener) {
     const TextEncoding encoding = search.encoding;

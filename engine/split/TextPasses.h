@@ -9,11 +9,6 @@
 
 namespace quillan {
 
-// A first pass over `source`: the cuts of `rule` over its text (`translate`
-// as for ReadSourceBlock). The source is back at its start afterwards.
-FoundCuts FindTextCuts(TextReadStream& source, bool translate, const TextCutRule& rule,
-                       const BlockListener& listener);
-
 // A pass over the text of `source` (`translate` as for ReadSourceBlock),
 // matching each line against the search's pattern. The source is back at
 // its start afterwards.

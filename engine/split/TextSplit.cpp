@@ -6,8 +6,8 @@
 #include <vector>
 
 #include "ChapterSplit.h"
-#include "ConvertedPieces.h"
 #include "CopiedPieces.h"
+#include "CutDriver.h"
 #include "PieceLabels.h"
 #include "SourceBlock.h"
 #include "SourceCursor.h"
@@ -21,78 +21,87 @@ namespace quillan {
 
 namespace {
 
-// Pieces of at most `rule.limit` bytes (at most kNearLimitReach) that keep
-// characters or lines whole, in the one pass that writes them. Their ends
-// are settled by looking ahead of the cursor, which first tells whether the
-// text has anything to cut at all.
-SplitResult RunNearLimitSplit(TextReadStream& source, const SourceForm& form,
-                              const TextCutRule& rule, const PieceJob& job) {
-    NearLimitCut cut(rule.at, rule.encoding, rule.limit);
-    SourceCursor cursor(source, !form.Stored(), job.progress.Listener());
-    if (!cursor.HasText()) return SourceEmpty();
-    if (!cursor.ByteAt(rule.limit)) return NoSplitNeeded();
-    TxtPieceWriter pieces(CopiedPieceForm(form), job);
-    if (!WritePieces(cursor, cut, pieces)) return PieceNotCreated();
-    source.Close();
-    return Completed();
-}
-
 // What writing the pieces of a text split takes besides the text and its cuts.
 struct TextPieceJob {
     TextConverter* converter;  // nothing: the pieces keep the source's bytes
     PieceJob pieces;
 };
 
-// Finds the cuts of `rule` in a first pass, or takes them from the book's
-// chapters, and writes the pieces by them.
+TxtPieceForm PieceFormFor(const SourceForm& form, const TextCutRule& rule,
+                          const TextPieceJob& job) {
+    if (!job.converter) return CopiedPieceForm(form);
+    return ConvertedPieceForm(form, job.pieces.request.m_nPieceEncoding, job.converter,
+                              *rule.encoding);
+}
+
+SplitResult ResultOf(const DrivenPieces& driven) {
+    switch (driven.outcome) {
+        case DrivenPieces::Outcome::NoText:
+            return SourceEmpty();
+        case DrivenPieces::Outcome::NoCut:
+            return NoSplitNeeded();
+        case DrivenPieces::Outcome::PieceNotBegun:
+            return PieceNotCreated();
+        case DrivenPieces::Outcome::Written:
+            break;
+    }
+    return Completed();
+}
+
+// Without a chapter heading, a cut before chapters falls at line ends; a
+// split into chapters ends with its notice.
+std::optional<SplitResult> TakeChapterStarts(const BookChapters& book, TextCutRule& rule,
+                                             const PieceJob& pieces) {
+    if (book.starts.empty()) {
+        if (pieces.observer && EveryLineIsAHeading(book)) pieces.observer->EveryLineIsAHeading();
+        if (rule.mode == SplitMode::Chapters) {
+            return Failed(SplitOutcome::NoHeadings, notices::kNoHeadings);
+        }
+        if (pieces.observer) pieces.observer->NoChaptersFound();
+        rule.at = CutAt::Line;
+    }
+    for (const ChapterStart& start : book.starts) rule.chapterStarts.push_back(start.offset);
+    return std::nullopt;
+}
+
+// Writes the pieces of `rule`, or of the book's chapters, K a piece: the
+// cuts of a rule are found by the driver as it reads, the chapters' are
+// known already.
 SplitResult WriteTextPieces(TextReadStream& source, const SourceForm& form,
                             const std::optional<BookChapters>& book, TextCutRule& rule,
                             const TextPieceJob& job) {
     const PieceJob& pieces = job.pieces;
-    const ModeValue mode = pieces.request.m_modes.back();
     const bool translate = !form.Stored();
     if (book) {
-        if (book->starts.empty()) {
-            if (pieces.observer && EveryLineIsAHeading(*book))
-                pieces.observer->EveryLineIsAHeading();
-            if (mode.m_nMode == SplitMode::Chapters) {
-                return Failed(SplitOutcome::NoHeadings, notices::kNoHeadings);
-            }
-            if (pieces.observer) pieces.observer->NoChaptersFound();
-            rule.at = CutAt::Line;
-        }
-        for (const ChapterStart& start : book->starts) rule.chapterStarts.push_back(start.offset);
+        if (auto ended = TakeChapterStarts(*book, rule, pieces)) return *ended;
     }
-    std::vector<std::uint64_t> cuts;
-    if (mode.m_nMode == SplitMode::Chapters) {
-        cuts = ChapterCuts(*book, static_cast<std::uint32_t>(mode.m_nValue));
-    } else {
-        FoundCuts found = FindTextCuts(source, translate, rule, pieces.progress.Listener());
-        pieces.progress.BeginNextPass();
-        if (!found.anyText) return SourceEmpty();
-        cuts = std::move(found.cuts);
+    TxtPieceWriter writer(PieceFormFor(form, rule, job), pieces);
+    std::optional<LabelsOfBook> labels;
+    if (book && !book->starts.empty()) {
+        labels.emplace(*book, pieces.request.m_nNaming == PieceNaming::Title);
     }
-    if (cuts.empty()) return NoSplitNeeded();
-    LabelsFound labels = book && !book->starts.empty()
-                             ? LabelPieces(*book, cuts, pieces.request.m_nNaming)
-                             : LabelsFound({}, false);
-    std::optional<std::uint32_t> written;
-    if (job.converter) {
-        TxtPieceWriter writer(ConvertedPieceForm(form, pieces.request.m_nPieceEncoding,
-                                                 job.converter, *rule.encoding),
-                              pieces);
-        written = WriteConvertedPieces({source, translate, *rule.encoding, rule.markLength}, cuts,
-                                       writer, &labels, pieces.progress.Listener());
-        if (written && pieces.observer) pieces.observer->CharactersReplaced(writer.Replaced());
-    } else {
-        PlannedCut cut(cuts);
+    PieceLabels* const labelled = labels ? &*labels : nullptr;
+    SplitResult result = Completed();
+    if (rule.mode == SplitMode::Chapters) {
+        const ModeValue mode = pieces.request.m_modes.back();
+        std::vector<std::uint64_t> cuts =
+            ChapterCuts(*book, static_cast<std::uint32_t>(mode.m_nValue));
+        if (cuts.empty()) return NoSplitNeeded();
+        PlannedCut cut(std::move(cuts));
         SourceCursor cursor(source, translate, pieces.progress.Listener());
-        TxtPieceWriter writer(CopiedPieceForm(form), pieces);
-        written = WritePieces(cursor, cut, writer, &labels);
+        if (!WritePieces(cursor, cut, writer, labelled)) return PieceNotCreated();
+    } else {
+        TextCutFinder finder(rule);
+        // A piece named after its chapter is begun once its end is known,
+        // which the pieces' cuts found first tell.
+        const std::uint64_t budget = labelled ? 0 : pieces.request.m_nHeldTextBudget;
+        result = ResultOf(
+            DrivePieces({source, translate, budget, pieces.progress}, finder, writer, labelled));
+        if (result.m_nOutcome != SplitOutcome::Completed) return result;
     }
-    if (!written) return PieceNotCreated();
     source.Close();
-    return Completed();
+    if (job.converter && pieces.observer) pieces.observer->CharactersReplaced(writer.Replaced());
+    return result;
 }
 
 // The cut rule of a text split, as far as the request and the plan tell it.
@@ -111,25 +120,6 @@ TextCutRule TextCutRuleFor(const SplitPlan& plan, const SplitRequest& request,
     return rule;
 }
 
-// Converted pieces of at most `rule.limit` bytes, in one pass.
-SplitResult RunSizedConvertedSplit(TextReadStream& source, const SourceForm& form,
-                                   const TextCutRule& rule, const PieceJob& job) {
-    const std::unique_ptr<TextConverter> converter =
-        TextConverter::Open(*rule.encoding, job.request.m_nPieceEncoding);
-    // The text comes to the pieces converted, its mark left out.
-    TxtPieceForm converted =
-        ConvertedPieceForm(form, job.request.m_nPieceEncoding, nullptr, *rule.encoding);
-    converted.markLength = 0;
-    TxtPieceWriter pieces(converted, job);
-    const SizedOutcome sized =
-        WriteSizedConvertedPieces({source, !form.Stored(), *rule.encoding, rule.markLength},
-                                  rule.at, rule.limit, *converter, pieces, job);
-    if (!sized.written) return PieceNotCreated();
-    source.Close();
-    if (*sized.written == 0) return sized.anyText ? NoSplitNeeded() : SourceEmpty();
-    return Completed();
-}
-
 // Equal parts share `text` bytes of text. Returns the notice that ends the
 // command when the text is too short to share.
 std::optional<SplitResult> ShareAmongParts(std::uint64_t text, TextCutRule& rule) {
@@ -140,9 +130,11 @@ std::optional<SplitResult> ShareAmongParts(std::uint64_t text, TextCutRule& rule
 }
 
 // The converter of converted pieces and, for pieces of a size, the widths
-// of the characters in them, which the rule weighs the text by.
+// of the characters in them, which the rule weighs the text by, measured by
+// a converter of their own.
 struct Conversion {
     std::unique_ptr<TextConverter> converter;
+    std::unique_ptr<TextConverter> measurer;
     std::unique_ptr<CharacterWidths> widths;
 };
 
@@ -152,8 +144,8 @@ Conversion ConversionFor(const SplitChoice& choice, const SplitRequest& request,
     if (!choice.converts) return conversion;
     conversion.converter = TextConverter::Open(*rule.encoding, request.m_nPieceEncoding);
     if (rule.mode == SplitMode::FixedSize) {
-        conversion.widths =
-            std::make_unique<CharacterWidths>(*conversion.converter, *rule.encoding);
+        conversion.measurer = TextConverter::Open(*rule.encoding, request.m_nPieceEncoding);
+        conversion.widths = std::make_unique<CharacterWidths>(*conversion.measurer, *rule.encoding);
         rule.weigh = [widths = conversion.widths.get()](const std::uint8_t* bytes,
                                                         Character character) {
             return widths->Width(bytes, character);
@@ -180,14 +172,6 @@ SplitResult RunTextSplit(TextReadStream& source, const SourceForm& form, const S
         const std::uint64_t text = MeasureText(source, !form.Stored(), job.progress.Listener());
         job.progress.BeginNextPass();
         if (auto ended = ShareAmongParts(text, rule)) return *ended;
-    }
-    switch (job.choice.route) {
-        case SplitRoute::TextNearLimit:
-            return RunNearLimitSplit(source, form, rule, job.Pieces());
-        case SplitRoute::ConvertedSized:
-            return RunSizedConvertedSplit(source, form, rule, job.Pieces());
-        default:
-            break;
     }
     const Conversion conversion = ConversionFor(job.choice, request, rule);
     std::optional<BookChapters> book;

@@ -1,7 +1,7 @@
 // A split that keeps characters, lines or chapters whole, or converts the
-// text, by the route chosen for it: pieces near a size settled as they are
-// written, converted pieces of a size, or cuts found first (chapters among
-// them) and then written.
+// text: its cuts found by a TextCutFinder as the driver reads the text
+// (CutDriver.h), after the chapters where it cuts by them, or the chapters
+// themselves, K a piece.
 #pragma once
 
 #include "SourceForm.h"

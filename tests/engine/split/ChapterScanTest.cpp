@@ -4,6 +4,7 @@
 // cannot, and a split that stops or fails leaves no thread behind.
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <random>
 
 #include "ChapterScan.h"
@@ -59,7 +60,14 @@ Expected ExpectedSplit(const std::wstring& source, ModeValue mode, TextEncoding 
         rule.encoding = encoding;
         rule.limit = static_cast<std::uint64_t>(mode.m_nValue) * 1024;
         for (const ChapterStart& start : book.starts) rule.chapterStarts.push_back(start.offset);
-        cuts = FindTextCuts(stream, true, rule, nullptr).cuts;
+        TextCutFinder finder(rule);
+        for (std::size_t at = 0; at < text.size(); at += kSourceBlockSize) {
+            const std::size_t count = std::min<std::size_t>(kSourceBlockSize, text.size() - at);
+            std::memcpy(finder.Room(), text.data() + at, count);
+            finder.Took(static_cast<std::uint32_t>(count));
+        }
+        finder.Took(0);
+        cuts = finder.Cuts();
     }
     Expected expected;
     std::vector<std::uint64_t> starts{0};

@@ -1,0 +1,215 @@
+#include "CutDriver.h"
+
+#include <algorithm>
+#include <cstring>
+#include <utility>
+
+#include "CopiedPieces.h"
+#include "LineEnds.h"
+#include "SourceCursor.h"
+
+namespace quillan {
+
+namespace {
+
+// The blocks of the source, read for the finder and held for the pieces,
+// or, once the finder has every cut, read for the pieces alone.
+class CutDriver final : public BlockSupply {
+public:
+    CutDriver(const DrivenSource& source, CutFinder& finder)
+        : m_source(source),
+          m_read(source.stream, source.translate),
+          m_finder(finder),
+          m_listener(source.progress.Listener()) {}
+
+    // Reads until the first piece may begin: true once the text surely has
+    // a cut, false when it ends with none.
+    bool FirstCutSure();
+    SourceBlock Next(BlockBuffers& buffers) override;
+    // Reads a block for the finder, held for the pieces; false once the
+    // text has ended.
+    bool ReadAhead();
+    bool TextEnded() const { return m_finderEnded; }
+    std::uint32_t Reads() const { return m_nReads; }
+    std::uint64_t MostHeld() const { return m_nMostHeld; }
+
+private:
+    struct HeldBlock {
+        SourceBlock block;
+        BlockBuffers buffers;
+        std::uint64_t held;  // bytes of the buffers in use
+    };
+
+    // Gives the finder the text of `block`.
+    void Feed(const SourceBlock& block, const BlockBuffers& buffers);
+    void EndText();
+    // The blocks held passed the budget: reads on for the finder alone until
+    // it has every cut, and starts the source again for the pieces.
+    void FindCutsFirst();
+    BlockBuffers FreeBuffers();
+
+    const DrivenSource& m_source;
+    ReadBlocks m_read;
+    CutFinder& m_finder;
+    const BlockListener m_listener;
+    std::deque<HeldBlock> m_held;
+    std::vector<BlockBuffers> m_free;
+    std::uint64_t m_nHeld = 0;
+    std::uint64_t m_nMostHeld = 0;
+    bool m_holding = true;
+    bool m_readEnded = false;    // the current read of the source has ended
+    bool m_finderEnded = false;  // the finder has been told that the text ended
+    std::uint32_t m_nReads = 1;
+};
+
+void CutDriver::Feed(const SourceBlock& block, const BlockBuffers& buffers) {
+    if (m_finderEnded || m_finder.Done()) return;
+    std::uint8_t* const room = m_finder.Room();
+    std::uint32_t text = block.text;
+    if (!block.stored) {
+        std::memcpy(room, block.bytes, text);
+    } else if (block.bytes != buffers.read.get()) {
+        // A block expanded with a CR before each LF keeps its text where it
+        // was read.
+        std::memcpy(room, buffers.read.get(), text);
+    } else {
+        std::memcpy(room, block.bytes, block.count);
+        text = FoldLineEnds(room, block.count);
+    }
+    m_finder.Took(text);
+}
+
+void CutDriver::EndText() {
+    m_readEnded = true;
+    if (m_finderEnded) return;
+    m_finderEnded = true;
+    if (!m_finder.Done()) m_finder.Took(0);
+}
+
+BlockBuffers CutDriver::FreeBuffers() {
+    if (m_free.empty()) return {};
+    BlockBuffers buffers = std::move(m_free.back());
+    m_free.pop_back();
+    return buffers;
+}
+
+bool CutDriver::ReadAhead() {
+    if (m_readEnded) return false;
+    BlockBuffers buffers = FreeBuffers();
+    const SourceBlock block = m_read.Next(buffers);
+    if (block.count == 0) {
+        EndText();
+        return false;
+    }
+    m_listener(block.rawBytesRead);
+    Feed(block, buffers);
+    if (!m_holding) {
+        m_free.push_back(std::move(buffers));
+        return true;
+    }
+    // An expanded block keeps its text where it was read, too.
+    const std::uint64_t held = block.count + (block.bytes != buffers.read.get() ? block.text : 0);
+    m_held.push_back({block, std::move(buffers), held});
+    m_nHeld += held;
+    m_nMostHeld = std::max(m_nMostHeld, m_nHeld);
+    return true;
+}
+
+SourceBlock CutDriver::Next(BlockBuffers& buffers) {
+    if (!m_held.empty()) {
+        HeldBlock held = std::move(m_held.front());
+        m_held.pop_front();
+        m_nHeld -= held.held;
+        if (buffers.read) m_free.push_back(std::move(buffers));
+        buffers = std::move(held.buffers);
+        return held.block;
+    }
+    if (m_readEnded) return {};
+    const SourceBlock block = m_read.Next(buffers);
+    if (block.count == 0) {
+        EndText();
+        return block;
+    }
+    m_listener(block.rawBytesRead);
+    Feed(block, buffers);
+    return block;
+}
+
+bool CutDriver::FirstCutSure() {
+    while (!m_finder.SurelyCuts() && !m_finderEnded && !(m_finder.Done() && m_finder.AnyText())) {
+        if (m_holding && m_nHeld >= m_source.budget) {
+            FindCutsFirst();
+        } else {
+            ReadAhead();
+        }
+    }
+    return m_finder.SurelyCuts();
+}
+
+void CutDriver::FindCutsFirst() {
+    m_holding = false;
+    m_held.clear();
+    m_free.clear();
+    m_nHeld = 0;
+    while (!m_finder.Done() && ReadAhead()) {
+    }
+    if (m_finder.Cuts().empty()) return;
+    m_source.stream.Rewind();
+    m_readEnded = false;
+    m_source.progress.AddPass();
+    m_source.progress.BeginNextPass();
+    ++m_nReads;
+}
+
+// Ends the pieces where the finder says, reading on through the driver
+// until it knows; the text it has settled is written meanwhile.
+class FoundCut final : public CutRule {
+public:
+    FoundCut(CutDriver& driver, CutFinder& finder) : m_driver(driver), m_finder(finder) {}
+
+    std::uint64_t SurelyReaches(std::uint64_t /*start*/, std::uint64_t from) override {
+        for (;;) {
+            if (NextCutKnown()) return from;
+            const std::uint64_t settled = m_finder.SettledTo();
+            if (settled > from) return settled;
+            m_driver.ReadAhead();
+        }
+    }
+    std::uint64_t Aim(std::uint64_t /*start*/) override {
+        while (!NextCutKnown()) m_driver.ReadAhead();
+        const std::vector<std::uint64_t>& cuts = m_finder.Cuts();
+        return m_nNext < cuts.size() ? cuts[m_nNext++] : kRestOfText;
+    }
+
+private:
+    bool NextCutKnown() const {
+        return m_nNext < m_finder.Cuts().size() || m_finder.Done() || m_driver.TextEnded();
+    }
+
+    CutDriver& m_driver;
+    CutFinder& m_finder;
+    std::size_t m_nNext = 0;
+};
+
+}  // namespace
+
+DrivenPieces DrivePieces(const DrivenSource& source, CutFinder& finder, PieceWriter& pieces,
+                         PieceLabels* labels) {
+    CutDriver driver(source, finder);
+    DrivenPieces driven;
+    if (!driver.FirstCutSure()) {
+        driven.outcome =
+            finder.AnyText() ? DrivenPieces::Outcome::NoCut : DrivenPieces::Outcome::NoText;
+    } else {
+        FoundCut rule(driver, finder);
+        SourceCursor cursor(driver, nullptr);
+        const std::optional<std::uint32_t> begun = WritePieces(cursor, rule, pieces, labels);
+        if (!begun) driven.outcome = DrivenPieces::Outcome::PieceNotBegun;
+        driven.pieces = begun.value_or(0);
+    }
+    driven.reads = driver.Reads();
+    driven.mostHeld = driver.MostHeld();
+    return driven;
+}
+
+}  // namespace quillan

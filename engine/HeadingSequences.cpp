@@ -324,8 +324,11 @@ std::vector<SequenceHeading> HeadingSequences::OfferInFamily(const SequenceLine&
         return {};
     }
     if (family.chosen) {
+        // A book that turns out to number its chapters with 第 (the lines
+        // taken before were numbered notes of its front matter, say) takes
+        // no more of them.
         const bool goesOn = follows(family.lastNumber, 2) || (family.volumeSince && number == 1);
-        if (!goesOn || line - family.lastLine < kLinesBetween) return {};
+        if (!goesOn || line - family.lastLine < kLinesBetween || m_builtInChapters) return {};
         family.lastNumber = number.value_or(0);
         family.lastLine = line;
         family.volumeSince = false;

@@ -112,6 +112,14 @@ TEST(HeadingSequences, TakesAFormOnceThreeLinesNumberChaptersInARow) {
                                              {110, "六 故人"}});
     EXPECT_EQ(gains, (Gains{{}, {}, {}, {}, {}, {}, {10, 30, 50}, {70}, {}, {90}, {}, {110}}));
     EXPECT_FALSE(sequences.WaitsFrom().has_value());
+
+    // A book that turns out to number its chapters with 第 takes no more.
+    Heading chapter;
+    chapter.kind = HeadingKind::Chapter;
+    chapter.number = 1;
+    chapter.text = "第一章 风起";
+    sequences.Took(chapter);
+    EXPECT_EQ(OfferAll(sequences, {{130, "七 故人"}}), (Gains{{}}));
 }
 
 TEST(HeadingSequences, HoldsBackTheTextAfterALineThatMayBeginASequenceUntilItIsKnown) {

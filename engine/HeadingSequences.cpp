@@ -436,6 +436,7 @@ std::optional<SequenceHeading> HeadingSequences::Took(const Heading& heading) {
     if (heading.kind != HeadingKind::Chapter || !heading.number) return std::nullopt;
     m_builtInChapters = true;
     for (Family& family : m_families) family.chains.clear();
+    for (Prefixed& prefixed : m_prefixed) prefixed.chain.clear();
     const std::optional<BuiltInRead> read = ReadBuiltInNumber(heading.text, false);
     BuiltInNumber number{*heading.number, read ? std::string(read->unit) : std::string()};
     std::optional<SequenceHeading> confirmed;

@@ -121,6 +121,10 @@ private:
     std::vector<SequenceHeading> OfferInFamily(const SequenceLine& read, Entry entry);
     std::vector<SequenceHeading> OfferPrefixed(std::string_view line, const SequencePlace& place);
     std::vector<SequenceHeading> Choose(Family& family, std::size_t chain);
+    // Whether `chain` lies whole after the last line of a chain of another
+    // form, not far after it: sections inside the first chapter of that
+    // one, which waits for its second line.
+    bool Nested(const Chain& chain) const;
     std::optional<SequenceHeading> RunOnOfBuiltIn(std::string_view line,
                                                   const SequencePlace& place);
 

@@ -122,6 +122,33 @@ TEST(HeadingSequences, TakesAFormOnceThreeLinesNumberChaptersInARow) {
     EXPECT_EQ(OfferAll(sequences, {{130, "七 故人"}}), (Gains{{}}));
 }
 
+// Sections numbered inside the chapters (一 二 三, 一、二、三、) are not the
+// book's count, though three of them come before its second chapter.
+TEST(HeadingSequences, SectionsInsideTheFirstChapterAreNotTheCount) {
+    const HeadingPattern pattern = HeadingPattern::BuiltIn();
+    const std::pair<const char*, const char*> kBooks[] = {{"1. 标题", ""}, {"一 标题", "、小节"}};
+    const char* const kChapters[] = {"1. 标题", "2. 标题", "3. 标题"};
+    const char* const kChinese[] = {"一 标题", "二 标题", "三 标题"};
+    for (const auto& [chapterForm, sectionSuffix] : kBooks) {
+        HeadingSequences sequences(pattern);
+        const bool arabic = std::string_view(chapterForm).starts_with("1");
+        std::vector<std::pair<std::uint64_t, std::string>> lines;
+        std::uint64_t line = 3;
+        for (int chapter = 0; chapter < 3; ++chapter) {
+            lines.push_back({line, arabic ? kChapters[chapter] : kChinese[chapter]});
+            line += 2;
+            for (const char* section : {"一", "二", "三"}) {
+                lines.push_back({line, std::string(section) + sectionSuffix});
+                line += 8;
+            }
+        }
+        // The third chapter, the ninth line offered, takes the three.
+        Gains expected(lines.size());
+        expected[8] = {3, 29, 55};
+        EXPECT_EQ(OfferAll(sequences, lines), expected) << chapterForm;
+    }
+}
+
 TEST(HeadingSequences, HoldsBackTheTextAfterALineThatMayBeginASequenceUntilItIsKnown) {
     const HeadingPattern pattern = HeadingPattern::BuiltIn();
     HeadingSequences sequences(pattern);

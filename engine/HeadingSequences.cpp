@@ -15,8 +15,12 @@ namespace {
 constexpr std::uint64_t kLinesBetween = 6;
 // The lines within which an item of a list follows the one before it.
 constexpr std::uint64_t kListLines = 4;
-// Lines of a form in a row, each one more, that make it the book's sequence.
-constexpr std::size_t kLinesToChoose = 3;
+// Lines of a form in a row, each one more, that make it the book's count:
+// four, as three numbered notes before a book's first chapter are not one.
+constexpr std::size_t kLinesToChoose = 4;
+// Headings of the built-in rules behind one prefix in a row that make it
+// the book's: the prefix says more than a number alone.
+constexpr std::size_t kPrefixedToChoose = 3;
 // Text after a waiting line, with no line that goes on its count, before
 // the line is given up: far more than a chapter of any real book.
 constexpr std::uint64_t kWaitingReach = 1024 * 1024;  // bytes
@@ -416,7 +420,7 @@ std::vector<SequenceHeading> HeadingSequences::OfferPrefixed(std::string_view li
     } else if (*taken.heading.number <= 2) {
         chain = {std::move(taken)};
     }
-    if (chain.size() < kLinesToChoose) return {};
+    if (chain.size() < kPrefixedToChoose) return {};
     known->chosen = true;
     m_builtInChapters = true;
     return std::exchange(chain, {});

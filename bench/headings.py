@@ -327,6 +327,38 @@ def sections_inside(seed):
     return book
 
 
+def notes_before(seed):
+    """第N章 after three numbered notes far apart in the front matter: the
+    notes are decoys, though three lines of a count in a row."""
+    book = Book("第N章, notes 1. 2. 3. before it", False, seed)
+    front_matter(book, "《长夜》", None)
+    for n in range(1, 4):
+        book.decoys += 1
+        book.text(str(n) + ". " + book.title())
+        book.prose(6)
+        book.blank()
+    for n in range(1, 61):
+        book.chapter("第" + chinese_number(n) + "章 " + book.title(), simp_decoys(book.rng, n))
+    return book
+
+
+def sections_in_sequence(name, form, section, count, seed):
+    """Chapters numbered without 第 whose chapters hold numbered sections far
+    apart, of another form: the sections are decoys."""
+    book = Book(name, False, seed, group="sequence")
+    front_matter(book, "《长夜》", None)
+    for n in range(1, count + 1):
+        book.heading(form(n, book))
+        book.blank()
+        for s in range(1, 4):
+            book.decoys += 1
+            book.text(section(s))
+            book.blank()
+            book.prose(book.rng.randint(6, 10))
+            book.blank()
+    return book
+
+
 def habits(seed):
     """A classic's and a downloader's habits: a heading running on into its text,
     an indent of four spaces, a heading repeated on the next line."""
@@ -391,7 +423,12 @@ def all_books():
         sequence_book("一 title, numbers inside", lambda n, b: chinese_number(n) + " " + b.title(),
                       50, 24),
         sequence_run_on(25),
+        sections_in_sequence("1. title, sections 一 二 三", lambda n, b: str(n) + ". " + b.title(),
+                             lambda s: chinese_number(s), 40, 27),
+        sections_in_sequence("一 title, sections 一、", lambda n, b: chinese_number(n) + " " + b.title(),
+                             lambda s: chinese_number(s) + "、" + "小节", 40, 28),
         sections_inside(26),
+        notes_before(29),
     ]
     return books
 

@@ -15,11 +15,18 @@ namespace {
 constexpr std::uint64_t kLinesBetween = 6;
 // The lines within which an item of a list follows the one before it.
 constexpr std::uint64_t kListLines = 4;
-// Lines of a form in a row, each one more, that make it the book's sequence.
-constexpr std::size_t kLinesToChoose = 3;
+// Lines of a form in a row, each one more, that make it the book's count:
+// four, as three numbered notes before a book's first chapter are not one.
+constexpr std::size_t kLinesToChoose = 4;
+// Headings of the built-in rules behind one prefix in a row that make it
+// the book's: the prefix says more than a number alone.
+constexpr std::size_t kPrefixedToChoose = 3;
 // Text after a waiting line, with no line that goes on its count, before
 // the line is given up: far more than a chapter of any real book.
 constexpr std::uint64_t kWaitingReach = 1024 * 1024;  // bytes
+// How far after the last line of a chain of another form a chain lies whole
+// within its chapter, as sections do (1. title, then 一 二 三 inside it).
+constexpr std::uint64_t kNestedReach = 256 * 1024;  // bytes
 // The most chains of one form that wait at once.
 constexpr std::size_t kMostChains = 8;
 // The characters a heading holds, its indent not counted.
@@ -257,6 +264,29 @@ LineStart StartOfLine(std::string_view line) {
     return first < kStarts.size() ? kStarts[first] : LineStart::Other;
 }
 
+// What tells the lines of a count apart from those of sections inside its
+// chapters: 一、 after a number, a number alone, or anything else (a space,
+// a full stop: 1. title, 2．title and 27 title mix in one book).
+enum class FormShape : std::uint8_t { Comma, Bare, Other };
+
+FormShape Shape(std::string_view form) {
+    if (form.find("、") != std::string_view::npos) return FormShape::Comma;
+    return form.ends_with("title") ? FormShape::Other : FormShape::Bare;
+}
+
+// Whether lines of forms `a` and `b` may count on from one to the other
+// before a count is taken: of one shape, or a bare number among lines with
+// a word before their number (part1 title, then 22), which a section never is.
+bool SameCount(std::string_view a, std::string_view b) {
+    const auto worded = [](std::string_view form) {
+        return !form.empty() && ((form[0] | 0x20) >= 'a' && (form[0] | 0x20) <= 'z');
+    };
+    const FormShape shapeA = Shape(a);
+    const FormShape shapeB = Shape(b);
+    if (shapeA == shapeB) return true;
+    return (shapeA == FormShape::Bare && worded(b)) || (shapeB == FormShape::Bare && worded(a));
+}
+
 // Where a prefix of a few characters ends: at the 第 of a heading of the
 // built-in rules within a line's first characters.
 constexpr std::size_t kLongestPrefix = 16;  // characters
@@ -324,8 +354,11 @@ std::vector<SequenceHeading> HeadingSequences::OfferInFamily(const SequenceLine&
         return {};
     }
     if (family.chosen) {
+        // A book that turns out to number its chapters with 第 (the lines
+        // taken before were numbered notes of its front matter, say) takes
+        // no more of them.
         const bool goesOn = follows(family.lastNumber, 2) || (family.volumeSince && number == 1);
-        if (!goesOn || line - family.lastLine < kLinesBetween) return {};
+        if (!goesOn || line - family.lastLine < kLinesBetween || m_builtInChapters) return {};
         family.lastNumber = number.value_or(0);
         family.lastLine = line;
         family.volumeSince = false;
@@ -340,8 +373,11 @@ std::vector<SequenceHeading> HeadingSequences::OfferInFamily(const SequenceLine&
     for (std::size_t chain = 0; chain < chains; ++chain) {
         const Heading& back = family.chains[chain].back().taken.heading;
         if (!follows(back.number, 1) || line - back.line < kLinesBetween) continue;
+        if (!SameCount(family.chains[chain].back().form, entry.form)) continue;
         family.chains[chain].push_back(entry);
-        if (family.chains[chain].size() >= kLinesToChoose) return Choose(family, chain);
+        if (family.chains[chain].size() >= kLinesToChoose && !Nested(family.chains[chain])) {
+            return Choose(family, chain);
+        }
         extended = true;
     }
     if (!extended && (!number || *number <= 2)) {
@@ -384,7 +420,7 @@ std::vector<SequenceHeading> HeadingSequences::OfferPrefixed(std::string_view li
     } else if (*taken.heading.number <= 2) {
         chain = {std::move(taken)};
     }
-    if (chain.size() < kLinesToChoose) return {};
+    if (chain.size() < kPrefixedToChoose) return {};
     known->chosen = true;
     m_builtInChapters = true;
     return std::exchange(chain, {});
@@ -397,8 +433,23 @@ std::vector<SequenceHeading> HeadingSequences::Choose(Family& family, std::size_
     m_sequenceChosen = true;
     family.lastNumber = taken.back().heading.number.value_or(0);
     family.lastLine = taken.back().heading.line;
-    family.chains.clear();
+    for (Family& each : m_families) each.chains.clear();
     return taken;
+}
+
+bool HeadingSequences::Nested(const Chain& chain) const {
+    const Heading& first = chain.front().taken.heading;
+    const Heading& last = chain.back().taken.heading;
+    for (const Family& family : m_families) {
+        for (const Chain& other : family.chains) {
+            const Heading& otherLast = other.back().taken.heading;
+            if (&other != &chain && otherLast.line < first.line &&
+                last.offset - otherLast.offset < kNestedReach) {
+                return true;
+            }
+        }
+    }
+    return false;
 }
 
 std::optional<SequenceHeading> HeadingSequences::RunOnOfBuiltIn(std::string_view line,
@@ -433,6 +484,7 @@ std::optional<SequenceHeading> HeadingSequences::Took(const Heading& heading) {
     if (heading.kind != HeadingKind::Chapter || !heading.number) return std::nullopt;
     m_builtInChapters = true;
     for (Family& family : m_families) family.chains.clear();
+    for (Prefixed& prefixed : m_prefixed) prefixed.chain.clear();
     const std::optional<BuiltInRead> read = ReadBuiltInNumber(heading.text, false);
     BuiltInNumber number{*heading.number, read ? std::string(read->unit) : std::string()};
     std::optional<SequenceHeading> confirmed;

@@ -2,7 +2,7 @@
 // 一 青衫磊落险峰行, 一、title, 1. title, 2．title, 27 title, 1、title, 001,
 // part1 title, Chapter.844, ☆、title. Such a line alone says little (a list
 // inside a chapter, 1、苹果, looks the same), so a form is taken only as a
-// sequence: lines of it numbered 1, 2, 3 … one after another, with text
+// sequence: four or more lines of it numbered 1, 2, 3, 4 … in a row, with text
 // between them. Also a heading of the built-in rules that runs on into its
 // text (第二回 title诗曰：…) when its number follows the heading before it.
 #pragma once
@@ -63,7 +63,7 @@ struct SequenceHeading {
 };
 
 // Follows the lines of a book that may be headings of a sequence, in order,
-// and takes a form once its lines number three chapters in a row. Until
+// and takes a form once its lines number four chapters in a row. Until
 // then its lines wait, and so must the headings after the first of them.
 class HeadingSequences {
 public:
@@ -121,6 +121,10 @@ private:
     std::vector<SequenceHeading> OfferInFamily(const SequenceLine& read, Entry entry);
     std::vector<SequenceHeading> OfferPrefixed(std::string_view line, const SequencePlace& place);
     std::vector<SequenceHeading> Choose(Family& family, std::size_t chain);
+    // Whether `chain` lies whole after the last line of a chain of another
+    // form, not far after it: sections inside the first chapter of that
+    // one, which waits for its second line.
+    bool Nested(const Chain& chain) const;
     std::optional<SequenceHeading> RunOnOfBuiltIn(std::string_view line,
                                                   const SequencePlace& place);
 

@@ -227,16 +227,17 @@ TEST_F(ChapterOptionsTest, APatternThatMatchesEveryLineIsNamedAsTheCause) {
 // of the user's.
 TEST_F(ChapterOptionsTest, SaysWhichHeadingStylesItChose) {
     Bytes book = "风云录\r\n\r\n";
-    for (const char* heading : {"一 山雨欲来", "二 风起", "三 云涌"}) {
+    for (const char* heading : {"一 山雨欲来", "二 风起", "三 云涌", "四 天色"}) {
         book += std::string(heading) + "\r\n\r\n";
         for (int line = 0; line < 6; ++line) book += "　　天色暗了。\r\n";
     }
     book += "后记\r\n　　完了。\r\n";
     WriteBytes(m_source, book);
-    const std::wstring said = L"quillan: headings: 一 title (3), 后记\n";
+    const std::wstring said = L"quillan: headings: 一 title (4), 后记\n";
     ASSERT_EQ(Run({L"--list-chapters", m_source}), kExitSuccess);
-    EXPECT_EQ(m_out.AllText(), L"3\t一 山雨欲来\n11\t二 风起\n19\t三 云涌\n27\t后记\n");
-    EXPECT_EQ(m_err.AllText(), said + L"quillan: 4 headings found\n");
+    EXPECT_EQ(m_out.AllText(),
+              L"3\t一 山雨欲来\n11\t二 风起\n19\t三 云涌\n27\t四 天色\n35\t后记\n");
+    EXPECT_EQ(m_err.AllText(), said + L"quillan: 5 headings found\n");
     ASSERT_EQ(Run({L"--chapters=1", m_source, m_pieces.Prefix()}), kExitSuccess);
     EXPECT_NE(m_err.AllText().find(said), std::wstring::npos) << Utf8FromWide(m_err.AllText());
     ASSERT_EQ(Run({L"--quiet", L"--chapters=2", m_source, m_pieces.Prefix()}), kExitSuccess);

@@ -1107,11 +1107,14 @@ TEST_F(ChaptersTest, FindsHeadingsNumberedWithout第AsASequenceInEveryEncoding) 
                 << form.what << " " << encoded.what;
         }
     }
-    // Two chapters in a row make no sequence.
-    const Bytes two =
-        Book({"一 風起", "", "　　天色暗了下來。", "　　天色暗了下來。", "　　天色暗了下來。",
-              "　　天色暗了下來。", "　　天色暗了下來。", "二 雲", "　　他說了。"});
-    EXPECT_EQ(ListedLines(two, TextEncoding::Utf8, std::nullopt), std::vector<std::uint64_t>{});
+    // Three chapters in a row make no sequence: numbered notes before a
+    // book's first chapter look so.
+    Bytes three;
+    for (const char* heading : {"一 風起", "二 雲", "三 天色"}) {
+        three += Book({heading, "", "　　天色暗了下來。", "　　天色暗了下來。",
+                       "　　天色暗了下來。", "　　天色暗了下來。", "　　天色暗了下來。"});
+    }
+    EXPECT_EQ(ListedLines(three, TextEncoding::Utf8, std::nullopt), std::vector<std::uint64_t>{});
 }
 
 // The headings of a sequence are known only once three lines of it number

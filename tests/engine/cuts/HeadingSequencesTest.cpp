@@ -93,7 +93,7 @@ std::vector<std::vector<std::uint64_t>> OfferAll(
 
 using Gains = std::vector<std::vector<std::uint64_t>>;
 
-TEST(HeadingSequences, TakesAFormOnceThreeLinesNumberChaptersInARow) {
+TEST(HeadingSequences, TakesAFormOnceFourLinesNumberChaptersInARow) {
     const HeadingPattern pattern = HeadingPattern::BuiltIn();
     HeadingSequences sequences(pattern);
     // A list inside the first chapter, close lines, is passed over, and so
@@ -110,8 +110,43 @@ TEST(HeadingSequences, TakesAFormOnceThreeLinesNumberChaptersInARow) {
                                              {90, "五 归来"},
                                              {95, "七"},
                                              {110, "六 故人"}});
-    EXPECT_EQ(gains, (Gains{{}, {}, {}, {}, {}, {}, {10, 30, 50}, {70}, {}, {90}, {}, {110}}));
+    EXPECT_EQ(gains, (Gains{{}, {}, {}, {}, {}, {}, {}, {10, 30, 50, 70}, {}, {90}, {}, {110}}));
     EXPECT_FALSE(sequences.WaitsFrom().has_value());
+
+    // A book that turns out to number its chapters with 第 takes no more.
+    Heading chapter;
+    chapter.kind = HeadingKind::Chapter;
+    chapter.number = 1;
+    chapter.text = "第一章 风起";
+    sequences.Took(chapter);
+    EXPECT_EQ(OfferAll(sequences, {{130, "七 故人"}}), (Gains{{}}));
+}
+
+// Sections numbered inside the chapters (一 二 三, 一、二、三、) are not the
+// book's count, though three of them come before its second chapter.
+TEST(HeadingSequences, SectionsInsideTheFirstChapterAreNotTheCount) {
+    const HeadingPattern pattern = HeadingPattern::BuiltIn();
+    const std::pair<const char*, const char*> kBooks[] = {{"1. 标题", ""}, {"一 标题", "、小节"}};
+    const char* const kChapters[] = {"1. 标题", "2. 标题", "3. 标题", "4. 标题"};
+    const char* const kChinese[] = {"一 标题", "二 标题", "三 标题", "四 标题"};
+    for (const auto& [chapterForm, sectionSuffix] : kBooks) {
+        HeadingSequences sequences(pattern);
+        const bool arabic = std::string_view(chapterForm).starts_with("1");
+        std::vector<std::pair<std::uint64_t, std::string>> lines;
+        std::uint64_t line = 3;
+        for (int chapter = 0; chapter < 4; ++chapter) {
+            lines.push_back({line, arabic ? kChapters[chapter] : kChinese[chapter]});
+            line += 2;
+            for (const char* section : {"一", "二", "三"}) {
+                lines.push_back({line, std::string(section) + sectionSuffix});
+                line += 8;
+            }
+        }
+        // The fourth chapter, the thirteenth line offered, takes the four.
+        Gains expected(lines.size());
+        expected[12] = {3, 29, 55, 81};
+        EXPECT_EQ(OfferAll(sequences, lines), expected) << chapterForm;
+    }
 }
 
 TEST(HeadingSequences, HoldsBackTheTextAfterALineThatMayBeginASequenceUntilItIsKnown) {

@@ -215,6 +215,11 @@ private:
 
 }  // namespace
 
+void ForEachTextStretch(TextReadStream& source, bool translate, TextEncoding encoding,
+                        const BlockListener& listener, const StretchTaker& take) {
+    ForEachWholeStretch(source, translate, encoding, listener, take);
+}
+
 std::optional<std::uint32_t> WriteConvertedPieces(const ConvertedSource& source,
                                                   const std::vector<std::uint64_t>& cuts,
                                                   TextConverter& converter, const PieceJob& job,

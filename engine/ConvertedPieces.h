@@ -5,10 +5,12 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <optional>
 #include <vector>
 
 #include "PieceLabels.h"
+#include "SourceBlock.h"
 #include "SplitJob.h"
 #include "SplitPlan.h"
 #include "TextConverter.h"
@@ -24,6 +26,15 @@ struct ConvertedSource {
     TextEncoding encoding;     // the source's
     std::uint32_t markLength;  // bytes of the source's own mark, left out
 };
+
+// Takes the text of a source in stretches of whole characters:
+// (start, bytes, count), `start` the stretch's offset in the text.
+using StretchTaker = std::function<void(std::uint64_t, const std::uint8_t*, std::uint32_t)>;
+
+// Hands the text of `source` (`translate` as for ReadSourceBlock) to `take`
+// in stretches of whole characters of `encoding`, line ends as LF.
+void ForEachTextStretch(TextReadStream& source, bool translate, TextEncoding encoding,
+                        const BlockListener& listener, const StretchTaker& take);
 
 // Writes converted pieces, ending them at `cuts` (offsets of the source's
 // text). Returns how many were written, or nothing when a piece cannot be

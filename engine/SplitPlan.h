@@ -55,6 +55,19 @@ enum class PieceEncoding {
     Gb18030,
 };
 
+// What the pieces are: text files, or EPUB books of whole chapters.
+enum class PieceFormat { Text, Epub };
+
+// What an EPUB book is told besides its text; nothing: taken from the book.
+struct EpubRequest {
+    std::optional<std::string> title;  // UTF-8, as the others
+    std::optional<std::string> author;
+    std::optional<std::string> language;    // a language tag
+    std::optional<std::wstring> coverPath;  // a JPEG or PNG image
+    bool wholeBook = false;  // one book of all chapters, named OUTPUT + stem + ".epub"
+    bool listOnly = false;   // name each book and its chapters, and write nothing
+};
+
 struct SplitRequest {
     std::wstring m_strSourcePath;
     std::wstring m_strOutputDir;  // a prefix: piece names are appended unchanged
@@ -66,6 +79,8 @@ struct SplitRequest {
     PieceNaming m_nNaming = PieceNaming::Index;
     // A pattern for chapter headings in place of the built-in one, in UTF-8.
     std::optional<std::string> m_headingPattern = std::nullopt;
+    PieceFormat m_nFormat = PieceFormat::Text;
+    EpubRequest m_epub = {};
 };
 
 // Lives as long as its owner and carries over between commands: each command

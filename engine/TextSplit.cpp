@@ -8,6 +8,7 @@
 #include "ChapterSplit.h"
 #include "ConvertedPieces.h"
 #include "CopiedPieces.h"
+#include "EpubBooks.h"
 #include "PieceLabels.h"
 #include "SourceBlock.h"
 #include "SourceCursor.h"
@@ -48,11 +49,13 @@ SplitResult WriteTextPieces(TextReadStream& source, const SourceForm& form,
     const PieceJob& pieces = job.pieces;
     const ModeValue mode = pieces.request.m_modes.back();
     const bool translate = !form.Stored();
+    const bool epub = pieces.request.m_nFormat == PieceFormat::Epub;
     if (book) {
         if (book->starts.empty()) {
             if (pieces.observer && EveryLineIsAHeading(*book))
                 pieces.observer->EveryLineIsAHeading();
-            if (mode.m_nMode == SplitMode::Chapters) {
+            // A book without headings is one EPUB of one chapter.
+            if (mode.m_nMode == SplitMode::Chapters && !epub) {
                 return Failed(SplitOutcome::NoHeadings, notices::kNoHeadings);
             }
             if (pieces.observer) pieces.observer->NoChaptersFound();
@@ -61,13 +64,19 @@ SplitResult WriteTextPieces(TextReadStream& source, const SourceForm& form,
         for (const ChapterStart& start : book->starts) rule.chapterStarts.push_back(start.offset);
     }
     std::vector<std::uint64_t> cuts;
-    if (mode.m_nMode == SplitMode::Chapters) {
+    if (epub && (pieces.request.m_epub.wholeBook || book->starts.empty())) {
+        // One book of all the text.
+    } else if (mode.m_nMode == SplitMode::Chapters) {
         cuts = ChapterCuts(*book, static_cast<std::uint32_t>(mode.m_nValue));
     } else {
         FoundCuts found = FindTextCuts(source, translate, rule, pieces.progress.Listener());
         pieces.progress.BeginNextPass();
         if (!found.anyText) return SourceEmpty();
         cuts = std::move(found.cuts);
+    }
+    if (epub) {
+        return WriteEpubBooks({source, translate, *rule.encoding, rule.markLength}, *book, cuts,
+                              *job.converter, pieces);
     }
     if (cuts.empty()) return NoSplitNeeded();
     LabelsFound labels = book && !book->starts.empty()
@@ -137,7 +146,10 @@ Conversion ConversionFor(const SplitChoice& choice, const SplitRequest& request,
                          TextCutRule& rule) {
     Conversion conversion;
     if (!choice.converts) return conversion;
-    conversion.converter = TextConverter::Open(*rule.encoding, request.m_nPieceEncoding);
+    // An EPUB book's text is UTF-8.
+    const PieceEncoding target =
+        request.m_nFormat == PieceFormat::Epub ? PieceEncoding::Utf8 : request.m_nPieceEncoding;
+    conversion.converter = TextConverter::Open(*rule.encoding, target);
     if (rule.mode == SplitMode::FixedSize) {
         conversion.widths =
             std::make_unique<CharacterWidths>(*conversion.converter, *rule.encoding);

@@ -20,10 +20,12 @@ TEST(XmlText, EscapesMarkupAndDropsWhatXmlCannotHold) {
         {"<&>\"'", "&lt;&amp;&gt;&quot;&apos;"},
         {"第一章 a<b", "第一章 a&lt;b"},
         {"tab\tand\r\nends", "tab\tand\r\nends"},
-        {"a\x01\x08\x0B\x0C\x1F" "b", "ab"},                 // control characters
-        {"x\xEF\xBF\xBEy\xEF\xBF\xBFz", "xyz"},              // U+FFFE, U+FFFF
-        {"bad\xFF\xC0 bytes\xE4\xB8", "bad bytes"},          // no UTF-8
-        {"\xEF\xBF\xBD", "\xEF\xBF\xBD"},                    // U+FFFD stays
+        {"a\x01\x08\x0B\x0C\x1F"
+         "b",
+         "ab"},                                      // control characters
+        {"x\xEF\xBF\xBEy\xEF\xBF\xBFz", "xyz"},      // U+FFFE, U+FFFF
+        {"bad\xFF\xC0 bytes\xE4\xB8", "bad bytes"},  // no UTF-8
+        {"\xEF\xBF\xBD", "\xEF\xBF\xBD"},            // U+FFFD stays
         {"\xF0\x9F\x98\x80 &amp;", "\xF0\x9F\x98\x80 &amp;amp;"},
     };
     for (const Case& c : cases) EXPECT_EQ(XmlEscaped(c.text), c.escaped) << c.text;
@@ -70,7 +72,8 @@ TEST(TextPages, ParagraphsLoseTheirIndentAndHeadingsAreHeadings) {
     pages.Line(" \t　");
     pages.Line("　　正文 \t");
     pages.Finish();
-    ASSERT_EQ(kept.files, (std::vector<std::string>{"c00001.xhtml", "c00002.xhtml", "c00003.xhtml"}));
+    ASSERT_EQ(kept.files,
+              (std::vector<std::string>{"c00001.xhtml", "c00002.xhtml", "c00003.xhtml"}));
     EXPECT_EQ(BodyOf(kept.pages[0]), "    <p>简介 &lt;一&gt;</p>\n");
     EXPECT_EQ(BodyOf(kept.pages[1]), "    <h1>第一卷</h1>\n");
     EXPECT_EQ(BodyOf(kept.pages[2]), "    <h2>第一章 甲</h2>\n    <p>正文 \t</p>\n");
@@ -118,12 +121,9 @@ EpubOutline OutlineWithVolumes() {
     EpubOutline book;
     book.metadata = {"书 <名>", "作者", "zh-CN", "urn:uuid:0", "2023-11-14T22:13:20Z"};
     book.pages = {"c00001.xhtml", "c00002.xhtml", "c00003.xhtml", "c00004.xhtml", "c00005.xhtml"};
-    book.toc = {{"序章", false, "c00001.xhtml"},
-                {"第一卷", true, "c00002.xhtml"},
-                {"第一章", false, "c00003.xhtml"},
-                {"第二卷", true, "c00004.xhtml"},
-                {"第三卷", true, "c00005.xhtml"},
-                {"第二章", false, "c00005.xhtml"}};
+    book.toc = {{"序章", false, "c00001.xhtml"},   {"第一卷", true, "c00002.xhtml"},
+                {"第一章", false, "c00003.xhtml"}, {"第二卷", true, "c00004.xhtml"},
+                {"第三卷", true, "c00005.xhtml"},  {"第二章", false, "c00005.xhtml"}};
     return book;
 }
 

@@ -3,6 +3,8 @@
 //           [--encoding=NAME] [--to=ENC] [--dry-run] SOURCE [OUTPUT]
 //   quillan --chapters=K [--name=index|title] [--heading=REGEX] SOURCE [OUTPUT]
 //   quillan --list-chapters [--heading=REGEX] [--encoding=NAME] SOURCE
+//   quillan --format=epub [--chapters=K] [--title=T] [--author=A] [--language=L]
+//           [--cover=IMAGE] SOURCE [OUTPUT]
 #pragma once
 
 #include <optional>
@@ -34,6 +36,8 @@ struct Options {
     bool dryRun = false;  // list the pieces, write nothing
     PieceNaming naming = PieceNaming::Index;
     std::optional<std::string> headingPattern;  // UTF-8; absent: the built-in one
+    PieceFormat format = PieceFormat::Text;
+    EpubRequest epub;  // for --format=epub
 };
 
 struct ParsedCommandLine {

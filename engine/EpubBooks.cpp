@@ -359,9 +359,11 @@ void EpubBookWriter::EndBook() {
     }
     current.spill.Close();
     EpubOutline outline;
-    outline.metadata = {m_nPieces == 1 || m_label.heading.empty()
-                            ? m_facts.title
-                            : m_facts.title + " " + m_label.heading,
+    // A book of several is told apart by the heading it starts in; the one
+    // before the first heading is named after the book already.
+    const bool ownTitle =
+        m_nPieces > 1 && !m_label.heading.empty() && m_label.heading != m_facts.title;
+    outline.metadata = {ownTitle ? m_facts.title + " " + m_label.heading : m_facts.title,
                         m_facts.author, m_facts.language, current.hash.Urn(), m_facts.modified};
     if (m_facts.coverPath) {
         const bool png = m_facts.coverMediaType == "image/png";

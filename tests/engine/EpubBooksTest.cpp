@@ -259,11 +259,15 @@ TEST_F(EpubBookTest, ABookPerPieceOfChaptersEachWithItsOwnContents) {
         {"第一卷 风起", "第1章 起1", "第2章 起2"},
         {"第3章 起3", "第二卷 云涌", "第4章 大章"},
         {"番外 小剧场"}};
+    // Each titled after the book and the heading it starts in.
+    const std::string titles[] = {"测试之书", "测试之书 第一卷 风起", "测试之书 第3章 起3",
+                                  "测试之书 番外 小剧场"};
     std::vector<std::string> identifiers;
     for (std::size_t index = 0; index < contents.size(); ++index) {
         const std::vector<ZipEntry> book = Book(m_out.FileNames()[index]);
         EXPECT_EQ(ElementTexts(EntryNamed(book, "OEBPS/nav.xhtml"), {"a"}), contents[index]);
         const Bytes& opf = EntryNamed(book, "OEBPS/content.opf");
+        EXPECT_EQ(ElementTexts(opf, {"dc:title"}), std::vector<std::string>{titles[index]});
         identifiers.push_back(opf.substr(opf.find("urn:uuid:"), 45));
     }
     std::sort(identifiers.begin(), identifiers.end());

@@ -59,7 +59,9 @@ class PageSpill final : public PageSink {
 public:
     explicit PageSpill(std::wstring path) : m_strPath(std::move(path)) {
         if (!m_stream.Open(m_strPath)) {
-            throw FileError(FileErrorCause::Unspecified, 0, m_strPath);
+            const OpenFailure why = ActiveFileSystem().LastOpenFailure();
+            throw FileError(FileErrorCause::Unspecified,
+                            why.kind == OpenFailure::Kind::System ? why.osError : 0, m_strPath);
         }
         m_stream.StoreRawBytes();
     }

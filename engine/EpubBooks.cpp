@@ -161,22 +161,28 @@ std::vector<Boundary> BoundariesOf(const BookChapters& book,
     return boundaries;
 }
 
+// The book's chapters and where its text is cut into books.
+struct BookCuts {
+    const BookChapters& book;
+    const std::vector<std::uint64_t>& cuts;
+    std::uint32_t markLength;  // bytes of the source's own mark, left out
+};
+
 }  // namespace
 
 // Writes the books of one split, piece after piece, as the text comes.
 class EpubBookWriter {
 public:
-    EpubBookWriter(const EpubBookFacts& facts, const BookChapters& book,
-                   const std::vector<std::uint64_t>& cuts, TextConverter& converter,
-                   const PieceJob& job, std::uint32_t markLength)
+    EpubBookWriter(const EpubBookFacts& facts, const BookCuts& cuts, TextConverter& converter,
+                   const PieceJob& job)
         : m_facts(facts),
-          m_book(book),
-          m_boundaries(BoundariesOf(book, cuts)),
+          m_book(cuts.book),
+          m_boundaries(BoundariesOf(cuts.book, cuts.cuts)),
           m_converter(converter),
           m_job(job),
-          m_labels(LabelPieces(book, cuts, job.request.m_nNaming)),
-          m_nPieces(static_cast<std::uint32_t>(cuts.size() + 1)),
-          m_nMarkLength(markLength) {}
+          m_labels(LabelPieces(cuts.book, cuts.cuts, job.request.m_nNaming)),
+          m_nPieces(static_cast<std::uint32_t>(cuts.cuts.size() + 1)),
+          m_nMarkLength(cuts.markLength) {}
 
     // The name of the `index`-th book, and its label.
     std::wstring NameOf(std::uint32_t index, PieceLabel& label);
@@ -456,7 +462,7 @@ SplitResult WriteEpubBooks(const ConvertedSource& source, const BookChapters& bo
     if (facts.coverPath) {
         if (std::optional<SplitResult> refused = CheckCover(facts, job.observer)) return *refused;
     }
-    EpubBookWriter writer(facts, book, cuts, converter, job, source.markLength);
+    EpubBookWriter writer(facts, {book, cuts, source.markLength}, converter, job);
     if (request.m_epub.listOnly) {
         const std::vector<std::vector<std::string>> contents = writer.Contents();
         for (std::uint32_t index = 0; index < contents.size(); ++index) {

@@ -274,6 +274,36 @@ TEST_F(EpubBookTest, ABookPerPieceOfChaptersEachWithItsOwnContents) {
     EXPECT_EQ(std::unique(identifiers.begin(), identifiers.end()), identifiers.end());
 }
 
+TEST_F(EpubBookTest, BooksOfASizeHoldWholeChaptersAndTheLongOneInParts) {
+    m_source = m_in.Child(L"book.txt");
+    WriteBytes(m_source, TestBook());
+    SplitRequest request{m_source, m_out.Prefix(), {{SplitMode::FixedSize, 100}}};
+    request.m_nCutAt = CutAt::Chapter;
+    request.m_nFormat = PieceFormat::Epub;
+    request.m_nPieceEncoding = PieceEncoding::Utf8;
+    SplitPlan plan;
+    ASSERT_EQ(RunSplit(plan, request, &m_observer).m_nOutcome, SplitOutcome::Completed);
+    const std::vector<std::wstring> names = m_out.FileNames();
+    ASSERT_GT(names.size(), 3u);
+    std::vector<std::string> headings;
+    std::size_t paragraphs = 0;
+    for (const std::wstring& name : names) {
+        const std::vector<ZipEntry> book = Book(name);
+        const std::vector<std::string> entries =
+            ElementTexts(EntryNamed(book, "OEBPS/nav.xhtml"), {"a"});
+        EXPECT_FALSE(entries.empty());
+        for (const std::string& id :
+             AttributeValues(EntryNamed(book, "OEBPS/content.opf"), "itemref", "idref")) {
+            const Bytes& page = EntryNamed(book, "OEBPS/" + id + ".xhtml");
+            for (const std::string& heading : ElementTexts(page, {"h1", "h2"}))
+                headings.push_back(heading);
+            paragraphs += ElementTexts(page, {"p"}).size();
+        }
+    }
+    EXPECT_EQ(headings, Listed());
+    EXPECT_EQ(paragraphs, 3u + 3 * 4 + 12000 + 1);  // front matter, chapters, 番外
+}
+
 TEST_F(EpubBookTest, ListingNamesTheBooksAndTheirChaptersAndWritesNothing) {
     m_epub.listOnly = true;
     ASSERT_EQ(Write(InGb18030(TestBook()), 2).m_nOutcome, SplitOutcome::Completed);

@@ -98,6 +98,8 @@ names=(
     "quillan --size=500 --cut=chapter --encoding=gbk"
     "quillan --list-chapters --heading=P (UTF-8 book)"
     "grep -cP P (UTF-8 book)"
+    "quillan --format=epub --encoding=gbk"
+    "gzip -6 -c (UTF-8 book) > copy"
     "cat book > copy again"
 )
 # The chapter heading pattern of --list-chapters and grep: a plain 第…章.
@@ -116,6 +118,8 @@ pairs=(
     "quillan --chapters=1 --encoding=gbk|quillan_floor --parts=CHAPTERS|wall cpu"
     "quillan --size=500 --cut=chapter --encoding=gbk|$cat_floor|wall"
     "quillan --list-chapters --heading=P (UTF-8 book)|grep -cP P (UTF-8 book)|wall"
+    # An EPUB book's work is compressing its UTF-8 text: at most 1.3 times gzip's.
+    "quillan --format=epub --encoding=gbk|gzip -6 -c (UTF-8 book) > copy|wall cpu"
 )
 for mode in "${modes[@]}"; do pairs+=("quillan $mode|quillan_floor $mode|wall cpu"); done
 for mode in "${modes[@]}"; do pairs+=("quillan $mode|$cat_floor|wall"); done
@@ -129,6 +133,7 @@ command_of() {
             echo "'$quillan' --list-chapters --heading='$heading_pattern' '$utf8_book' > '$out/list'"
             ;;
         "grep -cP "*) echo "grep -cP '$heading_pattern' '$utf8_book' > '$out/list'" ;;
+        "gzip -6 -c "*) echo "gzip -6 -c '$utf8_book' > '$out/copy'" ;;
         "quillan_floor --parts=CHAPTERS") echo "'$floor_program' --parts=$chapter_pieces '$book' '$out/'" ;;
         "quillan_floor "*) echo "'$floor_program' ${1#quillan_floor } '$book' '$out/'" ;;
         "quillan "*) echo "'$quillan' ${1#quillan } '$book' '$out/'" ;;

@@ -82,10 +82,48 @@ ParsedCommandLine Refuse(std::wstring error) {
     return {std::nullopt, std::move(error)};
 }
 
+// The options that tell an EPUB book what to say of itself.
+bool IsEpubOption(std::wstring_view name) {
+    return name == L"--title" || name == L"--author" || name == L"--language" || name == L"--cover";
+}
+
+// A language tag: letters, digits and hyphens, such as zh-CN or en.
+bool IsLanguageTag(std::wstring_view tag) {
+    return !tag.empty() && tag.front() != L'-' && tag.back() != L'-' &&
+           std::all_of(tag.begin(), tag.end(), [](wchar_t c) {
+               return (c >= L'a' && c <= L'z') || (c >= L'A' && c <= L'Z') ||
+                      (c >= L'0' && c <= L'9') || c == L'-';
+           });
+}
+
+// Sets --format or an EPUB book's option; returns the error, or nothing.
+std::optional<std::wstring> SetEpubOption(Options& options, std::wstring_view name,
+                                          const std::wstring& value) {
+    if (name == L"--format") {
+        if (value != L"txt" && value != L"epub") {
+            return L"--format takes txt or epub, not \"" + value + L"\"";
+        }
+        options.format = value == L"epub" ? PieceFormat::Epub : PieceFormat::Text;
+        return std::nullopt;
+    }
+    if (value.empty()) return std::wstring(name) + L" needs a value, not an empty text";
+    if (name == L"--cover") {
+        options.epub.coverPath = value;
+    } else if (name == L"--language") {
+        if (!IsLanguageTag(value)) {
+            return L"--language takes a language tag such as zh-CN, not \"" + value + L"\"";
+        }
+        options.epub.language = Utf8FromWide(value);
+    } else {
+        (name == L"--title" ? options.epub.title : options.epub.author) = Utf8FromWide(value);
+    }
+    return std::nullopt;
+}
+
 // The options that take a value, besides the modes.
 bool TakesValue(std::wstring_view name) {
     return name == L"--cut" || name == L"--encoding" || name == L"--to" || name == L"--name" ||
-           name == L"--heading";
+           name == L"--heading" || IsEpubOption(name) || name == L"--format";
 }
 
 std::optional<CutAt> CutNamed(std::wstring_view name) {
@@ -108,6 +146,7 @@ std::optional<PieceEncoding> PieceEncodingNamed(std::wstring_view name) {
 std::optional<std::wstring> SetValuedOption(Options& options, std::wstring_view name,
                                             const std::wstring& value,
                                             std::optional<CutAt>& cutGiven) {
+    if (name == L"--format" || IsEpubOption(name)) return SetEpubOption(options, name, value);
     if (name == L"--cut") {
         cutGiven = CutNamed(value);
         if (!cutGiven) return L"--cut takes byte, char, line or chapter, not \"" + value + L"\"";
@@ -182,6 +221,8 @@ std::wstring UsageText() {
            L"       quillan --chapters=K [--name=index|title] [--heading=REGEX]\n"
            L"               SOURCE [OUTPUT]\n"
            L"       quillan --list-chapters [--heading=REGEX] [--encoding=NAME] SOURCE\n"
+           L"       quillan --format=epub [--chapters=K] [--title=TEXT] [--author=TEXT]\n"
+           L"               [--language=TAG] [--cover=IMAGE] SOURCE [OUTPUT]\n"
            L"Cut a text file into numbered pieces named OUTPUT + stem + 000.txt, 001.txt, ...\n"
            L"When OUTPUT names an existing folder, the pieces go into it; any other OUTPUT\n"
            L"is used unchanged as the start of every piece name (out/x- gives\n"
@@ -211,15 +252,29 @@ std::wstring UsageText() {
            L"  --to=ENC         the pieces' encoding: keep (the default, the source's bytes),\n"
            L"                   utf-8, utf-8-bom or gb18030 (gbk); implies --cut=char unless\n"
            L"                   --cut=line is given; --size then counts the converted bytes\n"
+           L"  --format=epub    write EPUB books of whole chapters, in UTF-8, each with its\n"
+           L"                   table of contents: without a mode the whole book, named\n"
+           L"                   OUTPUT + stem + .epub; with --chapters=K, or --cut=chapter\n"
+           L"                   and --size, --parts or --chars, one book per piece\n"
+           L"                   (--format=txt, the default, writes .txt pieces)\n"
+           L"  --title=TEXT     the EPUB's title (else the front matter's 《书名》 or\n"
+           L"                   书名：…, else the file's name)\n"
+           L"  --author=TEXT    the EPUB's author (else 作者：… in the front matter or name)\n"
+           L"  --language=TAG   the EPUB's language (else zh-CN, zh-TW for a Big5 source)\n"
+           L"  --cover=IMAGE    a JPEG or PNG image as the EPUB's cover\n"
            L"  --dry-run        write nothing: list each piece's name and size in bytes\n"
-           L"                   (and, by chapters, its heading)\n"
+           L"                   (and, by chapters, its heading; an EPUB book's name and\n"
+           L"                   the entries of its table of contents)\n"
            L"  --verbose        print each piece's name as it is created, and the encoding\n"
            L"  --quiet          print nothing but errors\n"
            L"  --help           show this text\n"
            L"  --version        show the version\n"
            L"\n"
            L"Example, pieces a phone or e-reader opens: whole lines, UTF-8, at most 400 KB:\n"
-           L"  quillan --size=400 --cut=line --to=utf-8 book.txt out/\n";
+           L"  quillan --size=400 --cut=line --to=utf-8 book.txt out/\n"
+           L"Example, an EPUB book for an e-reader, and one book per 50 chapters:\n"
+           L"  quillan --format=epub book.txt out/\n"
+           L"  quillan --chapters=50 --format=epub book.txt out/\n";
 }
 
 namespace {
@@ -232,6 +287,8 @@ struct GivenOptions {
     bool to = false;
     bool name = false;
     bool heading = false;
+    std::wstring epubOption;  // the first option of an EPUB book given, if any
+    bool format = false;
     bool dryRun = false;
     bool verbose = false;
     bool quiet = false;
@@ -292,6 +349,8 @@ std::optional<std::wstring> SetOptionWithValue(Options& options, GivenOptions& g
     given.to = given.to || name == L"--to";
     given.name = given.name || name == L"--name";
     given.heading = given.heading || name == L"--heading";
+    given.format = given.format || name == L"--format";
+    if (given.epubOption.empty() && IsEpubOption(name)) given.epubOption = name;
     return SetValuedOption(options, name, value, given.cut);
 }
 
@@ -308,6 +367,8 @@ std::optional<std::wstring> ListingClash(const GivenOptions& given) {
     if (given.to) return Clash(kList, L"--to");
     if (given.name) return Clash(kList, L"--name");
     if (given.dryRun) return Clash(kList, L"--dry-run");
+    if (given.format) return Clash(kList, L"--format");
+    if (!given.epubOption.empty()) return Clash(kList, given.epubOption);
     if (given.positional.size() == 2) {
         return Clash(kList, L"OUTPUT") + L": --list-chapters takes a SOURCE only";
     }
@@ -318,6 +379,33 @@ std::optional<std::wstring> ListingClash(const GivenOptions& given) {
 std::optional<std::wstring> FindClash(const Options& options, const GivenOptions& given) {
     if (given.verbose && given.quiet) return Clash(L"--verbose", L"--quiet");
     if (options.action == Action::ListChapters) return ListingClash(given);
+    return std::nullopt;
+}
+
+// An EPUB book holds whole chapters, in UTF-8: without a mode it is the
+// whole book, and any cut but at chapters is refused.
+std::optional<std::wstring> SettleEpub(Options& options, const GivenOptions& given) {
+    if (options.format != PieceFormat::Epub) {
+        if (given.epubOption.empty()) return std::nullopt;
+        return given.epubOption + L" tells an EPUB book of itself: give --format=epub";
+    }
+    constexpr std::wstring_view kEpub = L"--format=epub";
+    constexpr std::wstring_view kWhole = L": an EPUB holds whole chapters";
+    if (given.to) return Clash(kEpub, L"--to") + L": an EPUB's text is UTF-8";
+    if (given.cut && *given.cut != CutAt::Chapter) {
+        constexpr std::wstring_view kCutNames[] = {L"byte", L"char", L"line"};
+        return Clash(kEpub,
+                     L"--cut=" + std::wstring(kCutNames[static_cast<std::size_t>(*given.cut)])) +
+               std::wstring(kWhole);
+    }
+    if (given.mode.empty()) {
+        options.mode = {SplitMode::Chapters, INT32_MAX};
+        options.epub.wholeBook = true;
+    } else if (options.mode.m_nMode != SplitMode::Chapters && !given.cut) {
+        return Clash(kEpub, given.mode + L" (cut at bytes, the cut in effect)") +
+               std::wstring(kWhole) + L"; add --cut=chapter";
+    }
+    options.pieceEncoding = PieceEncoding::Utf8;
     return std::nullopt;
 }
 
@@ -355,6 +443,7 @@ ParsedCommandLine ParseCommandLine(const std::vector<std::wstring>& arguments) {
         return {options, {}};
     }
     if (auto clash = FindClash(options, given)) return Refuse(*clash);
+    if (auto error = SettleEpub(options, given)) return Refuse(*error);
     if (auto error = SettleCut(options, given.cut)) return Refuse(*error);
     if (auto clash = HeadingClash(options, given)) return Refuse(*clash);
     if (given.positional.empty()) return Refuse(L"no SOURCE given");
@@ -449,8 +538,19 @@ public:
         if (m_progress) m_progress->Erase();
         m_err.Write(L"quillan: " + m_strSource + L": " +
                     (m_everyLineIsAHeading ? kEveryLineIsAHeading : L"no chapter headings found") +
-                    L"; cutting at line ends instead\n");
+                    (m_epub ? L"; the EPUB holds the whole text as one chapter named after the "
+                              L"book (give a pattern for the headings with --heading=REGEX)\n"
+                            : L"; cutting at line ends instead\n"));
     }
+
+    // The split writes EPUB books.
+    void WritesEpub(bool epub) { m_epub = epub; }
+    void EpubContents(const std::vector<std::string>& entries) override {
+        m_contents.push_back(entries);
+    }
+    // Each EPUB book listed, by its name, and its table of contents.
+    const std::vector<std::wstring>& Created() const { return m_created; }
+    const std::vector<std::vector<std::string>>& Contents() const { return m_contents; }
 
     void EveryLineIsAHeading() override { m_everyLineIsAHeading = true; }
     bool EveryLineWasAHeading() const { return m_everyLineIsAHeading; }
@@ -465,6 +565,7 @@ public:
     const std::optional<TextEncoding>& Encoding() const { return m_encoding; }
 
     void PieceCreated(const std::wstring& name) override {
+        if (m_epub) m_created.push_back(name);
         if (!m_listPieces) return;
         // Standard output may share the terminal with the display.
         if (m_progress) m_progress->Erase();
@@ -506,6 +607,9 @@ private:
     std::vector<std::string> m_headings;
     bool m_showWarnings = true;
     bool m_everyLineIsAHeading = false;
+    bool m_epub = false;
+    std::vector<std::wstring> m_created;
+    std::vector<std::vector<std::string>> m_contents;
 };
 
 // The text that ends a split, and whether it reports success.
@@ -603,6 +707,28 @@ void ListDryRun(const Options& options, const DryRunFileSystem& pieces,
               L"; nothing written\n");
 }
 
+// --dry-run of EPUB books: each book's name on a line of its own, and the
+// entries of its table of contents below it, each after a tab.
+void ListEpubDryRun(const CommandObserver& observer, TextSink& out, TextSink& err) {
+    std::size_t entries = 0;
+    for (std::size_t index = 0; index < observer.Created().size(); ++index) {
+        std::wstring text = observer.Created()[index] + L"\n";
+        if (index < observer.Contents().size()) {
+            for (const std::string& entry : observer.Contents()[index]) {
+                text += L"\t" + WideFromUtf8(entry) + L"\n";
+                ++entries;
+            }
+        }
+        out.Write(text);
+    }
+    const std::size_t books = observer.Created().size();
+    err.Write(L"dry run: " + std::to_wstring(books) +
+              (books == 1 ? L" EPUB book" : L" EPUB books") + L", " + std::to_wstring(entries) +
+              (entries == 1 ? L" entry" : L" entries") +
+              L" in the tables of contents; "
+              L"nothing written\n");
+}
+
 int Split(const Options& options, TextSink& out, TextSink& err, const Clock& clock) {
     SplitRequest request{options.source,
                          options.output ? PiecePrefix(*options.output) : FolderOf(options.source),
@@ -612,6 +738,9 @@ int Split(const Options& options, TextSink& out, TextSink& err, const Clock& clo
     request.m_nPieceEncoding = options.pieceEncoding;
     request.m_nNaming = options.naming;
     request.m_headingPattern = options.heading;
+    request.m_nFormat = options.format;
+    request.m_epub = options.epub;
+    request.m_epub.listOnly = options.dryRun;
     SplitPlan plan;
     const bool quiet = options.verbosity == Verbosity::Quiet;
     const bool verbose = options.verbosity == Verbosity::Verbose;
@@ -620,6 +749,7 @@ int Split(const Options& options, TextSink& out, TextSink& err, const Clock& clo
                              verbose || options.dryRun,
                              !quiet && err.IsTerminal() ? &progress : nullptr);
     observer.ShowWarnings(!quiet);
+    observer.WritesEpub(options.format == PieceFormat::Epub);
     DryRunFileSystem dryRun(ActiveFileSystem());
     std::optional<ScopedFileSystem> noFiles;
     if (options.dryRun) noFiles.emplace(dryRun);
@@ -630,7 +760,9 @@ int Split(const Options& options, TextSink& out, TextSink& err, const Clock& clo
         err.Write(outcome.text + L"\n" + (outcome.why.empty() ? observer.Why() : outcome.why));
         return kExitFailure;
     }
-    if (options.dryRun) {
+    if (options.dryRun && options.format == PieceFormat::Epub) {
+        ListEpubDryRun(observer, out, err);
+    } else if (options.dryRun) {
         ListDryRun(options, dryRun, observer, out, err);
     } else if (!quiet) {
         out.Write(outcome.text + L"\n");

@@ -3,6 +3,8 @@
 //           [--encoding=NAME] [--to=ENC] [--dry-run] SOURCE [OUTPUT]
 //   quillan --chapters=K [--name=index|title] [--heading=REGEX] SOURCE [OUTPUT]
 //   quillan --list-chapters [--heading=REGEX] [--encoding=NAME] SOURCE
+//   quillan --format=epub [--chapters=K] [--title=T] [--author=A] [--language=L]
+//           [--cover=IMAGE] SOURCE [OUTPUT]
 #pragma once
 
 #include <memory>
@@ -36,6 +38,8 @@ struct Options {
     PieceNaming naming = PieceNaming::Index;
     std::optional<std::string> headingPattern;      // UTF-8; absent: the built-in one
     std::shared_ptr<const HeadingPattern> heading;  // headingPattern, compiled once
+    PieceFormat format = PieceFormat::Text;
+    EpubRequest epub;  // for --format=epub
 };
 
 struct ParsedCommandLine {

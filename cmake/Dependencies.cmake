@@ -1,29 +1,35 @@
-# The third-party libraries, as two targets for either platform:
+# The third-party libraries, as three targets for either platform:
 #   quillan::uchardet  encoding detection: #include <uchardet.h>
 #   quillan::pcre2     PCRE2's 8-bit library, with JIT: #include <pcre2.h>
 #                      (PCRE2_CODE_UNIT_WIDTH=8 comes with the target)
-# Both come from Debian. On Linux they are the packages libuchardet-dev and
-# libpcre2-dev, which scripts/setup.sh installs. For Windows they are built
+#   quillan::zip       libzip, over zlib, for the EPUB books: #include <zip.h>
+# All come from Debian. On Linux they are the packages libuchardet-dev,
+# libpcre2-dev and libzip-dev, which scripts/setup.sh installs. For Windows they are built
 # from Debian's source packages by scripts/build-windows-deps.sh, which
 # scripts/setup.sh runs, into build/deps/mingw, a root that the toolchain
 # file adds to the search.
 # The static archives are taken where they exist, as they do on both
 # platforms: the static quillan on Linux and the Windows programs carry the
-# libraries inside them, and the tests run the same code.
+# libraries inside them, and the tests run the same code. Debian ships
+# libzip as a shared library only, so the Linux quillan links it as one.
 
 if(WIN32)
   set(_quillan_deps_hint "bash scripts/build-windows-deps.sh builds them into build/deps/mingw")
 else()
-  set(_quillan_deps_hint "bash scripts/setup.sh installs them (libuchardet-dev, libpcre2-dev)")
+  set(_quillan_deps_hint "bash scripts/setup.sh installs them (libuchardet-dev, libpcre2-dev, libzip-dev)")
 endif()
 
 find_path(QUILLAN_UCHARDET_INCLUDE_DIR uchardet.h PATH_SUFFIXES uchardet)
 find_library(QUILLAN_UCHARDET_LIBRARY NAMES libuchardet.a uchardet)
 find_path(QUILLAN_PCRE2_INCLUDE_DIR pcre2.h)
 find_library(QUILLAN_PCRE2_LIBRARY NAMES libpcre2-8.a pcre2-8)
-foreach(_quillan_dep UCHARDET_INCLUDE_DIR UCHARDET_LIBRARY PCRE2_INCLUDE_DIR PCRE2_LIBRARY)
+find_path(QUILLAN_ZIP_INCLUDE_DIR zip.h)
+find_library(QUILLAN_ZIP_LIBRARY NAMES libzip.a zip)
+find_library(QUILLAN_ZLIB_LIBRARY NAMES libz.a z)
+foreach(_quillan_dep UCHARDET_INCLUDE_DIR UCHARDET_LIBRARY PCRE2_INCLUDE_DIR PCRE2_LIBRARY
+                     ZIP_INCLUDE_DIR ZIP_LIBRARY ZLIB_LIBRARY)
   if(NOT QUILLAN_${_quillan_dep})
-    message(FATAL_ERROR "uchardet or PCRE2 was not found (no ${_quillan_dep}): ${_quillan_deps_hint}")
+    message(FATAL_ERROR "uchardet, PCRE2 or libzip was not found (no ${_quillan_dep}): ${_quillan_deps_hint}")
   endif()
 endforeach()
 
@@ -44,4 +50,18 @@ set_target_properties(quillan::pcre2 PROPERTIES
 # the static library is named.
 if(WIN32 AND NOT QUILLAN_PCRE2_LIBRARY MATCHES "[.]dll[.]a$")
   set_property(TARGET quillan::pcre2 APPEND PROPERTY INTERFACE_COMPILE_DEFINITIONS PCRE2_STATIC)
+endif()
+
+add_library(quillan::zip UNKNOWN IMPORTED)
+set_target_properties(quillan::zip PROPERTIES
+  IMPORTED_LOCATION "${QUILLAN_ZIP_LIBRARY}"
+  INTERFACE_INCLUDE_DIRECTORIES "${QUILLAN_ZIP_INCLUDE_DIR}")
+# A static libzip brings zlib, and on Windows the system's random numbers
+# (advapi32); its header declares DLL imports unless told it is static.
+if(QUILLAN_ZIP_LIBRARY MATCHES "[.]a$" AND NOT QUILLAN_ZIP_LIBRARY MATCHES "[.]dll[.]a$")
+  set_property(TARGET quillan::zip APPEND PROPERTY INTERFACE_LINK_LIBRARIES "${QUILLAN_ZLIB_LIBRARY}")
+  if(WIN32)
+    set_property(TARGET quillan::zip APPEND PROPERTY INTERFACE_LINK_LIBRARIES advapi32)
+    set_property(TARGET quillan::zip APPEND PROPERTY INTERFACE_COMPILE_DEFINITIONS ZIP_STATIC)
+  endif()
 endif()

@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
-# Cross-builds the third-party libraries of the Windows programs, uchardet
-# and PCRE2 (8-bit, with JIT), as static MinGW-w64 libraries into
+# Cross-builds the third-party libraries of the Windows programs, uchardet,
+# PCRE2 (8-bit, with JIT) and libzip (over Debian's MinGW-w64 zlib,
+# libz-mingw-w64-dev), as static MinGW-w64 libraries into
 # build/deps/mingw, where cmake/mingw-w64-x86_64.cmake makes CMake find them.
 # Debian has no MinGW builds of them, so they are built from Debian's own
 # source packages, fetched with apt-get source through a deb-src list of
@@ -33,6 +34,15 @@ pcre2_options=(
 # The 8-bit library and its small POSIX wrapper, which PCRE2's install
 # rules take together.
 pcre2_target=all
+# Deflate only, from zlib: no other compression, no encryption, no tools.
+libzip_options=(
+  -DBUILD_SHARED_LIBS=OFF
+  -DBUILD_TOOLS=OFF -DBUILD_REGRESS=OFF -DBUILD_EXAMPLES=OFF -DBUILD_DOC=OFF
+  -DENABLE_BZIP2=OFF -DENABLE_LZMA=OFF -DENABLE_ZSTD=OFF
+  -DENABLE_COMMONCRYPTO=OFF -DENABLE_GNUTLS=OFF -DENABLE_MBEDTLS=OFF
+  -DENABLE_OPENSSL=OFF -DENABLE_WINDOWS_CRYPTO=OFF
+)
+libzip_target=zip
 
 # What each library's build depends on, the toolchain file and the options;
 # a change of it builds the library again.
@@ -54,6 +64,7 @@ flock 9
 todo=()
 built uchardet libuchardet.a || todo+=(uchardet)
 built pcre2 libpcre2-8.a || todo+=(pcre2)
+built libzip libzip.a || todo+=(libzip)
 ((${#todo[@]})) || exit 0
 
 export CI="${CI:-true}" DEBIAN_FRONTEND=noninteractive

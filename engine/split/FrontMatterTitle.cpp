@@ -1,5 +1,6 @@
 #include "FrontMatterTitle.h"
 
+#include <algorithm>
 #include <optional>
 #include <string_view>
 
@@ -13,6 +14,7 @@ namespace {
 
 constexpr std::size_t kLongestShortLine = 20;  // characters
 constexpr std::string_view kBookNameLabels[] = {"书名", "書名"};
+constexpr std::string_view kAuthorLabels[] = {"作者", "著者"};
 constexpr std::string_view kColons[] = {"：", ":"};
 constexpr std::string_view kSentencePunctuation[] = {"。", "，", "！", "？", "；",
                                                      "…",  ",",  "!",  "?",  ";"};
@@ -32,9 +34,12 @@ std::optional<std::string_view> BracketedName(std::string_view text) {
     return name.empty() ? std::nullopt : std::optional(name);
 }
 
-// What follows 书名： on a line that begins so, without 《》 around it.
-std::optional<std::string_view> LabelledName(std::string_view line) {
-    for (const std::string_view label : kBookNameLabels) {
+// What follows a label of `labels` and a colon on a line that begins so,
+// without 《》 around it.
+template <std::size_t N>
+std::optional<std::string_view> LabelledValue(std::string_view line,
+                                              const std::string_view (&labels)[N]) {
+    for (const std::string_view label : labels) {
         if (!line.starts_with(label)) continue;
         const std::string_view rest = WithoutWhiteSpaceAround(line.substr(label.size()));
         for (const std::string_view colon : kColons) {
@@ -45,6 +50,10 @@ std::optional<std::string_view> LabelledName(std::string_view line) {
         }
     }
     return std::nullopt;
+}
+
+std::optional<std::string_view> LabelledName(std::string_view line) {
+    return LabelledValue(line, kBookNameLabels);
 }
 
 bool Holds(std::string_view line, std::string_view what) {
@@ -104,14 +113,53 @@ bool IsShortTitleLine(std::string_view line) {
 }  // namespace
 
 std::string FrontMatterTitle(const std::vector<std::string>& lines) {
-    for (const std::string& line : lines) {
-        if (const auto name = BracketedName(line)) return std::string(*name);
-        if (const auto name = LabelledName(line)) return std::string(*name);
-    }
+    if (auto named = FrontMatterNamedTitle(lines)) return std::move(*named);
     for (const std::string& line : lines) {
         if (IsShortTitleLine(line)) return line;
     }
     return "前言";
+}
+
+std::optional<std::string> FrontMatterNamedTitle(const std::vector<std::string>& lines) {
+    for (const std::string& line : lines) {
+        if (const auto name = BracketedName(line)) return std::string(*name);
+        if (const auto name = LabelledName(line)) return std::string(*name);
+    }
+    return std::nullopt;
+}
+
+std::optional<std::string> FrontMatterAuthor(const std::vector<std::string>& lines) {
+    for (const std::string& line : lines) {
+        if (const auto author = LabelledValue(line, kAuthorLabels)) return std::string(*author);
+    }
+    return std::nullopt;
+}
+
+std::string TitleOfFileName(std::string_view stem) {
+    const std::size_t open = stem.find("《");
+    if (open != std::string_view::npos) {
+        if (const auto name = BracketedName(stem.substr(open))) return std::string(*name);
+    }
+    return std::string(WithoutWhiteSpaceAround(stem));
+}
+
+std::optional<std::string> AuthorOfFileName(std::string_view stem) {
+    for (const std::string_view label : kAuthorLabels) {
+        for (const std::string_view colon : kColons) {
+            const std::string marker = std::string(label) + std::string(colon);
+            const std::size_t at = stem.find(marker);
+            if (at == std::string_view::npos) continue;
+            std::string_view rest = WithoutLeadingWhiteSpace(stem.substr(at + marker.size()));
+            std::size_t end = rest.size();
+            for (const std::string_view stop :
+                 {" ", "\u3000", "(", ")", "（", "）", "[", "]", "【", "】", "《", "_"}) {
+                end = std::min(end, rest.find(stop));
+            }
+            rest = rest.substr(0, end);
+            if (!rest.empty()) return std::string(rest);
+        }
+    }
+    return std::nullopt;
 }
 
 }  // namespace quillan

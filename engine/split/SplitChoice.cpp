@@ -40,7 +40,8 @@ std::uint32_t CertainPasses(const SplitChoice& choice) {
 }  // namespace
 
 bool CutsTextAsText(const SplitRequest& request) {
-    return request.m_nCutAt != CutAt::Byte || request.m_nPieceEncoding != PieceEncoding::Keep;
+    return request.m_nCutAt != CutAt::Byte || request.m_nPieceEncoding != PieceEncoding::Keep ||
+           request.m_nFormat == PieceFormat::Epub;
 }
 
 SplitChoice ChooseSplit(const SplitRequest& request, const SplitPlan& plan,
@@ -48,8 +49,11 @@ SplitChoice ChooseSplit(const SplitRequest& request, const SplitPlan& plan,
     const SplitMode mode = request.m_modes.back().m_nMode;
     if (!CutsTextAsText(request)) return ChooseByteCut(mode, source);
     SplitChoice choice;
-    choice.converts = request.m_nPieceEncoding != PieceEncoding::Keep;
-    choice.findsChapters = mode == SplitMode::Chapters || request.m_nCutAt == CutAt::Chapter;
+    // An EPUB book holds whole chapters, in UTF-8.
+    const bool epub = request.m_nFormat == PieceFormat::Epub;
+    choice.converts = request.m_nPieceEncoding != PieceEncoding::Keep || epub;
+    choice.findsChapters =
+        mode == SplitMode::Chapters || request.m_nCutAt == CutAt::Chapter || epub;
     choice.measuresText = mode == SplitMode::EqualParts;
     choice.route = TextRoute(choice, mode, plan, source);
     choice.passes = CertainPasses(choice);

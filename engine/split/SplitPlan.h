@@ -41,6 +41,19 @@ enum class PieceNaming {
 // read last comes on top.
 inline constexpr std::uint64_t kHeldTextBudget = 12 * 1024 * 1024;
 
+// What the pieces are: text files, or EPUB books of whole chapters.
+enum class PieceFormat { Text, Epub };
+
+// What an EPUB book is told besides its text; nothing: taken from the book.
+struct EpubRequest {
+    std::optional<std::string> title;  // UTF-8, as the others
+    std::optional<std::string> author;
+    std::optional<std::string> language;    // a language tag
+    std::optional<std::wstring> coverPath;  // a JPEG or PNG image
+    bool wholeBook = false;  // one book of all chapters, named OUTPUT + stem + ".epub"
+    bool listOnly = false;   // name each book and its chapters, and write nothing
+};
+
 struct SplitRequest {
     std::wstring m_strSourcePath;
     std::wstring m_strOutputDir;  // a prefix: piece names are appended unchanged
@@ -55,6 +68,8 @@ struct SplitRequest {
     std::shared_ptr<const HeadingPattern> m_headingPattern = nullptr;
     // What the split may hold of the source (tests try others).
     std::uint64_t m_nHeldTextBudget = kHeldTextBudget;
+    PieceFormat m_nFormat = PieceFormat::Text;
+    EpubRequest m_epub = {};
 };
 
 // Lives as long as its owner and carries over between commands: each command

@@ -12,6 +12,7 @@
 #include <optional>
 #include <string>
 #include <variant>
+#include <vector>
 
 #include "Chapters.h"
 #include "FileSystem.h"
@@ -54,6 +55,9 @@ public:
     // A split by chapters: after PieceCreated, the heading (UTF-8) of the
     // chapter the piece starts in, or the book's first line before any.
     virtual void PieceHeading(const std::string& /*heading*/) {}
+    // A listing of EPUB books: after PieceCreated, the entries of that
+    // book's table of contents (UTF-8), in order.
+    virtual void EpubContents(const std::vector<std::string>& /*entries*/) {}
     // A heading whose number runs backwards, repeats or skips, or a line
     // too long to be a heading that reads as one: "line N: ..." (UTF-8);
     // also, once, that pieces are named by number alone, as a name with

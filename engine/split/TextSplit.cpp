@@ -8,6 +8,7 @@
 #include "ChapterSplit.h"
 #include "CopiedPieces.h"
 #include "CutDriver.h"
+#include "EpubBooks.h"
 #include "PieceLabels.h"
 #include "SourceBlock.h"
 #include "SourceCursor.h"
@@ -54,7 +55,8 @@ std::optional<SplitResult> TakeChapterStarts(const BookChapters& book, TextCutRu
                                              const PieceJob& pieces) {
     if (book.starts.empty()) {
         if (pieces.observer && EveryLineIsAHeading(book)) pieces.observer->EveryLineIsAHeading();
-        if (rule.mode == SplitMode::Chapters) {
+        // A book without headings is one EPUB book of one chapter.
+        if (rule.mode == SplitMode::Chapters && pieces.request.m_nFormat != PieceFormat::Epub) {
             return Failed(SplitOutcome::NoHeadings, notices::kNoHeadings);
         }
         if (pieces.observer) pieces.observer->NoChaptersFound();
@@ -62,6 +64,30 @@ std::optional<SplitResult> TakeChapterStarts(const BookChapters& book, TextCutRu
     }
     for (const ChapterStart& start : book.starts) rule.chapterStarts.push_back(start.offset);
     return std::nullopt;
+}
+
+// EPUB books of the book's chapters: the cuts a .txt split would make are
+// found first (none: one book of all the text), and the books written by them.
+SplitResult WriteEpubPieces(TextReadStream& source, const SourceForm& form,
+                            const BookChapters& book, const TextCutRule& rule,
+                            const TextPieceJob& job) {
+    const PieceJob& pieces = job.pieces;
+    const bool translate = !form.Stored();
+    std::vector<std::uint64_t> cuts;
+    if (pieces.request.m_epub.wholeBook || book.starts.empty()) {
+        // One book of all the text.
+    } else if (rule.mode == SplitMode::Chapters) {
+        const ModeValue mode = pieces.request.m_modes.back();
+        cuts = ChapterCuts(book, static_cast<std::uint32_t>(mode.m_nValue));
+    } else {
+        TextCutFinder finder(rule);
+        const FoundCuts found = FindCuts(source, translate, finder, pieces.progress.Listener());
+        pieces.progress.BeginNextPass();
+        if (!found.anyText) return SourceEmpty();
+        cuts = found.cuts;
+    }
+    return WriteEpubBooks({source, translate, *rule.encoding, rule.markLength}, book, cuts,
+                          *job.converter, pieces);
 }
 
 // Writes the pieces of `rule`, or of the book's chapters, K a piece: the
@@ -74,6 +100,9 @@ SplitResult WriteTextPieces(TextReadStream& source, const SourceForm& form,
     const bool translate = !form.Stored();
     if (book) {
         if (auto ended = TakeChapterStarts(*book, rule, pieces)) return *ended;
+        if (pieces.request.m_nFormat == PieceFormat::Epub) {
+            return WriteEpubPieces(source, form, *book, rule, job);
+        }
     }
     TxtPieceWriter writer(PieceFormFor(form, rule, job), pieces);
     std::optional<LabelsOfBook> labels;
@@ -142,7 +171,10 @@ Conversion ConversionFor(const SplitChoice& choice, const SplitRequest& request,
                          TextCutRule& rule) {
     Conversion conversion;
     if (!choice.converts) return conversion;
-    conversion.converter = TextConverter::Open(*rule.encoding, request.m_nPieceEncoding);
+    // An EPUB book's text is UTF-8.
+    const PieceEncoding target =
+        request.m_nFormat == PieceFormat::Epub ? PieceEncoding::Utf8 : request.m_nPieceEncoding;
+    conversion.converter = TextConverter::Open(*rule.encoding, target);
     if (rule.mode == SplitMode::FixedSize) {
         conversion.measurer = TextConverter::Open(*rule.encoding, request.m_nPieceEncoding);
         conversion.widths = std::make_unique<CharacterWidths>(*conversion.measurer, *rule.encoding);

@@ -1,0 +1,503 @@
+#include "EpubBooks.h"
+
+#include <algorithm>
+#include <chrono>
+#include <cstdlib>
+#include <filesystem>
+#include <memory>
+#include <system_error>
+
+#include "EpubArchive.h"
+#include "EpubDocuments.h"
+#include "EpubPages.h"
+#include "FrontMatterTitle.h"
+#include "PieceLabels.h"
+#include "PieceName.h"
+#include "SplitResults.h"
+#include "TextStream.h"
+#include "WideText.h"
+
+namespace quillan {
+
+namespace {
+
+// `path` as the file system library takes it: wide on Windows, UTF-8
+// elsewhere, as the engine's own file layer names files.
+std::filesystem::path NativePath(const std::wstring& path) {
+#ifdef _WIN32
+    return std::filesystem::path(path);
+#else
+    return std::filesystem::path(Utf8FromWide(path));
+#endif
+}
+
+// The page of the text before the first heading.
+constexpr std::string_view kFrontMatterPage = "简介";
+
+// Two 64-bit hashes of the text of a book's paragraphs, one after the
+// other, for its identifier.
+class TextHash {
+public:
+    void Add(std::string_view text) {
+        for (const char c : text) {
+            const auto byte = static_cast<unsigned char>(c);
+            m_nFirst = (m_nFirst ^ byte) * 0x100000001B3ULL;  // FNV-1a
+            m_nSecond = (m_nSecond ^ byte) * 0x9E3779B97F4A7C15ULL;
+            m_nSecond ^= m_nSecond >> 29;
+        }
+    }
+    std::string Urn() const { return UuidUrn(m_nFirst, m_nSecond); }
+
+private:
+    std::uint64_t m_nFirst = 0xCBF29CE484222325ULL;
+    std::uint64_t m_nSecond = 0x6A09E667F3BCC909ULL;
+};
+
+// A temporary file beside a book that holds its pages until the archive is
+// written, removed with this object.
+class PageSpill final : public PageSink {
+public:
+    explicit PageSpill(std::wstring path) : m_strPath(std::move(path)) {
+        if (!m_stream.Open(m_strPath)) {
+            const OpenFailure why = ActiveFileSystem().LastOpenFailure();
+            throw FileError(FileErrorCause::Unspecified,
+                            why.kind == OpenFailure::Kind::System ? why.osError : 0, m_strPath);
+        }
+        m_stream.StoreRawBytes();
+    }
+    ~PageSpill() override {
+        if (m_stream.IsOpen()) {
+            try {
+                m_stream.Close();
+            } catch (const FileError&) {
+                // Removed below all the same.
+            }
+        }
+        std::error_code ignored;
+        std::filesystem::remove(NativePath(m_strPath), ignored);
+    }
+    PageSpill(const PageSpill&) = delete;
+    PageSpill& operator=(const PageSpill&) = delete;
+
+    void Page(const std::string& file, const std::string& xhtml) override {
+        m_stream.Write(xhtml.data(), static_cast<std::uint32_t>(xhtml.size()));
+        m_parts.push_back({file, m_nWritten, xhtml.size()});
+        m_nWritten += xhtml.size();
+    }
+    // Ends the writing; the pages are then read back from the file.
+    void Close() { m_stream.Close(); }
+
+    struct Part {
+        std::string file;
+        std::uint64_t offset;
+        std::uint64_t length;
+    };
+    const std::vector<Part>& Parts() const { return m_parts; }
+    const std::wstring& Path() const { return m_strPath; }
+
+private:
+    const std::wstring m_strPath;
+    TextWriteStream m_stream;
+    std::vector<Part> m_parts;
+    std::uint64_t m_nWritten = 0;
+};
+
+// One book being written: its pages, its table of contents and the hash of
+// its text.
+struct BookInProgress {
+    BookInProgress(const std::wstring& name, const std::string& language)
+        : spill(name + L".pages.tmp"), pages(spill, language) {}
+
+    PageSpill spill;
+    TextPages pages;
+    std::vector<EpubTocEntry> toc;
+    TextHash hash;
+    std::string line;  // the start of a line whose end has not come yet
+};
+
+// The book's archive, in the order readers expect: mimetype first, stored.
+EpubArchive ArchiveOf(const EpubOutline& outline, const PageSpill& spill,
+                      const std::optional<std::wstring>& coverPath) {
+    const std::string folder(kEpubContentFolder);
+    EpubArchive archive;
+    archive.AddText("mimetype", std::string(kEpubMimeType), false);
+    archive.AddText("META-INF/container.xml", ContainerDocument());
+    archive.AddText(folder + std::string(kEpubPackageFile), PackageDocument(outline));
+    archive.AddText(folder + std::string(kEpubNavigationFile), NavigationDocument(outline));
+    archive.AddText(folder + std::string(kEpubNcxFile), NcxDocument(outline));
+    archive.AddText(folder + std::string(kEpubStyleFile), StyleSheet());
+    if (outline.cover && coverPath) {
+        archive.AddText(folder + std::string(kEpubCoverPageFile), CoverPage(outline));
+        // An image is compressed already.
+        archive.AddFilePart(folder + outline.cover->file, *coverPath, 0, kToFileEnd, false);
+    }
+    for (const PageSpill::Part& part : spill.Parts()) {
+        archive.AddFilePart(folder + part.file, spill.Path(), part.offset, part.length);
+    }
+    return archive;
+}
+
+// A boundary in the text: a cut between two books, or a heading.
+struct Boundary {
+    std::uint64_t offset;
+    std::size_t heading;  // SIZE_MAX: a cut
+};
+
+std::vector<Boundary> BoundariesOf(const BookChapters& book,
+                                   const std::vector<std::uint64_t>& cuts) {
+    std::vector<Boundary> boundaries;
+    for (const std::uint64_t cut : cuts) boundaries.push_back({cut, SIZE_MAX});
+    if (!book.starts.empty()) {
+        for (std::size_t index = 0; index < book.headings.size(); ++index) {
+            if (!book.headings[index].contents)
+                boundaries.push_back({book.headings[index].offset, index});
+        }
+    }
+    // A cut before the heading at the same place: the heading begins the next book.
+    std::stable_sort(
+        boundaries.begin(), boundaries.end(), [](const Boundary& a, const Boundary& b) {
+            return a.offset < b.offset || (a.offset == b.offset && a.heading > b.heading);
+        });
+    return boundaries;
+}
+
+// The labels of the pieces that begin at the text's start and at `cuts`.
+std::vector<PieceLabel> LabelsOfPieces(const BookChapters& book,
+                                       const std::vector<std::uint64_t>& cuts, PieceNaming naming) {
+    std::vector<std::uint64_t> starts{0};
+    starts.insert(starts.end(), cuts.begin(), cuts.end());
+    std::vector<PieceLabel> labels;
+    for (const PieceTitle& title : PieceTitles(book, starts)) {
+        labels.push_back(LabelOf(title, naming == PieceNaming::Title));
+    }
+    return labels;
+}
+
+// The book's chapters and where its text is cut into books.
+struct BookCuts {
+    const BookChapters& book;
+    const std::vector<std::uint64_t>& cuts;
+    std::uint32_t markLength;  // bytes of the source's own mark, left out
+};
+
+}  // namespace
+
+// Writes the books of one split, piece after piece, as the text comes.
+class EpubBookWriter {
+public:
+    EpubBookWriter(const EpubBookFacts& facts, const BookCuts& cuts, TextConverter& converter,
+                   const PieceJob& job)
+        : m_facts(facts),
+          m_book(cuts.book),
+          m_boundaries(BoundariesOf(cuts.book, cuts.cuts)),
+          m_converter(converter),
+          m_job(job),
+          m_labels(LabelsOfPieces(cuts.book, cuts.cuts, job.request.m_nNaming)),
+          m_nPieces(static_cast<std::uint32_t>(cuts.cuts.size() + 1)),
+          m_nMarkLength(cuts.markLength) {}
+
+    // The name of the `index`-th book, and its label.
+    std::wstring NameOf(std::uint32_t index, PieceLabel& label);
+    // The table of contents of each book, without writing: for a listing.
+    std::vector<std::vector<std::string>> Contents();
+    // The book named `name` was created; false when it cannot be.
+    bool Reserve(const std::wstring& name);
+
+    // Takes the text from `base` on; false when a book cannot be created.
+    bool Take(std::uint64_t base, const std::uint8_t* bytes, std::uint32_t count);
+    // Ends the last book.
+    bool Finish();
+    std::uint64_t Replaced() const { return m_nReplaced; }
+    std::uint32_t Written() const { return m_nWritten; }
+
+private:
+    bool BeginBook(std::uint64_t start, bool atHeading);
+    void EndBook();
+    void BeginChapter(const Heading& heading);
+    void AddText(const std::uint8_t* bytes, std::size_t count);
+    void AddLine(std::string_view line);
+
+    const EpubBookFacts& m_facts;
+    const BookChapters& m_book;
+    const std::vector<Boundary> m_boundaries;
+    TextConverter& m_converter;
+    const PieceJob& m_job;
+    // The label of each book, as the .txt piece in its place would have.
+    std::vector<PieceLabel> m_labels;
+    const std::uint32_t m_nPieces;
+    const std::uint32_t m_nMarkLength;  // bytes of the source's own mark, left out
+    const NameLimit m_nameLimit = SystemNameLimit();
+    std::size_t m_nNext = 0;  // the next boundary
+    std::unique_ptr<BookInProgress> m_current;
+    std::wstring m_strName;
+    PieceLabel m_label;
+    std::uint32_t m_nWritten = 0;
+    std::uint64_t m_nReplaced = 0;
+    ConvertedText m_converted;
+};
+
+std::wstring EpubBookWriter::NameOf(std::uint32_t index, PieceLabel& label) {
+    const SplitRequest& request = m_job.request;
+    const std::wstring stem = SourceStem(request.m_strSourcePath);
+    label = index < m_labels.size() ? m_labels[index] : PieceLabel{};
+    if (request.m_epub.wholeBook) return request.m_strOutputDir + stem + L".epub";
+    std::wstring name = PieceName(request.m_strOutputDir, stem, static_cast<std::int32_t>(index));
+    if (label.title) {
+        // One byte more for .epub than for .txt.
+        NameLimit limit = m_nameLimit;
+        if (limit.utf8Bytes) --limit.utf8Bytes;
+        if (limit.utf16Units) --limit.utf16Units;
+        if (auto fitted = FittedPieceName(request.m_strOutputDir, stem,
+                                          static_cast<std::int32_t>(index), *label.title, limit)) {
+            name = *std::move(fitted);
+        }
+    }
+    return name.substr(0, name.size() - 4) + L".epub";
+}
+
+bool EpubBookWriter::Reserve(const std::wstring& name) {
+    FileSystem& system = ActiveFileSystem();
+    // Given back as it was found: the archive is written under a name of
+    // its own, then renamed.
+    if (ReservedFile::Reserve(system, name)) return true;
+    if (m_job.observer) m_job.observer->PieceNotCreated(name, system.LastOpenFailure());
+    return false;
+}
+
+std::vector<std::vector<std::string>> EpubBookWriter::Contents() {
+    std::vector<std::vector<std::string>> contents(m_nPieces);
+    std::size_t book = 0;
+    for (const Boundary& boundary : m_boundaries) {
+        if (boundary.heading == SIZE_MAX) {
+            ++book;
+        } else {
+            contents[book].push_back(m_book.headings[boundary.heading].text);
+        }
+    }
+    for (std::uint32_t index = 0; index < m_nPieces; ++index) {
+        if (!contents[index].empty()) continue;
+        const bool labelled = index < m_labels.size() && !m_book.starts.empty();
+        contents[index].push_back(labelled ? m_labels[index].heading : m_facts.title);
+    }
+    return contents;
+}
+
+bool EpubBookWriter::Take(std::uint64_t base, const std::uint8_t* bytes, std::uint32_t count) {
+    for (std::uint64_t at = base; at < base + count;) {
+        bool headingHere = false;
+        while (m_nNext < m_boundaries.size() && m_boundaries[m_nNext].offset <= at) {
+            const Boundary& boundary = m_boundaries[m_nNext++];
+            if (boundary.heading == SIZE_MAX) {
+                if (m_current) EndBook();
+                continue;
+            }
+            if (!m_current && !BeginBook(at, true)) return false;
+            BeginChapter(m_book.headings[boundary.heading]);
+            headingHere = true;
+        }
+        if (!m_current && !BeginBook(at, headingHere)) return false;
+        const std::uint64_t end = base + count;
+        const std::uint64_t stop =
+            m_nNext < m_boundaries.size() ? std::min(end, m_boundaries[m_nNext].offset) : end;
+        const std::uint64_t from = std::max<std::uint64_t>(at, m_nMarkLength);
+        if (from < stop) AddText(bytes + (from - base), stop - from);
+        at = stop;
+    }
+    return true;
+}
+
+bool EpubBookWriter::Finish() {
+    if (!m_current && m_nWritten == 0 && !BeginBook(0, false)) return false;
+    if (m_current) EndBook();
+    return true;
+}
+
+bool EpubBookWriter::BeginBook(std::uint64_t start, bool atHeading) {
+    m_strName = NameOf(m_nWritten, m_label);
+    if (!Reserve(m_strName)) return false;
+    m_current = std::make_unique<BookInProgress>(m_strName, m_facts.language);
+    if (atHeading) return true;
+    const bool bookStart = start <= m_nMarkLength;
+    if (m_book.starts.empty()) {
+        const std::string file = m_current->pages.BeginChapter(m_facts.title, ChapterHeading::None);
+        m_current->toc.push_back({m_facts.title, false, file});
+    } else if (bookStart) {
+        m_current->pages.BeginChapter(std::string(kFrontMatterPage), ChapterHeading::None);
+    } else {
+        // A book that begins inside a chapter, cut by size.
+        const std::string file =
+            m_current->pages.BeginChapter(m_label.heading, ChapterHeading::None);
+        m_current->toc.push_back({m_label.heading, false, file});
+    }
+    return true;
+}
+
+void EpubBookWriter::BeginChapter(const Heading& heading) {
+    BookInProgress& current = *m_current;
+    if (!current.line.empty()) {
+        AddLine(current.line);
+        current.line.clear();
+    }
+    const bool volume = heading.kind == HeadingKind::Volume;
+    const std::string file = current.pages.BeginChapter(
+        heading.text, volume ? ChapterHeading::Volume : ChapterHeading::Chapter);
+    current.toc.push_back({heading.text, volume, file});
+}
+
+void EpubBookWriter::AddText(const std::uint8_t* bytes, std::size_t count) {
+    m_converted.Clear();
+    m_nReplaced += m_converter.Convert(bytes, count, m_converted);
+    std::string_view text(m_converted.Data(), m_converted.Size());
+    std::string& line = m_current->line;
+    for (std::size_t lineFeed; (lineFeed = text.find('\n')) != std::string_view::npos;) {
+        if (line.empty()) {
+            AddLine(text.substr(0, lineFeed));
+        } else {
+            line.append(text, 0, lineFeed);
+            AddLine(line);
+            line.clear();
+        }
+        text.remove_prefix(lineFeed + 1);
+    }
+    line.append(text);
+}
+
+void EpubBookWriter::AddLine(std::string_view line) {
+    const std::string_view text = ParagraphText(line);
+    if (text.empty()) return;
+    m_current->hash.Add(text);
+    m_current->hash.Add("\n");
+    m_current->pages.Line(line);
+}
+
+void EpubBookWriter::EndBook() {
+    BookInProgress& current = *m_current;
+    if (!current.line.empty()) AddLine(current.line);
+    current.pages.Finish();
+    if (current.toc.empty()) {
+        const std::string& label = m_label.heading.empty() ? m_facts.title : m_label.heading;
+        current.toc.push_back({label, false, current.pages.Files().front()});
+    }
+    current.spill.Close();
+    EpubOutline outline;
+    // A book of several is told apart by the heading it starts in; the one
+    // before the first heading is named after the book already.
+    const bool ownTitle =
+        m_nPieces > 1 && !m_label.heading.empty() && m_label.heading != m_facts.title;
+    outline.metadata = {ownTitle ? m_facts.title + " " + m_label.heading : m_facts.title,
+                        m_facts.author, m_facts.language, current.hash.Urn(), m_facts.modified};
+    if (m_facts.coverPath) {
+        const bool png = m_facts.coverMediaType == "image/png";
+        outline.cover = EpubCover{png ? "cover.png" : "cover.jpg", m_facts.coverMediaType};
+    }
+    outline.pages = current.pages.Files();
+    outline.toc = std::move(current.toc);
+    const EpubArchive archive = ArchiveOf(outline, current.spill, m_facts.coverPath);
+    SplitObserver* const observer = m_job.observer;
+    archive.Write(m_strName, [observer] { return observer && observer->StopRequested(); });
+    m_current.reset();
+    ++m_nWritten;
+    m_job.progress.PieceCreated();
+    if (observer) observer->PieceCreated(m_strName);
+}
+
+EpubBookFacts FactsOfBook(const SplitRequest& request, const BookChapters& book,
+                          TextEncoding encoding, std::int64_t modifiedAt) {
+    const EpubRequest& asked = request.m_epub;
+    const std::string stem = Utf8FromWide(SourceStem(request.m_strSourcePath));
+    EpubBookFacts facts;
+    facts.title = asked.title
+                      ? *asked.title
+                      : FrontMatterNamedTitle(book.frontLines).value_or(TitleOfFileName(stem));
+    if (facts.title.empty()) facts.title = stem.empty() ? "EPUB" : stem;
+    facts.author = asked.author ? *asked.author
+                                : FrontMatterAuthor(book.frontLines)
+                                      .value_or(AuthorOfFileName(stem).value_or(std::string()));
+    facts.language = asked.language.value_or(encoding == TextEncoding::Big5 ? "zh-TW" : "zh-CN");
+    facts.modified = UtcTimestamp(modifiedAt);
+    facts.coverPath = asked.coverPath;
+    return facts;
+}
+
+std::int64_t ModificationTime(const std::wstring& sourcePath) {
+    if (const char* epoch = std::getenv("SOURCE_DATE_EPOCH")) {
+        const std::string_view digits(epoch);
+        if (!digits.empty() && digits.size() <= 18 &&
+            digits.find_first_not_of("0123456789") == std::string_view::npos) {
+            return std::stoll(std::string(digits));
+        }
+    }
+    std::error_code error;
+    const auto time = std::filesystem::last_write_time(NativePath(sourcePath), error);
+    if (error) return 0;
+    const auto system = std::chrono::file_clock::to_sys(time);
+    return std::chrono::duration_cast<std::chrono::seconds>(system.time_since_epoch()).count();
+}
+
+std::string ImageMediaType(const std::string& start) {
+    if (start.starts_with("\xFF\xD8\xFF")) return "image/jpeg";
+    if (start.starts_with("\x89PNG\r\n\x1A\n")) return "image/png";
+    return {};
+}
+
+namespace {
+
+// The cover's media type, or the result that ends the split when the cover
+// cannot be read or is no JPEG or PNG image.
+std::optional<SplitResult> CheckCover(EpubBookFacts& facts, SplitObserver* observer) {
+    const std::wstring& path = *facts.coverPath;
+    TextReadStream cover;
+    if (!cover.Open(path)) {
+        if (observer) observer->PieceNotCreated(path, ActiveFileSystem().LastOpenFailure());
+        return SplitResult{SplitOutcome::Refused,
+                           {L"The cover image cannot be read: " + path, NoticeIcon::Error}};
+    }
+    std::string start(8, '\0');
+    start.resize(cover.PeekStart(start.data(), static_cast<std::uint32_t>(start.size())));
+    cover.Close();
+    facts.coverMediaType = ImageMediaType(start);
+    if (facts.coverMediaType.empty()) {
+        return SplitResult{
+            SplitOutcome::Refused,
+            {L"The cover image is neither a JPEG nor a PNG file: " + path, NoticeIcon::Error}};
+    }
+    return std::nullopt;
+}
+
+}  // namespace
+
+SplitResult WriteEpubBooks(const ConvertedSource& source, const BookChapters& book,
+                           const std::vector<std::uint64_t>& cuts, TextConverter& converter,
+                           const PieceJob& job) {
+    const SplitRequest& request = job.request;
+    EpubBookFacts facts =
+        FactsOfBook(request, book, source.encoding, ModificationTime(request.m_strSourcePath));
+    if (facts.coverPath) {
+        if (std::optional<SplitResult> refused = CheckCover(facts, job.observer)) return *refused;
+    }
+    EpubBookWriter writer(facts, {book, cuts, source.markLength}, converter, job);
+    if (request.m_epub.listOnly) {
+        const std::vector<std::vector<std::string>> contents = writer.Contents();
+        for (std::uint32_t index = 0; index < contents.size(); ++index) {
+            PieceLabel label;
+            const std::wstring name = writer.NameOf(index, label);
+            if (!writer.Reserve(name)) return PieceNotCreated();
+            if (job.observer) {
+                job.observer->PieceCreated(name);
+                job.observer->EpubContents(contents[index]);
+            }
+        }
+        return Completed();
+    }
+    bool failed = false;
+    ForEachTextStretch(source.stream, source.translate, source.encoding, job.progress.Listener(),
+                       [&](std::uint64_t base, const std::uint8_t* bytes, std::uint32_t count) {
+                           failed = failed || !writer.Take(base, bytes, count);
+                       });
+    if (failed || !writer.Finish()) return PieceNotCreated();
+    source.stream.Close();
+    if (job.observer) job.observer->CharactersReplaced(writer.Replaced());
+    return Completed();
+}
+
+}  // namespace quillan

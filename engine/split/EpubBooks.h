@@ -1,0 +1,51 @@
+// EPUB books of whole chapters: the text of each piece of a split by
+// chapters, converted to UTF-8, written as one EPUB book with its own table
+// of contents, from the cuts, headings and titles that the .txt pieces of
+// the same split would have.
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "Chapters.h"
+#include "SplitJob.h"
+#include "SplitRun.h"
+#include "TextConverter.h"
+#include "TextPasses.h"
+
+namespace quillan {
+
+// What every book of one split shares: its metadata but the identifier,
+// which each book's own text gives.
+struct EpubBookFacts {
+    std::string title;
+    std::string author;
+    std::string language;
+    std::string modified;  // CCYY-MM-DDThh:mm:ssZ
+    std::optional<std::wstring> coverPath;
+    std::string coverMediaType;  // image/jpeg or image/png
+};
+
+// The facts that the request, the book's front matter, the source's name
+// and encoding tell; `modifiedAt` in seconds since 1970.
+EpubBookFacts FactsOfBook(const SplitRequest& request, const BookChapters& book,
+                          TextEncoding encoding, std::int64_t modifiedAt);
+
+// When the book was last changed: SOURCE_DATE_EPOCH, when it holds a number
+// of seconds since 1970, else the source's modification time.
+std::int64_t ModificationTime(const std::wstring& sourcePath);
+
+// The media type of an image that starts with `start`: JPEG or PNG, else empty.
+std::string ImageMediaType(const std::string& start);
+
+// Writes one book per piece that ends at `cuts` (none: the whole book), or
+// with the request's listOnly only tells the observer of each book and its
+// chapters. A book without chapters (`book.starts` empty) is one chapter
+// named after the book.
+SplitResult WriteEpubBooks(const ConvertedSource& source, const BookChapters& book,
+                           const std::vector<std::uint64_t>& cuts, TextConverter& converter,
+                           const PieceJob& job);
+
+}  // namespace quillan

@@ -1,0 +1,257 @@
+#include "EpubDocuments.h"
+
+#include <cstdint>
+#include <cstdio>
+
+#include "XmlText.h"
+
+namespace quillan {
+
+namespace {
+
+constexpr std::string_view kXhtmlNamespace = "http://www.w3.org/1999/xhtml";
+constexpr std::string_view kOpsNamespace = "http://www.idpf.org/2007/ops";
+constexpr std::string_view kXhtmlType = "application/xhtml+xml";
+
+// The id of a page's manifest item: its file's name without folder and extension.
+std::string ItemId(std::string_view file) {
+    const std::size_t slash = file.rfind('/');
+    std::string_view name = slash == std::string_view::npos ? file : file.substr(slash + 1);
+    return std::string(name.substr(0, name.rfind('.')));
+}
+
+}  // namespace
+
+void OpenXhtmlPage(XmlWriter& xml, std::string_view language, std::string_view title) {
+    xml.Raw("<!DOCTYPE html>");
+    xml.Open("html", {{"xmlns", kXhtmlNamespace},
+                      {"xmlns:epub", kOpsNamespace},
+                      {"xml:lang", language},
+                      {"lang", language}});
+    xml.Open("head");
+    xml.Element("title", {}, title);
+    xml.Empty("link", {{"rel", "stylesheet"}, {"type", "text/css"}, {"href", kEpubStyleFile}});
+    xml.Close();
+    xml.Open("body");
+}
+
+namespace {
+
+void WriteMetadata(XmlWriter& xml, const EpubOutline& book) {
+    const EpubMetadata& metadata = book.metadata;
+    xml.Open("metadata", {{"xmlns:dc", "http://purl.org/dc/elements/1.1/"}});
+    xml.Element("dc:identifier", {{"id", "book-id"}}, metadata.identifier);
+    xml.Element("dc:title", {}, metadata.title);
+    if (!metadata.author.empty()) xml.Element("dc:creator", {}, metadata.author);
+    xml.Element("dc:language", {}, metadata.language);
+    xml.Element("meta", {{"property", "dcterms:modified"}}, metadata.modified);
+    // Readers of EPUB 2 find the cover by this.
+    if (book.cover) xml.Empty("meta", {{"name", "cover"}, {"content", "cover-image"}});
+    xml.Close();
+}
+
+void WriteManifest(XmlWriter& xml, const EpubOutline& book) {
+    xml.Open("manifest");
+    xml.Empty("item", {{"id", "nav"},
+                       {"href", kEpubNavigationFile},
+                       {"media-type", kXhtmlType},
+                       {"properties", "nav"}});
+    xml.Empty("item",
+              {{"id", "ncx"}, {"href", kEpubNcxFile}, {"media-type", "application/x-dtbncx+xml"}});
+    xml.Empty("item", {{"id", "style"}, {"href", kEpubStyleFile}, {"media-type", "text/css"}});
+    if (book.cover) {
+        xml.Empty("item", {{"id", "cover-image"},
+                           {"href", book.cover->file},
+                           {"media-type", book.cover->mediaType},
+                           {"properties", "cover-image"}});
+        xml.Empty("item",
+                  {{"id", "cover"}, {"href", kEpubCoverPageFile}, {"media-type", kXhtmlType}});
+    }
+    for (const std::string& page : book.pages) {
+        const std::string id = ItemId(page);
+        xml.Empty("item", {{"id", id}, {"href", page}, {"media-type", kXhtmlType}});
+    }
+    xml.Close();
+}
+
+// Calls `enter(index, opensVolume)` for each entry of the table of contents
+// in order and `leave(volume)` as an entry, or a volume with its chapters,
+// ends: the chapters after a volume nest in it.
+template <class Enter, class Leave>
+void WalkToc(const std::vector<EpubTocEntry>& toc, Enter enter, Leave leave) {
+    bool inVolume = false;
+    for (std::size_t index = 0; index < toc.size(); ++index) {
+        if (inVolume && toc[index].volume) {
+            leave(true);
+            inVolume = false;
+        }
+        const bool opensVolume =
+            toc[index].volume && index + 1 < toc.size() && !toc[index + 1].volume;
+        enter(index, opensVolume);
+        if (opensVolume) {
+            inVolume = true;
+        } else {
+            leave(false);
+        }
+    }
+    if (inVolume) leave(true);
+}
+
+}  // namespace
+
+std::string ContainerDocument() {
+    std::string out;
+    XmlWriter xml(out);
+    xml.Open("container",
+             {{"version", "1.0"}, {"xmlns", "urn:oasis:names:tc:opendocument:xmlns:container"}});
+    xml.Open("rootfiles");
+    const std::string packagePath = std::string(kEpubContentFolder) + std::string(kEpubPackageFile);
+    xml.Empty("rootfile",
+              {{"full-path", packagePath}, {"media-type", "application/oebps-package+xml"}});
+    xml.Close();
+    xml.Close();
+    return out;
+}
+
+std::string PackageDocument(const EpubOutline& book) {
+    std::string out;
+    XmlWriter xml(out);
+    xml.Open("package", {{"xmlns", "http://www.idpf.org/2007/opf"},
+                         {"version", "3.0"},
+                         {"unique-identifier", "book-id"},
+                         {"xml:lang", book.metadata.language}});
+    WriteMetadata(xml, book);
+    WriteManifest(xml, book);
+    xml.Open("spine", {{"toc", "ncx"}});
+    if (book.cover) xml.Empty("itemref", {{"idref", "cover"}});
+    for (const std::string& page : book.pages) {
+        const std::string id = ItemId(page);
+        xml.Empty("itemref", {{"idref", id}});
+    }
+    xml.Close();
+    xml.Close();
+    return out;
+}
+
+std::string NavigationDocument(const EpubOutline& book) {
+    constexpr std::string_view kContents = "目录";
+    std::string out;
+    XmlWriter xml(out);
+    OpenXhtmlPage(xml, book.metadata.language, kContents);
+    xml.Open("nav", {{"epub:type", "toc"}, {"id", "toc"}});
+    xml.Element("h1", {}, kContents);
+    xml.Open("ol");
+    WalkToc(
+        book.toc,
+        [&](std::size_t index, bool opensVolume) {
+            const EpubTocEntry& entry = book.toc[index];
+            xml.Open("li");
+            xml.Element("a", {{"href", entry.file}}, entry.label);
+            if (opensVolume) xml.Open("ol");
+        },
+        [&](bool volume) {
+            if (volume) xml.Close();  // the volume's list
+            xml.Close();              // the entry
+        });
+    xml.Close();
+    xml.Close();
+    xml.Close();
+    xml.Close();
+    return out;
+}
+
+std::string NcxDocument(const EpubOutline& book) {
+    std::string out;
+    XmlWriter xml(out);
+    xml.Open("ncx", {{"xmlns", "http://www.daisy.org/z3986/2005/ncx/"},
+                     {"version", "2005-1"},
+                     {"xml:lang", book.metadata.language}});
+    bool nested = false;
+    for (std::size_t index = 0; index + 1 < book.toc.size(); ++index) {
+        nested = nested || (book.toc[index].volume && !book.toc[index + 1].volume);
+    }
+    xml.Open("head");
+    xml.Empty("meta", {{"name", "dtb:uid"}, {"content", book.metadata.identifier}});
+    xml.Empty("meta", {{"name", "dtb:depth"}, {"content", nested ? "2" : "1"}});
+    xml.Empty("meta", {{"name", "dtb:totalPageCount"}, {"content", "0"}});
+    xml.Empty("meta", {{"name", "dtb:maxPageNumber"}, {"content", "0"}});
+    xml.Close();
+    xml.Open("docTitle");
+    xml.Element("text", {}, book.metadata.title);
+    xml.Close();
+    xml.Open("navMap");
+    WalkToc(
+        book.toc,
+        [&](std::size_t index, bool) {
+            const EpubTocEntry& entry = book.toc[index];
+            const std::string order = std::to_string(index + 1);
+            xml.Open("navPoint", {{"id", "n" + order}, {"playOrder", order}});
+            xml.Open("navLabel");
+            xml.Element("text", {}, entry.label);
+            xml.Close();
+            xml.Empty("content", {{"src", entry.file}});
+        },
+        [&](bool) { xml.Close(); });
+    xml.Close();
+    xml.Close();
+    return out;
+}
+
+std::string StyleSheet() {
+    return "body { margin: 0 0.5em; }\n"
+           "h1, h2 { text-align: center; margin: 1.5em 0 1em; }\n"
+           "p { text-indent: 2em; margin: 0 0 0.4em; line-height: 1.6; }\n"
+           "div.cover { text-align: center; }\n"
+           "div.cover img { max-width: 100%; max-height: 100%; }\n";
+}
+
+std::string CoverPage(const EpubOutline& book) {
+    std::string out;
+    XmlWriter xml(out);
+    OpenXhtmlPage(xml, book.metadata.language, book.metadata.title);
+    xml.Open("div", {{"class", "cover"}});
+    xml.Empty("img", {{"src", book.cover ? book.cover->file : ""}, {"alt", book.metadata.title}});
+    xml.Close();
+    xml.Close();
+    xml.Close();
+    return out;
+}
+
+std::string UuidUrn(std::uint64_t high, std::uint64_t low) {
+    high = (high & ~std::uint64_t{0xF000}) | 0x8000;                         // version 8
+    low = (low & ~(std::uint64_t{0xC} << 60)) | (std::uint64_t{0x8} << 60);  // RFC 4122 variant
+    char text[48];
+    std::snprintf(text, sizeof text, "urn:uuid:%08x-%04x-%04x-%04x-%012llx",
+                  static_cast<unsigned>(high >> 32), static_cast<unsigned>(high >> 16 & 0xFFFF),
+                  static_cast<unsigned>(high & 0xFFFF), static_cast<unsigned>(low >> 48),
+                  static_cast<unsigned long long>(low & 0xFFFFFFFFFFFFULL));
+    return text;
+}
+
+std::string UtcTimestamp(std::int64_t secondsSinceEpoch) {
+    // Days to a civil date, after H. Hinnant's algorithm.
+    std::int64_t days = secondsSinceEpoch / 86400;
+    std::int64_t seconds = secondsSinceEpoch % 86400;
+    if (seconds < 0) {
+        seconds += 86400;
+        --days;
+    }
+    days += 719468;
+    const std::int64_t era = (days >= 0 ? days : days - 146096) / 146097;
+    const std::int64_t dayOfEra = days - era * 146097;
+    const std::int64_t yearOfEra =
+        (dayOfEra - dayOfEra / 1460 + dayOfEra / 36524 - dayOfEra / 146096) / 365;
+    const std::int64_t dayOfYear = dayOfEra - (365 * yearOfEra + yearOfEra / 4 - yearOfEra / 100);
+    const std::int64_t shifted = (5 * dayOfYear + 2) / 153;
+    const std::int64_t day = dayOfYear - (153 * shifted + 2) / 5 + 1;
+    const std::int64_t month = shifted < 10 ? shifted + 3 : shifted - 9;
+    const std::int64_t year = yearOfEra + era * 400 + (month <= 2 ? 1 : 0);
+    char text[96];
+    std::snprintf(text, sizeof text, "%04lld-%02lld-%02lldT%02lld:%02lld:%02lldZ",
+                  static_cast<long long>(year), static_cast<long long>(month),
+                  static_cast<long long>(day), static_cast<long long>(seconds / 3600),
+                  static_cast<long long>(seconds / 60 % 60), static_cast<long long>(seconds % 60));
+    return text;
+}
+
+}  // namespace quillan

@@ -1,0 +1,73 @@
+// The documents of an EPUB book besides its text: the container file, the
+// package document (metadata, manifest, reading order), the navigation
+// document and the older readers' NCX table of contents, the style sheet
+// and the cover's page. Each is made whole, as UTF-8 XML, from an outline
+// of the book. Every name in the book is ASCII and relative to its content
+// folder, kEpubContentFolder.
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace quillan {
+
+inline constexpr std::string_view kEpubContentFolder = "OEBPS/";
+inline constexpr std::string_view kEpubMimeType = "application/epub+zip";
+inline constexpr std::string_view kEpubPackageFile = "content.opf";
+inline constexpr std::string_view kEpubNavigationFile = "nav.xhtml";
+inline constexpr std::string_view kEpubNcxFile = "toc.ncx";
+inline constexpr std::string_view kEpubStyleFile = "style.css";
+inline constexpr std::string_view kEpubCoverPageFile = "cover.xhtml";
+
+struct EpubMetadata {
+    std::string title;       // UTF-8, as are the others
+    std::string author;      // empty: none is named
+    std::string language;    // a language tag: zh-CN, zh-TW, ...
+    std::string identifier;  // urn:uuid:...
+    std::string modified;    // CCYY-MM-DDThh:mm:ssZ
+};
+
+struct EpubCover {
+    std::string file;       // cover.jpg or cover.png
+    std::string mediaType;  // image/jpeg or image/png
+};
+
+// An entry of the table of contents: a volume, whose chapters follow it
+// nested, or a chapter.
+struct EpubTocEntry {
+    std::string label;
+    bool volume = false;
+    std::string file;  // the page the entry leads to
+};
+
+struct EpubOutline {
+    EpubMetadata metadata;
+    std::optional<EpubCover> cover;
+    std::vector<std::string> pages;  // the text's pages, in reading order
+    std::vector<EpubTocEntry> toc;   // in order; not empty
+};
+
+class XmlWriter;
+
+// Opens an XHTML page of the book titled `title`: its head, with the style
+// sheet, and its body, which stays open.
+void OpenXhtmlPage(XmlWriter& xml, std::string_view language, std::string_view title);
+
+std::string ContainerDocument();
+std::string PackageDocument(const EpubOutline& book);
+std::string NavigationDocument(const EpubOutline& book);
+std::string NcxDocument(const EpubOutline& book);
+std::string StyleSheet();
+std::string CoverPage(const EpubOutline& book);
+
+// The identifier of a book whose text has the 128-bit hash `high`, `low`:
+// urn:uuid: and the hash as a UUID of version 8 (made by its own rule).
+std::string UuidUrn(std::uint64_t high, std::uint64_t low);
+
+// `secondsSinceEpoch` as CCYY-MM-DDThh:mm:ssZ.
+std::string UtcTimestamp(std::int64_t secondsSinceEpoch);
+
+}  // namespace quillan

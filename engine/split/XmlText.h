@@ -1,0 +1,50 @@
+// A small writer of XML text: elements, attributes and character data, with
+// `<`, `&`, `>`, `"` and `'` escaped and the characters XML cannot hold at
+// all (most control characters, U+FFFE, U+FFFF, bytes that are no UTF-8)
+// left out.
+#pragma once
+
+#include <initializer_list>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace quillan {
+
+// Appends `utf8` to `out` as XML character data or an attribute's value.
+void AppendXmlEscaped(std::string& out, std::string_view utf8);
+
+// `utf8` as XML character data or an attribute's value.
+std::string XmlEscaped(std::string_view utf8);
+
+struct XmlAttribute {
+    std::string_view name;
+    std::string_view value;  // UTF-8, escaped as it is written
+};
+
+// Writes one document into a string, an element per line, indented by its
+// depth; the text of an element written whole stays on its line.
+class XmlWriter {
+public:
+    // Starts the document with its XML declaration.
+    explicit XmlWriter(std::string& out);
+
+    // A line written as it is, such as a document type declaration.
+    void Raw(std::string_view markup);
+    void Open(std::string_view name, std::initializer_list<XmlAttribute> attributes = {});
+    void Close();
+    // <name attributes>text</name> on one line.
+    void Element(std::string_view name, std::initializer_list<XmlAttribute> attributes,
+                 std::string_view text);
+    // <name attributes/>.
+    void Empty(std::string_view name, std::initializer_list<XmlAttribute> attributes = {});
+
+private:
+    void StartTag(std::string_view name, std::initializer_list<XmlAttribute> attributes);
+    void Indent();
+
+    std::string& m_out;
+    std::vector<std::string> m_open;  // names of the elements open, outermost first
+};
+
+}  // namespace quillan

@@ -1,0 +1,164 @@
+// The EPUB options: --format, --title, --author, --language and --cover,
+// what they refuse, and the EPUB books' dry run.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+
+#include "CliDoubles.h"
+#include "CommandLine.h"
+#include "TempFolder.h"
+#include "WideText.h"
+
+namespace quillan::cli {
+namespace {
+
+using quillan::testing::Bytes;
+using quillan::testing::ReadBytes;
+using quillan::testing::TempFolder;
+using quillan::testing::WriteBytes;
+using testing::Channel;
+using testing::RecordingSink;
+
+TEST(ParseCommandLine, ReadsTheEpubOptions) {
+    const ParsedCommandLine whole =
+        ParseCommandLine({L"--format=epub", L"--title=长夜", L"--author=李四", L"--language=zh-TW",
+                          L"--cover=c.jpg", L"b.txt", L"out/"});
+    ASSERT_TRUE(whole.options.has_value()) << Utf8FromWide(whole.error);
+    EXPECT_EQ(whole.options->format, PieceFormat::Epub);
+    EXPECT_TRUE(whole.options->epub.wholeBook);
+    EXPECT_EQ(whole.options->mode.m_nMode, SplitMode::Chapters);
+    EXPECT_EQ(whole.options->cutAt, CutAt::Chapter);
+    EXPECT_EQ(whole.options->pieceEncoding, PieceEncoding::Utf8);
+    EXPECT_EQ(whole.options->epub.title, std::optional<std::string>("长夜"));
+    EXPECT_EQ(whole.options->epub.author, std::optional<std::string>("李四"));
+    EXPECT_EQ(whole.options->epub.language, std::optional<std::string>("zh-TW"));
+    EXPECT_EQ(whole.options->epub.coverPath, std::optional<std::wstring>(L"c.jpg"));
+
+    const ParsedCommandLine perChapters =
+        ParseCommandLine({L"--chapters=50", L"--format", L"epub", L"b.txt"});
+    ASSERT_TRUE(perChapters.options.has_value());
+    EXPECT_FALSE(perChapters.options->epub.wholeBook);
+    EXPECT_EQ(perChapters.options->mode.m_nValue, 50);
+
+    const ParsedCommandLine sized =
+        ParseCommandLine({L"--format=epub", L"--size=400", L"--cut=chapter", L"b.txt"});
+    ASSERT_TRUE(sized.options.has_value());
+    EXPECT_EQ(sized.options->cutAt, CutAt::Chapter);
+
+    const ParsedCommandLine text = ParseCommandLine({L"--format=txt", L"b.txt"});
+    ASSERT_TRUE(text.options.has_value());
+    EXPECT_EQ(text.options->format, PieceFormat::Text);
+}
+
+TEST(ParseCommandLine, RefusesEpubsOfAnythingButWholeChapters) {
+    struct Refusal {
+        std::vector<std::wstring> arguments;
+        std::wstring names;  // what the error must say
+    };
+    const Refusal refusals[] = {
+        {{L"--format=epub", L"--size=400", L"b.txt"}, L"an EPUB holds whole chapters"},
+        {{L"--format=epub", L"--parts=3", L"b.txt"}, L"an EPUB holds whole chapters"},
+        {{L"--format=epub", L"--chars=9", L"b.txt"}, L"an EPUB holds whole chapters"},
+        {{L"--format=epub", L"--cut=byte", L"b.txt"}, L"an EPUB holds whole chapters"},
+        {{L"--format=epub", L"--size=9", L"--cut=char", L"b.txt"}, L"an EPUB holds whole chapters"},
+        {{L"--format=epub", L"--cut=line", L"b.txt"}, L"an EPUB holds whole chapters"},
+        {{L"--format=epub", L"--to=gbk", L"b.txt"}, L"--format=epub and --to"},
+        {{L"--format=pdf", L"b.txt"}, L"--format takes txt or epub"},
+        {{L"--title=T", L"b.txt"}, L"--title tells an EPUB book of itself"},
+        {{L"--format=txt", L"--cover=c.png", L"b.txt"}, L"--cover tells an EPUB"},
+        {{L"--format=epub", L"--language=zh CN", L"b.txt"}, L"language tag"},
+        {{L"--format=epub", L"--author=", L"b.txt"}, L"--author needs a value"},
+        {{L"--list-chapters", L"--format=epub", L"b.txt"}, L"--list-chapters and --format"},
+        {{L"--list-chapters", L"--title=T", L"b.txt"}, L"--list-chapters and --title"},
+    };
+    for (const Refusal& refusal : refusals) {
+        const ParsedCommandLine parsed = ParseCommandLine(refusal.arguments);
+        EXPECT_FALSE(parsed.options.has_value()) << Utf8FromWide(refusal.arguments[1]);
+        EXPECT_NE(parsed.error.find(refusal.names), std::wstring::npos)
+            << Utf8FromWide(parsed.error);
+    }
+    std::vector<std::wstring> arguments{L"--format=epub", L"--cut=line", L"b.txt"};
+    RecordingSink out{false, Channel::Out};
+    RecordingSink err{false, Channel::Err};
+    EXPECT_EQ(RunCommand(arguments, out, err), kExitUsage);
+}
+
+class EpubOptionsTest : public ::testing::Test {
+protected:
+    int Run(std::vector<std::wstring> arguments) {
+        m_out = RecordingSink{false, Channel::Out};
+        m_err = RecordingSink{false, Channel::Err};
+        return RunCommand(arguments, m_out, m_err);
+    }
+
+    TempFolder m_books;
+    TempFolder m_pieces;
+    std::wstring m_source = m_books.Child(L"Story.txt");
+    RecordingSink m_out{false, Channel::Out};
+    RecordingSink m_err{false, Channel::Err};
+};
+
+const Bytes kBook =
+    "风云录\r\n\r\n第一卷\r\n第一章 山雨欲来\r\n　　天色暗了。\r\n\r\n第二章 "
+    "风起\r\n　　他走了。\r\n";
+
+TEST_F(EpubOptionsTest, DryRunListsTheBooksAndTheirChaptersAndWritesNothing) {
+    WriteBytes(m_source, kBook);
+    ASSERT_EQ(Run({L"--dry-run", L"--format=epub", L"--chapters=1", m_source, m_pieces.Prefix()}),
+              kExitSuccess)
+        << Utf8FromWide(m_err.AllText());
+    const std::wstring prefix = m_pieces.Prefix();
+    EXPECT_EQ(m_out.AllText(), prefix + L"Story000.epub\n\t风云录\n" + prefix +
+                                   L"Story001.epub\n\t第一卷\n\t第一章 山雨欲来\n" + prefix +
+                                   L"Story002.epub\n\t第二章 风起\n");
+    EXPECT_NE(m_err.AllText().find(L"dry run: 3 EPUB books"), std::wstring::npos);
+    EXPECT_TRUE(m_pieces.FileNames().empty());
+
+    ASSERT_EQ(Run({L"--dry-run", L"--format=epub", m_source, m_pieces.Prefix()}), kExitSuccess);
+    EXPECT_EQ(m_out.AllText(),
+              prefix + L"Story.epub\n\t第一卷\n\t第一章 山雨欲来\n\t第二章 风起\n");
+    // Fails as the command would.
+    EXPECT_EQ(Run({L"--dry-run", L"--format=epub", m_source, m_pieces.Prefix() + L"none/"}),
+              kExitFailure);
+    EXPECT_TRUE(m_pieces.FileNames().empty());
+}
+
+TEST_F(EpubOptionsTest, WritesTheBookWithTheMetadataAsked) {
+    WriteBytes(m_source, kBook);
+    const std::wstring cover = m_books.Child(L"cover.jpg");
+    WriteBytes(cover, "\xFF\xD8\xFF\xE0 jpeg");
+    ASSERT_EQ(Run({L"--format=epub", L"--title=长<夜>", L"--author=李四", L"--language=en",
+                   L"--cover=" + cover, m_source, m_pieces.Prefix()}),
+              kExitSuccess)
+        << Utf8FromWide(m_err.AllText());
+    EXPECT_EQ(m_pieces.FileNames(), std::vector<std::wstring>{L"Story.epub"});
+    const Bytes book = ReadBytes(m_pieces.Path() / "Story.epub");
+    // The package document is deflated: its names are seen in the zip's directory.
+    EXPECT_NE(book.find("OEBPS/cover.jpg"), Bytes::npos);
+    EXPECT_NE(book.find("jpeg"), Bytes::npos);  // the image, stored
+}
+
+TEST_F(EpubOptionsTest, ACoverThatIsNoImageIsAClearErrorAndNothingIsWritten) {
+    WriteBytes(m_source, kBook);
+    const std::wstring cover = m_books.Child(L"cover.gif");
+    WriteBytes(cover, "GIF89a");
+    EXPECT_EQ(Run({L"--format=epub", L"--cover=" + cover, m_source, m_pieces.Prefix()}),
+              kExitFailure);
+    EXPECT_NE(m_err.AllText().find(L"neither a JPEG nor a PNG"), std::wstring::npos);
+    EXPECT_EQ(Run({L"--format=epub", L"--cover=" + m_books.Child(L"none.png"), m_source,
+                   m_pieces.Prefix()}),
+              kExitFailure);
+    EXPECT_NE(m_err.AllText().find(L"none.png"), std::wstring::npos);
+    EXPECT_TRUE(m_pieces.FileNames().empty());
+}
+
+TEST_F(EpubOptionsTest, ABookWithoutHeadingsIsOneBookAndTheWarningNamesHeading) {
+    WriteBytes(m_source, "no heading\r\nat all\r\n");
+    ASSERT_EQ(Run({L"--format=epub", m_source, m_pieces.Prefix()}), kExitSuccess);
+    EXPECT_NE(m_err.AllText().find(L"one chapter named after the book"), std::wstring::npos);
+    EXPECT_NE(m_err.AllText().find(L"--heading"), std::wstring::npos);
+    EXPECT_EQ(m_pieces.FileNames(), std::vector<std::wstring>{L"Story.epub"});
+}
+
+}  // namespace
+}  // namespace quillan::cli

@@ -1,0 +1,361 @@
+// EPUB books written by a split: the zip, the text of their pages, their
+// tables of contents, their bytes, and what is left on a failure.
+#include <gtest/gtest.h>
+#include <zip.h>
+
+#include <cstdlib>
+#include <map>
+#include <variant>
+
+#include "SplitRun.h"
+#include "TempFolder.h"
+#include "Transcoded.h"
+#include "Utf8Lines.h"
+
+namespace quillan {
+namespace {
+
+using namespace quillan::testing;
+
+struct ZipEntry {
+    std::string name;
+    Bytes bytes;
+};
+
+// The entries of the zip at `path`, in order, as libzip reads them.
+std::vector<ZipEntry> ReadZip(const std::filesystem::path& path) {
+    int error = 0;
+    zip_t* archive = zip_open(path.string().c_str(), ZIP_RDONLY | ZIP_CHECKCONS, &error);
+    EXPECT_NE(archive, nullptr) << path;
+    std::vector<ZipEntry> entries;
+    if (!archive) return entries;
+    for (zip_int64_t index = 0; index < zip_get_num_entries(archive, 0); ++index) {
+        zip_stat_t stat;
+        zip_stat_index(archive, index, 0, &stat);
+        zip_file_t* file = zip_fopen_index(archive, index, 0);
+        Bytes bytes(stat.size, '\0');
+        EXPECT_EQ(zip_fread(file, bytes.data(), stat.size), static_cast<zip_int64_t>(stat.size));
+        zip_fclose(file);
+        entries.push_back({stat.name, bytes});
+    }
+    zip_discard(archive);
+    return entries;
+}
+
+const Bytes& EntryNamed(const std::vector<ZipEntry>& entries, const std::string& name) {
+    static const Bytes kNone;
+    for (const ZipEntry& entry : entries) {
+        if (entry.name == name) return entry.bytes;
+    }
+    ADD_FAILURE() << "no " << name;
+    return kNone;
+}
+
+// The values of `attribute` in the elements named `element`, in order.
+std::vector<std::string> AttributeValues(const Bytes& xml, const std::string& element,
+                                         const std::string& attribute) {
+    std::vector<std::string> values;
+    for (std::size_t at = xml.find("<" + element + " "); at != Bytes::npos;
+         at = xml.find("<" + element + " ", at + 1)) {
+        const std::size_t from = xml.find(attribute + "=\"", at) + attribute.size() + 2;
+        values.push_back(xml.substr(from, xml.find('"', from) - from));
+    }
+    return values;
+}
+
+std::string Decoded(std::string text) {
+    const std::pair<std::string, std::string> entities[] = {
+        {"&lt;", "<"}, {"&gt;", ">"}, {"&quot;", "\""}, {"&apos;", "'"}, {"&amp;", "&"}};
+    for (const auto& [entity, character] : entities) {
+        for (std::size_t at = text.find(entity); at != std::string::npos;
+             at = text.find(entity, at + 1)) {
+            text.replace(at, entity.size(), character);
+        }
+    }
+    return text;
+}
+
+// The text of every element `tags` names, in order, entities decoded.
+std::vector<std::string> ElementTexts(const Bytes& xml, const std::vector<std::string>& tags) {
+    std::vector<std::string> texts;
+    for (std::size_t at = xml.find('<'); at != Bytes::npos; at = xml.find('<', at + 1)) {
+        for (const std::string& tag : tags) {
+            if (xml.compare(at + 1, tag.size(), tag) != 0) continue;
+            const char after = xml[at + 1 + tag.size()];
+            if (after != '>' && after != ' ') continue;
+            const std::size_t from = xml.find('>', at) + 1;
+            texts.push_back(Decoded(xml.substr(from, xml.find("</" + tag + ">", from) - from)));
+        }
+    }
+    return texts;
+}
+
+void SetSourceDate(const char* seconds) {
+#ifdef _WIN32
+    _putenv_s("SOURCE_DATE_EPOCH", seconds);
+#else
+    setenv("SOURCE_DATE_EPOCH", seconds, 1);
+#endif
+}
+
+class EpubObserver final : public SplitObserver {
+public:
+    void PieceCreated(const std::wstring& name) override { created.push_back(name); }
+    void NoChaptersFound() override { noChapters = true; }
+    void EpubContents(const std::vector<std::string>& entries) override {
+        contents.push_back(entries);
+    }
+    std::vector<std::wstring> created;
+    std::vector<std::vector<std::string>> contents;
+    bool noChapters = false;
+};
+
+// A book with a front matter, two volumes, a 番外, markup characters in a
+// paragraph and a chapter of more than 260 KB.
+Bytes TestBook() {
+    Bytes book = "《测试之书》\n作者：张三\n\n　　一段简介。\n\n第一卷 风起\n\n";
+    for (int chapter = 1; chapter <= 3; ++chapter) {
+        book += "第" + std::to_string(chapter) + "章 起" + std::to_string(chapter) + "\n";
+        for (int line = 0; line < 4; ++line) {
+            book += "　　段" + std::to_string(line) + "，<&>\"'符号。\n\n";
+        }
+    }
+    book += "第二卷 云涌\n第4章 大章\n";
+    for (int line = 0; line < 12000; ++line) {
+        book += "\t长长长长长长长长长长" + std::to_string(line) + "  \n";
+    }
+    book += "番外 小剧场\n  番外内容。\n";
+    return book;
+}
+
+class EpubBookTest : public ::testing::Test {
+protected:
+    EpubBookTest() { SetSourceDate("1700000000"); }
+
+    SplitResult Write(const Bytes& source, std::optional<std::int32_t> chaptersPerBook = {},
+                      const std::wstring& stem = L"book") {
+        m_source = m_in.Child(stem + L".txt");
+        WriteBytes(m_source, source);
+        SplitRequest request{
+            m_source, m_out.Prefix(), {{SplitMode::Chapters, chaptersPerBook.value_or(INT32_MAX)}}};
+        request.m_nCutAt = CutAt::Chapter;
+        request.m_nFormat = PieceFormat::Epub;
+        request.m_nPieceEncoding = PieceEncoding::Utf8;
+        request.m_epub = m_epub;
+        request.m_epub.wholeBook = !chaptersPerBook;
+        SplitPlan plan;
+        return RunSplit(plan, request, &m_observer);
+    }
+    std::vector<ZipEntry> Book(const std::wstring& name = L"book.epub") const {
+        return ReadZip(m_out.Path() / name);
+    }
+    // The headings the listing gives, in order.
+    std::vector<std::string> Listed() const {
+        SplitRequest request{m_source, L"", {kDefaultMode}};
+        const auto listed = ListChapters(request);
+        std::vector<std::string> headings;
+        for (const Heading& heading : std::get<BookChapters>(listed).headings) {
+            if (!heading.contents) headings.push_back(heading.text);
+        }
+        return headings;
+    }
+
+    TempFolder m_in;
+    TempFolder m_out;
+    std::wstring m_source;
+    EpubRequest m_epub;
+    EpubObserver m_observer;
+};
+
+TEST_F(EpubBookTest, ZipStartsWithTheStoredMimetypeAndNamesAreAscii) {
+    ASSERT_EQ(Write(InGb18030(TestBook())).m_nOutcome, SplitOutcome::Completed);
+    const Bytes zip = ReadBytes(m_out.Path() / "book.epub");
+    const auto at16 = [&](std::size_t at) {
+        return static_cast<unsigned>(static_cast<unsigned char>(zip[at])) |
+               static_cast<unsigned>(static_cast<unsigned char>(zip[at + 1])) << 8;
+    };
+    ASSERT_GT(zip.size(), 58u);
+    EXPECT_EQ(zip.substr(0, 4), Bytes("PK\x03\x04", 4));
+    EXPECT_EQ(at16(8), 0u);   // stored
+    EXPECT_EQ(at16(26), 8u);  // the name's length
+    EXPECT_EQ(at16(28), 0u);  // no extra field
+    EXPECT_EQ(zip.substr(30, 28), "mimetypeapplication/epub+zip");
+    for (const ZipEntry& entry : Book()) {
+        for (const char c : entry.name)
+            EXPECT_LT(static_cast<unsigned char>(c), 0x80) << entry.name;
+    }
+}
+
+TEST_F(EpubBookTest, PagesHoldTheSourcesLinesWithoutTheirIndent) {
+    const Bytes text = TestBook();
+    ASSERT_EQ(Write(InGb18030(text)).m_nOutcome, SplitOutcome::Completed);
+    const std::vector<ZipEntry> book = Book();
+    std::vector<std::string> read;
+    for (const std::string& id :
+         AttributeValues(EntryNamed(book, "OEBPS/content.opf"), "itemref", "idref")) {
+        const Bytes& page = EntryNamed(book, "OEBPS/" + id + ".xhtml");
+        EXPECT_LE(page.size(), 260u * 1024) << id;
+        for (std::string& line : ElementTexts(page, {"h1", "h2", "p"})) read.push_back(line);
+    }
+    std::vector<std::string> expected;
+    for (std::size_t at = 0; at < text.size();) {
+        const std::size_t end = text.find('\n', at);
+        const std::string whole = text.substr(at, end - at);
+        const std::string_view line = WithoutLeadingWhiteSpace(whole);
+        if (!WithoutTrailingWhiteSpace(line).empty()) expected.emplace_back(line);
+        at = end + 1;
+    }
+    EXPECT_EQ(read, expected);
+}
+
+TEST_F(EpubBookTest, TablesOfContentsAreTheListedHeadingsNested) {
+    ASSERT_EQ(Write(InGb18030(TestBook())).m_nOutcome, SplitOutcome::Completed);
+    const std::vector<ZipEntry> book = Book();
+    const Bytes& nav = EntryNamed(book, "OEBPS/nav.xhtml");
+    const Bytes& ncx = EntryNamed(book, "OEBPS/toc.ncx");
+    EXPECT_EQ(ElementTexts(nav, {"a"}), Listed());
+    EXPECT_EQ(ElementTexts(ncx, {"text"}).size(), Listed().size() + 1);  // and the book's title
+    std::vector<std::string> ncxLabels = ElementTexts(ncx, {"text"});
+    ncxLabels.erase(ncxLabels.begin());
+    EXPECT_EQ(ncxLabels, Listed());
+    // Two volumes, each holding its chapters: 番外 in the second.
+    EXPECT_EQ(AttributeValues(nav, "a", "href").size(), 7u);
+    EXPECT_NE(nav.find("第二卷 云涌</a>\n          <ol>"), Bytes::npos) << nav;
+    const Bytes& opf = EntryNamed(book, "OEBPS/content.opf");
+    EXPECT_EQ(AttributeValues(ncx, "meta", "content")[0], opf.substr(opf.find("urn:uuid:"), 45));
+    EXPECT_NE(opf.find("<dc:title>测试之书</dc:title>"), Bytes::npos);
+    EXPECT_NE(opf.find("<dc:creator>张三</dc:creator>"), Bytes::npos);
+    EXPECT_NE(opf.find("<meta property=\"dcterms:modified\">2023-11-14T22:13:20Z</meta>"),
+              Bytes::npos);
+}
+
+TEST_F(EpubBookTest, TheSameBookGivesTheSameBytesInEveryEncoding) {
+    const Bytes text = TestBook();
+    ASSERT_EQ(Write(InGb18030(text)).m_nOutcome, SplitOutcome::Completed);
+    const Bytes first = ReadBytes(m_out.Path() / "book.epub");
+    const Bytes sources[] = {InGb18030(text), text, "\xEF\xBB\xBF" + text,
+                             "\xFF\xFE" + InUtf16(text, TextEncoding::Utf16Le)};
+    for (const Bytes& source : sources) {
+        std::filesystem::remove(m_out.Path() / "book.epub");
+        ASSERT_EQ(Write(source).m_nOutcome, SplitOutcome::Completed);
+        EXPECT_TRUE(ReadBytes(m_out.Path() / "book.epub") == first);
+    }
+    // Another text, another identifier.
+    const auto identifier = [](const std::vector<ZipEntry>& book) {
+        const Bytes& opf = EntryNamed(book, "OEBPS/content.opf");
+        return opf.substr(opf.find("urn:uuid:"), 45);
+    };
+    const std::string before = identifier(Book());
+    ASSERT_EQ(Write(text + "后记\n完\n").m_nOutcome, SplitOutcome::Completed);
+    EXPECT_NE(identifier(Book()), before);
+}
+
+TEST_F(EpubBookTest, ABookPerPieceOfChaptersEachWithItsOwnContents) {
+    ASSERT_EQ(Write(InGb18030(TestBook()), 2).m_nOutcome, SplitOutcome::Completed);
+    EXPECT_EQ(m_out.FileNames(), (std::vector<std::wstring>{L"book000.epub", L"book001.epub",
+                                                            L"book002.epub", L"book003.epub"}));
+    const std::vector<std::vector<std::string>> contents = {
+        {"测试之书"},
+        {"第一卷 风起", "第1章 起1", "第2章 起2"},
+        {"第3章 起3", "第二卷 云涌", "第4章 大章"},
+        {"番外 小剧场"}};
+    // Each titled after the book and the heading it starts in.
+    const std::string titles[] = {"测试之书", "测试之书 第一卷 风起", "测试之书 第3章 起3",
+                                  "测试之书 番外 小剧场"};
+    std::vector<std::string> identifiers;
+    for (std::size_t index = 0; index < contents.size(); ++index) {
+        const std::vector<ZipEntry> book = Book(m_out.FileNames()[index]);
+        EXPECT_EQ(ElementTexts(EntryNamed(book, "OEBPS/nav.xhtml"), {"a"}), contents[index]);
+        const Bytes& opf = EntryNamed(book, "OEBPS/content.opf");
+        EXPECT_EQ(ElementTexts(opf, {"dc:title"}), std::vector<std::string>{titles[index]});
+        identifiers.push_back(opf.substr(opf.find("urn:uuid:"), 45));
+    }
+    std::sort(identifiers.begin(), identifiers.end());
+    EXPECT_EQ(std::unique(identifiers.begin(), identifiers.end()), identifiers.end());
+}
+
+TEST_F(EpubBookTest, BooksOfASizeHoldWholeChaptersAndTheLongOneInParts) {
+    m_source = m_in.Child(L"book.txt");
+    WriteBytes(m_source, TestBook());
+    SplitRequest request{m_source, m_out.Prefix(), {{SplitMode::FixedSize, 100}}};
+    request.m_nCutAt = CutAt::Chapter;
+    request.m_nFormat = PieceFormat::Epub;
+    request.m_nPieceEncoding = PieceEncoding::Utf8;
+    SplitPlan plan;
+    ASSERT_EQ(RunSplit(plan, request, &m_observer).m_nOutcome, SplitOutcome::Completed);
+    const std::vector<std::wstring> names = m_out.FileNames();
+    ASSERT_GT(names.size(), 3u);
+    std::vector<std::string> headings;
+    std::size_t paragraphs = 0;
+    for (const std::wstring& name : names) {
+        const std::vector<ZipEntry> book = Book(name);
+        const std::vector<std::string> entries =
+            ElementTexts(EntryNamed(book, "OEBPS/nav.xhtml"), {"a"});
+        EXPECT_FALSE(entries.empty());
+        for (const std::string& id :
+             AttributeValues(EntryNamed(book, "OEBPS/content.opf"), "itemref", "idref")) {
+            const Bytes& page = EntryNamed(book, "OEBPS/" + id + ".xhtml");
+            for (const std::string& heading : ElementTexts(page, {"h1", "h2"}))
+                headings.push_back(heading);
+            paragraphs += ElementTexts(page, {"p"}).size();
+        }
+    }
+    EXPECT_EQ(headings, Listed());
+    EXPECT_EQ(paragraphs, 3u + 3 * 4 + 12000 + 1);  // front matter, chapters, 番外
+}
+
+TEST_F(EpubBookTest, ListingNamesTheBooksAndTheirChaptersAndWritesNothing) {
+    m_epub.listOnly = true;
+    ASSERT_EQ(Write(InGb18030(TestBook()), 2).m_nOutcome, SplitOutcome::Completed);
+    EXPECT_TRUE(m_out.FileNames().empty());
+    ASSERT_EQ(m_observer.created.size(), 4u);
+    EXPECT_EQ(m_observer.created[3], m_out.Prefix() + L"book003.epub");
+    EXPECT_EQ(m_observer.contents[2],
+              (std::vector<std::string>{"第3章 起3", "第二卷 云涌", "第4章 大章"}));
+}
+
+TEST_F(EpubBookTest, ABookWithoutHeadingsIsOneChapterNamedAfterIt) {
+    ASSERT_EQ(Write("　　只有一段。\n\n第二段。\n", std::nullopt, L"plain").m_nOutcome,
+              SplitOutcome::Completed);
+    EXPECT_TRUE(m_observer.noChapters);
+    const std::vector<ZipEntry> book = Book(L"plain.epub");
+    EXPECT_EQ(ElementTexts(EntryNamed(book, "OEBPS/nav.xhtml"), {"a"}),
+              std::vector<std::string>{"plain"});
+    EXPECT_EQ(ElementTexts(EntryNamed(book, "OEBPS/c00001.xhtml"), {"h1", "h2", "p"}),
+              (std::vector<std::string>{"只有一段。", "第二段。"}));
+}
+
+TEST_F(EpubBookTest, NothingIsLeftWhenTheBookCannotBeWritten) {
+    std::filesystem::remove_all(m_out.Path());
+    EXPECT_EQ(Write(TestBook()).m_nOutcome, SplitOutcome::PieceNotCreated);
+    EXPECT_FALSE(std::filesystem::exists(m_out.Path()));
+    std::filesystem::create_directory(m_out.Path());
+    // A folder where the book would go: libzip cannot put its file there.
+    std::filesystem::create_directory(m_out.Path() / "book.epub");
+    EXPECT_FALSE(Write(TestBook()).m_nOutcome == SplitOutcome::Completed &&
+                 std::filesystem::is_regular_file(m_out.Path() / "book.epub"));
+    EXPECT_EQ(m_out.FileNames(), std::vector<std::wstring>{L"book.epub"});
+}
+
+TEST_F(EpubBookTest, ACoverMustBeAJpegOrPngImage) {
+    const std::filesystem::path png = m_in.Path() / "cover.png";
+    WriteBytes(png, Bytes("\x89PNG\r\n\x1A\n\0\0\0\0", 12));
+    const std::filesystem::path text = m_in.Path() / "cover.jpg";
+    WriteBytes(text, "not an image");
+    m_epub.coverPath = text.wstring();
+    EXPECT_EQ(Write(TestBook()).m_nOutcome, SplitOutcome::Refused);
+    EXPECT_TRUE(m_out.FileNames().empty());
+    m_epub.coverPath = (m_in.Path() / "missing.jpg").wstring();
+    EXPECT_EQ(Write(TestBook()).m_nOutcome, SplitOutcome::Refused);
+    EXPECT_TRUE(m_out.FileNames().empty());
+    m_epub.coverPath = png.wstring();
+    ASSERT_EQ(Write(TestBook()).m_nOutcome, SplitOutcome::Completed);
+    const std::vector<ZipEntry> book = Book();
+    EXPECT_EQ(EntryNamed(book, "OEBPS/cover.png"), ReadBytes(png));
+    EXPECT_NE(EntryNamed(book, "OEBPS/cover.xhtml").find("<img src=\"cover.png\""), Bytes::npos);
+    EXPECT_NE(EntryNamed(book, "OEBPS/content.opf").find("properties=\"cover-image\""),
+              Bytes::npos);
+}
+
+}  // namespace
+}  // namespace quillan

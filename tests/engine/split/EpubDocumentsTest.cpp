@@ -1,0 +1,234 @@
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "EpubDocuments.h"
+#include "EpubPages.h"
+#include "FrontMatterTitle.h"
+#include "XmlText.h"
+
+namespace quillan {
+namespace {
+
+TEST(XmlText, EscapesMarkupAndDropsWhatXmlCannotHold) {
+    struct Case {
+        std::string text;
+        std::string escaped;
+    };
+    const Case cases[] = {
+        {"<&>\"'", "&lt;&amp;&gt;&quot;&apos;"},
+        {"第一章 a<b", "第一章 a&lt;b"},
+        {"tab\tand\r\nends", "tab\tand\r\nends"},
+        {"a\x01\x08\x0B\x0C\x1F"
+         "b",
+         "ab"},                                      // control characters
+        {"x\xEF\xBF\xBEy\xEF\xBF\xBFz", "xyz"},      // U+FFFE, U+FFFF
+        {"bad\xFF\xC0 bytes\xE4\xB8", "bad bytes"},  // no UTF-8
+        {"\xEF\xBF\xBD", "\xEF\xBF\xBD"},            // U+FFFD stays
+        {"\xF0\x9F\x98\x80 &amp;", "\xF0\x9F\x98\x80 &amp;amp;"},
+    };
+    for (const Case& c : cases) EXPECT_EQ(XmlEscaped(c.text), c.escaped) << c.text;
+}
+
+TEST(XmlText, WriterNestsElementsAndEscapesAttributes) {
+    std::string out;
+    XmlWriter xml(out);
+    xml.Open("a", {{"x", "1<2"}});
+    xml.Element("b", {}, "R&D");
+    xml.Empty("c", {{"q", "\"'"}});
+    xml.Close();
+    EXPECT_EQ(out,
+              "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
+              "<a x=\"1&lt;2\">\n  <b>R&amp;D</b>\n  <c q=\"&quot;&apos;\"/>\n</a>\n");
+}
+
+// Keeps the pages a TextPages makes.
+class KeptPages final : public PageSink {
+public:
+    void Page(const std::string& file, const std::string& xhtml) override {
+        files.push_back(file);
+        pages.push_back(xhtml);
+    }
+    std::vector<std::string> files;
+    std::vector<std::string> pages;
+};
+
+std::string BodyOf(const std::string& page) {
+    const std::size_t from = page.find("<body>") + 7;
+    return page.substr(from, page.find("  </body>") - from);
+}
+
+TEST(TextPages, ParagraphsLoseTheirIndentAndHeadingsAreHeadings) {
+    KeptPages kept;
+    TextPages pages(kept, "zh-CN");
+    pages.BeginChapter("简介", ChapterHeading::None);
+    pages.Line("　　简介 <一>\r");
+    pages.BeginChapter("第一卷", ChapterHeading::Volume);
+    pages.Line("  第一卷");
+    EXPECT_EQ(pages.BeginChapter("第一章 甲", ChapterHeading::Chapter), "c00003.xhtml");
+    pages.Line("\t第一章 甲");
+    pages.Line("");
+    pages.Line(" \t　");
+    pages.Line("　　正文 \t");
+    pages.Finish();
+    ASSERT_EQ(kept.files,
+              (std::vector<std::string>{"c00001.xhtml", "c00002.xhtml", "c00003.xhtml"}));
+    EXPECT_EQ(BodyOf(kept.pages[0]), "    <p>简介 &lt;一&gt;</p>\n");
+    EXPECT_EQ(BodyOf(kept.pages[1]), "    <h1>第一卷</h1>\n");
+    EXPECT_EQ(BodyOf(kept.pages[2]), "    <h2>第一章 甲</h2>\n    <p>正文 \t</p>\n");
+    EXPECT_NE(kept.pages[2].find("<title>第一章 甲</title>"), std::string::npos);
+    EXPECT_EQ(pages.Files(), kept.files);
+}
+
+TEST(TextPages, AChapterLargerThanAPageGoesOnAtLineEnds) {
+    KeptPages kept;
+    constexpr std::size_t kLargest = 2000;
+    TextPages pages(kept, "zh-CN", kLargest);
+    pages.BeginChapter("第一章", ChapterHeading::Chapter);
+    pages.Line("第一章");
+    std::string text;
+    for (int line = 0; line < 300; ++line) {
+        const std::string paragraph = "行" + std::to_string(line);
+        pages.Line(paragraph);
+        text += "    <p>" + paragraph + "</p>\n";
+    }
+    pages.BeginChapter("第二章", ChapterHeading::Chapter);
+    pages.Line("第二章");
+    pages.Finish();
+    ASSERT_GT(kept.pages.size(), 3u);
+    std::string joined;
+    for (std::size_t page = 0; page + 1 < kept.pages.size(); ++page) {
+        EXPECT_LE(kept.pages[page].size(), kLargest);
+        EXPECT_NE(kept.pages[page].find("<title>第一章</title>"), std::string::npos);
+        joined += BodyOf(kept.pages[page]);
+    }
+    EXPECT_EQ(joined, "    <h2>第一章</h2>\n" + text);
+    EXPECT_EQ(BodyOf(kept.pages.back()), "    <h2>第二章</h2>\n");
+}
+
+TEST(TextPages, ABookWithoutTextHasOneEmptyPage) {
+    KeptPages kept;
+    TextPages pages(kept, "zh-CN");
+    pages.BeginChapter("书", ChapterHeading::None);
+    pages.Line("   ");
+    pages.Finish();
+    ASSERT_EQ(kept.files.size(), 1u);
+    EXPECT_EQ(BodyOf(kept.pages[0]), "");
+}
+
+EpubOutline OutlineWithVolumes() {
+    EpubOutline book;
+    book.metadata = {"书 <名>", "作者", "zh-CN", "urn:uuid:0", "2023-11-14T22:13:20Z"};
+    book.pages = {"c00001.xhtml", "c00002.xhtml", "c00003.xhtml", "c00004.xhtml", "c00005.xhtml"};
+    book.toc = {{"序章", false, "c00001.xhtml"},   {"第一卷", true, "c00002.xhtml"},
+                {"第一章", false, "c00003.xhtml"}, {"第二卷", true, "c00004.xhtml"},
+                {"第三卷", true, "c00005.xhtml"},  {"第二章", false, "c00005.xhtml"}};
+    return book;
+}
+
+// The document with its lines' indent taken away, one line after another.
+std::string Flat(const std::string& document) {
+    std::string flat;
+    std::size_t at = 0;
+    while (at < document.size()) {
+        const std::size_t end = document.find('\n', at);
+        const std::string line = document.substr(at, end - at);
+        flat += line.substr(line.find_first_not_of(' ') == std::string::npos
+                                ? line.size()
+                                : line.find_first_not_of(' '));
+        at = end + 1;
+    }
+    return flat;
+}
+
+TEST(EpubDocuments, NavigationNestsChaptersInTheVolumeBeforeThem) {
+    const std::string nav = Flat(NavigationDocument(OutlineWithVolumes()));
+    EXPECT_NE(nav.find("<ol>"
+                       "<li><a href=\"c00001.xhtml\">序章</a></li>"
+                       "<li><a href=\"c00002.xhtml\">第一卷</a><ol>"
+                       "<li><a href=\"c00003.xhtml\">第一章</a></li></ol></li>"
+                       "<li><a href=\"c00004.xhtml\">第二卷</a></li>"
+                       "<li><a href=\"c00005.xhtml\">第三卷</a><ol>"
+                       "<li><a href=\"c00005.xhtml\">第二章</a></li></ol></li>"
+                       "</ol></nav>"),
+              std::string::npos)
+        << nav;
+}
+
+TEST(EpubDocuments, NcxHasTheSameEntriesNestedAndTheBooksIdentifier) {
+    const std::string ncx = Flat(NcxDocument(OutlineWithVolumes()));
+    EXPECT_NE(ncx.find("<meta name=\"dtb:uid\" content=\"urn:uuid:0\"/>"
+                       "<meta name=\"dtb:depth\" content=\"2\"/>"),
+              std::string::npos);
+    EXPECT_NE(ncx.find("<docTitle><text>书 &lt;名&gt;</text></docTitle>"), std::string::npos);
+    const auto point = [](int order, const std::string& label, const std::string& file) {
+        const std::string n = std::to_string(order);
+        return "<navPoint id=\"n" + n + "\" playOrder=\"" + n + "\"><navLabel><text>" + label +
+               "</text></navLabel><content src=\"" + file + "\"/>";
+    };
+    EXPECT_NE(ncx.find("<navMap>" + point(1, "序章", "c00001.xhtml") + "</navPoint>" +
+                       point(2, "第一卷", "c00002.xhtml") + point(3, "第一章", "c00003.xhtml") +
+                       "</navPoint></navPoint>" + point(4, "第二卷", "c00004.xhtml") +
+                       "</navPoint>" + point(5, "第三卷", "c00005.xhtml") +
+                       point(6, "第二章", "c00005.xhtml") + "</navPoint></navPoint></navMap>"),
+              std::string::npos)
+        << ncx;
+}
+
+TEST(EpubDocuments, PackageNamesItsMetadataPagesAndCover) {
+    EpubOutline book = OutlineWithVolumes();
+    book.cover = EpubCover{"cover.png", "image/png"};
+    const std::string opf = Flat(PackageDocument(book));
+    EXPECT_NE(opf.find("unique-identifier=\"book-id\""), std::string::npos);
+    EXPECT_NE(opf.find("<dc:identifier id=\"book-id\">urn:uuid:0</dc:identifier>"
+                       "<dc:title>书 &lt;名&gt;</dc:title><dc:creator>作者</dc:creator>"
+                       "<dc:language>zh-CN</dc:language>"
+                       "<meta property=\"dcterms:modified\">2023-11-14T22:13:20Z</meta>"
+                       "<meta name=\"cover\" content=\"cover-image\"/>"),
+              std::string::npos)
+        << opf;
+    EXPECT_NE(opf.find("<item id=\"cover-image\" href=\"cover.png\" media-type=\"image/png\" "
+                       "properties=\"cover-image\"/>"),
+              std::string::npos);
+    EXPECT_NE(opf.find("<spine toc=\"ncx\"><itemref idref=\"cover\"/>"
+                       "<itemref idref=\"c00001\"/><itemref idref=\"c00002\"/>"),
+              std::string::npos);
+    book.metadata.author.clear();
+    EXPECT_EQ(PackageDocument(book).find("dc:creator"), std::string::npos);
+}
+
+TEST(EpubDocuments, IdentifierAndTimestampForms) {
+    EXPECT_EQ(UuidUrn(0, 0), "urn:uuid:00000000-0000-8000-8000-000000000000");
+    EXPECT_EQ(UuidUrn(~0ULL, ~0ULL), "urn:uuid:ffffffff-ffff-8fff-bfff-ffffffffffff");
+    EXPECT_EQ(UtcTimestamp(0), "1970-01-01T00:00:00Z");
+    EXPECT_EQ(UtcTimestamp(1700000000), "2023-11-14T22:13:20Z");
+    EXPECT_EQ(UtcTimestamp(951782400), "2000-02-29T00:00:00Z");
+    EXPECT_EQ(UtcTimestamp(-1), "1969-12-31T23:59:59Z");
+}
+
+TEST(FrontMatter, TitleAndAuthorOfTheBookAndOfItsFileName) {
+    const std::vector<std::string> front = {"内容简介", "书名：《长夜》", "作者：李四"};
+    EXPECT_EQ(FrontMatterNamedTitle(front), "长夜");
+    EXPECT_EQ(FrontMatterAuthor(front), "李四");
+    EXPECT_EQ(FrontMatterNamedTitle({"一个短行"}), std::nullopt);
+    EXPECT_EQ(FrontMatterAuthor({"作者不详的书"}), std::nullopt);
+    struct Case {
+        std::string stem;
+        std::string title;
+        std::optional<std::string> author;
+    };
+    const Case cases[] = {
+        {"《长夜》作者：李四", "长夜", "李四"},
+        {"长夜 作者:王五 (全本)", "长夜 作者:王五 (全本)", "王五"},
+        {"[精校]《星河》", "星河", std::nullopt},
+        {"book", "book", std::nullopt},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(TitleOfFileName(c.stem), c.title) << c.stem;
+        EXPECT_EQ(AuthorOfFileName(c.stem), c.author) << c.stem;
+    }
+}
+
+}  // namespace
+}  // namespace quillan

@@ -23,6 +23,9 @@ TextCutFinder::TextCutFinder(const TextCutRule& rule)
     if (m_rule.limit == 0 || (m_rule.mode == SplitMode::EqualParts && m_rule.parts < 2)) {
         m_done = true;
     }
+    if (m_rule.Counts() && m_rule.encoding && !IsUtf16(*m_rule.encoding)) {
+        m_pairWeights.assign(0x100 + 0x10000, 0);
+    }
 }
 
 TextCutFinder::~TextCutFinder() = default;
@@ -109,18 +112,71 @@ void TextCutFinder::FindCuts(bool ended) {
     }
 }
 
+// A text of one or two bytes a character but UTF-16 keeps the weights of
+// the characters of one byte and of two met so far: the same bytes make the
+// same character of the same weight, which need not be worked out again.
+TextCutFinder::Weighed TextCutFinder::WeighCharacter(const std::uint8_t* bytes,
+                                                     std::size_t available) {
+    const bool cached = !m_pairWeights.empty();
+    std::size_t key = 0;
+    if (cached) {
+        key = bytes[0] < 0x80 || available < 2 ? bytes[0] : 0x100u + (bytes[0] << 8 | bytes[1]);
+        if (const std::uint8_t weight = m_pairWeights[key]) return {key < 0x100 ? 1u : 2u, weight};
+    }
+    const Character character = CharacterAt(m_rule.encoding, bytes, available);
+    const std::uint32_t weight = m_rule.weigh ? m_rule.weigh(bytes, character) : 1;
+    const bool keyed = key < 0x100 ? character.length == 1 : character.length == 2;
+    if (cached && character.valid && keyed && weight > 0 && weight < 0x100) {
+        m_pairWeights[key] = static_cast<std::uint8_t>(weight);
+    }
+    return {character.length, weight};
+}
+
+void TextCutFinder::CountKnownCharacters(std::uint64_t frontier) {
+    const std::vector<std::uint64_t>& starts = m_rule.chapterStarts;
+    if (m_pairWeights.empty() || m_nKnown < m_rule.markLength) return;
+    // A chapter start is passed in the loop of every character.
+    const std::uint64_t stop = m_countedAtChapter.size() < starts.size()
+                                   ? std::min(frontier, starts[m_countedAtChapter.size()])
+                                   : frontier;
+    const std::uint8_t* const weights = m_pairWeights.data();
+    const std::uint64_t end = m_nBase + m_nCount;
+    std::uint64_t known = m_nKnown;
+    std::uint64_t counted = m_nCounted;
+    std::uint64_t inLine = m_nCountedInLine;
+    std::uint64_t inAll = m_nCountedInAll;
+    while (known < stop) {
+        const std::uint8_t* const at = m_buffer.get() + (known - m_nBase);
+        const bool single = at[0] < 0x80;
+        if (!single && known + 1 >= end) break;
+        const std::uint32_t weight = weights[single ? at[0] : 0x100u + (at[0] << 8 | at[1])];
+        if (weight == 0 || counted + weight > m_rule.limit) break;
+        known += single ? 1 : 2;
+        counted += weight;
+        inAll += weight;
+        inLine = at[0] == kLineFeed ? 0 : inLine + weight;
+    }
+    m_nKnown = known;
+    m_nCounted = counted;
+    m_nCountedInLine = inLine;
+    m_nCountedInAll = inAll;
+}
+
 bool TextCutFinder::CountCharacters(std::uint64_t frontier) {
     const std::uint8_t* const bytes = m_buffer.get();
     while (m_nKnown < frontier) {
+        CountKnownCharacters(frontier);
+        if (m_nKnown >= frontier) break;
         if (m_nKnown < m_rule.markLength) {
             m_nKnown = m_rule.markLength;
             continue;
         }
         const std::uint64_t at = m_nKnown - m_nBase;
-        const Character character = CharacterAt(m_rule.encoding, bytes + at, m_nCount - at);
-        const std::uint32_t weight = m_rule.weigh ? m_rule.weigh(bytes + at, character) : 1;
+        const Weighed character = WeighCharacter(bytes + at, m_nCount - at);
+        const std::uint32_t weight = character.weight;
         if (m_nCounted + weight > m_rule.limit) return true;
-        const bool lineFeed = IsLineFeedAt(m_nKnown);
+        const bool lineFeed =
+            m_pairWeights.empty() ? IsLineFeedAt(m_nKnown) : bytes[at] == kLineFeed;
         const std::vector<std::uint64_t>& starts = m_rule.chapterStarts;
         while (m_countedAtChapter.size() < starts.size() &&
                starts[m_countedAtChapter.size()] <= m_nKnown) {

@@ -86,6 +86,14 @@ private:
     // Counts characters on from m_nKnown, or their weights, until the next
     // would pass the limit (true) or the text seen runs out.
     bool CountCharacters(std::uint64_t frontier);
+    struct Weighed {
+        std::uint32_t length;
+        std::uint32_t weight;
+    };
+    Weighed WeighCharacter(const std::uint8_t* bytes, std::size_t available);
+    // Counts on, as CountCharacters, while the characters' weights are
+    // known, no chapter start is passed and the limit is not reached.
+    void CountKnownCharacters(std::uint64_t frontier);
     void Cut(std::uint64_t at);
     bool IsLineFeedAt(std::uint64_t at) const;
     // Bytes of the smallest character: a UTF-16 unit, or a byte.
@@ -105,8 +113,12 @@ private:
     // For each chapter start passed while counting, m_nCountedInAll there.
     std::vector<std::uint64_t> m_countedAtChapter;
     std::optional<std::uint64_t> m_lineEnd;  // the end of the last line feed seen
-    std::uint32_t m_nPart = 1;               // EqualParts: the part whose end is sought
-    bool m_done = false;                     // no further cut
+    // Counting a text of one or two bytes a character: the weight of each
+    // byte below 0x80 and of each pair of bytes met as a character, by the
+    // byte, or 0x100 + the pair; 0 while not known.
+    std::vector<std::uint8_t> m_pairWeights;
+    std::uint32_t m_nPart = 1;  // EqualParts: the part whose end is sought
+    bool m_done = false;        // no further cut
     bool m_anyText = false;
     std::vector<std::uint64_t> m_cuts;
 };

@@ -1381,13 +1381,34 @@ std::optional<std::pair<const Heading*, const char*>> Lopsided(const BookChapter
     return std::nullopt;
 }
 
+// A warning about a line, by its number.
+struct Numbered {
+    std::uint64_t line;
+    std::string text;
+};
+
+// The warnings about lines that were not taken for headings: too long for
+// the built-in rules, given up on by PCRE2, or too long to be matched.
+void WarnOfNotedLines(const BookChapters& book, std::vector<Numbered>& warnings) {
+    for (const NotedLine& line : book.tooLong) {
+        warnings.push_back(
+            {line.line, line.text + ": reads as a heading but is longer than 40 characters"});
+    }
+    constexpr std::string_view kGaveUp =
+        ": the heading pattern reached a limit of PCRE2 on this line, and took it for no heading";
+    for (const NotedLine& line : book.limitReached) {
+        warnings.push_back({line.line, line.text + std::string(kGaveUp)});
+    }
+    const std::string notMatched = ": longer than " + std::to_string(kLongestMatchedLine) +
+                                   " bytes, not matched against the heading pattern";
+    for (const NotedLine& line : book.notMatched) {
+        warnings.push_back({line.line, line.text + notMatched});
+    }
+}
+
 }  // namespace
 
 std::vector<std::string> ChapterWarnings(const BookChapters& book) {
-    struct Numbered {
-        std::uint64_t line;
-        std::string text;
-    };
     std::vector<Numbered> warnings;
     std::optional<std::uint64_t> lastChapter;
     std::optional<std::uint64_t> lastVolume;
@@ -1422,20 +1443,7 @@ std::vector<std::string> ChapterWarnings(const BookChapters& book) {
             newVolume = false;
         }
     }
-    for (const NotedLine& line : book.tooLong) {
-        warnings.push_back(
-            {line.line, line.text + ": reads as a heading but is longer than 40 characters"});
-    }
-    constexpr std::string_view kGaveUp =
-        ": the heading pattern reached a limit of PCRE2 on this line, and took it for no heading";
-    for (const NotedLine& line : book.limitReached) {
-        warnings.push_back({line.line, line.text + std::string(kGaveUp)});
-    }
-    const std::string notMatched = ": longer than " + std::to_string(kLongestMatchedLine) +
-                                   " bytes, not matched against the heading pattern";
-    for (const NotedLine& line : book.notMatched) {
-        warnings.push_back({line.line, line.text + notMatched});
-    }
+    WarnOfNotedLines(book, warnings);
     if (const auto lopsided = Lopsided(book)) {
         const auto [heading, what] = *lopsided;
         warnings.push_back({heading->line, heading->text + ": " + what +

@@ -796,12 +796,21 @@ int ListChaptersOf(const Options& options, TextSink& out, TextSink& err) {
     if (observer.EveryLineWasAHeading()) {
         err.Write(ReasonLine(options.source, std::wstring(kEveryLineIsAHeading)));
     }
+    // The lines go out a few thousand at a time: a book may have millions
+    // of headings, and a write for each would cost more than finding them.
+    constexpr std::size_t kListedAtOnce = 64 * 1024;
     std::size_t count = 0;
+    std::wstring lines;
     for (const Heading& heading : std::get<BookChapters>(listed).headings) {
         if (heading.contents) continue;
-        out.Write(std::to_wstring(heading.line) + L"\t" + WideFromUtf8(heading.text) + L"\n");
+        lines += std::to_wstring(heading.line) + L"\t" + WideFromUtf8(heading.text) + L"\n";
         ++count;
+        if (lines.size() >= kListedAtOnce) {
+            out.Write(lines);
+            lines.clear();
+        }
     }
+    if (!lines.empty()) out.Write(lines);
     if (options.verbosity != Verbosity::Quiet) {
         err.Write(L"quillan: " + std::to_wstring(count) +
                   (count == 1 ? L" heading" : L" headings") + L" found\n");

@@ -288,6 +288,107 @@ private:
     ConvertedText m_scratch;
 };
 
+// Writes the UTF-8 of `c` at `out`; returns its length.
+std::size_t PutUtf8(char32_t c, char* out) {
+    if (c < 0x80) {
+        out[0] = static_cast<char>(c);
+        return 1;
+    }
+    if (c < 0x800) {
+        out[0] = static_cast<char>(0xC0 | c >> 6);
+        out[1] = static_cast<char>(0x80 | (c & 0x3F));
+        return 2;
+    }
+    if (c < 0x10000) {
+        out[0] = static_cast<char>(0xE0 | c >> 12);
+        out[1] = static_cast<char>(0x80 | (c >> 6 & 0x3F));
+        out[2] = static_cast<char>(0x80 | (c & 0x3F));
+        return 3;
+    }
+    out[0] = static_cast<char>(0xF0 | c >> 18);
+    out[1] = static_cast<char>(0x80 | (c >> 12 & 0x3F));
+    out[2] = static_cast<char>(0x80 | (c >> 6 & 0x3F));
+    out[3] = static_cast<char>(0x80 | (c & 0x3F));
+    return 4;
+}
+
+// Makes the text of GB18030, Big5 or UTF-16 UTF-8 for searches over many
+// lines, as the converter makes it but several times faster: a character
+// is the code point that CodePoints gives, the converter's own answer, and
+// the UTF-8 of a two-byte character of GB18030 or Big5 is remembered; bytes
+// that are no character are U+FFFD.
+class SearchedUtf8 {
+public:
+    SearchedUtf8(TextEncoding encoding, CodePoints& codePoints)
+        : m_encoding(encoding), m_codePoints(codePoints) {}
+
+    // Appends the UTF-8 of [bytes, bytes + count) to `out`.
+    void Append(const std::uint8_t* bytes, std::size_t count, ConvertedText& out) {
+        // Three bytes for each byte at most (U+FFFD for a byte that is
+        // none), and room for a table entry's four.
+        char* const begin = out.Room(3 * count + 4);
+        char* const end = IsUtf16(m_encoding) ? FromUtf16(bytes, count, begin)
+                                              : FromTwoByteEncoding(bytes, count, begin);
+        out.Grow(static_cast<std::size_t>(end - begin));
+    }
+
+private:
+    struct Utf8Character {
+        char bytes[3];
+        std::uint8_t length;  // 0: not known yet
+    };
+
+    char* FromTwoByteEncoding(const std::uint8_t* bytes, std::size_t count, char* at) {
+        if (m_pairs.empty()) m_pairs.resize(0x10000);
+        const bool gb = m_encoding == TextEncoding::Gb18030;
+        for (std::size_t from = 0; from < count;) {
+            if (bytes[from] < 0x80) {
+                *at++ = static_cast<char>(bytes[from++]);
+                continue;
+            }
+            const Character character = gb ? Gb18030CharacterAt(bytes + from, count - from)
+                                           : Big5CharacterAt(bytes + from, count - from);
+            if (character.valid && character.length == 2) {
+                Utf8Character& known =
+                    m_pairs[static_cast<std::size_t>(bytes[from] << 8 | bytes[from + 1])];
+                if (known.length == 0) {
+                    char utf8[4];
+                    known.length = static_cast<std::uint8_t>(
+                        PutUtf8(m_codePoints.At(bytes + from, character), utf8));
+                    std::memcpy(known.bytes, utf8, 3);
+                }
+                std::memcpy(at, &known, sizeof known);
+                at += known.length;
+            } else {
+                at += PutUtf8(m_codePoints.At(bytes + from, character), at);
+            }
+            from += character.length;
+        }
+        return at;
+    }
+
+    char* FromUtf16(const std::uint8_t* bytes, std::size_t count, char* at) {
+        const bool little = m_encoding == TextEncoding::Utf16Le;
+        for (std::size_t from = 0; from + 1 < count;) {
+            const char32_t unit = little ? (bytes[from] | bytes[from + 1] << 8)
+                                         : (bytes[from] << 8 | bytes[from + 1]);
+            if (unit < 0xD800 || unit > 0xDFFF) {
+                at += PutUtf8(unit, at);
+                from += 2;
+                continue;
+            }
+            const Character character = CharacterAt(m_encoding, bytes + from, count - from);
+            at += PutUtf8(m_codePoints.At(bytes + from, character), at);
+            from += character.length;
+        }
+        return at;
+    }
+
+    const TextEncoding m_encoding;
+    CodePoints& m_codePoints;
+    std::vector<Utf8Character> m_pairs;
+};
+
 std::string TrimWhite(std::string_view utf8) {
     auto* begin = reinterpret_cast<const std::uint8_t*>(utf8.data());
     std::size_t from = 0;
@@ -424,7 +525,7 @@ bool SameHeadingText(const Heading& a, const Heading& b) {
 // say again what an entry says, so the text it lists begins there (after a
 // blurb, say), unless the last entry itself says again what an entry before
 // it says, as the first chapter right after its table does.
-bool LastEntryIsListed(const std::vector<Heading>& headings, std::size_t first, std::size_t last) {
+bool LastEntryIsListed(const std::deque<Heading>& headings, std::size_t first, std::size_t last) {
     for (std::size_t entry = first; entry < last; ++entry) {
         if (SameHeadingText(headings[entry], headings[last])) return false;
     }
@@ -439,7 +540,7 @@ bool LastEntryIsListed(const std::vector<Heading>& headings, std::size_t first, 
 
 // The end of the run of headings, with only blank lines between them, that
 // begins at `first`.
-std::size_t RunEnd(const std::vector<Heading>& headings, std::size_t first) {
+std::size_t RunEnd(const std::deque<Heading>& headings, std::size_t first) {
     std::size_t last = first;
     while (last + 1 < headings.size() && headings[last + 1].followsHeadingClosely) ++last;
     return last;
@@ -451,7 +552,7 @@ std::size_t RunEnd(const std::vector<Heading>& headings, std::size_t first) {
 // the volume heading just before it: a book's first chapter often comes
 // right after the table, with only blank lines between.
 // The runs looked at are those that begin in [from, to).
-void MarkContents(std::vector<Heading>& headings, std::size_t from, std::size_t to,
+void MarkContents(std::deque<Heading>& headings, std::size_t from, std::size_t to,
                   bool textAfterLast) {
     for (std::size_t first = from; first < to;) {
         const std::size_t last = RunEnd(headings, first);
@@ -471,7 +572,7 @@ void MarkContents(std::vector<Heading>& headings, std::size_t from, std::size_t 
 
 // The first heading of a table of contents from `from` on that waits for
 // the headings after it, or the count of headings.
-std::size_t FirstUndecidedTable(const std::vector<Heading>& headings, std::size_t from) {
+std::size_t FirstUndecidedTable(const std::deque<Heading>& headings, std::size_t from) {
     for (std::size_t first = from; first < headings.size();) {
         const std::size_t last = RunEnd(headings, first);
         if (last - first + 1 >= 3 && headings.size() - (last + 1) < kTableLookAhead) return first;
@@ -490,7 +591,7 @@ std::uint32_t HeadingIndex(std::size_t index) {
 // The headings looked at are those in [from, to), whole runs of them; the
 // book's headings before `book.headings` are `before` more.
 void FindStarts(BookChapters& book, std::size_t from, std::size_t to, std::size_t before) {
-    const std::vector<Heading>& headings = book.headings;
+    const std::deque<Heading>& headings = book.headings;
     for (std::size_t index = from; index < to; ++index) {
         const Heading& heading = headings[index];
         if (heading.contents) continue;
@@ -521,7 +622,8 @@ public:
                        ? nullptr
                        : TextConverter::Open(m_encoding, PieceEncoding::Utf8)),
           m_codePoints(m_encoding, m_toUtf8.get()),
-          m_ideographicSpace(IdeographicSpaceIn(m_encoding)) {}
+          m_ideographicSpace(IdeographicSpaceIn(m_encoding)),
+          m_searchedUtf8(m_encoding, m_codePoints) {}
 
     // The next stretch of text, from the offset `start`. With `crLf`, it is
     // stored bytes in which every LF follows a CR, the pair one LF of text.
@@ -600,7 +702,7 @@ public:
 
     // Moves the settled headings and the starts to the ends of `headings`
     // and `starts`.
-    void HandOver(std::vector<Heading>& headings, std::vector<ChapterStart>& starts);
+    void HandOver(std::deque<Heading>& headings, std::deque<ChapterStart>& starts);
 
 private:
     // Settles the headings before `to`, whole runs of them.
@@ -664,7 +766,7 @@ private:
     // the block's whole lines, its last LF, when they are searched at once:
     // when no CR stands among them but in a CR LF, since a line's end drops
     // it but a search across lines would meet it. In another encoding than
-    // UTF-8 the lines are searched in UTF-8, converted once for the block.
+    // UTF-8 the lines are searched in UTF-8, converted for the block at once.
     std::optional<std::size_t> LinesSearchedAtOnce(std::uint64_t start, const std::uint8_t* bytes,
                                                    std::size_t count, bool crLf) {
         if (!m_pattern.SearchesAcrossLines()) return std::nullopt;
@@ -702,10 +804,12 @@ private:
         }
         if (!last) return std::nullopt;
         const std::size_t step = IsUtf16(m_encoding) ? 2 : 1;
-        m_toUtf8->Convert(bytes, *last + step, m_utf8Lines);
+        m_searchedUtf8.Append(bytes, *last + step, m_utf8Lines);
         const auto* utf8 = reinterpret_cast<const std::uint8_t*>(m_utf8Lines.Data());
-        if (!OnlyLineEndCarriageReturns(utf8, m_utf8Lines.Size(), crLf)) return std::nullopt;
         m_utf8LineFeeds.Mark(utf8, m_utf8Lines.Size());
+        // UTF-16 keeps its CR LFs where other text has them folded.
+        m_utf8CrLf = crLf || (IsUtf16(m_encoding) && EveryLineFeedFollowsACr(utf8));
+        if (!OnlyLineEndCarriageReturns(utf8, m_utf8Lines.Size(), m_utf8CrLf)) return std::nullopt;
         return last;
     }
 
@@ -748,7 +852,7 @@ private:
         m_nConvertedAt = at;
         while (m_nUtf8At <= lastLineFeed) {
             const std::size_t searchedTo = SpanEnd(m_utf8LineFeeds, m_nUtf8At, lastLineFeed);
-            const LinesMatch found = SearchLines(utf8, m_nUtf8At, searchedTo, crLf);
+            const LinesMatch found = SearchLines(utf8, m_nUtf8At, searchedTo, m_utf8CrLf);
             if (found.limitReached) {
                 m_nLineByLineTo = count;
                 return at;
@@ -768,6 +872,16 @@ private:
             if (m_stopCheck) m_stopCheck();
         }
         return at;
+    }
+
+    // Whether each LF of m_utf8Lines but one that begins it follows a CR.
+    bool EveryLineFeedFollowsACr(const std::uint8_t* utf8) const {
+        bool every = true;
+        m_utf8LineFeeds.ForEachFrom(1, [&](std::size_t lineFeed) {
+            every = utf8[lineFeed - 1] == kCarriageReturn;
+            return every;
+        });
+        return every;
     }
 
     // The start in m_utf8Lines of the line that starts at `at` in the block,
@@ -1131,14 +1245,14 @@ private:
     // settling until it is known; the text before the first heading is
     // what it was when its line was read.
     void AddSequenceHeadings(std::vector<SequenceHeading> taken) {
-        std::vector<Heading>& headings = m_book.headings;
+        std::deque<Heading>& headings = m_book.headings;
         for (SequenceHeading& each : taken) {
             const auto place = std::upper_bound(
                 headings.begin() + static_cast<std::ptrdiff_t>(m_nSettled), headings.end(),
                 each.heading.offset, [](std::uint64_t offset, const Heading& heading) {
                     return offset < heading.offset;
                 });
-            if (place == headings.begin()) {
+            if (place == headings.begin() && m_nHandedOver == 0) {
                 m_book.frontMatter = each.textBefore;
                 m_book.frontLines.resize(std::min(m_book.frontLines.size(), each.frontLines));
             }
@@ -1184,10 +1298,12 @@ private:
     LineFeedScanner m_lineFeeds;  // of the stretch being taken, in a byte encoding
     // For a custom pattern on another encoding than UTF-8: the stretch's
     // whole lines in UTF-8, their LFs, and the start of a line in both.
+    SearchedUtf8 m_searchedUtf8;
     ConvertedText m_utf8Lines;
     LineFeedScanner m_utf8LineFeeds;
     std::size_t m_nConvertedAt = 0;
     std::size_t m_nUtf8At = 0;
+    bool m_utf8CrLf = false;  // its lines end in CR LF
     SearchSpan m_span;
     std::size_t m_nLineByLineTo = 0;  // lines before it, in this stretch, are matched one by one
     std::size_t m_nDropped = 0;       // the CRs of CR LFs before the line, in this block
@@ -1223,8 +1339,8 @@ void ChapterFinder::Reader::AddStarts(std::size_t from, std::size_t to) {
     if (m_book.starts.front().heading > 0) m_book.frontMatter = true;
 }
 
-void ChapterFinder::Reader::HandOver(std::vector<Heading>& headings,
-                                     std::vector<ChapterStart>& starts) {
+void ChapterFinder::Reader::HandOver(std::deque<Heading>& headings,
+                                     std::deque<ChapterStart>& starts) {
     const auto end = m_book.headings.begin() + static_cast<std::ptrdiff_t>(m_nSettled);
     headings.insert(headings.end(), std::make_move_iterator(m_book.headings.begin()),
                     std::make_move_iterator(end));
@@ -1254,7 +1370,7 @@ const BookChapters& ChapterFinder::Found() const {
     return m_reader->Found();
 }
 
-void ChapterFinder::HandOver(std::vector<Heading>& headings, std::vector<ChapterStart>& starts) {
+void ChapterFinder::HandOver(std::deque<Heading>& headings, std::deque<ChapterStart>& starts) {
     m_reader->HandOver(headings, starts);
 }
 
@@ -1280,7 +1396,7 @@ std::vector<std::uint64_t> ChapterCuts(const BookChapters& book, std::uint32_t p
 }
 
 bool EveryLineIsAHeading(const BookChapters& book) {
-    const std::vector<Heading>& headings = book.headings;
+    const std::deque<Heading>& headings = book.headings;
     if (headings.empty() || !book.starts.empty() || book.frontMatter) return false;
     return std::all_of(headings.begin() + 1, headings.end(),
                        [](const Heading& heading) { return heading.followsHeadingClosely; }) &&
@@ -1313,13 +1429,34 @@ std::optional<std::pair<const Heading*, const char*>> Lopsided(const BookChapter
     return std::nullopt;
 }
 
+// A warning about a line, by its number.
+struct Numbered {
+    std::uint64_t line;
+    std::string text;
+};
+
+// The warnings about lines that were not taken for headings: too long for
+// the built-in rules, given up on by PCRE2, or too long to be matched.
+void WarnOfNotedLines(const BookChapters& book, std::vector<Numbered>& warnings) {
+    for (const NotedLine& line : book.tooLong) {
+        warnings.push_back(
+            {line.line, line.text + ": reads as a heading but is longer than 40 characters"});
+    }
+    constexpr std::string_view kGaveUp =
+        ": the heading pattern reached a limit of PCRE2 on this line, and took it for no heading";
+    for (const NotedLine& line : book.limitReached) {
+        warnings.push_back({line.line, line.text + std::string(kGaveUp)});
+    }
+    const std::string notMatched = ": longer than " + std::to_string(kLongestMatchedLine) +
+                                   " bytes, not matched against the heading pattern";
+    for (const NotedLine& line : book.notMatched) {
+        warnings.push_back({line.line, line.text + notMatched});
+    }
+}
+
 }  // namespace
 
 std::vector<std::string> ChapterWarnings(const BookChapters& book) {
-    struct Numbered {
-        std::uint64_t line;
-        std::string text;
-    };
     std::vector<Numbered> warnings;
     std::optional<std::uint64_t> lastChapter;
     std::optional<std::uint64_t> lastVolume;
@@ -1354,20 +1491,7 @@ std::vector<std::string> ChapterWarnings(const BookChapters& book) {
             newVolume = false;
         }
     }
-    for (const NotedLine& line : book.tooLong) {
-        warnings.push_back(
-            {line.line, line.text + ": reads as a heading but is longer than 40 characters"});
-    }
-    constexpr std::string_view kGaveUp =
-        ": the heading pattern reached a limit of PCRE2 on this line, and took it for no heading";
-    for (const NotedLine& line : book.limitReached) {
-        warnings.push_back({line.line, line.text + std::string(kGaveUp)});
-    }
-    const std::string notMatched = ": longer than " + std::to_string(kLongestMatchedLine) +
-                                   " bytes, not matched against the heading pattern";
-    for (const NotedLine& line : book.notMatched) {
-        warnings.push_back({line.line, line.text + notMatched});
-    }
+    WarnOfNotedLines(book, warnings);
     if (const auto lopsided = Lopsided(book)) {
         const auto [heading, what] = *lopsided;
         warnings.push_back({heading->line, heading->text + ": " + what +

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstdint>
+#include <deque>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -46,8 +47,10 @@ struct ChapterStart {
     bool hasChapter = false;    // false for a volume heading with no chapter right after it
 };
 
+// The headings and starts are kept in deques: a book may have millions of
+// them, which a vector would move to twice the room as it grows.
 struct BookChapters {
-    std::vector<Heading> headings;
+    std::deque<Heading> headings;
     std::vector<NotedLine> tooLong;  // read as headings, but too long to be any
     // Lines on which the pattern reached one of PCRE2's limits: taken for no
     // heading, which they may have been.
@@ -55,7 +58,7 @@ struct BookChapters {
     // Lines longer than a custom pattern is matched against, taken for no
     // heading.
     std::vector<NotedLine> notMatched;
-    std::vector<ChapterStart> starts;
+    std::deque<ChapterStart> starts;
     // The first lines that are not blank before the first heading, in UTF-8
     // without white space around them: kFrontMatterTitleLines at most.
     std::vector<std::string> frontLines;
@@ -104,7 +107,7 @@ public:
     // Moves the headings settled so far and the starts to the ends of
     // `headings` and `starts`, for a finder that keeps no more than the
     // headings still to be settled.
-    void HandOver(std::vector<Heading>& headings, std::vector<ChapterStart>& starts);
+    void HandOver(std::deque<Heading>& headings, std::deque<ChapterStart>& starts);
     // The chapters so far, but those handed over; frontMatter is final once
     // a start is known.
     const BookChapters& Found() const;

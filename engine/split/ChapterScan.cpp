@@ -83,11 +83,11 @@ void ChapterScan::Read(TextReadStream& source, HeadingSearch search) {
 }
 
 void ChapterScan::AppendHandedOver(BookChapters& book) {
-    std::vector<Heading> headings = std::move(m_settled.headings);
+    std::deque<Heading> headings = std::move(m_settled.headings);
     headings.insert(headings.end(), std::make_move_iterator(book.headings.begin()),
                     std::make_move_iterator(book.headings.end()));
     book.headings = std::move(headings);
-    std::vector<ChapterStart> starts = std::move(m_settled.starts);
+    std::deque<ChapterStart> starts = std::move(m_settled.starts);
     starts.insert(starts.end(), book.starts.begin(), book.starts.end());
     book.starts = std::move(starts);
 }
@@ -162,7 +162,7 @@ std::uint64_t ChapterScan::LastStartIn(std::uint64_t from, std::uint64_t through
     std::uint64_t last = 0;
     Wait([&](const SettledChapters& settled) {
         if (!settled.ended && settled.settledTo <= through) return false;
-        const std::vector<ChapterStart>& starts = settled.chapters.starts;
+        const std::deque<ChapterStart>& starts = settled.chapters.starts;
         const auto after = std::upper_bound(
             starts.begin(), starts.end(), through,
             [](std::uint64_t at, const ChapterStart& start) { return at < start.offset; });
@@ -203,7 +203,7 @@ void ChapterScan::RethrowFailure() {
 
 bool ChapterCountCut::FindNextCut(const SettledChapters& settled) {
     if (m_nextCut) return true;
-    const std::vector<ChapterStart>& starts = settled.chapters.starts;
+    const std::deque<ChapterStart>& starts = settled.chapters.starts;
     while (m_nNextStart < starts.size()) {
         const ChapterStart& start = starts[m_nNextStart++];
         if (m_counter.CutsAt(start, settled.chapters.frontMatter)) {

@@ -1,0 +1,118 @@
+#!/usr/bin/env bash
+# Peak memory and time of the chapter reader on books built to hurt it, and
+# of a custom --heading pattern on the same book in GBK, UTF-8 and UTF-16:
+#
+#   blank   three chapters, the third followed by BLANK_MIB MiB of blank
+#           lines, then text and a fourth: --chapters=1
+#   every   every line a heading (第N章), BYTES bytes: --list-chapters
+#   alter   headings alternating with a short line of text, BYTES bytes:
+#           --list-chapters and --size=500 --cut=chapter
+#   pattern the bench book (quillan_bookgen --headings, GBK) of BYTES bytes
+#           and its UTF-8 and UTF-16LE copies: --list-chapters --heading=P
+#
+# A measurement, not a test: it prints a Markdown table (median wall time of
+# RUNS runs, peak resident memory of the last) and exits 0 whatever the
+# figures.
+#
+#   bash bench/hurt.sh [QUILLAN [BOOKGEN]]
+#
+# QUILLAN defaults to build/native/cli/quillan and BOOKGEN to
+# build/native/bench/quillan_bookgen (the release build). Settings
+# (environment): QUILLAN_HURT_BYTES (default 100000000), QUILLAN_HURT_BLANK_MIB
+# (default 120), QUILLAN_HURT_RUNS (default 3), QUILLAN_HURT_DIR (scratch
+# folder, default a new one under TMPDIR, removed at the end).
+set -euo pipefail
+
+root=$(cd "$(dirname "$0")/.." && pwd)
+quillan=${1:-$root/build/native/cli/quillan}
+bookgen=${2:-$root/build/native/bench/quillan_bookgen}
+bytes=${QUILLAN_HURT_BYTES:-100000000}
+blank_mib=${QUILLAN_HURT_BLANK_MIB:-120}
+runs=${QUILLAN_HURT_RUNS:-3}
+for program in "$quillan" "$bookgen"; do
+    [ -x "$program" ] || {
+        echo "hurt: no program at $program; build the release preset" \
+            "(cmake --preset native && cmake --build --preset native" \
+            "--target quillan quillan_bookgen)" >&2
+        exit 2
+    }
+done
+if [ -n "${QUILLAN_HURT_DIR:-}" ]; then
+    work=$QUILLAN_HURT_DIR
+    mkdir -p "$work"
+else
+    work=$(mktemp -d "${TMPDIR:-/tmp}/quillan-hurt.XXXXXX")
+    trap 'rm -rf "$work"' EXIT
+fi
+pattern='第[一二三四五六七八九十百千零〇两]+章'
+
+# The books, made once and kept in the scratch folder.
+python3 - "$work" "$bytes" "$blank_mib" <<'EOF'
+import os, sys
+work, size, blank_mib = sys.argv[1], int(sys.argv[2]), int(sys.argv[3])
+def write(name, make):
+    path = os.path.join(work, name)
+    if os.path.exists(path):
+        return
+    with open(path + '.part', 'wb') as out:
+        make(out)
+    os.replace(path + '.part', path)
+def blank(out):
+    text = '　　天色暗了下来。\n'.encode() * 50
+    out.write('第1章\n'.encode() + text + '第2章\n'.encode() + text + '第3章\n'.encode())
+    out.write(b'\n' * (blank_mib * 1024 * 1024))
+    out.write(text + '第4章\n'.encode() + text)
+def numbered(out, line):
+    written, number, chunk = 0, 1, []
+    while written < size:
+        piece = line(number)
+        chunk.append(piece)
+        written += len(piece)
+        number += 1
+        if len(chunk) == 100000:
+            out.write(b''.join(chunk))
+            chunk = []
+    out.write(b''.join(chunk))
+write('every.txt', lambda out: numbered(out, lambda n: ('第%d章\n' % n).encode()))
+write('alter.txt', lambda out: numbered(out, lambda n: ('第%d章\n正文。\n' % n).encode()))
+write('blank.txt', blank)
+EOF
+[ -f "$work/gbk.txt" ] || "$bookgen" --headings "$work/gbk.txt" "$bytes" >/dev/null
+[ -f "$work/utf8.txt" ] || iconv -c -f GB18030 -t UTF-8 "$work/gbk.txt" >"$work/utf8.txt"
+[ -f "$work/utf16.txt" ] || {
+    iconv -c -f GB18030 -t UTF-16LE "$work/gbk.txt" >"$work/utf16.txt"
+}
+
+# Median wall seconds of `runs` runs of a command, and the peak memory (MiB)
+# of the last; the command's output goes to the scratch folder.
+measure() {
+    local times=() run
+    for ((run = 0; run < runs; run++)); do
+        rm -rf "$work/out" && mkdir "$work/out"
+        /usr/bin/time -f '%e %M' -o "$work/time" bash -c "$1" >/dev/null 2>"$work/err" || true
+        times+=("$(cat "$work/time")")
+    done
+    printf '%s\n' "${times[@]}" | sort -n | awk -v n="$runs" \
+        'NR == int((n + 1) / 2) { m = $1 } END { printf "%.2f | %.1f", m, $2 / 1024 }'
+}
+
+echo "| book | command | seconds | peak MiB |"
+echo "|---|---|---:|---:|"
+row() { echo "| $1 | \`$2\` | $(measure "$3") |"; }
+row "a heading, then $blank_mib MiB of blank lines" "--chapters=1" \
+    "'$quillan' --quiet --chapters=1 '$work/blank.txt' '$work/out/'"
+row "every line a heading, $bytes bytes" "--list-chapters" \
+    "'$quillan' --list-chapters '$work/every.txt'"
+row "headings alternating with text, $bytes bytes" "--list-chapters" \
+    "'$quillan' --list-chapters '$work/alter.txt'"
+row "headings alternating with text, $bytes bytes" "--size=500 --cut=chapter" \
+    "'$quillan' --quiet --size=500 --cut=chapter '$work/alter.txt' '$work/out/'"
+# The bench book's random characters are told by no detector: its encoding
+# is named, as bench/run.sh does.
+for copy in gbk:gbk utf8:utf-8 utf16:utf-16le; do
+    row "bench book, ${copy%%:*}, $bytes bytes" "--list-chapters --heading=P" \
+        "'$quillan' --list-chapters --encoding=${copy#*:} --heading='$pattern' '$work/${copy%%:*}.txt'"
+done
+echo
+echo "P is \`$pattern\`; $(grep -c . "$work/every.txt") headings in the book of every line" \
+    "a heading, $(grep -c '章' "$work/alter.txt") in the alternating one."

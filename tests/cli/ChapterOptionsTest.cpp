@@ -101,20 +101,7 @@ TEST(ParseCommandLine, RefusesOptionsThatClash) {
     }
 }
 
-class ChapterOptionsTest : public ::testing::Test {
-protected:
-    int Run(std::vector<std::wstring> arguments) {
-        m_out = RecordingSink{false, Channel::Out};
-        m_err = RecordingSink{false, Channel::Err};
-        return RunCommand(arguments, m_out, m_err);
-    }
-
-    TempFolder m_books;
-    TempFolder m_pieces;
-    std::wstring m_source = m_books.Child(L"Story.txt");
-    RecordingSink m_out{false, Channel::Out};
-    RecordingSink m_err{false, Channel::Err};
-};
+class ChapterOptionsTest : public testing::BookCommandTest {};
 
 const Bytes kBook =
     "风云录\r\n\r\n第一章 山雨欲来\r\n　　天色暗了。\r\n\r\n第二章 风起\r\n　　他走了。\r\n";

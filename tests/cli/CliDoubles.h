@@ -3,6 +3,8 @@
 // tests move by hand.
 #pragma once
 
+#include <gtest/gtest.h>
+
 #include <chrono>
 #include <filesystem>
 #include <memory>
@@ -83,6 +85,23 @@ public:
 private:
     std::chrono::milliseconds m_step;
     mutable std::chrono::steady_clock::time_point m_now{};
+};
+
+// A command run on a book in a folder of its own, its pieces going to
+// another, with what it wrote to each channel recorded.
+class BookCommandTest : public ::testing::Test {
+protected:
+    int Run(const std::vector<std::wstring>& arguments) {
+        m_out = RecordingSink{false, Channel::Out};
+        m_err = RecordingSink{false, Channel::Err};
+        return RunCommand(arguments, m_out, m_err);
+    }
+
+    quillan::testing::TempFolder m_books;
+    quillan::testing::TempFolder m_pieces;
+    std::wstring m_source = m_books.Child(L"Story.txt");
+    RecordingSink m_out{false, Channel::Out};
+    RecordingSink m_err{false, Channel::Err};
 };
 
 }  // namespace quillan::cli::testing

@@ -7,13 +7,17 @@
 #include <memory>
 #include <system_error>
 
+#include "CopiedPieces.h"
 #include "EpubArchive.h"
 #include "EpubDocuments.h"
 #include "EpubPages.h"
 #include "FrontMatterTitle.h"
+#include "LineEnds.h"
 #include "PieceLabels.h"
 #include "PieceName.h"
+#include "SourceCursor.h"
 #include "SplitResults.h"
+#include "TextCuts.h"
 #include "TextStream.h"
 #include "WideText.h"
 
@@ -177,13 +181,14 @@ std::vector<PieceLabel> LabelsOfPieces(const BookChapters& book,
 struct BookCuts {
     const BookChapters& book;
     const std::vector<std::uint64_t>& cuts;
+    TextEncoding encoding;     // the source's
     std::uint32_t markLength;  // bytes of the source's own mark, left out
 };
 
 }  // namespace
 
-// Writes the books of one split, piece after piece, as the text comes.
-class EpubBookWriter {
+// Writes the books of one split, a book for each piece, as the text comes.
+class EpubBookWriter final : public PieceWriter {
 public:
     EpubBookWriter(const EpubBookFacts& facts, const BookCuts& cuts, TextConverter& converter,
                    const PieceJob& job)
@@ -194,6 +199,7 @@ public:
           m_job(job),
           m_labels(LabelsOfPieces(cuts.book, cuts.cuts, job.request.m_nNaming)),
           m_nPieces(static_cast<std::uint32_t>(cuts.cuts.size() + 1)),
+          m_encoding(cuts.encoding),
           m_nMarkLength(cuts.markLength) {}
 
     // The name of the `index`-th book, and its label.
@@ -203,15 +209,21 @@ public:
     // The book named `name` was created; false when it cannot be.
     bool Reserve(const std::wstring& name);
 
-    // Takes the text from `base` on; false when a book cannot be created.
-    bool Take(std::uint64_t base, const std::uint8_t* bytes, std::uint32_t count);
-    // Ends the last book.
-    bool Finish();
+    // A book for each piece; false when it cannot be created.
+    bool Begin(const PieceStart& piece) override;
+    void Write(const SourceText& text) override;
+    void End(const SourceText& last) override;
     std::uint64_t Replaced() const { return m_nReplaced; }
-    std::uint32_t Written() const { return m_nWritten; }
 
 private:
-    bool BeginBook(std::uint64_t start, bool atHeading);
+    // Adds the source's text to m_pending, a pair of CR LF as one LF.
+    void Gather(const SourceText& text);
+    // Takes the whole characters of m_pending (all of it when `last`).
+    void TakePending(bool last);
+    // Takes the text from `base` on, whole characters.
+    void Take(std::uint64_t base, const std::uint8_t* bytes, std::uint32_t count);
+    // The book's first page when no heading begins it.
+    void BeginFirstPage(std::uint64_t start);
     void EndBook();
     void BeginChapter(const Heading& heading);
     void AddText(const std::uint8_t* bytes, std::size_t count);
@@ -225,10 +237,15 @@ private:
     // The label of each book, as the .txt piece in its place would have.
     std::vector<PieceLabel> m_labels;
     const std::uint32_t m_nPieces;
+    const TextEncoding m_encoding;
     const std::uint32_t m_nMarkLength;  // bytes of the source's own mark, left out
     const NameLimit m_nameLimit = SystemNameLimit();
     std::size_t m_nNext = 0;  // the next boundary
     std::unique_ptr<BookInProgress> m_current;
+    bool m_bFirstPageDue = false;  // the book begun has no page yet
+    std::uint64_t m_nPieceStart = 0;
+    std::vector<std::uint8_t> m_pending;  // text to take: a character cut short waits here
+    std::uint64_t m_nPendingAt = 0;       // the text offset of m_pending's first byte
     std::wstring m_strName;
     PieceLabel m_label;
     std::uint32_t m_nWritten = 0;
@@ -282,20 +299,60 @@ std::vector<std::vector<std::string>> EpubBookWriter::Contents() {
     return contents;
 }
 
-bool EpubBookWriter::Take(std::uint64_t base, const std::uint8_t* bytes, std::uint32_t count) {
+bool EpubBookWriter::Begin(const PieceStart& piece) {
+    m_strName = NameOf(piece.index, m_label);
+    if (!Reserve(m_strName)) return false;
+    m_current = std::make_unique<BookInProgress>(m_strName, m_facts.language);
+    m_bFirstPageDue = true;
+    m_nPieceStart = piece.start;
+    m_nPendingAt = piece.start;
+    return true;
+}
+
+void EpubBookWriter::Write(const SourceText& text) {
+    Gather(text);
+    TakePending(false);
+}
+
+void EpubBookWriter::End(const SourceText& last) {
+    Gather(last);
+    TakePending(true);
+    if (m_bFirstPageDue) BeginFirstPage(m_nPieceStart);
+    EndBook();
+}
+
+void EpubBookWriter::Gather(const SourceText& text) {
+    const std::size_t before = m_pending.size();
+    m_pending.insert(m_pending.end(), text.bytes, text.bytes + text.count);
+    const std::uint32_t count =
+        text.crLf ? FoldLineEnds(m_pending.data() + before, text.count) : text.text;
+    m_pending.resize(before + count);
+}
+
+void EpubBookWriter::TakePending(bool last) {
+    const std::size_t count = m_pending.size();
+    // A character that the text given so far may have cut short waits for
+    // the rest of it.
+    const std::size_t ready =
+        last ? count
+             : LastCharacterStart(m_encoding, m_pending.data(), count, 0,
+                                  count > kLongestCharacter ? count - kLongestCharacter : 0);
+    if (ready == 0) return;
+    Take(m_nPendingAt, m_pending.data(), static_cast<std::uint32_t>(ready));
+    m_pending.erase(m_pending.begin(), m_pending.begin() + static_cast<std::ptrdiff_t>(ready));
+    m_nPendingAt += ready;
+}
+
+void EpubBookWriter::Take(std::uint64_t base, const std::uint8_t* bytes, std::uint32_t count) {
     for (std::uint64_t at = base; at < base + count;) {
-        bool headingHere = false;
         while (m_nNext < m_boundaries.size() && m_boundaries[m_nNext].offset <= at) {
             const Boundary& boundary = m_boundaries[m_nNext++];
-            if (boundary.heading == SIZE_MAX) {
-                if (m_current) EndBook();
-                continue;
-            }
-            if (!m_current && !BeginBook(at, true)) return false;
+            // A cut is where the piece before ended.
+            if (boundary.heading == SIZE_MAX) continue;
+            m_bFirstPageDue = false;
             BeginChapter(m_book.headings[boundary.heading]);
-            headingHere = true;
         }
-        if (!m_current && !BeginBook(at, headingHere)) return false;
+        if (m_bFirstPageDue) BeginFirstPage(at);
         const std::uint64_t end = base + count;
         const std::uint64_t stop =
             m_nNext < m_boundaries.size() ? std::min(end, m_boundaries[m_nNext].offset) : end;
@@ -303,20 +360,10 @@ bool EpubBookWriter::Take(std::uint64_t base, const std::uint8_t* bytes, std::ui
         if (from < stop) AddText(bytes + (from - base), stop - from);
         at = stop;
     }
-    return true;
 }
 
-bool EpubBookWriter::Finish() {
-    if (!m_current && m_nWritten == 0 && !BeginBook(0, false)) return false;
-    if (m_current) EndBook();
-    return true;
-}
-
-bool EpubBookWriter::BeginBook(std::uint64_t start, bool atHeading) {
-    m_strName = NameOf(m_nWritten, m_label);
-    if (!Reserve(m_strName)) return false;
-    m_current = std::make_unique<BookInProgress>(m_strName, m_facts.language);
-    if (atHeading) return true;
+void EpubBookWriter::BeginFirstPage(std::uint64_t start) {
+    m_bFirstPageDue = false;
     const bool bookStart = start <= m_nMarkLength;
     if (m_book.starts.empty()) {
         const std::string file = m_current->pages.BeginChapter(m_facts.title, ChapterHeading::None);
@@ -329,7 +376,6 @@ bool EpubBookWriter::BeginBook(std::uint64_t start, bool atHeading) {
             m_current->pages.BeginChapter(m_label.heading, ChapterHeading::None);
         m_current->toc.push_back({m_label.heading, false, file});
     }
-    return true;
 }
 
 void EpubBookWriter::BeginChapter(const Heading& heading) {
@@ -475,7 +521,7 @@ SplitResult WriteEpubBooks(const ConvertedSource& source, const BookChapters& bo
     if (facts.coverPath) {
         if (std::optional<SplitResult> refused = CheckCover(facts, job.observer)) return *refused;
     }
-    EpubBookWriter writer(facts, {book, cuts, source.markLength}, converter, job);
+    EpubBookWriter writer(facts, {book, cuts, source.encoding, source.markLength}, converter, job);
     if (request.m_epub.listOnly) {
         const std::vector<std::vector<std::string>> contents = writer.Contents();
         for (std::uint32_t index = 0; index < contents.size(); ++index) {
@@ -489,12 +535,16 @@ SplitResult WriteEpubBooks(const ConvertedSource& source, const BookChapters& bo
         }
         return Completed();
     }
-    bool failed = false;
-    ForEachTextStretch(source.stream, source.translate, source.encoding, job.progress.Listener(),
-                       [&](std::uint64_t base, const std::uint8_t* bytes, std::uint32_t count) {
-                           failed = failed || !writer.Take(base, bytes, count);
-                       });
-    if (failed || !writer.Finish()) return PieceNotCreated();
+    // The books are the pieces of the cuts, written as .txt pieces are.
+    SourceCursor cursor(source.stream, source.translate, job.progress.Listener());
+    PlannedCut cut(cuts);
+    const std::optional<std::uint32_t> written = WritePieces(cursor, cut, writer);
+    if (!written) return PieceNotCreated();
+    // A text without a character is still one book.
+    if (*written == 0) {
+        if (!writer.Begin(PieceStart{})) return PieceNotCreated();
+        writer.End(SourceText{});
+    }
     source.stream.Close();
     if (job.observer) job.observer->CharactersReplaced(writer.Replaced());
     return Completed();

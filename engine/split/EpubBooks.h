@@ -13,7 +13,8 @@
 #include "SplitJob.h"
 #include "SplitRun.h"
 #include "TextConverter.h"
-#include "TextPasses.h"
+#include "TextEncoding.h"
+#include "TextStream.h"
 
 namespace quillan {
 
@@ -39,6 +40,14 @@ std::int64_t ModificationTime(const std::wstring& sourcePath);
 
 // The media type of an image that starts with `start`: JPEG or PNG, else empty.
 std::string ImageMediaType(const std::string& start);
+
+// A source whose text becomes EPUB books.
+struct ConvertedSource {
+    TextReadStream& stream;
+    bool translate;            // read in text mode; else as stored (UTF-16)
+    TextEncoding encoding;     // the source's
+    std::uint32_t markLength;  // bytes of the source's own mark
+};
 
 // Writes one book per piece that ends at `cuts` (none: the whole book), or
 // with the request's listOnly only tells the observer of each book and its

@@ -1,7 +1,6 @@
 #include "TextPasses.h"
 
 #include <cstdint>
-#include <cstring>
 #include <memory>
 
 #include "LineEnds.h"
@@ -21,36 +20,6 @@ FoundCuts FindCuts(TextReadStream& source, bool translate, CutFinder& finder,
     }
     source.Rewind();
     return {finder.Cuts(), finder.AnyText()};
-}
-
-void ForEachTextStretch(TextReadStream& source, bool translate, TextEncoding encoding,
-                        const BlockListener& listener, const StretchTaker& take) {
-    constexpr std::uint32_t kKeepRoom = 16;
-    const auto buffer =
-        std::make_unique_for_overwrite<std::uint8_t[]>(kSourceBlockSize + kKeepRoom);
-    std::uint8_t* const bytes = buffer.get();
-    std::uint64_t base = 0;  // the offset of the buffer's first byte in the text
-    std::uint32_t kept = 0;  // bytes of the block before, carried over
-    for (bool ended = false; !ended;) {
-        std::uint8_t* const room = bytes + kept;
-        const SourceBlock block = ReadSourceBlock(source, room, nullptr, translate);
-        ended = block.count == 0;
-        if (!ended && listener) listener(block.rawBytesRead);
-        const std::uint32_t text = ended          ? 0
-                                   : block.stored ? FoldLineEnds(room, block.count)
-                                                  : block.text;
-        const std::uint32_t count = kept + text;
-        // A character that the block may have cut short waits for the next.
-        const std::uint32_t ready =
-            ended ? count
-                  : static_cast<std::uint32_t>(LastCharacterStart(
-                        encoding, bytes, count, 0,
-                        count > kLongestCharacter ? count - kLongestCharacter : 0));
-        if (ready > 0) take(base, bytes, ready);
-        kept = count - ready;
-        std::memmove(bytes, bytes + ready, kept);
-        base += ready;
-    }
 }
 
 BookChapters FindChapters(TextReadStream& source, bool translate, const HeadingSearch& search,

@@ -233,8 +233,17 @@ TEST_F(EpubBookTest, TheSameBookGivesTheSameBytesInEveryEncoding) {
     const Bytes text = TestBook();
     ASSERT_EQ(Write(InGb18030(text)).m_nOutcome, SplitOutcome::Completed);
     const Bytes first = ReadBytes(m_out.Path() / "book.epub");
-    const Bytes sources[] = {InGb18030(text), text, "\xEF\xBB\xBF" + text,
-                             "\xFF\xFE" + InUtf16(text, TextEncoding::Utf16Le)};
+    // With CR LF line ends too: UTF-16 read as stored, every LF after a CR.
+    Bytes crLf;
+    for (const char c : text) crLf += c == '\n' ? Bytes("\r\n") : Bytes(1, c);
+    const Bytes sources[] = {InGb18030(text),
+                             text,
+                             "\xEF\xBB\xBF" + text,
+                             "\xFF\xFE" + InUtf16(text, TextEncoding::Utf16Le),
+                             InGb18030(crLf),
+                             "\xEF\xBB\xBF" + crLf,
+                             "\xFF\xFE" + InUtf16(crLf, TextEncoding::Utf16Le),
+                             "\xFE\xFF" + InUtf16(crLf, TextEncoding::Utf16Be)};
     for (const Bytes& source : sources) {
         std::filesystem::remove(m_out.Path() / "book.epub");
         ASSERT_EQ(Write(source).m_nOutcome, SplitOutcome::Completed);

@@ -521,6 +521,9 @@ public:
     }
 
     void PieceHeading(const std::string& heading) override { m_headings.push_back(heading); }
+    // Only a dry run lists the pieces' headings.
+    bool WantsHeadings() const override { return m_wantsHeadings; }
+    void WantHeadings(bool want) { m_wantsHeadings = want; }
 
     void ChapterWarning(const std::string& warning) override {
         if (!m_showWarnings) return;
@@ -605,6 +608,7 @@ private:
     ProgressDisplay* const m_progress;
     std::optional<TextEncoding> m_encoding;
     std::vector<std::string> m_headings;
+    bool m_wantsHeadings = false;
     bool m_showWarnings = true;
     bool m_everyLineIsAHeading = false;
     bool m_epub = false;
@@ -750,6 +754,7 @@ int Split(const Options& options, TextSink& out, TextSink& err, const Clock& clo
                              !quiet && err.IsTerminal() ? &progress : nullptr);
     observer.ShowWarnings(!quiet);
     observer.WritesEpub(options.format == PieceFormat::Epub);
+    observer.WantHeadings(options.dryRun);
     DryRunFileSystem dryRun(ActiveFileSystem());
     std::optional<ScopedFileSystem> noFiles;
     if (options.dryRun) noFiles.emplace(dryRun);

@@ -6,9 +6,8 @@
 // source cursor, which is the window the rule looks through. The rules here
 // cut at counts of bytes, for the byte split. The cuts that keep
 // characters, lines or chapters whole are found by a cut finder fed the
-// text (CutFinder.h, TextCuts.h), which the driver (CutDriver.h) turns into
-// a rule of this kind; the chapter scan that reads ahead of the pieces has
-// its own (ChapterScan.h).
+// text (CutFinder.h, TextCuts.h, ChapterCutFinder.h), which the driver
+// (CutDriver.h) turns into a rule of this kind.
 #pragma once
 
 #include <cstdint>

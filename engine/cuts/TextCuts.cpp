@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstring>
 #include <stdexcept>
+#include <utility>
 
 #include "LineEnds.h"
 
@@ -17,8 +18,9 @@ constexpr std::uint32_t kKeepRoom = 16;
 
 }  // namespace
 
-TextCutFinder::TextCutFinder(const TextCutRule& rule)
-    : m_rule(rule),
+TextCutFinder::TextCutFinder(TextCutRule rule)
+    : m_chapterStarts(std::move(rule.chapterStarts)),
+      m_rule(std::move(rule)),
       m_buffer(std::make_unique_for_overwrite<std::uint8_t[]>(kSourceBlockSize + kKeepRoom)) {
     if (m_rule.limit == 0 || (m_rule.mode == SplitMode::EqualParts && m_rule.parts < 2)) {
         m_done = true;
@@ -29,6 +31,13 @@ TextCutFinder::TextCutFinder(const TextCutRule& rule)
 }
 
 TextCutFinder::~TextCutFinder() = default;
+
+void TextCutFinder::AddChapterStart(std::uint64_t offset) {
+    if (!m_chapterStarts.empty() && offset <= m_chapterStarts.back()) {
+        throw std::logic_error("chapter starts were added out of order");
+    }
+    m_chapterStarts.push_back(offset);
+}
 
 std::uint8_t* TextCutFinder::Room() {
     return m_buffer.get() + m_nCount;
@@ -133,7 +142,7 @@ TextCutFinder::Weighed TextCutFinder::WeighCharacter(const std::uint8_t* bytes,
 }
 
 void TextCutFinder::CountKnownCharacters(std::uint64_t frontier) {
-    const std::vector<std::uint64_t>& starts = m_rule.chapterStarts;
+    const std::vector<std::uint64_t>& starts = m_chapterStarts;
     if (m_pairWeights.empty() || m_nKnown < m_rule.markLength) return;
     // A chapter start is passed in the loop of every character.
     const std::uint64_t stop = m_countedAtChapter.size() < starts.size()
@@ -177,7 +186,7 @@ bool TextCutFinder::CountCharacters(std::uint64_t frontier) {
         if (m_nCounted + weight > m_rule.limit) return true;
         const bool lineFeed =
             m_pairWeights.empty() ? IsLineFeedAt(m_nKnown) : bytes[at] == kLineFeed;
-        const std::vector<std::uint64_t>& starts = m_rule.chapterStarts;
+        const std::vector<std::uint64_t>& starts = m_chapterStarts;
         while (m_countedAtChapter.size() < starts.size() &&
                starts[m_countedAtChapter.size()] <= m_nKnown) {
             m_countedAtChapter.push_back(m_nCountedInAll);
@@ -231,14 +240,14 @@ std::uint64_t TextCutFinder::LastLineEndIn(std::uint64_t from, std::uint64_t end
 }
 
 std::uint64_t TextCutFinder::LastChapterStartIn(std::uint64_t from, std::uint64_t end) const {
-    const std::vector<std::uint64_t>& starts = m_rule.chapterStarts;
+    const std::vector<std::uint64_t>& starts = m_chapterStarts;
     const auto after = std::upper_bound(starts.begin(), starts.end(), end);
     if (after == starts.begin() || *(after - 1) <= from) return 0;
     return *(after - 1);
 }
 
 std::optional<std::uint64_t> TextCutFinder::CountedSinceChapterStart(std::uint64_t at) const {
-    const std::vector<std::uint64_t>& starts = m_rule.chapterStarts;
+    const std::vector<std::uint64_t>& starts = m_chapterStarts;
     const auto found = std::lower_bound(starts.begin(), starts.end(), at);
     if (found == starts.end() || *found != at) return std::nullopt;
     const auto index = static_cast<std::size_t>(found - starts.begin());
@@ -289,76 +298,6 @@ void TextCutFinder::KeepTail() {
     std::memmove(m_buffer.get(), bytes + (m_nKnown - m_nBase), kept);
     m_nBase = m_nKnown;
     m_nCount = kept;
-}
-
-std::uint64_t NearLimitCut::Settle(std::uint64_t start, std::uint64_t aim, TextWindow& text) {
-    // A limit at the end of the text or beyond: the piece takes the rest.
-    if (!text.ByteAt(aim)) return aim;
-    if (m_chapterStarts) {
-        if (const std::uint64_t chapter = m_chapterStarts(start, aim)) return chapter;
-    }
-    if (m_at == CutAt::Line) {
-        if (const std::uint64_t lineEnd = LastLineEnd(start, aim, text)) return lineEnd;
-    }
-    return LastCharacterEnd(start, aim, text);
-}
-
-std::uint64_t NearLimitCut::LastLineEnd(std::uint64_t start, std::uint64_t aim,
-                                        TextWindow& text) const {
-    const bool utf16 = m_encoding && IsUtf16(*m_encoding);
-    const std::uint32_t step = utf16 ? 2 : 1;
-    if (aim < start + step) return 0;
-    // Units of UTF-16 lie at even offsets from the piece's start.
-    for (std::uint64_t at = aim - step - (aim - start) % step;; at -= step) {
-        if (utf16) {
-            const std::uint8_t low = *text.ByteAt(at);
-            const std::uint8_t high = *text.ByteAt(at + 1);
-            const bool little = m_encoding == TextEncoding::Utf16Le;
-            if ((little ? low : high) == kLineFeed && (little ? high : low) == 0) return at + step;
-        } else if (*text.ByteAt(at) == kLineFeed) {
-            return at + 1;
-        }
-        if (at < start + step) return 0;
-    }
-}
-
-Character NearLimitCut::CharacterAtOffset(std::uint64_t at, TextWindow& text) const {
-    std::uint8_t bytes[kLongestCharacter];
-    std::size_t available = 0;
-    for (; available < kLongestCharacter; ++available) {
-        const std::optional<std::uint8_t> byte = text.ByteAt(at + available);
-        if (!byte) break;
-        bytes[available] = *byte;
-    }
-    return CharacterAt(m_encoding, bytes, available);
-}
-
-bool NearLimitCut::SurelyStartsAt(std::uint64_t at, std::uint64_t start, TextWindow& text) const {
-    if (at == start) return true;
-    // The byte and, for UTF-16, the unit before it.
-    std::uint8_t bytes[4];
-    const std::size_t before = m_encoding && IsUtf16(*m_encoding) ? 2 : 0;
-    for (std::size_t n = 0; n < before + 2; ++n) {
-        const std::optional<std::uint8_t> byte = text.ByteAt(at - before + n);
-        bytes[n] = byte.value_or(0);
-    }
-    return CharacterSurelyStartsAt(m_encoding, bytes, before);
-}
-
-std::uint64_t NearLimitCut::LastCharacterEnd(std::uint64_t start, std::uint64_t aim,
-                                             TextWindow& text) const {
-    const std::uint32_t step = m_encoding && IsUtf16(*m_encoding) ? 2 : 1;
-    std::uint64_t from = aim - (aim - start) % step;
-    while (!SurelyStartsAt(from, start, text)) from -= step;
-    std::uint64_t last = from;
-    while (last < aim) {
-        const std::uint64_t next = last + CharacterAtOffset(last, text).length;
-        if (next > aim) break;
-        last = next;
-    }
-    if (last > start) return last;
-    // A single character longer than the whole piece: the piece holds it.
-    return start + CharacterAtOffset(start, text).length;
 }
 
 std::uint64_t PlannedCut::Aim(std::uint64_t /*start*/) {

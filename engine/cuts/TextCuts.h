@@ -1,11 +1,9 @@
 // Cuts that keep characters, lines or chapters whole. A TextCutFinder is
 // fed the text in stretches and finds where each piece ends: the one
 // version of every text cut, whether the driver (CutDriver.h) writes the
-// pieces as it reads or finds every cut in a first pass. A NearLimitCut
-// settles each end of pieces of at most kNearLimitReach by looking back
-// from the limit through the source cursor, for the chapter scan that reads
-// ahead of the pieces (ChapterSplit.h); a PlannedCut ends the pieces at cuts
-// known before.
+// pieces as it reads or finds every cut in a first pass; for whole chapters
+// of a size it is fed the text once its chapter starts are known
+// (ChapterCutFinder.h). A PlannedCut ends the pieces at cuts known before.
 #pragma once
 
 #include <cstdint>
@@ -22,10 +20,6 @@
 
 namespace quillan {
 
-// The largest piece a NearLimitCut takes: what a source cursor can show
-// ahead of where it stands.
-inline constexpr std::uint64_t kNearLimitReach = 512 * 1000;
-
 struct TextCutRule {
     CutAt at = CutAt::Character;
     std::optional<TextEncoding> encoding;  // nothing: not known, every byte a character
@@ -40,7 +34,8 @@ struct TextCutRule {
     // are not the source's own; nothing: the source's bytes count.
     std::function<std::uint32_t(const std::uint8_t* bytes, Character character)> weigh;
 
-    // CutAt::Chapter: where chapters begin, in order.
+    // CutAt::Chapter: where chapters begin, in order; more may be added to
+    // the finder as they are found (TextCutFinder::AddChapterStart).
     std::vector<std::uint64_t> chapterStarts;
 
     // Whether the limit counts characters, or their bytes in the pieces.
@@ -52,7 +47,7 @@ struct TextCutRule {
 // Finds the cuts of `rule` in a text given in stretches, in order.
 class TextCutFinder final : public CutFinder {
 public:
-    explicit TextCutFinder(const TextCutRule& rule);
+    explicit TextCutFinder(TextCutRule rule);
     ~TextCutFinder() override;
     TextCutFinder(const TextCutFinder&) = delete;
     TextCutFinder& operator=(const TextCutFinder&) = delete;
@@ -67,6 +62,11 @@ public:
     // Equal parts of a text of two characters or more are surely cut.
     bool SurelyCuts() const override;
     std::uint64_t SettledTo() const override;
+
+    // A chapter start found after those of the rule, beyond the last one
+    // given, and at or beyond all the text given so far: a finder of chapters
+    // hands the text on only once it knows every start in it.
+    void AddChapterStart(std::uint64_t offset);
 
 private:
     // Finds the cuts that the text seen so far settles.
@@ -101,6 +101,8 @@ private:
     // Keeps what the next stretch needs of this one: from m_nKnown on.
     void KeepTail();
 
+    // The rule's chapter starts, and those added: kept once, not in the rule.
+    std::vector<std::uint64_t> m_chapterStarts;
     const TextCutRule m_rule;
     std::unique_ptr<std::uint8_t[]> m_buffer;
     std::uint64_t m_nBase = 0;     // offset of the buffer's first byte in the text
@@ -121,38 +123,6 @@ private:
     bool m_done = false;        // no further cut
     bool m_anyText = false;
     std::vector<std::uint64_t> m_cuts;
-};
-
-// Pieces of at most `size` bytes of text that end at whole characters or
-// lines, in one pass: each end is settled by looking back from its limit as
-// far as the piece's start, so `size` is at most kNearLimitReach.
-class NearLimitCut final : public CutRule {
-public:
-    // The last chapter start in (from, through], or 0 for none.
-    using ChapterStartsIn = std::function<std::uint64_t(std::uint64_t from, std::uint64_t through)>;
-
-    // With `chapterStarts`, a piece ends at the last chapter start within
-    // its limit, and only without one at a line end or character boundary.
-    NearLimitCut(CutAt at, std::optional<TextEncoding> encoding, std::uint64_t size,
-                 ChapterStartsIn chapterStarts = {})
-        : m_at(at),
-          m_encoding(encoding),
-          m_nSize(size),
-          m_chapterStarts(std::move(chapterStarts)) {}
-    std::uint64_t Aim(std::uint64_t start) override { return start + m_nSize; }
-    std::uint32_t Reach() const override { return static_cast<std::uint32_t>(m_nSize); }
-    std::uint64_t Settle(std::uint64_t start, std::uint64_t aim, TextWindow& text) override;
-
-private:
-    std::uint64_t LastLineEnd(std::uint64_t start, std::uint64_t aim, TextWindow& text) const;
-    std::uint64_t LastCharacterEnd(std::uint64_t start, std::uint64_t aim, TextWindow& text) const;
-    bool SurelyStartsAt(std::uint64_t at, std::uint64_t start, TextWindow& text) const;
-    Character CharacterAtOffset(std::uint64_t at, TextWindow& text) const;
-
-    const CutAt m_at;
-    const std::optional<TextEncoding> m_encoding;
-    const std::uint64_t m_nSize;
-    const ChapterStartsIn m_chapterStarts;
 };
 
 // Ends the pieces at cuts found before.

@@ -4,18 +4,13 @@
 #include <optional>
 #include <string>
 
+#include "ChapterCutFinder.h"
 #include "ChapterHeadings.h"
-#include "ChapterScan.h"
-#include "CopiedPieces.h"
-#include "CutRule.h"
+#include "CutDriver.h"
 #include "HeadingSequences.h"
 #include "PieceLabels.h"
-#include "SourceCursor.h"
 #include "SplitResults.h"
-#include "TextCuts.h"
 #include "TextPasses.h"
-#include "TxtPieceWriter.h"
-#include "WideText.h"
 
 namespace quillan {
 
@@ -28,67 +23,46 @@ std::shared_ptr<const HeadingPattern> PatternFor(const SplitRequest& request) {
     return std::make_shared<const HeadingPattern>(HeadingPattern::BuiltIn());
 }
 
-// The book's chapters, or the notice that ends the command when it has no
-// text.
-std::variant<BookChapters, SplitResult> CheckedChapters(BookChapters book) {
-    if (book.textLength == 0) return SourceEmpty();
-    return book;
+HeadingSearch SearchFor(const HeadingPattern& pattern, TextEncoding encoding, const PieceJob& job) {
+    return {encoding, pattern, !job.request.m_headingPattern, job.progress.Stopper()};
 }
 
-// Whether a scan can settle the first piece of pieces of at most `limit`
-// bytes cut before chapters: a chapter starts, and the text is longer than
-// one piece. A text that ends within the limit is left to the first pass,
-// which says that it has nothing to cut.
-bool FirstSizedPieceWithinReach(ChapterScan& scan, std::uint64_t limit) {
-    return scan.WaitWithinReach([limit](const SettledChapters& settled) {
-        if (settled.chapters.starts.empty()) return false;
-        return settled.ended ? settled.chapters.textLength > limit : settled.settledTo > limit;
-    });
-}
-
-// A split by chapters in one pass over the source, the pieces written while
-// a chapter scan reads ahead: for K chapters a piece, or pieces of at most
-// `reading.limit` bytes (at most kNearLimitReach) cut before chapters. When
-// the scan cannot tell where the first piece ends within its reach, or the
-// text has no cut, it gives nothing and `found` gets the chapters that the
-// scan found, for the split to go on in two passes.
-std::optional<SplitResult> RunScannedChapterSplit(TextReadStream& source, const SourceForm& form,
-                                                  const ChapterReading& reading,
-                                                  const PieceJob& job,
-                                                  std::optional<BookChapters>& found) {
-    const SplitRequest& request = job.request;
-    const std::shared_ptr<const HeadingPattern> pattern = PatternFor(request);
-    ChapterScan scan(
-        source, {reading.encoding, *pattern, !request.m_headingPattern, job.progress.Stopper()});
+// K chapters a piece for a split into chapters, else the rule's size.
+ChapterCutRule ChapterCutRuleFor(const SplitRequest& request, TextCutRule rule) {
     const ModeValue mode = request.m_modes.back();
-    std::unique_ptr<CutRule> rule;
-    bool ready = false;
+    ChapterCutRule chapters;
     if (mode.m_nMode == SplitMode::Chapters) {
-        auto counted =
-            std::make_unique<ChapterCountCut>(scan, static_cast<std::uint32_t>(mode.m_nValue));
-        ready = counted->FirstCutWithinReach();
-        rule = std::move(counted);
+        chapters.perPiece = static_cast<std::uint32_t>(mode.m_nValue);
     } else {
-        // Whether a chapter starts at all decides between chapters and lines.
-        ready = FirstSizedPieceWithinReach(scan, reading.limit);
-        rule = std::make_unique<NearLimitCut>(CutAt::Line, reading.encoding, reading.limit,
-                                              [&scan](std::uint64_t from, std::uint64_t through) {
-                                                  return scan.LastStartIn(from, through);
-                                              });
+        rule.at = CutAt::Chapter;
+        chapters.sized = std::move(rule);
     }
-    if (!ready) {
-        found = scan.Finish();
-        source.Rewind();
-        return std::nullopt;
+    return chapters;
+}
+
+// Whether the pieces' labels are wanted: for their names, or for the
+// observer.
+bool WantsLabels(const PieceJob& job) {
+    return job.request.m_nNaming == PieceNaming::Title ||
+           (job.observer && job.observer->WantsHeadings());
+}
+
+// How a split into chapters ends when the driver wrote no piece.
+SplitResult UnwrittenResult(const DrivenPieces& driven, const BookChapters& book,
+                            bool intoChapters) {
+    switch (driven.outcome) {
+        case DrivenPieces::Outcome::NoText:
+            return SourceEmpty();
+        case DrivenPieces::Outcome::PieceNotBegun:
+            return PieceNotCreated();
+        case DrivenPieces::Outcome::NoCut:
+            if (intoChapters && book.starts.empty()) {
+                return Failed(SplitOutcome::NoHeadings, notices::kNoHeadings);
+            }
+            return NoSplitNeeded();
+        case DrivenPieces::Outcome::Written:
+            break;
     }
-    job.progress.PlanPasses(1);
-    LabelsAsScanned labels(scan, request.m_nNaming == PieceNaming::Title);
-    SourceCursor cursor(scan, job.progress.Listener());
-    TxtPieceWriter pieces(CopiedPieceForm(form), job);
-    if (!WritePieces(cursor, *rule, pieces, &labels)) return PieceNotCreated();
-    const BookChapters book = scan.Finish();
-    source.Close();
-    WarnOfHeadings(book, !request.m_headingPattern, job.observer);
     return Completed();
 }
 
@@ -103,8 +77,12 @@ void WarnOfHeadings(const BookChapters& book, bool builtIn, SplitObserver* obser
     for (const std::string& warning : ChapterWarnings(book)) observer->ChapterWarning(warning);
 }
 
-// The first pass of a split by chapters: the book's headings, or the
-// notice that ends the command.
+void TellNoChapters(const BookChapters& book, bool cutAtLines, SplitObserver* observer) {
+    if (observer == nullptr || !book.starts.empty()) return;
+    if (EveryLineIsAHeading(book)) observer->EveryLineIsAHeading();
+    if (cutAtLines) observer->NoChaptersFound();
+}
+
 std::variant<BookChapters, SplitResult> ReadChapters(TextReadStream& source, bool translate,
                                                      TextEncoding encoding,
                                                      const SplitRequest& request,
@@ -113,23 +91,39 @@ std::variant<BookChapters, SplitResult> ReadChapters(TextReadStream& source, boo
     const HeadingSearch search{encoding, *pattern, !request.m_headingPattern, progress.Stopper()};
     BookChapters book = FindChapters(source, translate, search, progress.Listener());
     progress.BeginNextPass();
-    return CheckedChapters(std::move(book));
+    if (book.textLength == 0) return SourceEmpty();
+    return book;
 }
 
-std::variant<BookChapters, SplitResult> ChaptersOfBook(TextReadStream& source,
-                                                       const SourceForm& form,
-                                                       const ChapterReading& reading,
-                                                       const PieceJob& job) {
-    if (!reading.scannable) {
-        return ReadChapters(source, !form.Stored(), reading.encoding, job.request, job.progress);
-    }
-    std::optional<BookChapters> scanned;
-    if (std::optional<SplitResult> ended =
-            RunScannedChapterSplit(source, form, reading, job, scanned)) {
-        return *ended;
-    }
+ChapterPieces WriteChapterPieces(TextReadStream& source, const SourceForm& form, TextCutRule rule,
+                                 PieceWriter& pieces, const PieceJob& job) {
+    const std::shared_ptr<const HeadingPattern> pattern = PatternFor(job.request);
+    const TextEncoding encoding = *rule.encoding;
+    const bool intoChapters = job.request.m_modes.back().m_nMode == SplitMode::Chapters;
+    ChapterCutFinder finder(SearchFor(*pattern, encoding, job),
+                            ChapterCutRuleFor(job.request, std::move(rule)));
+    std::optional<LabelsAsFound> labels;
+    if (WantsLabels(job)) labels.emplace(finder, job.request.m_nNaming == PieceNaming::Title);
+    const DrivenPieces driven =
+        DrivePieces({source, !form.Stored(), job.request.m_nHeldTextBudget, job.progress}, finder,
+                    pieces, labels ? &*labels : nullptr);
+    const SplitResult result = UnwrittenResult(driven, finder.Chapters(), intoChapters);
+    return {result, finder.TakeChapters()};
+}
+
+SizedChapters FindSizedChapters(TextReadStream& source, bool translate, TextCutRule rule,
+                                const PieceJob& job) {
+    const std::shared_ptr<const HeadingPattern> pattern = PatternFor(job.request);
+    rule.at = CutAt::Chapter;
+    ChapterCutRule chapters;
+    chapters.sized = std::move(rule);
+    ChapterCutFinder finder(SearchFor(*pattern, *chapters.sized.encoding, job),
+                            std::move(chapters));
+    const FoundCuts found = FindCuts(source, translate, finder, job.progress.Listener());
     job.progress.BeginNextPass();
-    return CheckedChapters(std::move(*scanned));
+    SizedChapters sized{finder.TakeChapters(), {}};
+    if (!sized.book.starts.empty()) sized.cuts = found.cuts;
+    return sized;
 }
 
 }  // namespace quillan

@@ -1,14 +1,16 @@
-// The chapters of a split by them: read in a first pass of their own, or by
-// a scan that reads ahead of the pieces and writes them in the same pass.
+// The chapters of a split by them: read in a first pass of their own, or
+// found with the cuts as the driver reads the text and writes the pieces.
 #pragma once
 
 #include <cstdint>
 #include <variant>
 
 #include "Chapters.h"
+#include "PieceWriter.h"
 #include "SourceForm.h"
 #include "SplitJob.h"
 #include "SplitRun.h"
+#include "TextCuts.h"
 #include "TextEncoding.h"
 #include "TextStream.h"
 
@@ -21,24 +23,35 @@ std::variant<BookChapters, SplitResult> ReadChapters(TextReadStream& source, boo
                                                      const SplitRequest& request,
                                                      Progress& progress);
 
-// How a split by chapters reads them.
-struct ChapterReading {
-    TextEncoding encoding;
-    std::uint64_t limit = 0;  // the size of a piece cut before chapters, if any
-    bool scannable = false;   // a scan ahead may settle the pieces as they are written
+// A split into pieces of whole chapters, K a piece (the request's last
+// mode) or of at most `rule`'s size cut before chapters, written by
+// `pieces` in one pass over the source (two past the driver's budget): how
+// it ended, and the book's chapters, for the notices that follow the pieces.
+struct ChapterPieces {
+    SplitResult result;
+    BookChapters book;
 };
+ChapterPieces WriteChapterPieces(TextReadStream& source, const SourceForm& form, TextCutRule rule,
+                                 PieceWriter& pieces, const PieceJob& job);
 
-// The book's chapters for a split that cuts by them, in one pass when a scan
-// can settle the pieces as they are written (the split's result is then
-// given instead), else in a first pass of their own.
-std::variant<BookChapters, SplitResult> ChaptersOfBook(TextReadStream& source,
-                                                       const SourceForm& form,
-                                                       const ChapterReading& reading,
-                                                       const PieceJob& job);
+// The chapters and cuts of a split of EPUB books of whole chapters of at
+// most `rule`'s size, found in one first pass; no cut when the book has no
+// chapter.
+struct SizedChapters {
+    BookChapters book;
+    std::vector<std::uint64_t> cuts;
+};
+SizedChapters FindSizedChapters(TextReadStream& source, bool translate, TextCutRule rule,
+                                const PieceJob& job);
 
 // Tells the observer which heading styles the built-in rules chose (not for
 // a custom pattern: `builtIn` false), and of headings whose numbers run
 // backwards, repeat or skip.
 void WarnOfHeadings(const BookChapters& book, bool builtIn, SplitObserver* observer);
+
+// Tells the observer that the book has no chapter, why when every line was
+// taken for a heading, and that the pieces were cut at line ends instead
+// when `cutAtLines`.
+void TellNoChapters(const BookChapters& book, bool cutAtLines, SplitObserver* observer);
 
 }  // namespace quillan

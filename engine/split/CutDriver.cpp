@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <stdexcept>
 #include <utility>
 
 #include "CopiedPieces.h"
@@ -44,8 +45,12 @@ private:
     void Feed(const SourceBlock& block, const BlockBuffers& buffers);
     void EndText();
     // The blocks held passed the budget: reads on for the finder alone until
-    // it has every cut, and starts the source again for the pieces.
+    // it has every cut, and starts the source again for the pieces, from the
+    // first text not yet handed to them.
     void FindCutsFirst();
+    // The next block of the current read, fed to the finder; a block of no
+    // bytes once the text has ended.
+    SourceBlock ReadBlock(BlockBuffers& buffers);
     BlockBuffers FreeBuffers();
 
     const DrivenSource& m_source;
@@ -57,6 +62,11 @@ private:
     std::uint64_t m_nHeld = 0;
     std::uint64_t m_nMostHeld = 0;
     bool m_holding = true;
+    bool m_writing = false;      // the first piece may be begun
+    std::uint64_t m_nRead = 0;   // bytes of text read in the current read
+    std::uint64_t m_nGiven = 0;  // bytes of text handed to the pieces
+    // A second read skips the text handed to the pieces in the first.
+    std::uint64_t m_nSkipTo = 0;
     bool m_readEnded = false;    // the current read of the source has ended
     bool m_finderEnded = false;  // the finder has been told that the text ended
     std::uint32_t m_nReads = 1;
@@ -93,16 +103,27 @@ BlockBuffers CutDriver::FreeBuffers() {
     return buffers;
 }
 
-bool CutDriver::ReadAhead() {
-    if (m_readEnded) return false;
-    BlockBuffers buffers = FreeBuffers();
+SourceBlock CutDriver::ReadBlock(BlockBuffers& buffers) {
     const SourceBlock block = m_read.Next(buffers);
     if (block.count == 0) {
         EndText();
-        return false;
+        return block;
     }
     m_listener(block.rawBytesRead);
     Feed(block, buffers);
+    m_nRead += block.text;
+    return block;
+}
+
+bool CutDriver::ReadAhead() {
+    if (m_readEnded) return false;
+    if (m_holding && m_nHeld >= m_source.budget) {
+        FindCutsFirst();
+        return false;
+    }
+    BlockBuffers buffers = FreeBuffers();
+    const SourceBlock block = ReadBlock(buffers);
+    if (block.count == 0) return false;
     if (!m_holding) {
         m_free.push_back(std::move(buffers));
         return true;
@@ -122,28 +143,28 @@ SourceBlock CutDriver::Next(BlockBuffers& buffers) {
         m_nHeld -= held.held;
         if (buffers.read) m_free.push_back(std::move(buffers));
         buffers = std::move(held.buffers);
+        m_nGiven += held.block.text;
         return held.block;
     }
-    if (m_readEnded) return {};
-    const SourceBlock block = m_read.Next(buffers);
-    if (block.count == 0) {
-        EndText();
+    for (;;) {
+        if (m_readEnded) return {};
+        const std::uint64_t at = m_nRead;
+        const SourceBlock block = ReadBlock(buffers);
+        if (block.count == 0) return block;
+        // Blocks end at the same places in every read of the source.
+        if (m_nRead <= m_nSkipTo) continue;
+        if (at < m_nSkipTo) throw std::logic_error("a second read of the source lost its place");
+        m_nGiven = m_nRead;
         return block;
     }
-    m_listener(block.rawBytesRead);
-    Feed(block, buffers);
-    return block;
 }
 
 bool CutDriver::FirstCutSure() {
     while (!m_finder.SurelyCuts() && !m_finderEnded && !(m_finder.Done() && m_finder.AnyText())) {
-        if (m_holding && m_nHeld >= m_source.budget) {
-            FindCutsFirst();
-        } else {
-            ReadAhead();
-        }
+        ReadAhead();
     }
-    return m_finder.SurelyCuts();
+    m_writing = m_finder.SurelyCuts();
+    return m_writing;
 }
 
 void CutDriver::FindCutsFirst() {
@@ -153,9 +174,11 @@ void CutDriver::FindCutsFirst() {
     m_nHeld = 0;
     while (!m_finder.Done() && ReadAhead()) {
     }
-    if (m_finder.Cuts().empty()) return;
+    if (!m_writing && m_finder.Cuts().empty()) return;
     m_source.stream.Rewind();
     m_readEnded = false;
+    m_nRead = 0;
+    m_nSkipTo = m_nGiven;
     m_source.progress.AddPass();
     m_source.progress.BeginNextPass();
     ++m_nReads;
@@ -165,9 +188,13 @@ void CutDriver::FindCutsFirst() {
 // until it knows; the text it has settled is written meanwhile.
 class FoundCut final : public CutRule {
 public:
-    FoundCut(CutDriver& driver, CutFinder& finder) : m_driver(driver), m_finder(finder) {}
+    // A piece that is begun only once its end is known (one named after its
+    // chapters) gets no text before.
+    FoundCut(CutDriver& driver, CutFinder& finder, bool beginsAtItsEnd)
+        : m_driver(driver), m_finder(finder), m_beginsAtItsEnd(beginsAtItsEnd) {}
 
     std::uint64_t SurelyReaches(std::uint64_t /*start*/, std::uint64_t from) override {
+        if (m_beginsAtItsEnd) return from;
         for (;;) {
             if (NextCutKnown()) return from;
             const std::uint64_t settled = m_finder.SettledTo();
@@ -188,6 +215,7 @@ private:
 
     CutDriver& m_driver;
     CutFinder& m_finder;
+    const bool m_beginsAtItsEnd;
     std::size_t m_nNext = 0;
 };
 
@@ -201,7 +229,7 @@ DrivenPieces DrivePieces(const DrivenSource& source, CutFinder& finder, PieceWri
         driven.outcome =
             finder.AnyText() ? DrivenPieces::Outcome::NoCut : DrivenPieces::Outcome::NoText;
     } else {
-        FoundCut rule(driver, finder);
+        FoundCut rule(driver, finder, labels != nullptr);
         SourceCursor cursor(driver, nullptr);
         const std::optional<std::uint32_t> begun = WritePieces(cursor, rule, pieces, labels);
         if (!begun) driven.outcome = DrivenPieces::Outcome::PieceNotBegun;

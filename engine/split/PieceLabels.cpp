@@ -1,5 +1,7 @@
 #include "PieceLabels.h"
 
+#include <stdexcept>
+
 #include "WideText.h"
 
 namespace quillan {
@@ -10,15 +12,14 @@ PieceLabel LabelOf(const PieceTitle& title, bool titled) {
     return label;
 }
 
-std::optional<PieceLabel> LabelsAsScanned::Label(std::uint32_t /*index*/, std::uint64_t start,
-                                                 std::optional<std::uint64_t> end) {
-    PieceTitle title;
-    m_scan.Wait([&](const SettledChapters& settled) {
-        if (!settled.ended && settled.settledTo <= end.value_or(start)) return false;
-        title = m_titler.Next(settled.chapters, start, end);
-        return true;
-    });
-    return LabelOf(title, m_titled);
+std::optional<PieceLabel> LabelsAsFound::Label(std::uint32_t /*index*/, std::uint64_t start,
+                                               std::optional<std::uint64_t> end) {
+    const BookChapters& book = m_finder.Chapters();
+    if (book.starts.empty()) return std::nullopt;
+    if (end && m_finder.ChaptersSettledTo() < *end) {
+        throw std::logic_error("a piece was labelled before its chapters were settled");
+    }
+    return LabelOf(m_titler.Next(book, start, end), m_titled);
 }
 
 std::optional<PieceLabel> LabelsOfBook::Label(std::uint32_t /*index*/, std::uint64_t start,

@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "ChapterScan.h"
+#include "ChapterCutFinder.h"
 #include "Chapters.h"
 #include "PieceName.h"
 #include "PieceTitles.h"
@@ -35,15 +35,18 @@ public:
 // The label of a piece of the title `title`.
 PieceLabel LabelOf(const PieceTitle& title, bool titled);
 
-// Labels worked out as the chapter scan settles the headings of each piece.
-class LabelsAsScanned final : public PieceLabels {
+// Labels worked out as the finder settles the chapters, for pieces begun
+// once their ends are known; a book without chapters names its pieces by
+// number, as it is known to have none before its first piece is begun.
+class LabelsAsFound final : public PieceLabels {
 public:
-    LabelsAsScanned(ChapterScan& scan, bool titled) : m_scan(scan), m_titled(titled) {}
+    LabelsAsFound(const ChapterCutFinder& finder, bool titled)
+        : m_finder(finder), m_titled(titled) {}
     std::optional<PieceLabel> Label(std::uint32_t index, std::uint64_t start,
                                     std::optional<std::uint64_t> end) override;
 
 private:
-    ChapterScan& m_scan;
+    const ChapterCutFinder& m_finder;
     const bool m_titled;
     PieceTitler m_titler;
 };

@@ -1,7 +1,5 @@
 #include "SplitChoice.h"
 
-#include "TextCuts.h"
-
 namespace quillan {
 
 namespace {
@@ -14,27 +12,16 @@ SplitChoice ChooseByteCut(SplitMode mode, const SourceFacts& source) {
     return choice;
 }
 
-// A source of more than twice a piece surely holds more than one, so the
-// pieces can be written before the text is known to need cutting.
-bool SettlesNearLimit(SplitMode mode, const SplitPlan& plan, const SourceFacts& source) {
-    return mode == SplitMode::FixedSize && plan.m_nPieceSize <= kNearLimitReach &&
-           source.fileLength / 2 > plan.m_nPieceSize;
-}
-
-SplitRoute TextRoute(const SplitChoice& choice, SplitMode mode, const SplitPlan& plan,
-                     const SourceFacts& source) {
-    const bool nearLimit = SettlesNearLimit(mode, plan, source);
+SplitRoute TextRoute(const SplitChoice& choice, bool epub) {
     if (!choice.findsChapters) return SplitRoute::TextCuts;
-    const bool scannable =
-        !choice.converts && !source.stored && (mode == SplitMode::Chapters || nearLimit);
-    return scannable ? SplitRoute::ChaptersAhead : SplitRoute::ChaptersFirst;
+    return choice.measuresText || epub ? SplitRoute::ChaptersFirst : SplitRoute::ChapterCuts;
 }
 
 // Passes that are certain: one that writes (and finds the cuts), and one
 // that finds the chapters first, and measures the text as it goes, or else
 // one that measures.
 std::uint32_t CertainPasses(const SplitChoice& choice) {
-    return choice.findsChapters || choice.measuresText ? 2 : 1;
+    return choice.route == SplitRoute::ChaptersFirst || choice.measuresText ? 2 : 1;
 }
 
 }  // namespace
@@ -44,8 +31,7 @@ bool CutsTextAsText(const SplitRequest& request) {
            request.m_nFormat == PieceFormat::Epub;
 }
 
-SplitChoice ChooseSplit(const SplitRequest& request, const SplitPlan& plan,
-                        const SourceFacts& source) {
+SplitChoice ChooseSplit(const SplitRequest& request, const SourceFacts& source) {
     const SplitMode mode = request.m_modes.back().m_nMode;
     if (!CutsTextAsText(request)) return ChooseByteCut(mode, source);
     SplitChoice choice;
@@ -55,7 +41,7 @@ SplitChoice ChooseSplit(const SplitRequest& request, const SplitPlan& plan,
     choice.findsChapters =
         mode == SplitMode::Chapters || request.m_nCutAt == CutAt::Chapter || epub;
     choice.measuresText = mode == SplitMode::EqualParts;
-    choice.route = TextRoute(choice, mode, plan, source);
+    choice.route = TextRoute(choice, epub);
     choice.passes = CertainPasses(choice);
     return choice;
 }

@@ -16,8 +16,13 @@ enum class SplitRoute {
     // text is read (CutDriver.h), in a first pass of their own when the
     // text held until one is known passes the budget.
     TextCuts,
-    ChaptersAhead,  // chapters found by a scan that reads ahead of the pieces
-    ChaptersFirst,  // a first pass finds the chapters, the next the cuts and pieces
+    // Whole chapters, K a piece or of a size: the chapters and the cuts found
+    // as the text is read, as for TextCuts.
+    ChapterCuts,
+    // A first pass finds the chapters, the next the cuts and pieces: equal
+    // parts, which need the text's length, and EPUB books, which need every
+    // chapter before the first book.
+    ChaptersFirst,
 };
 
 // What is known of the source before its text is read.
@@ -33,9 +38,8 @@ struct SplitChoice {
     bool measuresText = false;
     bool findsChapters = false;  // the cuts fall before chapter headings
     bool converts = false;       // the pieces are written in another encoding
-    // Passes over the source that are certain: the text cuts take one more
-    // when they are found first, a scan ahead that settles the pieces as it
-    // goes takes one, else it goes on as ChaptersFirst.
+    // Passes over the source that are certain: the text and chapter cuts
+    // take one more when they are found first.
     std::uint32_t passes = 1;
 
     friend bool operator==(const SplitChoice&, const SplitChoice&) = default;
@@ -45,8 +49,6 @@ struct SplitChoice {
 // chapters, or converted), rather than at counts of bytes as the dialog does.
 bool CutsTextAsText(const SplitRequest& request);
 
-// `plan` as PlanSplit left it for the request.
-SplitChoice ChooseSplit(const SplitRequest& request, const SplitPlan& plan,
-                        const SourceFacts& source);
+SplitChoice ChooseSplit(const SplitRequest& request, const SourceFacts& source);
 
 }  // namespace quillan

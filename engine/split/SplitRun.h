@@ -55,6 +55,9 @@ public:
     // A split by chapters: after PieceCreated, the heading (UTF-8) of the
     // chapter the piece starts in, or the book's first line before any.
     virtual void PieceHeading(const std::string& /*heading*/) {}
+    // Whether PieceHeading is wanted: a piece is then begun only once its
+    // end is known, which holds its text meanwhile.
+    virtual bool WantsHeadings() const { return true; }
     // A listing of EPUB books: after PieceCreated, the entries of that
     // book's table of contents (UTF-8), in order.
     virtual void EpubContents(const std::vector<std::string>& /*entries*/) {}

@@ -28,6 +28,13 @@ struct TextPieceJob {
     PieceJob pieces;
 };
 
+// A book's chapters found before its pieces, and, for EPUB books of a
+// size, their cuts.
+struct FoundChapters {
+    BookChapters book;
+    std::optional<std::vector<std::uint64_t>> cuts;
+};
+
 TxtPieceForm PieceFormFor(const SourceForm& form, const TextCutRule& rule,
                           const TextPieceJob& job) {
     if (!job.converter) return CopiedPieceForm(form);
@@ -54,12 +61,11 @@ SplitResult ResultOf(const DrivenPieces& driven) {
 std::optional<SplitResult> TakeChapterStarts(const BookChapters& book, TextCutRule& rule,
                                              const PieceJob& pieces) {
     if (book.starts.empty()) {
-        if (pieces.observer && EveryLineIsAHeading(book)) pieces.observer->EveryLineIsAHeading();
         // A book without headings is one EPUB book of one chapter.
-        if (rule.mode == SplitMode::Chapters && pieces.request.m_nFormat != PieceFormat::Epub) {
-            return Failed(SplitOutcome::NoHeadings, notices::kNoHeadings);
-        }
-        if (pieces.observer) pieces.observer->NoChaptersFound();
+        const bool refused =
+            rule.mode == SplitMode::Chapters && pieces.request.m_nFormat != PieceFormat::Epub;
+        TellNoChapters(book, !refused, pieces.observer);
+        if (refused) return Failed(SplitOutcome::NoHeadings, notices::kNoHeadings);
         rule.at = CutAt::Line;
     }
     for (const ChapterStart& start : book.starts) rule.chapterStarts.push_back(start.offset);
@@ -67,15 +73,19 @@ std::optional<SplitResult> TakeChapterStarts(const BookChapters& book, TextCutRu
 }
 
 // EPUB books of the book's chapters: the cuts a .txt split would make are
-// found first (none: one book of all the text), and the books written by them.
+// found first (none: one book of all the text), and the books written by
+// them. Books of a size have their cuts found with the chapters.
 SplitResult WriteEpubPieces(TextReadStream& source, const SourceForm& form,
-                            const BookChapters& book, const TextCutRule& rule,
+                            const FoundChapters& found, const TextCutRule& rule,
                             const TextPieceJob& job) {
     const PieceJob& pieces = job.pieces;
+    const BookChapters& book = found.book;
     const bool translate = !form.Stored();
     std::vector<std::uint64_t> cuts;
     if (pieces.request.m_epub.wholeBook || book.starts.empty()) {
         // One book of all the text.
+    } else if (found.cuts) {
+        cuts = *found.cuts;
     } else if (rule.mode == SplitMode::Chapters) {
         const ModeValue mode = pieces.request.m_modes.back();
         cuts = ChapterCuts(book, static_cast<std::uint32_t>(mode.m_nValue));
@@ -94,14 +104,15 @@ SplitResult WriteEpubPieces(TextReadStream& source, const SourceForm& form,
 // cuts of a rule are found by the driver as it reads, the chapters' are
 // known already.
 SplitResult WriteTextPieces(TextReadStream& source, const SourceForm& form,
-                            const std::optional<BookChapters>& book, TextCutRule& rule,
+                            const std::optional<FoundChapters>& found, TextCutRule& rule,
                             const TextPieceJob& job) {
     const PieceJob& pieces = job.pieces;
     const bool translate = !form.Stored();
+    const BookChapters* const book = found ? &found->book : nullptr;
     if (book) {
         if (auto ended = TakeChapterStarts(*book, rule, pieces)) return *ended;
         if (pieces.request.m_nFormat == PieceFormat::Epub) {
-            return WriteEpubPieces(source, form, *book, rule, job);
+            return WriteEpubPieces(source, form, *found, rule, job);
         }
     }
     TxtPieceWriter writer(PieceFormFor(form, rule, job), pieces);
@@ -121,11 +132,9 @@ SplitResult WriteTextPieces(TextReadStream& source, const SourceForm& form,
         if (!WritePieces(cursor, cut, writer, labelled)) return PieceNotCreated();
     } else {
         TextCutFinder finder(rule);
-        // A piece named after its chapter is begun once its end is known,
-        // which the pieces' cuts found first tell.
-        const std::uint64_t budget = labelled ? 0 : pieces.request.m_nHeldTextBudget;
         result = ResultOf(
-            DrivePieces({source, translate, budget, pieces.progress}, finder, writer, labelled));
+            DrivePieces({source, translate, pieces.request.m_nHeldTextBudget, pieces.progress},
+                        finder, writer, labelled));
         if (result.m_nOutcome != SplitOutcome::Completed) return result;
     }
     source.Close();
@@ -186,6 +195,46 @@ Conversion ConversionFor(const SplitChoice& choice, const SplitRequest& request,
     return conversion;
 }
 
+// Pieces of whole chapters, found with their cuts as the text is read.
+SplitResult WriteWholeChapters(TextReadStream& source, const SourceForm& form, TextCutRule rule,
+                               const TextPieceJob& job) {
+    const PieceJob& pieces = job.pieces;
+    TxtPieceWriter writer(PieceFormFor(form, rule, job), pieces);
+    const ChapterPieces written = WriteChapterPieces(source, form, std::move(rule), writer, pieces);
+    const SplitResult& result = written.result;
+    if (result.m_nOutcome == SplitOutcome::SourceEmpty) return result;
+    if (result.m_nOutcome == SplitOutcome::Completed) {
+        source.Close();
+        if (job.converter && pieces.observer) {
+            pieces.observer->CharactersReplaced(writer.Replaced());
+        }
+    }
+    const bool cutAtLines = pieces.request.m_modes.back().m_nMode != SplitMode::Chapters;
+    TellNoChapters(written.book, cutAtLines, pieces.observer);
+    WarnOfHeadings(written.book, !pieces.request.m_headingPattern, pieces.observer);
+    return result;
+}
+
+// The first pass of a split that needs the book's chapters before its
+// pieces: with the cuts of EPUB books of a size, found as the chapters are.
+std::variant<FoundChapters, SplitResult> ChaptersFirst(TextReadStream& source,
+                                                       const SourceForm& form,
+                                                       const TextCutRule& rule,
+                                                       const PieceJob& job) {
+    const SplitRequest& request = job.request;
+    const bool sizedBooks = request.m_nFormat == PieceFormat::Epub && !request.m_epub.wholeBook &&
+                            rule.mode != SplitMode::Chapters && rule.mode != SplitMode::EqualParts;
+    if (sizedBooks) {
+        SizedChapters sized = FindSizedChapters(source, !form.Stored(), rule, job);
+        if (sized.book.textLength == 0) return SourceEmpty();
+        return FoundChapters{std::move(sized.book), std::move(sized.cuts)};
+    }
+    std::variant<BookChapters, SplitResult> read =
+        ReadChapters(source, !form.Stored(), *rule.encoding, request, job.progress);
+    if (const SplitResult* ended = std::get_if<SplitResult>(&read)) return *ended;
+    return FoundChapters{std::move(std::get<BookChapters>(read)), std::nullopt};
+}
+
 }  // namespace
 
 // A split that keeps characters, lines or chapters whole, or converts the
@@ -206,21 +255,23 @@ SplitResult RunTextSplit(TextReadStream& source, const SourceForm& form, const S
         if (auto ended = ShareAmongParts(text, rule)) return *ended;
     }
     const Conversion conversion = ConversionFor(job.choice, request, rule);
-    std::optional<BookChapters> book;
+    const TextPieceJob pieceJob{conversion.converter.get(), job.Pieces()};
+    if (job.choice.route == SplitRoute::ChapterCuts) {
+        return WriteWholeChapters(source, form, std::move(rule), pieceJob);
+    }
+    std::optional<FoundChapters> found;
     if (job.choice.findsChapters) {
-        std::variant<BookChapters, SplitResult> found = ChaptersOfBook(
-            source, form, {*encoding, rule.limit, job.choice.route == SplitRoute::ChaptersAhead},
-            job.Pieces());
-        if (const SplitResult* ended = std::get_if<SplitResult>(&found)) return *ended;
-        book = std::move(std::get<BookChapters>(found));
+        std::variant<FoundChapters, SplitResult> first =
+            ChaptersFirst(source, form, rule, job.Pieces());
+        if (const SplitResult* ended = std::get_if<SplitResult>(&first)) return *ended;
+        found = std::move(std::get<FoundChapters>(first));
         if (job.choice.measuresText) {
-            if (auto ended = ShareAmongParts(book->textLength, rule)) return *ended;
+            if (auto ended = ShareAmongParts(found->book.textLength, rule)) return *ended;
         }
     }
-    const SplitResult result =
-        WriteTextPieces(source, form, book, rule, {conversion.converter.get(), job.Pieces()});
+    const SplitResult result = WriteTextPieces(source, form, found, rule, pieceJob);
     // Warnings about the headings follow the pieces, as in a split in one pass.
-    if (book) WarnOfHeadings(*book, !job.request.m_headingPattern, job.observer);
+    if (found) WarnOfHeadings(found->book, !job.request.m_headingPattern, job.observer);
     return result;
 }
 

@@ -246,8 +246,9 @@ TEST_F(ChaptersTest, PacksWholeChaptersUpToASizeAndCutsALongOneAtLines) {
 }
 
 // Equal parts of whole chapters: the pass that finds the chapters measures
-// the text too, so the book is read three times in all, not four.
-TEST_F(ChaptersTest, SharesABookAmongPartsAtChapterStartsInThreeReads) {
+// the text too, and the next finds the cuts as it writes the pieces, so the
+// book is read twice in all.
+TEST_F(ChaptersTest, SharesABookAmongPartsAtChapterStartsInTwoReads) {
     const char* const kNumbers[] = {"一", "二", "三", "四", "五", "六", "七", "八"};
     Bytes book = Book({"风云录", ""});
     for (const char* number : kNumbers) {
@@ -270,12 +271,12 @@ TEST_F(ChaptersTest, SharesABookAmongPartsAtChapterStartsInThreeReads) {
     }
     EXPECT_EQ(joined, book);
     // Written pieces are not read back: every byte read is the source's,
-    // three passes, the samples that tell its encoding (192 KiB at most) and
-    // a look at its first bytes for a byte-order mark: less than a fourth
+    // two passes, the samples that tell its encoding (192 KiB at most) and
+    // a look at its first bytes for a byte-order mark: less than a third
     // pass over this book of over 400 kB.
     ASSERT_GT(book.size(), 400000u);
-    EXPECT_LE(system.BytesRead(), 3 * book.size() + 192 * 1024 + 16);
-    EXPECT_GE(system.BytesRead(), 3 * book.size());
+    EXPECT_LE(system.BytesRead(), 2 * book.size() + 192 * 1024 + 16);
+    EXPECT_GE(system.BytesRead(), 2 * book.size());
 }
 
 TEST_F(ChaptersTest, WarnsOfNumbersOutOfOrderAndOfOverlongHeadingLines) {

@@ -129,53 +129,55 @@ const ChoiceCase kCases[] = {
      true,
      false,
      2},
-    // Chapters are found ahead of the pieces where the pieces keep the
-    // source's bytes in text mode.
+    // Whole chapters are found with the cuts as the text is read, whatever
+    // the pieces' encoding, the source's form or the pieces' size.
     {"one chapter a piece",
      {kChapters, 1},
      CutAt::Chapter,
      kKeep,
      kBook,
-     SplitRoute::ChaptersAhead,
+     SplitRoute::ChapterCuts,
      false,
      true,
-     2},
+     1},
     {"chapters of UTF-16",
      {kChapters, 1},
      CutAt::Chapter,
      kKeep,
      kUtf16Book,
-     SplitRoute::ChaptersFirst,
+     SplitRoute::ChapterCuts,
      false,
      true,
-     2},
+     1},
     {"converted chapters",
      {kChapters, 3},
      CutAt::Chapter,
      kUtf8,
      kBook,
-     SplitRoute::ChaptersFirst,
+     SplitRoute::ChapterCuts,
      false,
      true,
-     2},
+     1},
     {"whole chapters of 500 KB",
      {kSize, 500},
      CutAt::Chapter,
      kKeep,
      kBook,
-     SplitRoute::ChaptersAhead,
+     SplitRoute::ChapterCuts,
      false,
      true,
-     2},
-    {"whole chapters of 600 KB",
-     {kSize, 600},
+     1},
+    {"whole chapters of 6000 KB",
+     {kSize, 6000},
      CutAt::Chapter,
-     kKeep,
-     kBook,
-     SplitRoute::ChaptersFirst,
+     kUtf8,
+     kUtf16Book,
+     SplitRoute::ChapterCuts,
      false,
      true,
-     2},
+     1},
+    // Equal parts of whole chapters need the text's length, which the pass
+    // that finds the chapters measures.
     {"whole chapters by parts",
      {kParts, 10},
      CutAt::Chapter,
@@ -198,7 +200,7 @@ TEST_P(SplitChoiceTest, FollowsTheRequestAndTheSource) {
     plan.m_nFileLength = c.source.fileLength;
     PlanSplit(plan, request);
 
-    const SplitChoice choice = ChooseSplit(request, plan, c.source);
+    const SplitChoice choice = ChooseSplit(request, c.source);
 
     EXPECT_EQ(choice.route, c.route);
     EXPECT_EQ(choice.measuresText, c.measures);

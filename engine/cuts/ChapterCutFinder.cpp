@@ -1,0 +1,111 @@
+#include "ChapterCutFinder.h"
+
+#include <algorithm>
+#include <cstring>
+#include <iterator>
+#include <utility>
+
+namespace quillan {
+
+namespace {
+
+// `later` are the chapters found after `earlier`: the headings and starts of
+// both, in order, and the rest as `later` has it.
+BookChapters Joined(BookChapters earlier, BookChapters later) {
+    earlier.headings.insert(earlier.headings.end(), std::make_move_iterator(later.headings.begin()),
+                            std::make_move_iterator(later.headings.end()));
+    earlier.starts.insert(earlier.starts.end(), later.starts.begin(), later.starts.end());
+    later.headings = std::move(earlier.headings);
+    later.starts = std::move(earlier.starts);
+    return later;
+}
+
+}  // namespace
+
+ChapterCutFinder::ChapterCutFinder(const HeadingSearch& search, ChapterCutRule rule)
+    : m_finder(search),
+      m_nPerPiece(rule.perPiece),
+      m_room(std::make_unique_for_overwrite<std::uint8_t[]>(kSourceBlockSize + 2)),
+      m_utf16(IsUtf16(search.encoding)),
+      m_counter(std::max<std::uint32_t>(rule.perPiece, 1)) {
+    if (m_nPerPiece == 0) m_sized.emplace(std::move(rule.sized));
+}
+
+ChapterCutFinder::~ChapterCutFinder() = default;
+
+std::uint8_t* ChapterCutFinder::Room() {
+    return m_room.get() + m_nKept;
+}
+
+void ChapterCutFinder::Took(std::uint32_t count) {
+    if (m_ended) return;
+    if (count == 0) return EndText();
+    std::uint32_t whole = m_nKept + count;
+    // UTF-16 is looked at in whole units.
+    m_nKept = m_utf16 ? whole % 2 : 0;
+    whole -= m_nKept;
+    m_finder.Take(m_nText, m_room.get(), whole, false);
+    if (m_sized) m_waiting.insert(m_waiting.end(), m_room.get(), m_room.get() + whole);
+    m_nText += whole;
+    if (m_nKept != 0) m_room[0] = m_room[whole];
+    m_nSettledTo = m_finder.Settle();
+    // The finder keeps only what it has yet to settle.
+    m_finder.HandOver(m_book.headings, m_book.starts);
+    const BookChapters& found = m_finder.Found();
+    if (m_book.frontLines.size() != found.frontLines.size()) m_book.frontLines = found.frontLines;
+    m_book.frontMatter = found.frontMatter;
+    TakeSettledStarts();
+}
+
+void ChapterCutFinder::EndText() {
+    m_ended = true;
+    if (m_sized) m_waiting.insert(m_waiting.end(), m_room.get(), m_room.get() + m_nKept);
+    m_nText += m_nKept;
+    m_nKept = 0;
+    m_book = Joined(std::move(m_book), m_finder.Finish(m_nText));
+    m_nSettledTo = m_nText;
+    TakeSettledStarts();
+    if (m_sized) m_sized->Took(0);
+}
+
+void ChapterCutFinder::TakeSettledStarts() {
+    if (!m_sized) return CountStarts();
+    for (; m_nNextStart < m_book.starts.size(); ++m_nNextStart) {
+        m_sized->AddChapterStart(m_book.starts[m_nNextStart].offset);
+    }
+    FeedSized();
+}
+
+void ChapterCutFinder::CountStarts() {
+    for (; m_nNextStart < m_book.starts.size(); ++m_nNextStart) {
+        const ChapterStart& start = m_book.starts[m_nNextStart];
+        if (m_counter.CutsAt(start, m_book.frontMatter)) m_cuts.push_back(start.offset);
+    }
+}
+
+void ChapterCutFinder::FeedSized() {
+    std::size_t fed = 0;
+    while (m_nFed < m_nSettledTo && fed < m_waiting.size()) {
+        const std::size_t count = static_cast<std::size_t>(
+            std::min<std::uint64_t>({m_nSettledTo - m_nFed, std::uint64_t{m_waiting.size() - fed},
+                                     std::uint64_t{kSourceBlockSize}}));
+        std::memcpy(m_sized->Room(), m_waiting.data() + fed, count);
+        m_sized->Took(static_cast<std::uint32_t>(count));
+        fed += count;
+        m_nFed += count;
+    }
+    m_waiting.erase(m_waiting.begin(), m_waiting.begin() + static_cast<std::ptrdiff_t>(fed));
+}
+
+const std::vector<std::uint64_t>& ChapterCutFinder::Cuts() const {
+    return m_sized ? m_sized->Cuts() : m_cuts;
+}
+
+std::uint64_t ChapterCutFinder::SettledTo() const {
+    if (m_sized) return m_sized->SettledTo();
+    // Every start before the settled offset is counted: the next cut lies
+    // at or beyond it.
+    return std::min(m_nSettledTo, m_nText);
+}
+
+}  // namespace quillan

@@ -1,0 +1,77 @@
+// Pieces of whole chapters, found as the text is read: K chapters a piece,
+// or pieces of at most a size cut before chapters. The chapter finder reads
+// each stretch first; the cuts are worked out only on text whose chapter
+// starts are all settled, so they are the cuts that the whole book's
+// chapters would give. The chapters found are kept for the pieces' titles
+// and the warnings that follow the split.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <optional>
+#include <utility>
+#include <vector>
+
+#include "Chapters.h"
+#include "CutFinder.h"
+#include "TextCuts.h"
+
+namespace quillan {
+
+struct ChapterCutRule {
+    // K chapters a piece; 0: pieces of `sized` (its `at` CutAt::Chapter).
+    std::uint32_t perPiece = 0;
+    TextCutRule sized;
+};
+
+class ChapterCutFinder final : public CutFinder {
+public:
+    ChapterCutFinder(const HeadingSearch& search, ChapterCutRule rule);
+    ~ChapterCutFinder() override;
+    ChapterCutFinder(const ChapterCutFinder&) = delete;
+    ChapterCutFinder& operator=(const ChapterCutFinder&) = delete;
+
+    std::uint8_t* Room() override;
+    void Took(std::uint32_t count) override;
+    const std::vector<std::uint64_t>& Cuts() const override;
+    // The chapters are wanted to the end of the text, for the warnings.
+    bool Done() const override { return m_ended; }
+    bool AnyText() const override { return m_nText > 0; }
+    std::uint64_t SettledTo() const override;
+
+    // The chapters settled so far, every one once the text has ended.
+    const BookChapters& Chapters() const { return m_book; }
+    BookChapters TakeChapters() { return std::move(m_book); }
+    // Every chapter start before this offset is in Chapters().
+    std::uint64_t ChaptersSettledTo() const { return m_nSettledTo; }
+
+private:
+    // Settles the rest of the chapters, and cuts the rest of the text.
+    void EndText();
+    // Takes the starts settled since the last stretch: counted, or handed to
+    // the sized cut with the text they settle.
+    void TakeSettledStarts();
+    void CountStarts();
+    // Hands the sized cut the text held back for it, up to m_nSettledTo.
+    void FeedSized();
+
+    ChapterFinder m_finder;
+    const std::uint32_t m_nPerPiece;
+    BookChapters m_book;
+    std::unique_ptr<std::uint8_t[]> m_room;
+    std::uint32_t m_nKept = 0;  // a UTF-16 unit's first byte, from the stretch before
+    const bool m_utf16;
+    std::uint64_t m_nText = 0;       // bytes of text given to the chapter finder
+    std::uint64_t m_nSettledTo = 0;  // chapter starts are known before this
+    bool m_ended = false;
+    std::size_t m_nNextStart = 0;  // the first start not yet taken
+    // K chapters a piece.
+    ChapterCounter m_counter;
+    std::vector<std::uint64_t> m_cuts;
+    // Pieces of a size: the text not yet handed to the cut, from m_nFed on.
+    std::optional<TextCutFinder> m_sized;
+    std::vector<std::uint8_t> m_waiting;
+    std::uint64_t m_nFed = 0;
+};
+
+}  // namespace quillan

@@ -40,13 +40,6 @@ ChapterCutRule ChapterCutRuleFor(const SplitRequest& request, TextCutRule rule) 
     return chapters;
 }
 
-// Whether the pieces' labels are wanted: for their names, or for the
-// observer.
-bool WantsLabels(const PieceJob& job) {
-    return job.request.m_nNaming == PieceNaming::Title ||
-           (job.observer && job.observer->WantsHeadings());
-}
-
 // How a split into chapters ends when the driver wrote no piece.
 SplitResult UnwrittenResult(const DrivenPieces& driven, const BookChapters& book,
                             bool intoChapters) {
@@ -67,6 +60,11 @@ SplitResult UnwrittenResult(const DrivenPieces& driven, const BookChapters& book
 }
 
 }  // namespace
+
+bool WantsLabels(const PieceJob& job) {
+    return job.request.m_nNaming == PieceNaming::Title ||
+           (job.observer && job.observer->WantsHeadings());
+}
 
 void WarnOfHeadings(const BookChapters& book, bool builtIn, SplitObserver* observer) {
     if (observer == nullptr) return;

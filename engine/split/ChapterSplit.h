@@ -44,6 +44,11 @@ struct SizedChapters {
 SizedChapters FindSizedChapters(TextReadStream& source, bool translate, TextCutRule rule,
                                 const PieceJob& job);
 
+// Whether the pieces of a split by chapters are labelled with their
+// headings: for their names, or for the observer. A labelled piece is begun
+// only once its end is known.
+bool WantsLabels(const PieceJob& job);
+
 // Tells the observer which heading styles the built-in rules chose (not for
 // a custom pattern: `builtIn` false), and of headings whose numbers run
 // backwards, repeat or skip.

@@ -117,7 +117,7 @@ SplitResult WriteTextPieces(TextReadStream& source, const SourceForm& form,
     }
     TxtPieceWriter writer(PieceFormFor(form, rule, job), pieces);
     std::optional<LabelsOfBook> labels;
-    if (book && !book->starts.empty()) {
+    if (book && !book->starts.empty() && WantsLabels(pieces)) {
         labels.emplace(*book, pieces.request.m_nNaming == PieceNaming::Title);
     }
     PieceLabels* const labelled = labels ? &*labels : nullptr;

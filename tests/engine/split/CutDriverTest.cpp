@@ -1,10 +1,16 @@
-// The driver of the text cuts: the same pieces whether it holds the text
-// until it knows where a piece ends or finds every end in a first pass, no
-// more held than its budget and a block, and no more than two reads.
+// The driver of the text and chapter cuts: the same pieces whether it holds
+// the text until it knows where a piece ends or finds every end in a first
+// pass (before the first piece or midway), no more held than its budget and
+// a block, and no more than two reads.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
+#include <filesystem>
+#include <iterator>
 #include <random>
+#include <string>
+#include <utility>
 #include <vector>
 
 #include "CutDriver.h"
@@ -34,15 +40,33 @@ Bytes RandomProse(std::mt19937& random) {
     return prose;
 }
 
+// A novel: a title, a table of contents, and chapters from a few lines to
+// more than a block long, one of them followed by a long run of blank
+// lines, with a volume heading halfway.
+Bytes RandomNovel(std::mt19937& random) {
+    constexpr int kChapters = 14;
+    Bytes novel = "风云录\r\n\r\n目录\r\n";
+    for (int n = 1; n <= kChapters; ++n) novel += "第" + std::to_string(n) + "章 夜雨\r\n";
+    for (int n = 1; n <= kChapters; ++n) {
+        if (n == kChapters / 2) novel += "\r\n第二卷 江湖\r\n\r\n";
+        novel += "\r\n第" + std::to_string(n) + "章 夜雨\r\n\r\n";
+        if (n == 3) novel += Bytes(200 * 1024, '\n');
+        const std::size_t length = n == 5 ? 300 * 1024 : 1000 + random() % (60 * 1024);
+        for (const std::size_t end = novel.size() + length; novel.size() < end;) {
+            novel += "　　雨落在老城的石板路上，夜很长。" + std::to_string(random()) + "\r\n";
+        }
+    }
+    return novel;
+}
+
 struct Book {
     const char* name;
     Bytes bytes;
     std::optional<TextEncoding> encoding;  // given with --encoding
 };
 
-std::vector<Book> Books() {
-    std::mt19937 random(1912);
-    const Bytes prose = RandomProse(random);
+// The text in the four forms a source takes.
+std::vector<Book> Books(const Bytes& prose) {
     return {
         {"GB18030", InGb18030(prose), TextEncoding::Gb18030},
         {"UTF-8 with its mark", "\xEF\xBB\xBF" + prose, std::nullopt},
@@ -57,6 +81,7 @@ struct Cut {
     ModeValue mode;
     CutAt at;
     PieceEncoding to = PieceEncoding::Keep;
+    PieceNaming naming = PieceNaming::Index;
 };
 
 const Cut kCuts[] = {
@@ -75,74 +100,140 @@ const Cut kCuts[] = {
      PieceEncoding::Utf8WithMark},
 };
 
+const Cut kChapterCuts[] = {
+    {"one chapter a piece", {SplitMode::Chapters, 1}, CutAt::Chapter},
+    {"three chapters a piece, titled",
+     {SplitMode::Chapters, 3},
+     CutAt::Chapter,
+     PieceEncoding::Keep,
+     PieceNaming::Title},
+    {"whole chapters of 100 KB", {SplitMode::FixedSize, 100}, CutAt::Chapter},
+    {"whole chapters of 150 KB, titled",
+     {SplitMode::FixedSize, 150},
+     CutAt::Chapter,
+     PieceEncoding::Keep,
+     PieceNaming::Title},
+    {"whole chapters in 3 parts", {SplitMode::EqualParts, 3}, CutAt::Chapter},
+    {"two chapters a piece in UTF-8",
+     {SplitMode::Chapters, 2},
+     CutAt::Chapter,
+     PieceEncoding::Utf8},
+    {"whole chapters of 120 KB in GB18030, titled",
+     {SplitMode::FixedSize, 120},
+     CutAt::Chapter,
+     PieceEncoding::Gb18030,
+     PieceNaming::Title},
+};
+
 class CutDriverTest : public ::testing::Test {
 protected:
     struct Outcome {
         SplitOutcome outcome;
-        std::vector<std::wstring> names;
+        std::vector<std::filesystem::path> names;
         std::vector<Bytes> pieces;
         std::uint64_t bytesRead;
     };
 
+    // The pieces' files, in the order of their numbers; their names may hold
+    // any characters, so they are kept as the system has them.
+    std::vector<std::filesystem::path> PieceFiles() const {
+        std::vector<std::filesystem::path> files;
+        for (const auto& entry : std::filesystem::directory_iterator(m_out.Path())) {
+            files.push_back(entry.path().filename());
+        }
+        std::sort(files.begin(), files.end(), [](const auto& a, const auto& b) {
+            return a.native().size() != b.native().size() ? a.native().size() < b.native().size()
+                                                          : a.native() < b.native();
+        });
+        return files;
+    }
+
     Outcome Split(const Book& book, const Cut& cut, std::uint64_t budget) {
-        for (const std::wstring& name : m_out.FileNames())
-            std::filesystem::remove(m_out.Child(name));
+        for (const std::filesystem::path& name : PieceFiles()) {
+            std::filesystem::remove(m_out.Path() / name);
+        }
         SplitRequest request{m_source, m_out.Prefix(), {cut.mode}};
         request.m_nCutAt = cut.at;
         request.m_nPieceEncoding = cut.to;
         request.m_encoding = book.encoding;
         request.m_nHeldTextBudget = budget;
+        request.m_nNaming = cut.naming;
         FaultyFileSystem system;
         ScopedFileSystem seam(system);
         SplitPlan plan;
-        Outcome outcome{RunSplit(plan, request).m_nOutcome, m_out.FileNames(), {}, 0};
+        Outcome outcome{RunSplit(plan, request).m_nOutcome, PieceFiles(), {}, 0};
         outcome.bytesRead = system.BytesRead();
-        for (const std::wstring& name : outcome.names) {
-            outcome.pieces.push_back(ReadBytes(m_out.Child(name)));
+        for (const std::filesystem::path& name : outcome.names) {
+            outcome.pieces.push_back(ReadBytes(m_out.Path() / name));
         }
         return outcome;
     }
+
+    // Each cut of each book gives the same pieces, with the same names, at
+    // every budget.
+    void ExpectTheSamePiecesWhateverItMayHold(const std::vector<Book>& books,
+                                              const std::vector<Cut>& cuts) {
+        for (const Book& book : books) {
+            WriteBytes(m_source, book.bytes);
+            for (const Cut& cut : cuts) {
+                const Outcome whole = Split(book, cut, UINT64_MAX);
+                ASSERT_EQ(whole.outcome, SplitOutcome::Completed) << book.name << ", " << cut.name;
+                ASSERT_GT(whole.pieces.size(), 1u) << book.name << ", " << cut.name;
+                for (const std::uint64_t budget : kBudgets) {
+                    const Outcome held = Split(book, cut, budget);
+                    const std::string what = std::string(book.name) + ", " + cut.name +
+                                             ", budget " + std::to_string(budget);
+                    EXPECT_EQ(held.outcome, whole.outcome) << what;
+                    EXPECT_EQ(held.names, whole.names) << what;
+                    EXPECT_TRUE(held.pieces == whole.pieces) << what;
+                }
+            }
+        }
+    }
+
+    // Holding nothing (every cut found first), half a block (a chapter's
+    // piece is found first midway), a few blocks, or all it wants.
+    static constexpr std::uint64_t kBudgets[] = {0, kSourceBlockSize / 2, 3 * kSourceBlockSize / 2,
+                                                 UINT64_MAX};
 
     TempFolder m_books;
     TempFolder m_out;
     std::wstring m_source = m_books.Child(L"Story.txt");
 };
 
-// Holding nothing (every cut found first), a few blocks, or all it wants.
-constexpr std::uint64_t kBudgets[] = {0, 3 * kSourceBlockSize / 2, UINT64_MAX};
-
 TEST_F(CutDriverTest, MakesTheSamePiecesWhateverItMayHold) {
-    for (const Book& book : Books()) {
-        WriteBytes(m_source, book.bytes);
-        for (const Cut& cut : kCuts) {
-            const Outcome whole = Split(book, cut, UINT64_MAX);
-            ASSERT_EQ(whole.outcome, SplitOutcome::Completed) << book.name << ", " << cut.name;
-            ASSERT_GT(whole.pieces.size(), 1u) << book.name << ", " << cut.name;
-            for (const std::uint64_t budget : kBudgets) {
-                const Outcome held = Split(book, cut, budget);
-                EXPECT_EQ(held.outcome, whole.outcome) << book.name << ", " << cut.name << budget;
-                EXPECT_EQ(held.names, whole.names) << book.name << ", " << cut.name << budget;
-                EXPECT_TRUE(held.pieces == whole.pieces)
-                    << book.name << ", " << cut.name << ", budget " << budget;
-            }
-        }
-    }
+    std::mt19937 random(1912);
+    ExpectTheSamePiecesWhateverItMayHold(Books(RandomProse(random)),
+                                         {std::begin(kCuts), std::end(kCuts)});
 }
 
-// Every text cut reads the source at most twice (equal parts measure the
-// text once), besides the samples that tell its encoding and a look at its
-// mark.
+TEST_F(CutDriverTest, MakesTheSamePiecesOfWholeChaptersWhateverItMayHold) {
+    std::mt19937 random(1913);
+    ExpectTheSamePiecesWhateverItMayHold(Books(RandomNovel(random)),
+                                         {std::begin(kChapterCuts), std::end(kChapterCuts)});
+}
+
+// Every text and chapter cut reads the source at most twice (equal parts
+// measure the text once, with the chapters if they cut at them), besides the
+// samples that tell its encoding and a look at its mark.
 TEST_F(CutDriverTest, ReadsTheSourceAtMostTwice) {
-    for (const Book& book : Books()) {
-        WriteBytes(m_source, book.bytes);
-        for (const Cut& cut : kCuts) {
-            for (const std::uint64_t budget :
-                 {kHeldTextBudget, std::uint64_t{3 * kSourceBlockSize / 2}}) {
-                const bool measures = cut.mode.m_nMode == SplitMode::EqualParts;
-                const std::uint64_t reads = measures || budget < kHeldTextBudget ? 2 : 1;
-                EXPECT_LE(Split(book, cut, budget).bytesRead,
-                          reads * book.bytes.size() + 192 * 1024 + 16)
-                    << book.name << ", " << cut.name << ", budget " << budget;
+    std::mt19937 random(1912);
+    const std::pair<std::vector<Book>, std::vector<Cut>> splits[] = {
+        {Books(RandomProse(random)), {std::begin(kCuts), std::end(kCuts)}},
+        {Books(RandomNovel(random)), {std::begin(kChapterCuts), std::end(kChapterCuts)}},
+    };
+    for (const auto& [books, cuts] : splits) {
+        for (const Book& book : books) {
+            WriteBytes(m_source, book.bytes);
+            for (const Cut& cut : cuts) {
+                for (const std::uint64_t budget :
+                     {kHeldTextBudget, std::uint64_t{3 * kSourceBlockSize / 2}}) {
+                    const bool measures = cut.mode.m_nMode == SplitMode::EqualParts;
+                    const std::uint64_t reads = measures || budget < kHeldTextBudget ? 2 : 1;
+                    EXPECT_LE(Split(book, cut, budget).bytesRead,
+                              reads * book.bytes.size() + 192 * 1024 + 16)
+                        << book.name << ", " << cut.name << ", budget " << budget;
+                }
             }
         }
     }

@@ -34,7 +34,10 @@ ChapterCutFinder::ChapterCutFinder(const HeadingSearch& search, ChapterCutRule r
 ChapterCutFinder::~ChapterCutFinder() = default;
 
 std::uint8_t* ChapterCutFinder::Room() {
-    return m_room.get() + m_nKept;
+    // With no text waiting, the sized cut's own room takes the stretch, so
+    // that what the chapters settle at once goes on without a copy.
+    m_direct = m_sized && !m_utf16 && m_waiting.empty();
+    return m_direct ? m_sized->Room() : m_room.get() + m_nKept;
 }
 
 void ChapterCutFinder::Took(std::uint32_t count) {
@@ -44,10 +47,36 @@ void ChapterCutFinder::Took(std::uint32_t count) {
     // UTF-16 is looked at in whole units.
     m_nKept = m_utf16 ? whole % 2 : 0;
     whole -= m_nKept;
-    m_finder.Take(m_nText, m_room.get(), whole, false);
-    if (m_sized) m_waiting.insert(m_waiting.end(), m_room.get(), m_room.get() + whole);
+    const std::uint8_t* const text = m_direct ? m_sized->Room() : m_room.get();
+    m_finder.Take(m_nText, text, whole, false);
     m_nText += whole;
+    SettleStretch();
+    if (m_direct) {
+        TookDirectly(text, whole);
+    } else if (m_sized) {
+        FeedSized(text, whole);
+    }
     if (m_nKept != 0) m_room[0] = m_room[whole];
+}
+
+void ChapterCutFinder::TookDirectly(const std::uint8_t* text, std::uint32_t count) {
+    const std::uint64_t settled = std::max(m_nSettledTo, m_nFed);
+    const auto taken = static_cast<std::uint32_t>(std::min<std::uint64_t>(count, settled - m_nFed));
+    // The rest waits, copied before the cut takes its room back.
+    m_waiting.assign(text + taken, text + count);
+    if (taken == 0) return;
+    m_sized->Took(taken);
+    m_nFed += taken;
+}
+
+void ChapterCutFinder::Take(const TextStretch& stretch) {
+    if (m_sized || m_utf16 || m_ended || stretch.count == 0) return CutFinder::Take(stretch);
+    m_finder.Take(m_nText, stretch.bytes, stretch.count, stretch.crLf);
+    m_nText += stretch.text;
+    SettleStretch();
+}
+
+void ChapterCutFinder::SettleStretch() {
     m_nSettledTo = m_finder.Settle();
     // The finder keeps only what it has yet to settle.
     m_finder.HandOver(m_book.headings, m_book.starts);
@@ -59,13 +88,15 @@ void ChapterCutFinder::Took(std::uint32_t count) {
 
 void ChapterCutFinder::EndText() {
     m_ended = true;
-    if (m_sized) m_waiting.insert(m_waiting.end(), m_room.get(), m_room.get() + m_nKept);
     m_nText += m_nKept;
-    m_nKept = 0;
     m_book = Joined(std::move(m_book), m_finder.Finish(m_nText));
     m_nSettledTo = m_nText;
     TakeSettledStarts();
-    if (m_sized) m_sized->Took(0);
+    if (m_sized) {
+        FeedSized(m_room.get(), m_nKept);
+        m_sized->Took(0);
+    }
+    m_nKept = 0;
 }
 
 void ChapterCutFinder::TakeSettledStarts() {
@@ -73,7 +104,6 @@ void ChapterCutFinder::TakeSettledStarts() {
     for (; m_nNextStart < m_book.starts.size(); ++m_nNextStart) {
         m_sized->AddChapterStart(m_book.starts[m_nNextStart].offset);
     }
-    FeedSized();
 }
 
 void ChapterCutFinder::CountStarts() {
@@ -83,18 +113,25 @@ void ChapterCutFinder::CountStarts() {
     }
 }
 
-void ChapterCutFinder::FeedSized() {
+void ChapterCutFinder::FeedSized(const std::uint8_t* stretch, std::size_t count) {
+    const std::size_t waited = FeedSettled(m_waiting.data(), m_waiting.size());
+    m_waiting.erase(m_waiting.begin(), m_waiting.begin() + static_cast<std::ptrdiff_t>(waited));
+    // Text settled as it comes goes on without waiting.
+    const std::size_t fed = m_waiting.empty() ? FeedSettled(stretch, count) : 0;
+    m_waiting.insert(m_waiting.end(), stretch + fed, stretch + count);
+}
+
+std::size_t ChapterCutFinder::FeedSettled(const std::uint8_t* text, std::size_t count) {
     std::size_t fed = 0;
-    while (m_nFed < m_nSettledTo && fed < m_waiting.size()) {
-        const std::size_t count = static_cast<std::size_t>(
-            std::min<std::uint64_t>({m_nSettledTo - m_nFed, std::uint64_t{m_waiting.size() - fed},
-                                     std::uint64_t{kSourceBlockSize}}));
-        std::memcpy(m_sized->Room(), m_waiting.data() + fed, count);
-        m_sized->Took(static_cast<std::uint32_t>(count));
-        fed += count;
-        m_nFed += count;
+    while (fed < count && m_nFed < m_nSettledTo) {
+        const auto length = static_cast<std::uint32_t>(std::min<std::uint64_t>(
+            {m_nSettledTo - m_nFed, std::uint64_t{count - fed}, std::uint64_t{kSourceBlockSize}}));
+        std::memcpy(m_sized->Room(), text + fed, length);
+        m_sized->Took(length);
+        fed += length;
+        m_nFed += length;
     }
-    m_waiting.erase(m_waiting.begin(), m_waiting.begin() + static_cast<std::ptrdiff_t>(fed));
+    return fed;
 }
 
 const std::vector<std::uint64_t>& ChapterCutFinder::Cuts() const {

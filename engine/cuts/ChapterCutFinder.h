@@ -33,6 +33,9 @@ public:
 
     std::uint8_t* Room() override;
     void Took(std::uint32_t count) override;
+    // K chapters a piece of a text read in bytes: the chapter finder reads
+    // the stretch where it lies.
+    void Take(const TextStretch& stretch) override;
     const std::vector<std::uint64_t>& Cuts() const override;
     // The chapters are wanted to the end of the text, for the warnings.
     bool Done() const override { return m_ended; }
@@ -48,12 +51,22 @@ public:
 private:
     // Settles the rest of the chapters, and cuts the rest of the text.
     void EndText();
+    // Settles what the text so far decides, and takes the starts settled.
+    void SettleStretch();
     // Takes the starts settled since the last stretch: counted, or handed to
     // the sized cut with the text they settle.
     void TakeSettledStarts();
     void CountStarts();
-    // Hands the sized cut the text held back for it, up to m_nSettledTo.
-    void FeedSized();
+    // Hands the sized cut the text waiting for it and then the `count` bytes
+    // of `stretch`, the text just read, as far as m_nSettledTo; the rest
+    // waits.
+    void FeedSized(const std::uint8_t* stretch, std::size_t count);
+    // Hands the sized cut the `count` bytes of `text`, from m_nFed, as far
+    // as m_nSettledTo: how many it took.
+    std::size_t FeedSettled(const std::uint8_t* text, std::size_t count);
+    // The stretch was read into the sized cut's room: it takes what is
+    // settled of it, and the rest waits.
+    void TookDirectly(const std::uint8_t* text, std::uint32_t count);
 
     ChapterFinder m_finder;
     const std::uint32_t m_nPerPiece;
@@ -72,6 +85,7 @@ private:
     std::optional<TextCutFinder> m_sized;
     std::vector<std::uint8_t> m_waiting;
     std::uint64_t m_nFed = 0;
+    bool m_direct = false;  // Room() gave the sized cut's room
 };
 
 }  // namespace quillan

@@ -7,9 +7,21 @@
 #pragma once
 
 #include <cstdint>
+#include <cstring>
 #include <vector>
 
+#include "LineEnds.h"
+
 namespace quillan {
+
+// A stretch of the source's text as read: the text itself, or bytes stored
+// with a CR before every LF, the pair one LF of text.
+struct TextStretch {
+    const std::uint8_t* bytes = nullptr;
+    std::uint32_t count = 0;  // bytes
+    std::uint32_t text = 0;   // bytes of text they hold
+    bool crLf = false;
+};
 
 class CutFinder {
 public:
@@ -19,6 +31,15 @@ public:
     virtual std::uint8_t* Room() = 0;
     // Takes the `count` bytes just put in Room(); 0 says the text has ended.
     virtual void Took(std::uint32_t count) = 0;
+    // Takes a stretch where it lies, at most kSourceBlockSize bytes of text:
+    // by default copied into Room() as text. A finder that reads stored line
+    // ends as they are may spare the copy.
+    virtual void Take(const TextStretch& stretch) {
+        std::uint8_t* const room = Room();
+        if (stretch.crLf) return Took(CopyFoldingLineEnds(room, stretch.bytes, stretch.count));
+        std::memcpy(room, stretch.bytes, stretch.text);
+        Took(stretch.text);
+    }
 
     // The offsets at which the pieces end, in order, all but the last (which
     // ends with the text). Every one given is final.

@@ -74,19 +74,15 @@ private:
 
 void CutDriver::Feed(const SourceBlock& block, const BlockBuffers& buffers) {
     if (m_finderEnded || m_finder.Done()) return;
-    std::uint8_t* const room = m_finder.Room();
-    std::uint32_t text = block.text;
     if (!block.stored) {
-        std::memcpy(room, block.bytes, text);
+        m_finder.Take({block.bytes, block.text, block.text, false});
     } else if (block.bytes != buffers.read.get()) {
         // A block expanded with a CR before each LF keeps its text where it
         // was read.
-        std::memcpy(room, buffers.read.get(), text);
+        m_finder.Take({buffers.read.get(), block.text, block.text, false});
     } else {
-        std::memcpy(room, block.bytes, block.count);
-        text = FoldLineEnds(room, block.count);
+        m_finder.Take({block.bytes, block.count, block.text, true});
     }
-    m_finder.Took(text);
 }
 
 void CutDriver::EndText() {

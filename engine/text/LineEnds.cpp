@@ -539,6 +539,40 @@ std::uint32_t FoldLineEnds(std::uint8_t* bytes, std::uint32_t count) {
     return static_cast<std::uint32_t>(out - bytes);
 }
 
+std::uint32_t CopyFoldingLineEnds(std::uint8_t* out, const std::uint8_t* bytes,
+                                  std::uint32_t count) {
+    std::uint8_t* const start = out;
+    const std::uint8_t* in = bytes;
+    const std::uint8_t* const end = bytes + count;
+#ifdef QUILLAN_HAVE_SSE2
+    const __m128i carriageReturns = _mm_set1_epi8(static_cast<char>(kCarriageReturn));
+    const __m128i lineFeeds = _mm_set1_epi8(static_cast<char>(kLineFeed));
+    // Each step reads the byte after its 16, which a CR among them may pair
+    // with, and copies up to the first pair's CR; `out` stays behind `in`,
+    // so a store of 16 fits the room.
+    while (end - in > 16) {
+        const __m128i chunk = _mm_loadu_si128(reinterpret_cast<const __m128i*>(in));
+        const __m128i after = _mm_loadu_si128(reinterpret_cast<const __m128i*>(in + 1));
+        const auto pairs = static_cast<unsigned>(_mm_movemask_epi8(_mm_and_si128(
+            _mm_cmpeq_epi8(chunk, carriageReturns), _mm_cmpeq_epi8(after, lineFeeds))));
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(out), chunk);
+        if (pairs == 0) {
+            out += 16;
+            in += 16;
+            continue;
+        }
+        const auto first = static_cast<std::size_t>(__builtin_ctz(pairs));
+        out += first;
+        in += first + 1;  // past the CR; its LF starts the next step
+    }
+#endif
+    while (in < end) {
+        if (in[0] == kCarriageReturn && in + 1 < end && in[1] == kLineFeed) ++in;
+        *out++ = *in++;
+    }
+    return static_cast<std::uint32_t>(out - start);
+}
+
 LineFeedCount CountLineFeeds(const std::uint8_t* stored, std::uint32_t count) {
     switch (ScanLevelInUse()) {
 #ifdef QUILLAN_HAVE_AVX2

@@ -18,6 +18,11 @@ inline constexpr std::uint8_t kEndOfText = 0x1A;
 // the count left; a CR in the last place stays, since its partner lies
 // beyond the block.
 std::uint32_t FoldLineEnds(std::uint8_t* bytes, std::uint32_t count);
+// The same, copying the `count` bytes of `bytes` to `out` (room for
+// `count`, not overlapping them) as it folds: 16 bytes at a time where no
+// CR stands among them.
+std::uint32_t CopyFoldingLineEnds(std::uint8_t* out, const std::uint8_t* bytes,
+                                  std::uint32_t count);
 
 // The write translation: copies bytes from `bytes` on to `out`, putting a
 // CR before every LF, until `end` or until fewer than three bytes of `room`

@@ -344,15 +344,24 @@ TEST(ScanLevels, RunAtTheLevelAskedForOrTheHighestThereIs) {
     UseScanLevel(before);
 }
 
-TEST(LineEnds, FoldsPairsInPlace) {
+TEST(LineEnds, FoldsPairsInPlaceAndAsTheyAreCopied) {
     std::mt19937 random(13);
-    for (const std::size_t length : Lengths()) {
-        const Bytes stored = RandomBytes(random, length, "ab\r\n\r");
-        Bytes expected = ModelFold(stored);
-        Bytes inPlace = stored;
-        inPlace.resize(
-            FoldLineEnds(reinterpret_cast<std::uint8_t*>(inPlace.data()), Size(inPlace)));
-        EXPECT_EQ(inPlace, expected) << "length " << length;
+    // Mostly plain bytes too, so that the copy takes whole steps of 16
+    // between pairs that fall across them.
+    for (const char* alphabet : {"ab\r\n\r", "abcdefghijklmnopqrstuvwxyz\r\n"}) {
+        for (const std::size_t length : Lengths()) {
+            const Bytes stored = RandomBytes(random, length, alphabet);
+            const Bytes expected = ModelFold(stored);
+            Bytes inPlace = stored;
+            inPlace.resize(
+                FoldLineEnds(reinterpret_cast<std::uint8_t*>(inPlace.data()), Size(inPlace)));
+            EXPECT_EQ(inPlace, expected) << "length " << length;
+            Bytes copied(stored.size(), '\0');
+            copied.resize(CopyFoldingLineEnds(reinterpret_cast<std::uint8_t*>(copied.data()),
+                                              reinterpret_cast<const std::uint8_t*>(stored.data()),
+                                              Size(stored)));
+            EXPECT_EQ(copied, expected) << "length " << length << ", copied";
+        }
     }
 }
 

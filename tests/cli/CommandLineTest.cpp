@@ -359,7 +359,10 @@ TEST_F(RunCommandTest, TheReasonIsTheSystemsWordsForTheCodeRaised) {
         const std::wstring text = err.AllText();
         const std::wstring line = L"quillan: " + c.path + L": ";
         const std::size_t at = text.rfind(line);
-        ASSERT_NE(at, std::wstring::npos) << c.name << ": " << Utf8FromWide(text);
+        if (at == std::wstring::npos) {
+            ADD_FAILURE() << c.name << ": no reason line in " << Utf8FromWide(text);
+            continue;
+        }
         const std::wstring words = text.substr(at + line.size());
         EXPECT_TRUE(std::ranges::any_of(
             c.reason.words, [&](const std::wstring& said) { return words == said + L"\n"; }))

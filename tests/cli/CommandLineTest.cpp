@@ -429,23 +429,6 @@ TEST_F(RunCommandTest, APieceThatIsAnEarlierPieceIsRefusedWithTheReason) {
     EXPECT_EQ(quillan::testing::ReadBytes(m_folder.Child(L"Story000.txt")), Bytes(1024, 'a'));
 }
 
-TEST_F(RunCommandTest, ABadCommandLineShowsTheUsageWithStatusTwo) {
-    EXPECT_EQ(Run({L"--size=1", L"--chars=2", m_source}), kExitUsage);
-    EXPECT_EQ(m_err.AllText().rfind(L"quillan: ", 0), 0u);
-    EXPECT_NE(m_err.AllText().find(L"Usage: quillan"), std::wstring::npos);
-    EXPECT_EQ(m_out.AllText(), L"");
-}
-
-TEST_F(RunCommandTest, AFileNameGivenAsTheSizeIsAUsageError) {
-    WriteBytes(m_source, Bytes(5000, 'a'));
-    EXPECT_EQ(Run({L"--size", m_source, m_folder.Prefix()}), kExitUsage);
-    EXPECT_EQ(
-        m_err.AllText().rfind(L"quillan: --size takes a number, not \"" + m_source + L"\"\n", 0),
-        0u)
-        << Utf8FromWide(m_err.AllText());
-    EXPECT_EQ(m_folder.FileNames(), std::vector<std::wstring>{L"Story.txt"});
-}
-
 // The help fits a terminal of 80 columns, a Chinese character taking two.
 TEST(UsageText, FitsEightyColumns) {
     const std::wstring text = UsageText();

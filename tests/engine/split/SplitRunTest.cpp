@@ -499,7 +499,14 @@ public:
                         fs::perm_options::remove);
         SetImmutable(true);
     }
-    ~ReadOnlyFile() { SetImmutable(false); }
+    // Writable again, so that the file can be removed with its folder's
+    // other files.
+    ~ReadOnlyFile() {
+        SetImmutable(false);
+        std::error_code ignored;
+        std::filesystem::permissions(m_path, std::filesystem::perms::owner_write,
+                                     std::filesystem::perm_options::add, ignored);
+    }
     ReadOnlyFile(const ReadOnlyFile&) = delete;
     ReadOnlyFile& operator=(const ReadOnlyFile&) = delete;
 

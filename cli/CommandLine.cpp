@@ -6,6 +6,7 @@
 #include <new>
 #include <stdexcept>
 #include <string_view>
+#include <system_error>
 #include <variant>
 
 #include "ChapterHeadings.h"
@@ -460,36 +461,42 @@ constexpr const wchar_t* kEveryLineIsAHeading =
     L"the heading pattern matches every line, so none stands out as a chapter heading";
 
 // The line that says why, after the notice or failure text: the path and
-// the reason in the system's words.
+// the reason.
 std::wstring ReasonLine(const std::wstring& path, const std::wstring& reason) {
     return L"quillan: " + path + L": " + reason + L"\n";
 }
 
-// Windows refuses a folder opened as a file with "Access denied": the
-// path itself says what is wrong.
-std::wstring Describe(const std::wstring& path, const OpenFailure& why) {
+// The one place where a failure that the system explains becomes its line:
+// the reason is the message of the code made where the failure happened.
+std::wstring ReasonLine(const std::wstring& path, const std::error_code& code) {
+    return ReasonLine(path, ErrorText(code));
+}
+
+// Why `path` could not be opened or created. Windows refuses a folder opened
+// as a file with "Access denied": the path itself says what is wrong.
+std::wstring WhyLine(const std::wstring& path, const OpenFailure& why) {
     switch (why.kind) {
         case OpenFailure::Kind::NotARegularFile:
-            return L"is not a regular file";
+            return ReasonLine(path, L"is not a regular file");
         case OpenFailure::Kind::InUse:
-            return L"is in use by another program";
+            return ReasonLine(path, L"is in use by another program");
         case OpenFailure::Kind::NameTooLong:
-            return L"File name too long";
+            return ReasonLine(path, L"File name too long");
         case OpenFailure::Kind::System:
             break;
     }
-    if (IsFolder(path)) return L"is a folder";
-    return SystemErrorText(why.osError);
+    if (IsFolder(path)) return ReasonLine(path, L"is a folder");
+    return ReasonLine(path, why.code);
 }
 
 // Why a stream failed: a source too large to be measured, or the system's
 // reason for a failed seek, read, write or close; nothing when there is none.
-std::wstring Describe(const FileError& error) {
+std::wstring WhyLine(const FileError& error) {
     if (error.m_bSourceTooLarge) {
         return ReasonLine(error.m_strPath, L"is larger than 2 GiB, the most that can be cut");
     }
-    if (error.m_nOsError == 0) return {};
-    return ReasonLine(error.m_strPath, SystemErrorText(error.m_nOsError));
+    if (!error.m_errorCode) return {};
+    return ReasonLine(error.m_strPath, error.m_errorCode);
 }
 
 // Passes the split's events on to what the options ask for: the names of
@@ -585,12 +592,10 @@ public:
             name, L"is the file that " + earlierName + L" was written to earlier in this split");
     }
 
-    void SourceNotOpened(const OpenFailure& why) override {
-        m_strWhy = ReasonLine(m_strSource, Describe(m_strSource, why));
-    }
+    void SourceNotOpened(const OpenFailure& why) override { m_strWhy = WhyLine(m_strSource, why); }
 
     void PieceNotCreated(const std::wstring& name, const OpenFailure& why) override {
-        m_strWhy = ReasonLine(name, Describe(name, why));
+        m_strWhy = WhyLine(name, why);
     }
 
     bool StopRequested() override { return InterruptionRequested(); }
@@ -635,7 +640,7 @@ std::optional<Outcome> FailureOf(const std::function<void()>& command) {
     } catch (const SplitStopped&) {
         return Outcome{{}, false, {}, true};
     } catch (const FileError& error) {
-        return Outcome{error.GetText(), false, Describe(error)};
+        return Outcome{error.GetText(), false, WhyLine(error)};
     } catch (const std::bad_alloc&) {
         return Outcome{L"Out of memory.", false, {}};
     } catch (const std::runtime_error& error) {

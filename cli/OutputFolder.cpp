@@ -69,10 +69,10 @@ std::wstring PiecePrefix(const std::wstring& output) {
 std::optional<OpenFailure> WhyPieceCannotBeMade(const std::wstring& path) {
     const std::wstring folder = FolderOf(path);
     if (const std::int32_t error = FolderError(folder.empty() ? L"." : folder)) {
-        return OpenFailure{OpenFailure::Kind::System, error};
+        return OpenFailure(SystemError(error));
     }
     if (!NameFits(path, SystemNameLimit())) {
-        return OpenFailure{OpenFailure::Kind::NameTooLong, 0};
+        return OpenFailure(OpenFailure::Kind::NameTooLong);
     }
     return std::nullopt;
 }

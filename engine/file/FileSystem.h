@@ -6,6 +6,9 @@
 #include <cstdint>
 #include <optional>
 #include <string>
+#include <system_error>
+
+#include "FileError.h"
 
 namespace quillan {
 
@@ -51,13 +54,29 @@ struct OpenFailure {
         InUse,            // another program holds it
         NameTooLong,      // beyond the platform's path limit
     };
+    OpenFailure() = default;
+    // A failure of a kind that says why by itself.
+    explicit OpenFailure(Kind failureKind) : kind(failureKind) {}
+    // The system's refusal, with the code that the failing call left.
+    explicit OpenFailure(std::error_code systemCode)
+        : osError(systemCode.category() == std::system_category() ? systemCode.value() : 0),
+          code(systemCode) {}
+
     Kind kind = Kind::System;
-    std::int32_t osError = 0;  // for Kind::System
+    std::int32_t osError = 0;  // for Kind::System: the system's code, as `code` holds it
+    std::error_code code;      // for Kind::System
 };
+
+// The code that the calling thread's last failed system call left: errno on
+// POSIX, GetLastError() on Windows. Taken at once after the call.
+std::error_code LastSystemError();
 
 // The system's own words for one of its error codes, in English where the
 // system has them.
 std::wstring SystemErrorText(std::int32_t code);
+// The words of `code`: the system's own for the system's codes, as
+// SystemErrorText gives them, and the code's message for any other.
+std::wstring ErrorText(const std::error_code& code);
 
 class FileSystem {
 public:

@@ -69,19 +69,18 @@ constexpr int kOpenFlags = O_NONBLOCK | O_CLOEXEC | O_NOCTTY;
 int LockedRegularFile(int fd, FileIdentity& identity, OpenFailure& failure) {
     using Kind = OpenFailure::Kind;
     if (fd < 0) {
-        failure = {Kind::System, errno};
+        failure = OpenFailure(LastSystemError());
         return -1;
     }
     struct stat status {};
     if (fstat(fd, &status) != 0) {
-        failure = {Kind::System, errno};
+        failure = OpenFailure(LastSystemError());
     } else if (S_ISDIR(status.st_mode)) {
-        failure = {Kind::System, EISDIR};
+        failure = OpenFailure(SystemError(EISDIR));
     } else if (!S_ISREG(status.st_mode)) {
-        failure = {Kind::NotARegularFile, 0};
+        failure = OpenFailure(Kind::NotARegularFile);
     } else if (flock(fd, LOCK_EX | LOCK_NB) != 0) {
-        failure =
-            errno == EWOULDBLOCK ? OpenFailure{Kind::InUse, 0} : OpenFailure{Kind::System, errno};
+        failure = errno == EWOULDBLOCK ? OpenFailure(Kind::InUse) : OpenFailure(LastSystemError());
     } else {
         identity = {static_cast<std::uint64_t>(status.st_dev),
                     static_cast<std::uint64_t>(status.st_ino)};
@@ -99,7 +98,7 @@ int OpenExclusive(const std::string& path, OpenFor purpose, OpenFailure& failure
     const int fd =
         LockedRegularFile(open(path.c_str(), access | kOpenFlags, 0666), identity, failure);
     if (fd < 0 || purpose == OpenFor::Reading || IsEmptied(fd)) return fd;
-    failure = {OpenFailure::Kind::System, errno};
+    failure = OpenFailure(LastSystemError());
     close(fd);
     return -1;
 }
@@ -135,7 +134,7 @@ public:
     // directory, is made only for an error text.
     bool AcceptsPath(const std::wstring& path) override {
         if (!path.empty()) return true;
-        m_lastOpenFailure = {OpenFailure::Kind::System, ENOENT};
+        m_lastOpenFailure = OpenFailure(SystemError(ENOENT));
         return false;
     }
 
@@ -151,8 +150,8 @@ public:
 
     std::int32_t Empty(NativeFile file) override {
         if (IsEmptied(static_cast<int>(file))) return 0;
-        m_lastOpenFailure = {OpenFailure::Kind::System, errno};
-        return errno;
+        m_lastOpenFailure = OpenFailure(LastSystemError());
+        return m_lastOpenFailure.osError;
     }
 
     void Unreserve(NativeFile file, const std::wstring& path, bool created) override {
@@ -226,8 +225,17 @@ FileSystem& PlatformFileSystem() {
     return system;
 }
 
+std::error_code LastSystemError() {
+    return SystemError(errno);
+}
+
 std::wstring SystemErrorText(std::int32_t code) {
     return WideFromUtf8(std::strerror(code));
+}
+
+// The system's codes are errno values, whose message is strerror's.
+std::wstring ErrorText(const std::error_code& code) {
+    return WideFromUtf8(code.message());
 }
 
 }  // namespace quillan

@@ -7,6 +7,7 @@
 #include <utility>
 
 #include "FileSystem.h"
+#include "WideText.h"
 #include "Win32Handle.h"
 
 namespace quillan {
@@ -84,13 +85,13 @@ class Win32FileSystem final : public FileSystem {
 public:
     std::optional<std::wstring> AbsolutePath(const std::wstring& path) override {
         using Kind = OpenFailure::Kind;
-        if (path.size() >= MAX_PATH) return Refuse({Kind::NameTooLong, 0});
+        if (path.size() >= MAX_PATH) return Refuse(OpenFailure(Kind::NameTooLong));
         wchar_t absolute[MAX_PATH] = {};
         const DWORD length = GetFullPathNameW(path.c_str(), MAX_PATH, absolute, nullptr);
-        if (length == 0) return Refuse({Kind::System, LastError()});
-        if (length >= MAX_PATH) return Refuse({Kind::NameTooLong, 0});
+        if (length == 0) return Refuse(OpenFailure(LastSystemError()));
+        if (length >= MAX_PATH) return Refuse(OpenFailure(Kind::NameTooLong));
         std::wstring result(absolute, length);
-        if (!VolumeIsReadable(result)) return Refuse({Kind::System, LastError()});
+        if (!VolumeIsReadable(result)) return Refuse(OpenFailure(LastSystemError()));
         return result;
     }
 
@@ -124,9 +125,8 @@ public:
                                     SetEndOfFile(AsHandle(file))))) {
             return 0;
         }
-        const std::int32_t error = LastError();
-        m_lastOpenFailure = {OpenFailure::Kind::System, error};
-        return error;
+        m_lastOpenFailure = OpenFailure(LastSystemError());
+        return m_lastOpenFailure.osError;
     }
 
     void Unreserve(NativeFile file, const std::wstring& /*path*/, bool created) override {
@@ -181,15 +181,15 @@ private:
     NativeFile Kept(Win32Handle handle) {
         using Kind = OpenFailure::Kind;
         if (!handle.Valid()) {
-            const std::int32_t error = LastError();
-            m_lastOpenFailure = error == ERROR_SHARING_VIOLATION || error == ERROR_LOCK_VIOLATION
-                                    ? OpenFailure{Kind::InUse, 0}
-                                    : OpenFailure{Kind::System, error};
+            const std::error_code error = LastSystemError();
+            const bool held =
+                error.value() == ERROR_SHARING_VIOLATION || error.value() == ERROR_LOCK_VIOLATION;
+            m_lastOpenFailure = held ? OpenFailure(Kind::InUse) : OpenFailure(error);
             return kNoFile;
         }
         if (GetFileType(handle.Get()) != FILE_TYPE_DISK) {
             handle.Close();
-            m_lastOpenFailure = {Kind::NotARegularFile, 0};
+            m_lastOpenFailure = OpenFailure(Kind::NotARegularFile);
             return kNoFile;
         }
         return reinterpret_cast<NativeFile>(handle.Release());
@@ -201,6 +201,18 @@ private:
 FileSystem& PlatformFileSystem() {
     static Win32FileSystem system;
     return system;
+}
+
+std::error_code LastSystemError() {
+    return SystemError(LastError());
+}
+
+// The system's own codes are looked up as wide text, in English where the
+// system has it: their std::error_code message is narrow text in the user's
+// language and code page.
+std::wstring ErrorText(const std::error_code& code) {
+    if (code.category() == std::system_category()) return SystemErrorText(code.value());
+    return WideFromUtf8(code.message());
 }
 
 std::wstring SystemErrorText(std::int32_t code) {

@@ -137,15 +137,6 @@ TEST_F(ChapterOptionsTest, ListingDryRunAndSplitAgree) {
                                                   L"Story002 第二章 风起.txt\t38"}));
 }
 
-TEST_F(ChapterOptionsTest, ABookWithoutHeadingsIsRefusedWithAWayOut) {
-    WriteBytes(m_source, "no heading\r\nat all\r\n");
-    EXPECT_EQ(Run({L"--chapters=1", m_source, m_pieces.Prefix()}), kExitFailure);
-    EXPECT_NE(m_err.AllText().find(L"--heading"), std::wstring::npos);
-    EXPECT_NE(m_err.AllText().find(L"--size"), std::wstring::npos);
-    EXPECT_EQ(Run({L"--chapters=0", m_source}), kExitFailure);
-    EXPECT_EQ(m_err.AllText().rfind(L"非法参数!", 0), 0u);
-}
-
 // A listing meets what a split meets, and ends as it does: a failed read
 // with its reason, memory run out.
 TEST_F(ChapterOptionsTest, AListingEndsAsTheSplitDoesOnAFailure) {

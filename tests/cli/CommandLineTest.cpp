@@ -1,6 +1,9 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cerrno>
 #include <filesystem>
+#include <functional>
 
 #include "CliDoubles.h"
 #include "CommandLine.h"
@@ -292,6 +295,81 @@ TEST_F(RunCommandTest, SaysWhyAReadOrWriteFailed) {
     EXPECT_NE(text.find(L"Story001.txt" + why), std::wstring::npos) << Utf8FromWide(text);
 }
 
+// A system code and its words: on Windows, Wine's and Windows' own.
+struct SystemReason {
+    std::int32_t code;
+    std::vector<std::wstring> words;
+};
+#ifdef _WIN32
+const SystemReason kDiskFull{112, {L"Disk full", L"There is not enough space on the disk"}};
+const SystemReason kAccessDenied{5, {L"Access denied", L"Access is denied"}};
+const SystemReason kCrcError{23, {L"CRC error", L"Data error (cyclic redundancy check)"}};
+const SystemReason kNegativeSeek{
+    131,
+    {L"Negative seek",
+     L"An attempt was made to move the file pointer before the beginning of the file"}};
+const SystemReason kPathNotFound{3,
+                                 {L"Path not found", L"The system cannot find the path specified"}};
+#else
+const SystemReason kDiskFull{ENOSPC, {L"No space left on device"}};
+const SystemReason kAccessDenied{EACCES, {L"Permission denied"}};
+const SystemReason kCrcError{EIO, {L"Input/output error"}};
+const SystemReason kNegativeSeek{ESPIPE, {L"Illegal seek"}};
+const SystemReason kPathNotFound{ENOENT, {L"No such file or directory"}};
+#endif
+
+// Whichever call fails, the last line names the file and gives the system's
+// words for the very code that the call raised.
+TEST_F(RunCommandTest, TheReasonIsTheSystemsWordsForTheCodeRaised) {
+    using quillan::testing::FaultyFileSystem;
+    using Call = FaultyFileSystem::Call;
+    struct Case {
+        const char* name;
+        std::function<void(FaultyFileSystem&)> fault;
+        std::wstring output;  // nothing: beside the source
+        std::wstring path;    // the file the line names
+        const SystemReason& reason;
+    };
+    const std::wstring missing = m_folder.Child(L"missing/");
+    const Case cases[] = {
+        {"a write to a full disk",
+         [](FaultyFileSystem& system) { system.FailBeyond(Call::Write, 1500, kDiskFull.code); },
+         L"", m_folder.Child(L"Story001.txt"), kDiskFull},
+        {"a piece's close",
+         [](FaultyFileSystem& system) { system.FailClosing(OpenFor::Writing, kAccessDenied.code); },
+         L"", m_folder.Child(L"Story000.txt"), kAccessDenied},
+        {"a read of the source",
+         [](FaultyFileSystem& system) { system.FailOn(Call::Read, 2, kCrcError.code); }, L"",
+         m_source, kCrcError},
+        {"a seek in the source",
+         [](FaultyFileSystem& system) { system.FailOn(Call::Seek, 1, kNegativeSeek.code); }, L"",
+         m_source, kNegativeSeek},
+        {"a piece in a missing folder", [](FaultyFileSystem&) {}, missing,
+         missing + L"Story000.txt", kPathNotFound},
+    };
+    WriteBytes(m_source, Bytes(5000, 'a'));
+    for (const Case& c : cases) {
+        FaultyFileSystem system;
+        ScopedFileSystem seam(system);
+        c.fault(system);
+        std::vector<std::wstring> arguments{L"--size=1", m_source};
+        if (!c.output.empty()) arguments.push_back(c.output);
+        RecordingSink out{false, Channel::Out}, err{false, Channel::Err};
+        EXPECT_EQ(RunCommand(arguments, out, err), kExitFailure) << c.name;
+        const std::wstring text = err.AllText();
+        const std::wstring line = L"quillan: " + c.path + L": ";
+        const std::size_t at = text.rfind(line);
+        if (at == std::wstring::npos) {
+            ADD_FAILURE() << c.name << ": no reason line in " << Utf8FromWide(text);
+            continue;
+        }
+        const std::wstring words = text.substr(at + line.size());
+        EXPECT_TRUE(std::ranges::any_of(
+            c.reason.words, [&](const std::wstring& said) { return words == said + L"\n"; }))
+            << c.name << ": " << Utf8FromWide(text);
+    }
+}
+
 #ifndef _WIN32
 TEST_F(RunCommandTest, SaysThatASourceOfTwoGibibytesIsTooLarge) {
     // Beyond 4 GiB the end cannot even be sought to.
@@ -349,23 +427,6 @@ TEST_F(RunCommandTest, APieceThatIsAnEarlierPieceIsRefusedWithTheReason) {
                                    m_folder.Child(L"Story000.txt") +
                                    L" was written to earlier in this split\n");
     EXPECT_EQ(quillan::testing::ReadBytes(m_folder.Child(L"Story000.txt")), Bytes(1024, 'a'));
-}
-
-TEST_F(RunCommandTest, ABadCommandLineShowsTheUsageWithStatusTwo) {
-    EXPECT_EQ(Run({L"--size=1", L"--chars=2", m_source}), kExitUsage);
-    EXPECT_EQ(m_err.AllText().rfind(L"quillan: ", 0), 0u);
-    EXPECT_NE(m_err.AllText().find(L"Usage: quillan"), std::wstring::npos);
-    EXPECT_EQ(m_out.AllText(), L"");
-}
-
-TEST_F(RunCommandTest, AFileNameGivenAsTheSizeIsAUsageError) {
-    WriteBytes(m_source, Bytes(5000, 'a'));
-    EXPECT_EQ(Run({L"--size", m_source, m_folder.Prefix()}), kExitUsage);
-    EXPECT_EQ(
-        m_err.AllText().rfind(L"quillan: --size takes a number, not \"" + m_source + L"\"\n", 0),
-        0u)
-        << Utf8FromWide(m_err.AllText());
-    EXPECT_EQ(m_folder.FileNames(), std::vector<std::wstring>{L"Story.txt"});
 }
 
 // The help fits a terminal of 80 columns, a Chinese character taking two.

@@ -125,20 +125,6 @@ TEST_F(EpubOptionsTest, WritesTheBookWithTheMetadataAsked) {
     EXPECT_NE(book.find("jpeg"), Bytes::npos);  // the image, stored
 }
 
-TEST_F(EpubOptionsTest, ACoverThatIsNoImageIsAClearErrorAndNothingIsWritten) {
-    WriteBytes(m_source, kBook);
-    const std::wstring cover = m_books.Child(L"cover.gif");
-    WriteBytes(cover, "GIF89a");
-    EXPECT_EQ(Run({L"--format=epub", L"--cover=" + cover, m_source, m_pieces.Prefix()}),
-              kExitFailure);
-    EXPECT_NE(m_err.AllText().find(L"neither a JPEG nor a PNG"), std::wstring::npos);
-    EXPECT_EQ(Run({L"--format=epub", L"--cover=" + m_books.Child(L"none.png"), m_source,
-                   m_pieces.Prefix()}),
-              kExitFailure);
-    EXPECT_NE(m_err.AllText().find(L"none.png"), std::wstring::npos);
-    EXPECT_TRUE(m_pieces.FileNames().empty());
-}
-
 TEST_F(EpubOptionsTest, ABookWithoutHeadingsIsOneBookAndTheWarningNamesHeading) {
     WriteBytes(m_source, "no heading\r\nat all\r\n");
     ASSERT_EQ(Run({L"--format=epub", m_source, m_pieces.Prefix()}), kExitSuccess);

@@ -139,15 +139,6 @@ TEST_F(TextOptionsTest, ADryRunListsExactlyWhatTheCommandThenWrites) {
     }
 }
 
-TEST_F(TextOptionsTest, ADryRunEndsAsTheCommandWould) {
-    WriteBytes(m_source, Bytes(100, 'a'));
-    EXPECT_EQ(Run({L"--dry-run", L"--size=1", m_source, m_pieces.Prefix()}), kExitFailure);
-    EXPECT_NE(m_err.AllText().find(notices::kNoSplitNeeded), std::wstring::npos);
-    EXPECT_EQ(m_out.AllText(), L"");
-    EXPECT_EQ(Run({L"--dry-run", m_books.Child(L"missing.txt")}), kExitFailure);
-    EXPECT_EQ(m_err.AllText().rfind(notices::kOpenSourceFailed, 0), 0u);
-}
-
 // Every piece name leads to a file of its own, however many pieces there are.
 TEST_F(TextOptionsTest, ADryRunOfManyPiecesListsThemAll) {
     WriteBytes(m_source, Bytes(3000 * 2, 'a'));

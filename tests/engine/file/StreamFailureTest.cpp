@@ -2,6 +2,8 @@
 // user is told.
 #include <gtest/gtest.h>
 
+#include <system_error>
+
 #include "FaultyFileSystem.h"
 #include "TempFolder.h"
 #include "TextStream.h"
@@ -34,6 +36,20 @@ TEST(FileErrorText, FillsTheCausesTemplateWithThePath) {
     for (const Case& c : cases) EXPECT_EQ(FileError(c.cause, 0, c.path).GetText(), c.text);
 }
 
+// A failure keeps the code it was raised with: the system's code in both
+// forms, any other code as it is, with no system code.
+TEST(FileErrorCode, KeepsTheCodeItWasRaisedWith) {
+    const FileError system(FileErrorCause::DiskFull, 28, L"/b/s.txt");
+    EXPECT_EQ(system.m_nOsError, 28);
+    EXPECT_EQ(system.m_errorCode, std::error_code(28, std::system_category()));
+    const FileError none(FileErrorCause::Unspecified, 0, L"/b/s.txt");
+    EXPECT_FALSE(none.m_errorCode);
+    const std::error_code other = std::make_error_code(std::errc::no_space_on_device);
+    const FileError foreign(FileErrorCause::DiskFull, other, L"/b/s.txt");
+    EXPECT_EQ(foreign.m_nOsError, 0);
+    EXPECT_EQ(foreign.m_errorCode, other);
+}
+
 class StreamFailureTest : public ::testing::Test {
 protected:
     // Expects `action` to raise a FileError of `cause` naming `path`.
@@ -46,6 +62,7 @@ protected:
             EXPECT_EQ(error.m_nCause, cause);
             EXPECT_EQ(error.m_strPath, path);
             EXPECT_EQ(error.m_nOsError, 5);
+            EXPECT_EQ(error.m_errorCode, std::error_code(5, std::system_category()));
         }
     }
 

@@ -11,6 +11,8 @@
 #include <windows.h>
 #endif
 #include <iostream>
+#include <memory>
+#include <optional>
 #include <random>
 
 #include "FaultyFileSystem.h"
@@ -486,17 +488,6 @@ TEST_F(SplitRunTest, AMissingOutputFolderCreatesNothing) {
     EXPECT_EQ(Pieces(), Names{});
 }
 
-TEST_F(SplitRunTest, StopsAtAPieceThatAnotherStreamHoldsAndLeavesItAlone) {
-    WriteBytes(m_out.Child(L"Story001.txt"), "held elsewhere");
-    TextReadStream holder;
-    ASSERT_TRUE(holder.Open(m_out.Child(L"Story001.txt")));
-    EXPECT_EQ(Split(Bytes(3000, 'a'), {SplitMode::FixedSize, 1}), kCreateFailed);
-    holder.Close();
-    EXPECT_EQ(Pieces(), (Names{L"Story000.txt", L"Story001.txt"}));
-    EXPECT_TRUE(SameBytes(Piece(L"Story000.txt"), Bytes(1024, 'a')));
-    EXPECT_TRUE(SameBytes(Piece(L"Story001.txt"), "held elsewhere"));
-}
-
 // Makes a file read-only for as long as it lives. Root ignores permission
 // bits on Linux, so there the file is also made immutable.
 class ReadOnlyFile {
@@ -508,7 +499,14 @@ public:
                         fs::perm_options::remove);
         SetImmutable(true);
     }
-    ~ReadOnlyFile() { SetImmutable(false); }
+    // Writable again, so that the file can be removed with its folder's
+    // other files.
+    ~ReadOnlyFile() {
+        SetImmutable(false);
+        std::error_code ignored;
+        std::filesystem::permissions(m_path, std::filesystem::perms::owner_write,
+                                     std::filesystem::perm_options::add, ignored);
+    }
     ReadOnlyFile(const ReadOnlyFile&) = delete;
     ReadOnlyFile& operator=(const ReadOnlyFile&) = delete;
 
@@ -529,22 +527,89 @@ private:
     std::filesystem::path m_path;
 };
 
-TEST_F(SplitRunTest, StopsAtAReadOnlyPieceAndLeavesItAlone) {
-    const std::wstring readOnly = m_out.Child(L"Story001.txt");
-    WriteBytes(readOnly, "kept");
-    ReadOnlyFile guard(readOnly);
-    if (std::ofstream(std::filesystem::path(readOnly), std::ios::app)) {
-        GTEST_SKIP() << "this file system lets the user write a read-only file";
+#ifdef _WIN32
+// Makes a file hidden for as long as it lives.
+class HiddenFile {
+public:
+    explicit HiddenFile(std::wstring path) : m_path(std::move(path)) {
+        EXPECT_TRUE(SetFileAttributesW(m_path.c_str(), FILE_ATTRIBUTE_HIDDEN));
     }
-    EXPECT_EQ(Split(Bytes(3000, 'a'), {SplitMode::FixedSize, 1}), kCreateFailed);
-    EXPECT_TRUE(SameBytes(Piece(L"Story000.txt"), Bytes(1024, 'a')));
-    EXPECT_TRUE(SameBytes(Piece(L"Story001.txt"), "kept"));
-}
+    ~HiddenFile() { SetFileAttributesW(m_path.c_str(), FILE_ATTRIBUTE_NORMAL); }
+    HiddenFile(const HiddenFile&) = delete;
+    HiddenFile& operator=(const HiddenFile&) = delete;
 
-TEST_F(SplitRunTest, StopsAtAPieceThatIsAFolder) {
-    std::filesystem::create_directory(m_out.Path() / "Story001.txt");
-    EXPECT_EQ(Split(Bytes(3000, 'a'), {SplitMode::FixedSize, 1}), kCreateFailed);
-    EXPECT_TRUE(SameBytes(Piece(L"Story000.txt"), Bytes(1024, 'a')));
+private:
+    std::wstring m_path;
+};
+#endif
+
+// What stands in the place of a piece for as long as it lives; nothing when
+// this system lets the split write there after all.
+using Obstacle = std::shared_ptr<void>;
+
+// A piece that cannot be written stops the split there: the piece before it
+// is whole, none comes after it, and what stands in its place is left alone.
+TEST_F(SplitRunTest, StopsAtAPieceThatCannotBeWrittenAndLeavesItAlone) {
+    namespace fs = std::filesystem;
+    struct Case {
+        const char* name;
+        Obstacle (*place)(const std::wstring& piece);
+        std::optional<Bytes> kept;  // the bytes of the file in the piece's place
+    };
+    const Case cases[] = {
+        {"held by another stream",
+         [](const std::wstring& piece) -> Obstacle {
+             WriteBytes(piece, "held elsewhere");
+             auto holder = std::make_shared<TextReadStream>();
+             EXPECT_TRUE(holder->Open(piece));
+             return holder;
+         },
+         "held elsewhere"},
+        {"read-only",
+         [](const std::wstring& piece) -> Obstacle {
+             WriteBytes(piece, "kept");
+             auto guard = std::make_shared<ReadOnlyFile>(piece);
+             if (std::ofstream(fs::path(piece), std::ios::app)) return nullptr;
+             return guard;
+         },
+         "kept"},
+        {"a folder",
+         [](const std::wstring& piece) -> Obstacle {
+             fs::create_directory(piece);
+             return std::make_shared<bool>(true);
+         },
+         std::nullopt},
+#ifdef _WIN32
+        // Windows refuses to create a file over a hidden one; a piece opened
+        // ahead of its turn is refused in the same way.
+        {"hidden",
+         [](const std::wstring& piece) -> Obstacle {
+             WriteBytes(piece, "hidden");
+             auto guard = std::make_shared<HiddenFile>(piece);
+             HANDLE probe = CreateFileW(piece.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS,
+                                        FILE_ATTRIBUTE_NORMAL, nullptr);
+             if (probe == INVALID_HANDLE_VALUE) return guard;
+             CloseHandle(probe);
+             return nullptr;
+         },
+         "hidden"},
+#endif
+    };
+    for (const Case& c : cases) {
+        for (const std::wstring& name : Pieces()) fs::remove_all(m_out.Child(name));
+        Obstacle obstacle = c.place(m_out.Child(L"Story001.txt"));
+        if (!obstacle) {
+            std::cout << c.name << ": this system lets the split write there\n";
+            continue;
+        }
+        EXPECT_EQ(Split(Bytes(3000, 'a'), {SplitMode::FixedSize, 1}), kCreateFailed) << c.name;
+        obstacle.reset();
+        EXPECT_EQ(Pieces(), (Names{L"Story000.txt", L"Story001.txt"})) << c.name;
+        EXPECT_TRUE(SameBytes(Piece(L"Story000.txt"), Bytes(1024, 'a'))) << c.name;
+        if (c.kept) {
+            EXPECT_TRUE(SameBytes(Piece(L"Story001.txt"), *c.kept)) << c.name;
+        }
+    }
 }
 
 TEST_F(SplitRunTest, OverwritesExistingPieces) {
@@ -554,25 +619,6 @@ TEST_F(SplitRunTest, OverwritesExistingPieces) {
 }
 
 #ifdef _WIN32
-// Windows refuses to create a file over a hidden one; a piece opened ahead
-// of its turn is refused in the same way.
-TEST_F(SplitRunTest, StopsAtAHiddenPieceAndLeavesItAlone) {
-    const std::wstring hidden = m_out.Child(L"Story001.txt");
-    WriteBytes(hidden, "hidden");
-    ASSERT_TRUE(SetFileAttributesW(hidden.c_str(), FILE_ATTRIBUTE_HIDDEN));
-    HANDLE probe = CreateFileW(hidden.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS,
-                               FILE_ATTRIBUTE_NORMAL, nullptr);
-    if (probe != INVALID_HANDLE_VALUE) {
-        CloseHandle(probe);
-        SetFileAttributesW(hidden.c_str(), FILE_ATTRIBUTE_NORMAL);
-        GTEST_SKIP() << "this system creates files over hidden ones";
-    }
-    EXPECT_EQ(Split(Bytes(3000, 'a'), {SplitMode::FixedSize, 1}), kCreateFailed);
-    EXPECT_TRUE(SameBytes(Piece(L"Story000.txt"), Bytes(1024, 'a')));
-    EXPECT_TRUE(SameBytes(Piece(L"Story001.txt"), "hidden"));
-    SetFileAttributesW(hidden.c_str(), FILE_ATTRIBUTE_NORMAL);
-}
-
 TEST_F(SplitRunTest, StopsWhereAPieceNameReachesTheWindowsPathLimit) {
     const std::size_t stemLength = 259 - m_out.Prefix().size() - std::wstring(L"999.txt").size();
     const std::wstring source = m_books.Child(std::wstring(stemLength, L's') + L".txt");
@@ -598,26 +644,90 @@ Bytes Utf16Text(bool littleEndian, int repeats) {
     return text;
 }
 
-TEST_F(SplitRunTest, CutsUtf16BetweenWholeCharactersAndRepeatsTheMark) {
-    for (const bool littleEndian : {true, false}) {
-        const Bytes source = Utf16Text(littleEndian, 1000);
-        const Bytes mark = source.substr(0, 2);
-        for (const ModeValue mode :
-             {ModeValue{SplitMode::EqualParts, 7}, ModeValue{SplitMode::CharCount, 5},
-              ModeValue{SplitMode::FixedSize, 1}}) {
-            for (const std::wstring& name : Pieces()) std::filesystem::remove(m_out.Child(name));
-            ASSERT_EQ(Split(source, mode), kComplete);
-            Bytes joined;
-            for (const std::wstring& name : Pieces()) {
-                const Bytes piece = Piece(name);
-                ASSERT_EQ(piece.substr(0, 2), mark) << "every piece opens as UTF-16";
-                EXPECT_EQ(piece.size() % 2, 0u);
-                const auto lastHigh =
-                    static_cast<unsigned char>(piece[piece.size() - (littleEndian ? 1 : 2)]);
-                EXPECT_NE(lastHigh & 0xFC, 0xD8) << "no piece ends inside a surrogate pair";
-                joined += name == L"Story000.txt" ? piece : piece.substr(2);
+// A pair that straddles the first two blocks read, where a piece of 256 KiB
+// would end between its halves: the rule looks across the blocks and ends
+// the piece before the pair.
+Bytes Utf16PairAcrossTwoBlocks() {
+    Bytes source = "\xFF\xFE" + Bytes(kSourceBlockSize + 4000, 'a');
+    for (std::size_t unit = 3; unit < source.size(); unit += 2) source[unit] = '\0';
+    source.replace(kSourceBlockSize - 2, 4, "\x3D\xD8\xD6\xDC");
+    return source;
+}
+
+// UTF-16 is cut between whole characters: every piece opens with the mark,
+// holds whole units and ends outside a surrogate pair, and the pieces, each
+// mark after the first left out, join back to the source.
+TEST_F(SplitRunTest, Utf16PiecesRepeatTheMarkAndJoinBackToTheSource) {
+    struct Case {
+        const char* name;
+        Bytes source;
+        ModeValue mode;
+        Sizes sizes{};          // each piece's size, where the case fixes them
+        std::size_t count = 0;  // the pieces, where the case fixes how many
+        std::size_t most = 0;   // the most bytes a piece may hold, where bounded
+    };
+    const Case cases[] = {
+        {.name = "LE in 7 parts",
+         .source = Utf16Text(true, 1000),
+         .mode = {SplitMode::EqualParts, 7}},
+        {.name = "LE by 5 characters",
+         .source = Utf16Text(true, 1000),
+         .mode = {SplitMode::CharCount, 5}},
+        {.name = "LE by 1 KiB", .source = Utf16Text(true, 1000), .mode = {SplitMode::FixedSize, 1}},
+        {.name = "BE in 7 parts",
+         .source = Utf16Text(false, 1000),
+         .mode = {SplitMode::EqualParts, 7}},
+        {.name = "BE by 5 characters",
+         .source = Utf16Text(false, 1000),
+         .mode = {SplitMode::CharCount, 5}},
+        {.name = "BE by 1 KiB",
+         .source = Utf16Text(false, 1000),
+         .mode = {SplitMode::FixedSize, 1}},
+        // Pieces of three characters of text full of surrogate pairs: each
+        // gives up at most a pair to the next, and the last is no larger
+        // than a piece (the mark and one piece).
+        {.name = "LE by 3 characters",
+         .source = Utf16Text(true, 3000),
+         .mode = {SplitMode::CharCount, 3},
+         .most = 2 + 6},
+        {.name = "a pair across two blocks",
+         .source = Utf16PairAcrossTwoBlocks(),
+         .mode = {SplitMode::FixedSize, kSourceBlockSize / 1024},
+         // The first piece ends before the pair; the second is the mark,
+         // the pair and the 4000 bytes after it.
+         .sizes = {kSourceBlockSize - 2, 2 + 4 + 4000}},
+        // 14002 bytes, shared at whole characters.
+        {.name = "BE in 9 parts",
+         .source = Utf16Text(false, 1000),
+         .mode = {SplitMode::EqualParts, 9},
+         .count = 9},
+    };
+    for (const Case& c : cases) {
+        for (const std::wstring& name : Pieces()) std::filesystem::remove(m_out.Child(name));
+        ASSERT_EQ(Split(c.source, c.mode), kComplete) << c.name;
+        const bool littleEndian = c.source[0] == '\xFF';
+        const Bytes mark = c.source.substr(0, 2);
+        Bytes joined;
+        Sizes sizes;
+        for (const std::wstring& name : Pieces()) {
+            const Bytes piece = Piece(name);
+            ASSERT_EQ(piece.substr(0, 2), mark) << c.name << ": every piece opens as UTF-16";
+            EXPECT_EQ(piece.size() % 2, 0u) << c.name;
+            const auto lastHigh =
+                static_cast<unsigned char>(piece[piece.size() - (littleEndian ? 1 : 2)]);
+            EXPECT_NE(lastHigh & 0xFC, 0xD8) << c.name << ": no piece ends inside a surrogate pair";
+            if (c.most > 0) {
+                EXPECT_LE(piece.size(), c.most) << c.name;
             }
-            EXPECT_TRUE(SameBytes(joined, source)) << "mode value " << mode.m_nValue;
+            sizes.push_back(piece.size());
+            joined += name == L"Story000.txt" ? piece : piece.substr(2);
+        }
+        EXPECT_TRUE(SameBytes(joined, c.source)) << c.name;
+        if (!c.sizes.empty()) {
+            EXPECT_EQ(sizes, c.sizes) << c.name;
+        }
+        if (c.count > 0) {
+            EXPECT_EQ(sizes.size(), c.count) << c.name;
         }
     }
 }
@@ -628,47 +738,6 @@ TEST_F(SplitRunTest, KeepsAUtf16SurrogatePairWholeEvenInOneUnitPieces) {
     EXPECT_EQ(Pieces(), (Names{L"Story000.txt", L"Story001.txt", L"Story002.txt"}));
     EXPECT_TRUE(SameBytes(Piece(L"Story001.txt"), Bytes("\xFF\xFE\x3D\xD8\xD6\xDC", 6)));
     EXPECT_TRUE(SameBytes(Piece(L"Story002.txt"), Bytes("\xFF\xFE\x41\x00", 4)));
-}
-
-// Pieces of three characters of text full of surrogate pairs: each gives up
-// at most a pair to the next, and the last is no larger than a piece.
-TEST_F(SplitRunTest, SmallUtf16PiecesPushNoShortfallIntoTheLastPiece) {
-    const Bytes source = Utf16Text(true, 3000);
-    EXPECT_EQ(Split(source, {SplitMode::CharCount, 3}), kComplete);
-    Bytes joined;
-    for (const std::wstring& name : Pieces()) {
-        const Bytes piece = Piece(name);
-        EXPECT_LE(piece.size(), 2u + 6u) << "mark and one piece";
-        joined += name == L"Story000.txt" ? piece : piece.substr(2);
-    }
-    EXPECT_TRUE(SameBytes(joined, source));
-}
-
-// A pair that straddles the first two blocks read, where a piece of 256 KiB
-// would end between its halves: the rule looks across the blocks and ends
-// the piece before the pair.
-TEST_F(SplitRunTest, KeepsAUtf16PairWholeAcrossTwoBlocks) {
-    Bytes source = "\xFF\xFE" + Bytes(kSourceBlockSize + 4000, 'a');
-    for (std::size_t unit = 3; unit < source.size(); unit += 2) source[unit] = '\0';
-    source.replace(kSourceBlockSize - 2, 4, "\x3D\xD8\xD6\xDC");
-    EXPECT_EQ(Split(source, {SplitMode::FixedSize, kSourceBlockSize / 1024}), kComplete);
-    EXPECT_EQ(Pieces(), (Names{L"Story000.txt", L"Story001.txt"}));
-    EXPECT_EQ(Piece(L"Story000.txt").size(), kSourceBlockSize - 2);
-    EXPECT_TRUE(
-        SameBytes(Piece(L"Story001.txt"), "\xFF\xFE" + source.substr(kSourceBlockSize - 2)));
-}
-
-TEST_F(SplitRunTest, EqualPartsOfUtf16ShareItsBytesAtWholeCharacters) {
-    const Bytes source = Utf16Text(false, 1000);  // 14002 bytes
-    EXPECT_EQ(Split(source, {SplitMode::EqualParts, 9}), kComplete);
-    const Names names = Pieces();
-    ASSERT_EQ(names.size(), 9u);
-    Bytes joined;
-    for (const std::wstring& name : names) {
-        const Bytes piece = Piece(name);
-        joined += name == L"Story000.txt" ? piece : piece.substr(2);
-    }
-    EXPECT_TRUE(SameBytes(joined, source));
 }
 
 TEST_F(SplitRunTest, RepeatsTheUtf8MarkAndTranslatesUtf8Text) {

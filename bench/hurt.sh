@@ -3,7 +3,10 @@
 # of a custom --heading pattern on the same book in GBK, UTF-8 and UTF-16:
 #
 #   blank   three chapters, the third followed by BLANK_MIB MiB of blank
-#           lines, then text and a fourth: --chapters=1
+#           lines, then text and a fourth: --chapters=1 and --size=500
+#           --cut=chapter
+#   dense   BYTES bytes of chapters of about 1000 bytes each: --chapters=1
+#   bench   the bench book: --to=utf-8 --size=65536
 #   every   every line a heading (第N章), BYTES bytes: --list-chapters
 #   alter   headings alternating with a short line of text, BYTES bytes:
 #           --list-chapters and --size=500 --cut=chapter
@@ -76,6 +79,10 @@ def numbered(out, line):
 write('every.txt', lambda out: numbered(out, lambda n: ('第%d章\n' % n).encode()))
 write('alter.txt', lambda out: numbered(out, lambda n: ('第%d章\n正文。\n' % n).encode()))
 write('blank.txt', blank)
+def dense(out):
+    text = ('　　天色暗了下来，雨落在老城的石板路上。' * 16 + '\n').encode()
+    numbered(out, lambda n: ('第%d章\n' % n).encode() + text)
+write('dense.txt', dense)
 EOF
 [ -f "$work/gbk.txt" ] || "$bookgen" --headings "$work/gbk.txt" "$bytes" >/dev/null
 [ -f "$work/utf8.txt" ] || iconv -c -f GB18030 -t UTF-8 "$work/gbk.txt" >"$work/utf8.txt"
@@ -101,6 +108,12 @@ echo "|---|---|---:|---:|"
 row() { echo "| $1 | \`$2\` | $(measure "$3") |"; }
 row "a heading, then $blank_mib MiB of blank lines" "--chapters=1" \
     "'$quillan' --quiet --chapters=1 '$work/blank.txt' '$work/out/'"
+row "a heading, then $blank_mib MiB of blank lines" "--size=500 --cut=chapter" \
+    "'$quillan' --quiet --size=500 --cut=chapter '$work/blank.txt' '$work/out/'"
+row "chapters of about 1000 bytes, $bytes bytes" "--chapters=1" \
+    "'$quillan' --quiet --chapters=1 '$work/dense.txt' '$work/out/'"
+row "bench book, gbk, $bytes bytes" "--to=utf-8 --size=65536" \
+    "'$quillan' --quiet --encoding=gbk --to=utf-8 --size=65536 '$work/gbk.txt' '$work/out/'"
 row "every line a heading, $bytes bytes" "--list-chapters" \
     "'$quillan' --list-chapters '$work/every.txt'"
 row "headings alternating with text, $bytes bytes" "--list-chapters" \
@@ -115,4 +128,5 @@ for copy in gbk:gbk utf8:utf-8 utf16:utf-16le; do
 done
 echo
 echo "P is \`$pattern\`; $(grep -c . "$work/every.txt") headings in the book of every line" \
-    "a heading, $(grep -c '章' "$work/alter.txt") in the alternating one."
+    "a heading, $(grep -c '章' "$work/alter.txt") in the alternating one," \
+    "$(grep -c '章' "$work/dense.txt") in the one of chapters of about 1000 bytes."

@@ -41,6 +41,9 @@ public:
     bool Done() const override { return m_ended; }
     bool AnyText() const override { return m_nText > 0; }
     std::uint64_t SettledTo() const override;
+    // The text read but not yet handed to the sized cut, waiting for its
+    // chapters to settle.
+    std::uint64_t HeldBytes() const override { return m_waiting.size(); }
 
     // The chapters settled so far, every one once the text has ended.
     const BookChapters& Chapters() const { return m_book; }

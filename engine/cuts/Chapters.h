@@ -3,6 +3,7 @@
 // places where pieces of whole chapters begin.
 #pragma once
 
+#include <algorithm>
 #include <cstdint>
 #include <deque>
 #include <functional>
@@ -20,12 +21,35 @@ namespace quillan {
 // How many lines of the front matter, not blank, are kept for its title.
 inline constexpr std::size_t kFrontMatterTitleLines = 8;
 
+// A heading's number, if it has one, in the room of the number alone: the
+// largest count stands for none (a heading numbered so is read as the one
+// before it).
+class HeadingNumber {
+public:
+    HeadingNumber() = default;
+    HeadingNumber(std::uint64_t number)  // NOLINT: a number is one
+        : m_nNumber(std::min(number, kNone - 1)) {}
+    HeadingNumber(std::optional<std::uint64_t> number)  // NOLINT: kept as an optional is
+        : m_nNumber(number ? std::min(*number, kNone - 1) : kNone) {}
+    bool has_value() const { return m_nNumber != kNone; }
+    explicit operator bool() const { return has_value(); }
+    std::uint64_t operator*() const { return m_nNumber; }
+    std::uint64_t value_or(std::uint64_t none) const { return has_value() ? m_nNumber : none; }
+    operator std::optional<std::uint64_t>() const {  // NOLINT: read as an optional is
+        return has_value() ? std::optional(m_nNumber) : std::nullopt;
+    }
+
+private:
+    static constexpr std::uint64_t kNone = UINT64_MAX;
+    std::uint64_t m_nNumber = kNone;
+};
+
 // The fields in an order that leaves no room between them: a book may have
 // millions of headings.
 struct Heading {
     std::uint64_t offset = 0;  // of the line's start in the text
     std::uint64_t line = 0;    // the line's number, from 1
-    std::optional<std::uint64_t> number;
+    HeadingNumber number;
     std::string text;  // the line without white space around it, in UTF-8
     HeadingKind kind = HeadingKind::Chapter;
     // Only blank lines stand between this heading and the one before it.

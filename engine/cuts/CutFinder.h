@@ -51,6 +51,9 @@ public:
     virtual bool AnyText() const = 0;
     // Whether the text surely has a cut, though where may not be known yet.
     virtual bool SurelyCuts() const { return !Cuts().empty(); }
+    // Bytes of text the finder holds of its own, beyond a stretch: counted
+    // in what the split holds.
+    virtual std::uint64_t HeldBytes() const { return 0; }
     // While the next cut is not known: an offset up to which the text
     // surely belongs to the piece that the last cut found begins (or an
     // earlier one); never beyond the next cut, and never beyond the text given.

@@ -460,7 +460,7 @@ std::optional<SequenceHeading> HeadingSequences::RunOnOfBuiltIn(std::string_view
     SequenceHeading taken;
     taken.heading.offset = place.offset;
     taken.heading.line = place.line;
-    taken.heading.number = read->number;
+    taken.heading.number = std::optional(read->number);
     taken.heading.text = RunOnTitle(line);
     taken.heading.followsHeadingClosely = place.followsHeadingClosely;
     taken.textBefore = place.textBefore;

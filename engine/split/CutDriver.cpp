@@ -108,12 +108,13 @@ SourceBlock CutDriver::ReadBlock(BlockBuffers& buffers) {
     m_listener(block.rawBytesRead);
     Feed(block, buffers);
     m_nRead += block.text;
+    m_nMostHeld = std::max(m_nMostHeld, m_nHeld + block.count + m_finder.HeldBytes());
     return block;
 }
 
 bool CutDriver::ReadAhead() {
     if (m_readEnded) return false;
-    if (m_holding && m_nHeld >= m_source.budget) {
+    if (m_holding && m_nHeld + m_finder.HeldBytes() >= m_source.budget) {
         FindCutsFirst();
         return false;
     }
@@ -128,7 +129,7 @@ bool CutDriver::ReadAhead() {
     const std::uint64_t held = block.count + (block.bytes != buffers.read.get() ? block.text : 0);
     m_held.push_back({block, std::move(buffers), held});
     m_nHeld += held;
-    m_nMostHeld = std::max(m_nMostHeld, m_nHeld);
+    m_nMostHeld = std::max(m_nMostHeld, m_nHeld + m_finder.HeldBytes());
     return true;
 }
 

@@ -45,7 +45,7 @@ struct DrivenPieces {
     Outcome outcome = Outcome::Written;
     std::uint32_t pieces = 0;    // begun
     std::uint32_t reads = 1;     // of the source
-    std::uint64_t mostHeld = 0;  // bytes of blocks held at most
+    std::uint64_t mostHeld = 0;  // bytes held at most: blocks, and the finder's own
 };
 
 // Writes the pieces that `finder` cuts the source's text into, with labels

@@ -7,12 +7,23 @@ namespace quillan {
 bool PieceFiles::Open(TextWriteStream& stream, const std::wstring& name) {
     std::optional<ReservedFile> reserved = ReservedFile::Reserve(m_system, name);
     if (!reserved) return NotCreated(name);
-    const auto [earlier, isNew] = m_written.try_emplace(reserved->Identity(), name);
+    const auto [earlier, isNew] = m_written.try_emplace(reserved->Identity(), NameSpan{});
     if (!isNew) {
-        if (m_observer) m_observer->PieceIsEarlierPiece(name, earlier->second);
+        if (m_observer) m_observer->PieceIsEarlierPiece(name, NameOf(earlier->second));
         return false;
     }
+    const bool afterOutput = name.starts_with(m_strOutput);
+    const std::string utf8 =
+        Utf8FromWide(std::wstring_view(name).substr(afterOutput ? m_strOutput.size() : 0));
+    earlier->second = {m_names.size(), static_cast<std::uint32_t>(utf8.size()), afterOutput};
+    m_names += utf8;
     return stream.Open(std::move(*reserved)) || NotCreated(name);
+}
+
+std::wstring PieceFiles::NameOf(const NameSpan& span) const {
+    const std::wstring name =
+        WideFromUtf8(std::string_view(m_names).substr(span.offset, span.length));
+    return span.afterOutput ? m_strOutput + name : name;
 }
 
 bool PieceFiles::NotCreated(const std::wstring& name) {

@@ -28,18 +28,32 @@ struct FileIdentityHash {
 // later piece would otherwise wipe out the earlier one.
 class PieceFiles {
 public:
-    explicit PieceFiles(SplitObserver* observer)
-        : m_system(ActiveFileSystem()), m_observer(observer) {}
+    // `output` begins the pieces' names: it is kept once, not with each.
+    PieceFiles(SplitObserver* observer, const std::wstring& output)
+        : m_system(ActiveFileSystem()), m_observer(observer), m_strOutput(output) {}
 
     // False when the piece cannot be had; the file is then left as it was.
     bool Open(TextWriteStream& stream, const std::wstring& name);
 
 private:
+    // Where a piece's name lies in m_names.
+    struct NameSpan {
+        std::uint64_t offset;
+        std::uint32_t length;
+        bool afterOutput;  // the name without the output's path before it
+    };
+
     bool NotCreated(const std::wstring& name);
+    std::wstring NameOf(const NameSpan& span) const;
 
     FileSystem& m_system;
     SplitObserver* const m_observer;
-    std::unordered_map<FileIdentity, std::wstring, FileIdentityHash> m_written;
+    const std::wstring& m_strOutput;
+    // The file each piece went to, with its name: a split may make hundreds
+    // of thousands of pieces, so the names are kept in UTF-8, one after
+    // another.
+    std::unordered_map<FileIdentity, NameSpan, FileIdentityHash> m_written;
+    std::string m_names;
 };
 
 class PieceSeries {
@@ -49,7 +63,7 @@ public:
           m_strStem(SourceStem(job.request.m_strSourcePath)),
           m_progress(job.progress),
           m_observer(job.observer),
-          m_files(job.observer) {}
+          m_files(job.observer, job.request.m_strOutputDir) {}
 
     // Opens the next piece, named by its label's title if it has one, else
     // by its index; false when it cannot be created.

@@ -37,9 +37,9 @@ enum class PieceNaming {
 
 // Bytes of the source's blocks a split may hold while it learns where a
 // piece ends; past them it finds the ends in a first pass of their own. The
-// program keeps within 16 MiB: it needs about 3 MiB besides, and the block
-// read last comes on top.
-inline constexpr std::uint64_t kHeldTextBudget = 12 * 1024 * 1024;
+// program keeps within 16 MiB: it needs up to about 7 MiB besides (the
+// converters' tables among them), and the block read last comes on top.
+inline constexpr std::uint64_t kHeldTextBudget = 8 * 1024 * 1024;
 
 // What the pieces are: text files, or EPUB books of whole chapters.
 enum class PieceFormat { Text, Epub };

@@ -13,6 +13,7 @@
 #include <utility>
 #include <vector>
 
+#include "ChapterCutFinder.h"
 #include "CutDriver.h"
 #include "FaultyFileSystem.h"
 #include "SplitRun.h"
@@ -260,11 +261,14 @@ protected:
         std::vector<std::uint64_t> starts;
     };
     Driven Drive(const Bytes& text, const TextCutRule& rule, std::uint64_t budget) {
+        TextCutFinder finder(rule);
+        return Drive(text, finder, budget);
+    }
+    Driven Drive(const Bytes& text, CutFinder& finder, std::uint64_t budget) {
         WriteBytes(m_source, text);
         TextReadStream stream;
         EXPECT_TRUE(stream.Open(m_source));
         Progress progress(nullptr, text.size());
-        TextCutFinder finder(rule);
         CountingPieces pieces;
         const DrivenPieces driven = DrivePieces({stream, true, budget, progress}, finder, pieces);
         EXPECT_EQ(pieces.written, ModelReadTranslation(text).size());
@@ -308,6 +312,41 @@ TEST_F(HeldTextTest, HoldsNoMoreThanTheBudgetAndOneBlock) {
         EXPECT_GT(held.starts.size(), 1u) << c.name;
         EXPECT_EQ(held.driven.reads, c.reads) << c.name;
         EXPECT_LE(held.driven.mostHeld, budget + kMostHeldOfABlock) << c.name;
+    }
+}
+
+// Whole chapters where a heading is followed by 3 MB of blank lines, which
+// keep the chapter finder from settling it until text follows or the run
+// it may begin passes the longest a run may span: the blank lines the sized
+// cut waits for count in what is held, so neither cut holds more than the
+// budget, a block and that run, and both cut as they would holding all.
+TEST_F(HeldTextTest, HoldsNoMoreThanTheBudgetWhileChaptersWaitToSettle) {
+    const Bytes text = RepeatLines("　　夜很长，很长，很长。", "\n", 2000);
+    const Bytes book = "第1章 夜\n" + text + "第2章 雨\n" + Bytes(3 * 1024 * 1024, '\n') + text +
+                       "第3章 风\n" + text + "第4章 云\n" + text;
+    const HeadingPattern pattern = HeadingPattern::BuiltIn();
+    const std::uint64_t longestRun = 512 * 1024;
+    const HeadingSearch search{TextEncoding::Utf8, pattern, true, {}, longestRun};
+    TextCutRule sized;
+    sized.encoding = TextEncoding::Utf8;
+    sized.at = CutAt::Chapter;
+    sized.limit = 20 * 1024;
+    const std::pair<const char*, ChapterCutRule> rules[] = {
+        {"one chapter a piece", {1, {}}},
+        {"whole chapters of 20 KB", {0, sized}},
+    };
+    const std::uint64_t budget = kSourceBlockSize;
+    for (const auto& [name, rule] : rules) {
+        ChapterCutFinder held(search, rule);
+        ChapterCutFinder free(search, rule);
+        const Driven within = Drive(book, held, budget);
+        const Driven all = Drive(book, free, UINT64_MAX);
+        EXPECT_EQ(within.driven.outcome, DrivenPieces::Outcome::Written) << name;
+        EXPECT_EQ(within.starts, all.starts) << name;
+        EXPECT_GT(within.starts.size(), 3u) << name;
+        EXPECT_EQ(within.driven.reads, 2u) << name;
+        EXPECT_LE(within.driven.mostHeld, budget + kMostHeldOfABlock + longestRun) << name;
+        EXPECT_GT(all.driven.mostHeld, budget + kMostHeldOfABlock) << name;
     }
 }
 

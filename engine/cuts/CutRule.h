@@ -83,22 +83,4 @@ private:
     std::uint32_t m_nIndex = 0;  // of the piece asked for next
 };
 
-// UTF-16 text in the byte order `bigEndian` says, cut by `inner` at even
-// offsets: a piece never ends between the two halves of a surrogate pair.
-// The pair moves to the next piece, or, for a piece of a single unit, the
-// piece takes the whole pair.
-class WholeSurrogatePairs final : public CutRule {
-public:
-    WholeSurrogatePairs(CutRule& inner, bool bigEndian) : m_inner(inner), m_bigEndian(bigEndian) {}
-    std::uint64_t Aim(std::uint64_t start) override { return m_inner.Aim(start); }
-    std::uint32_t Reach() const override;
-    std::uint64_t Settle(std::uint64_t start, std::uint64_t aim, TextWindow& text) override;
-
-private:
-    bool IsHighSurrogateAt(std::uint64_t offset, TextWindow& text) const;
-
-    CutRule& m_inner;
-    const bool m_bigEndian;
-};
-
 }  // namespace quillan

@@ -2,12 +2,13 @@
 
 #include <memory>
 #include <optional>
+#include <utility>
 #include <variant>
 
-#include "CopiedPieces.h"
+#include "ByteCutFinder.h"
+#include "CutDriver.h"
 #include "CutRule.h"
 #include "SourceBlock.h"
-#include "SourceCursor.h"
 #include "SplitResults.h"
 #include "TxtPieceWriter.h"
 
@@ -15,18 +16,13 @@ namespace quillan {
 
 namespace {
 
-// The way to cut that the request asks for, over the text of the source.
-struct Cut {
-    std::unique_ptr<CutRule> sizes;
-    std::unique_ptr<CutRule> whole;  // keeps characters whole, over `sizes`
-    CutRule& Rule() const { return whole ? *whole : *sizes; }
-};
-
 // Equal parts share the text, which a first pass measures (a UTF-16
 // source's text is its raw bytes). Returns the notice that ends the
 // command instead when the text is too short to share.
-std::variant<Cut, SplitResult> CutForEqualParts(TextReadStream& source, const SourceForm& form,
-                                                const SplitPlan& plan, Progress& progress) {
+std::variant<std::unique_ptr<CutRule>, SplitResult> SizesForEqualParts(TextReadStream& source,
+                                                                       const SourceForm& form,
+                                                                       const SplitPlan& plan,
+                                                                       Progress& progress) {
     std::uint64_t text = plan.m_nFileLength;
     if (!form.Stored()) {
         text = MeasureText(source, true, progress.Listener());
@@ -35,21 +31,19 @@ std::variant<Cut, SplitResult> CutForEqualParts(TextReadStream& source, const So
     if (text == 0) return SourceEmpty();
     const std::uint64_t size = text / plan.m_nPieceCount;
     if (size == 0) return NoSplitNeeded();
-    return Cut{std::make_unique<EqualPartsCut>(CutSize(size, form), plan.m_nPieceCount), nullptr};
+    return std::make_unique<EqualPartsCut>(CutSize(size, form), plan.m_nPieceCount);
 }
 
-std::variant<Cut, SplitResult> ChooseCut(TextReadStream& source, const SourceForm& form,
-                                         const SplitPlan& plan, const SplitRequest& request,
-                                         Progress& progress) {
+// The sizes of the pieces that the request asks for, or the notice that
+// ends the command.
+std::variant<std::unique_ptr<CutRule>, SplitResult> SizesFor(TextReadStream& source,
+                                                             const SourceForm& form,
+                                                             const SplitJob& job) {
+    const SplitRequest& request = job.request;
     const bool equalParts =
         !request.m_modes.empty() && request.m_modes.back().m_nMode == SplitMode::EqualParts;
-    std::variant<Cut, SplitResult> chosen =
-        equalParts ? CutForEqualParts(source, form, plan, progress)
-                   : Cut{std::make_unique<FixedSizeCut>(CutSize(plan.m_nPieceSize, form)), nullptr};
-    if (Cut* cut = std::get_if<Cut>(&chosen); cut && form.Stored()) {
-        cut->whole = std::make_unique<WholeSurrogatePairs>(*cut->sizes, form.BigEndian());
-    }
-    return chosen;
+    if (equalParts) return SizesForEqualParts(source, form, job.plan, job.progress);
+    return std::make_unique<FixedSizeCut>(CutSize(job.plan.m_nPieceSize, form));
 }
 
 }  // namespace
@@ -60,18 +54,20 @@ SplitResult RunByteSplit(TextReadStream& source, const SourceForm& form, const S
     if (job.observer && job.observer->WantsEncoding()) {
         job.observer->EncodingInUse(EncodingToUse(source, form, job.request));
     }
-    std::variant<Cut, SplitResult> chosen =
-        ChooseCut(source, form, job.plan, job.request, job.progress);
-    if (const SplitResult* ended = std::get_if<SplitResult>(&chosen)) return *ended;
-    SourceCursor cursor(source, !form.Stored(), job.progress.Listener());
+    std::variant<std::unique_ptr<CutRule>, SplitResult> sizes = SizesFor(source, form, job);
+    if (const SplitResult* ended = std::get_if<SplitResult>(&sizes)) return *ended;
+    // UTF-16 is cut between whole characters.
+    const std::optional<bool> utf16 =
+        form.Stored() ? std::optional(form.BigEndian()) : std::nullopt;
+    ByteCutFinder finder(std::move(std::get<std::unique_ptr<CutRule>>(sizes)), utf16);
     TxtPieceWriter pieces(CopiedPieceForm(form), job.Pieces());
-    const std::optional<std::uint32_t> written =
-        WritePieces(cursor, std::get<Cut>(chosen).Rule(), pieces);
-    if (!written) return PieceNotCreated();
+    const DrivenPieces driven = DrivePieces(
+        {source, !form.Stored(), job.request.m_nHeldTextBudget, job.progress}, finder, pieces);
+    if (driven.outcome == DrivenPieces::Outcome::PieceNotBegun) return PieceNotCreated();
     source.Close();
     // A source whose text ends at once (its first byte is 0x1A) has nothing
     // to split; saying "complete" with no piece written would mislead.
-    if (*written == 0) return SourceEmpty();
+    if (driven.pieces == 0) return SourceEmpty();
     return Completed();
 }
 

@@ -1,10 +1,13 @@
 // The cut rules on their own, over text held in memory: each answers where a
-// piece ends, and the split follows.
+// piece ends, and the split follows; the byte cut finder, fed the text in
+// stretches, ends them where its rule aims.
 #include <gtest/gtest.h>
 
+#include <memory>
 #include <string>
 #include <vector>
 
+#include "ByteCutFinder.h"
 #include "CutRule.h"
 
 namespace quillan {
@@ -38,6 +41,21 @@ std::vector<std::uint64_t> Ends(CutRule& rule, TextInMemory& text) {
 }
 
 using Offsets = std::vector<std::uint64_t>;
+
+// The pieces' ends that a byte cut finder of pieces of `size` bytes gives
+// for `text`, fed in stretches of `stretch` bytes.
+Offsets Ends(std::uint64_t size, bool bigEndian, const std::string& text, std::size_t stretch) {
+    ByteCutFinder finder(std::make_unique<FixedSizeCut>(size), bigEndian);
+    const auto* bytes = reinterpret_cast<const std::uint8_t*>(text.data());
+    for (std::size_t at = 0; at < text.size() && !finder.Done(); at += stretch) {
+        const auto count = static_cast<std::uint32_t>(std::min(stretch, text.size() - at));
+        finder.Take({bytes + at, count, count, false});
+    }
+    finder.Took(0);
+    Offsets ends = finder.Cuts();
+    ends.push_back(text.size());
+    return ends;
+}
 
 TEST(CutRuleTest, FixedSizesGoOnUntilTheTextEnds) {
     struct Case {
@@ -102,10 +120,11 @@ TEST(CutRuleTest, SurrogatePairsStayWholeInEitherByteOrder) {
     };
     for (const bool bigEndian : {false, true}) {
         for (const Case& c : cases) {
-            FixedSizeCut sizes(c.size);
-            WholeSurrogatePairs rule(sizes, bigEndian);
-            TextInMemory text(Units(c.units, bigEndian));
-            EXPECT_EQ(Ends(rule, text), c.ends) << c.name << (bigEndian ? ", big-endian" : "");
+            // Stretches that end inside a unit, at a pair's middle or hold it all.
+            for (const std::size_t stretch : {1, 2, 3, 5, 64}) {
+                EXPECT_EQ(Ends(c.size, bigEndian, Units(c.units, bigEndian), stretch), c.ends)
+                    << c.name << (bigEndian ? ", big-endian" : "") << ", stretch " << stretch;
+            }
         }
     }
 }
@@ -118,17 +137,15 @@ TEST(CutRuleTest, ShortPiecesOfManyPairsLeaveNoShortfallForTheLastPiece) {
         units.insert(units.end(), {0xD83D, 0xDCD6});
         if (i % 3 == 0) units.push_back(0x4E0A);
     }
-    FixedSizeCut sizes(6);  // three units
-    WholeSurrogatePairs rule(sizes, false);
-    TextInMemory text(Units(units));
-    const Offsets ends = Ends(rule, text);
+    const std::string text = Units(units);
+    const Offsets ends = Ends(6, false, text, 4096);  // pieces of three units
     std::uint64_t start = 0;
     for (const std::uint64_t end : ends) {
         EXPECT_GE(end - start, 4u);
         EXPECT_LE(end - start, 6u);
         start = end;
     }
-    EXPECT_EQ(ends.back(), text.Length());
+    EXPECT_EQ(ends.back(), text.size());
 }
 
 }  // namespace

@@ -1,4 +1,4 @@
-// The driver of the text and chapter cuts: the same pieces whether it holds
+// The driver of the byte, text and chapter cuts: the same pieces whether it holds
 // the text until it knows where a piece ends or finds every end in a first
 // pass (before the first piece or midway), no more held than its budget and
 // a block, and no more than two reads.
@@ -86,6 +86,8 @@ struct Cut {
 };
 
 const Cut kCuts[] = {
+    {"bytes of 100 KB", {SplitMode::FixedSize, 100}, CutAt::Byte},
+    {"bytes in 3 parts", {SplitMode::EqualParts, 3}, CutAt::Byte},
     {"characters of 100 KB", {SplitMode::FixedSize, 100}, CutAt::Character},
     {"lines of 300 KB", {SplitMode::FixedSize, 300}, CutAt::Line},
     {"lines of 90000 characters", {SplitMode::CharCount, 90000}, CutAt::Line},
@@ -214,7 +216,7 @@ TEST_F(CutDriverTest, MakesTheSamePiecesOfWholeChaptersWhateverItMayHold) {
                                          {std::begin(kChapterCuts), std::end(kChapterCuts)});
 }
 
-// Every text and chapter cut reads the source at most twice (equal parts
+// Every byte, text and chapter cut reads the source at most twice (equal parts
 // measure the text once, with the chapters if they cut at them), besides the
 // samples that tell its encoding and a look at its mark.
 TEST_F(CutDriverTest, ReadsTheSourceAtMostTwice) {

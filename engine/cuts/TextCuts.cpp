@@ -300,8 +300,4 @@ void TextCutFinder::KeepTail() {
     m_nCount = kept;
 }
 
-std::uint64_t PlannedCut::Aim(std::uint64_t /*start*/) {
-    return m_nNext < m_cuts.size() ? m_cuts[m_nNext++] : kRestOfText;
-}
-
 }  // namespace quillan

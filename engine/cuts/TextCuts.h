@@ -3,13 +3,14 @@
 // version of every text cut, whether the driver (CutDriver.h) writes the
 // pieces as it reads or finds every cut in a first pass; for whole chapters
 // of a size it is fed the text once its chapter starts are known
-// (ChapterCutFinder.h). A PlannedCut ends the pieces at cuts known before.
+// (ChapterCutFinder.h). PlannedCuts end the pieces at cuts known before.
 #pragma once
 
 #include <cstdint>
 #include <functional>
 #include <memory>
 #include <optional>
+#include <utility>
 #include <vector>
 
 #include "CutFinder.h"
@@ -125,15 +126,22 @@ private:
     std::vector<std::uint64_t> m_cuts;
 };
 
-// Ends the pieces at cuts found before.
-class PlannedCut final : public CutRule {
+// Ends the pieces at cuts found before: the first piece is begun at once,
+// and the text is not looked at.
+class PlannedCuts final : public CutFinder {
 public:
-    explicit PlannedCut(std::vector<std::uint64_t> cuts) : m_cuts(std::move(cuts)) {}
-    std::uint64_t Aim(std::uint64_t start) override;
+    explicit PlannedCuts(std::vector<std::uint64_t> cuts) : m_cuts(std::move(cuts)) {}
+    std::uint8_t* Room() override { return nullptr; }
+    void Took(std::uint32_t /*count*/) override {}
+    void Take(const TextStretch& /*stretch*/) override {}
+    const std::vector<std::uint64_t>& Cuts() const override { return m_cuts; }
+    bool Done() const override { return true; }
+    bool AnyText() const override { return true; }
+    bool SurelyCuts() const override { return true; }
+    std::uint64_t SettledTo() const override { return 0; }
 
 private:
     const std::vector<std::uint64_t> m_cuts;
-    std::size_t m_nNext = 0;
 };
 
 }  // namespace quillan

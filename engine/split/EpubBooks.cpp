@@ -7,7 +7,7 @@
 #include <memory>
 #include <system_error>
 
-#include "CopiedPieces.h"
+#include "CutDriver.h"
 #include "EpubArchive.h"
 #include "EpubDocuments.h"
 #include "EpubPages.h"
@@ -15,7 +15,6 @@
 #include "LineEnds.h"
 #include "PieceLabels.h"
 #include "PieceName.h"
-#include "SourceCursor.h"
 #include "SplitResults.h"
 #include "TextCuts.h"
 #include "TextStream.h"
@@ -536,12 +535,13 @@ SplitResult WriteEpubBooks(const ConvertedSource& source, const BookChapters& bo
         return Completed();
     }
     // The books are the pieces of the cuts, written as .txt pieces are.
-    SourceCursor cursor(source.stream, source.translate, job.progress.Listener());
-    PlannedCut cut(cuts);
-    const std::optional<std::uint32_t> written = WritePieces(cursor, cut, writer);
-    if (!written) return PieceNotCreated();
+    PlannedCuts planned(cuts);
+    const DrivenPieces driven =
+        DrivePieces({source.stream, source.translate, request.m_nHeldTextBudget, job.progress},
+                    planned, writer);
+    if (driven.outcome == DrivenPieces::Outcome::PieceNotBegun) return PieceNotCreated();
     // A text without a character is still one book.
-    if (*written == 0) {
+    if (driven.pieces == 0) {
         if (!writer.Begin(PieceStart{})) return PieceNotCreated();
         writer.End(SourceText{});
     }

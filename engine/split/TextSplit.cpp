@@ -6,12 +6,10 @@
 #include <vector>
 
 #include "ChapterSplit.h"
-#include "CopiedPieces.h"
 #include "CutDriver.h"
 #include "EpubBooks.h"
 #include "PieceLabels.h"
 #include "SourceBlock.h"
-#include "SourceCursor.h"
 #include "SplitResults.h"
 #include "TextConverter.h"
 #include "TextCuts.h"
@@ -100,9 +98,8 @@ SplitResult WriteEpubPieces(TextReadStream& source, const SourceForm& form,
                           *job.converter, pieces);
 }
 
-// Writes the pieces of `rule`, or of the book's chapters, K a piece: the
-// cuts of a rule are found by the driver as it reads, the chapters' are
-// known already.
+// Writes the pieces of `rule`, cut by the driver as it reads, or the EPUB
+// books of the book's chapters.
 SplitResult WriteTextPieces(TextReadStream& source, const SourceForm& form,
                             const std::optional<FoundChapters>& found, TextCutRule& rule,
                             const TextPieceJob& job) {
@@ -121,22 +118,11 @@ SplitResult WriteTextPieces(TextReadStream& source, const SourceForm& form,
         labels.emplace(*book, pieces.request.m_nNaming == PieceNaming::Title);
     }
     PieceLabels* const labelled = labels ? &*labels : nullptr;
-    SplitResult result = Completed();
-    if (rule.mode == SplitMode::Chapters) {
-        const ModeValue mode = pieces.request.m_modes.back();
-        std::vector<std::uint64_t> cuts =
-            ChapterCuts(*book, static_cast<std::uint32_t>(mode.m_nValue));
-        if (cuts.empty()) return NoSplitNeeded();
-        PlannedCut cut(std::move(cuts));
-        SourceCursor cursor(source, translate, pieces.progress.Listener());
-        if (!WritePieces(cursor, cut, writer, labelled)) return PieceNotCreated();
-    } else {
-        TextCutFinder finder(rule);
-        result = ResultOf(
-            DrivePieces({source, translate, pieces.request.m_nHeldTextBudget, pieces.progress},
-                        finder, writer, labelled));
-        if (result.m_nOutcome != SplitOutcome::Completed) return result;
-    }
+    TextCutFinder finder(rule);
+    const SplitResult result =
+        ResultOf(DrivePieces({source, translate, pieces.request.m_nHeldTextBudget, pieces.progress},
+                             finder, writer, labelled));
+    if (result.m_nOutcome != SplitOutcome::Completed) return result;
     source.Close();
     if (job.converter && pieces.observer) pieces.observer->CharactersReplaced(writer.Replaced());
     return result;

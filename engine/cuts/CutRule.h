@@ -1,34 +1,20 @@
 // Where does a piece end? A cut rule answers that one question, in offsets
 // of text (the bytes that the read rules deliver, counted from the start of
-// the source), and nothing else: it never sees a thread, a block of the
-// source as stored or a file. WritePieces (CopiedPieces.h) asks it once for
-// each piece, in order, and copies the text up to the answer from the
-// source cursor, which is the window the rule looks through. The rules here
-// cut at counts of bytes, for the byte split. The cuts that keep
-// characters, lines or chapters whole are found by a cut finder fed the
-// text (CutFinder.h, TextCuts.h, ChapterCutFinder.h), which the driver
-// (CutDriver.h) turns into a rule of this kind.
+// the source), and nothing else: it never sees the text, a block of the
+// source or a file. WritePieces (CopiedPieces.h) asks it once for each
+// piece, in order, and copies the text up to the answer from the source
+// cursor. The rules here give the sizes of the byte cut, which its finder
+// aims at (ByteCutFinder.h). Every cut is found by a cut finder fed the text
+// (CutFinder.h), which the driver (CutDriver.h) turns into a rule of this
+// kind.
 #pragma once
 
 #include <cstdint>
-#include <optional>
 
 namespace quillan {
 
 // Means "the rest of the text" where a piece's end is asked for.
 inline constexpr std::uint64_t kRestOfText = UINT64_MAX;
-
-// The text around the place where a piece is to end, as a rule may look at it.
-class TextWindow {
-public:
-    // The byte of text at `offset`, or nothing when the text ends before it.
-    // A rule may look from the piece's start, or from its aim less its
-    // reach if that is later, up to its aim plus its reach.
-    virtual std::optional<std::uint8_t> ByteAt(std::uint64_t offset) = 0;
-
-protected:
-    ~TextWindow() = default;
-};
 
 class CutRule {
 public:
@@ -38,24 +24,12 @@ public:
     // `start`, or kRestOfText. Asked once for each piece, in order.
     virtual std::uint64_t Aim(std::uint64_t start) = 0;
 
-    // How far around its aim the rule looks when it settles the end, in
-    // bytes of text; 0 for a rule that takes its aim as it is. Text up to
-    // the aim less this reach may be written before Settle is asked.
-    virtual std::uint32_t Reach() const { return 0; }
-
     // For a rule that learns where pieces end while the split writes them: a
     // place beyond `from` (the text written so far) that the piece from
     // `start` surely reaches, waited for if need be; `from` itself once its
     // aim can be asked. The split writes up to each such place first.
     virtual std::uint64_t SurelyReaches(std::uint64_t /*start*/, std::uint64_t from) {
         return from;
-    }
-
-    // Where the piece ends, given its aim and the text around it: the aim
-    // moved by at most the reach, and still past `start` unless the text
-    // ends there.
-    virtual std::uint64_t Settle(std::uint64_t /*start*/, std::uint64_t aim, TextWindow& /*text*/) {
-        return aim;
     }
 };
 

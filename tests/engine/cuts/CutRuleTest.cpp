@@ -3,6 +3,7 @@
 // stretches, ends them where its rule aims.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <memory>
 #include <string>
 #include <vector>
@@ -13,28 +14,14 @@
 namespace quillan {
 namespace {
 
-// Text in memory, as a rule sees it through the split's cursor.
-class TextInMemory final : public TextWindow {
-public:
-    explicit TextInMemory(std::string text) : m_text(std::move(text)) {}
-    std::optional<std::uint8_t> ByteAt(std::uint64_t offset) override {
-        if (offset >= m_text.size()) return std::nullopt;
-        return static_cast<std::uint8_t>(m_text[offset]);
-    }
-    std::uint64_t Length() const { return m_text.size(); }
-
-private:
-    std::string m_text;
-};
-
-// The pieces' ends, cutting the whole text as the split does: from each end
-// on, until the text is used up.
-std::vector<std::uint64_t> Ends(CutRule& rule, TextInMemory& text) {
+// The pieces' ends of a text of `length` bytes, cutting it as the split
+// does: from each end on, until the text is used up.
+std::vector<std::uint64_t> Ends(CutRule& rule, std::uint64_t length) {
     std::vector<std::uint64_t> ends;
-    for (std::uint64_t start = 0; start < text.Length();) {
-        const std::uint64_t end = rule.Settle(start, rule.Aim(start), text);
+    for (std::uint64_t start = 0; start < length;) {
+        const std::uint64_t end = rule.Aim(start);
         EXPECT_GT(end, start);
-        start = std::min(end, text.Length());
+        start = std::min(end, length);
         ends.push_back(start);
     }
     return ends;
@@ -69,8 +56,7 @@ TEST(CutRuleTest, FixedSizesGoOnUntilTheTextEnds) {
     };
     for (const Case& c : cases) {
         FixedSizeCut rule(c.size);
-        TextInMemory text(std::string(c.length, 'a'));
-        EXPECT_EQ(Ends(rule, text), c.ends) << "size " << c.size << ", length " << c.length;
+        EXPECT_EQ(Ends(rule, c.length), c.ends) << "size " << c.size << ", length " << c.length;
     }
 }
 
@@ -88,8 +74,7 @@ TEST(CutRuleTest, EqualPartsCutAtMultiplesAndTheLastTakesTheRest) {
     };
     for (const Case& c : cases) {
         EqualPartsCut rule(c.size, c.count);
-        TextInMemory text(std::string(c.length, 'a'));
-        EXPECT_EQ(Ends(rule, text), c.ends) << "count " << c.count << ", length " << c.length;
+        EXPECT_EQ(Ends(rule, c.length), c.ends) << "count " << c.count << ", length " << c.length;
     }
 }
 

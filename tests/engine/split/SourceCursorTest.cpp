@@ -1,10 +1,7 @@
-// The cursor maps the source as stored to its text: a rule sees the right
-// byte of text at every offset, across blocks too, and a piece cut anywhere,
+// The cursor maps the source as stored to its text: a piece cut anywhere,
 // even between the CR and the LF of a pair that straddles two blocks, holds
 // exactly its text.
 #include <gtest/gtest.h>
-
-#include <stdexcept>
 
 #include "SameBytes.h"
 #include "SourceCursor.h"
@@ -69,25 +66,6 @@ protected:
     TextReadStream m_stream;
 };
 
-TEST_F(SourceCursorTest, ShowsEveryByteOfTextAroundABlockEdgeAndNothingPastTheEnd) {
-    // The text offset of the pair's LF, which ends the first block's text.
-    const std::uint64_t edge = ModelReadTranslation(m_bytes.substr(0, kSourceBlockSize)).size() - 1;
-    SourceCursor cursor(m_stream, true, nullptr);
-    ASSERT_TRUE(cursor.HasText());
-    for (std::uint64_t offset = edge - 300; offset < edge + 300; ++offset) {
-        ASSERT_EQ(cursor.ByteAt(offset), static_cast<std::uint8_t>(m_text[offset])) << offset;
-    }
-
-    TextWriteStream piece;
-    ASSERT_TRUE(piece.Open(m_folder.Child(L"piece.txt")));
-    const std::uint64_t nearTheEnd = m_text.size() - 10;
-    StreamPiece writer(piece);
-    cursor.CopyTo(nearTheEnd, writer, true);
-    EXPECT_THROW(cursor.ByteAt(nearTheEnd - 1), std::logic_error) << "that text is written";
-    EXPECT_EQ(cursor.ByteAt(m_text.size() - 1), static_cast<std::uint8_t>(m_text.back()));
-    EXPECT_EQ(cursor.ByteAt(m_text.size()), std::nullopt);
-}
-
 TEST_F(SourceCursorTest, APieceCutAnywhereAroundThePairHoldsExactlyItsText) {
     const std::uint64_t edge = ModelReadTranslation(m_bytes.substr(0, kSourceBlockSize)).size() - 1;
     for (std::uint64_t cut = edge - 2; cut <= edge + 2; ++cut) {
@@ -111,9 +89,9 @@ TEST_F(SourceCursorTest, APieceCutAnywhereAroundThePairHoldsExactlyItsText) {
     }
 }
 
-// A block with lone LFs is held expanded, a CR before each LF; the text a
-// rule sees and the pieces it cuts are the same as for stored blocks.
-TEST(SourceCursorOfLoneLineFeeds, ShowsTheTextAndCutsItLikeAnyOther) {
+// A block with lone LFs is held expanded, a CR before each LF; the pieces
+// cut from it are the same as from stored blocks.
+TEST(SourceCursorOfLoneLineFeeds, CutsTheTextLikeAnyOther) {
     TempFolder folder;
     const Bytes source = PairAcrossTheFirstBlocks("\n") + "\r\r\nlast";
     const Bytes text = ModelReadTranslation(source);
@@ -122,9 +100,6 @@ TEST(SourceCursorOfLoneLineFeeds, ShowsTheTextAndCutsItLikeAnyOther) {
     ASSERT_TRUE(stream.Open(folder.Child(L"source.txt")));
     SourceCursor cursor(stream, true, nullptr);
     ASSERT_TRUE(cursor.HasText());
-    for (std::uint64_t offset = 0; offset < 5000; offset += 7) {
-        ASSERT_EQ(cursor.ByteAt(offset), static_cast<std::uint8_t>(text[offset])) << offset;
-    }
     TextWriteStream piece;
     StreamPiece writer(piece);
     const std::uint64_t cuts[] = {
@@ -146,8 +121,12 @@ TEST_F(SourceCursorTest, MeasuringTheTextReadsItAllAndGoesBackToTheStart) {
     EXPECT_EQ(MeasureText(m_stream, true, [&blocks](std::uint64_t) { ++blocks; }), m_text.size());
     EXPECT_GE(blocks, 2);
     SourceCursor cursor(m_stream, true, nullptr);
+    TextWriteStream piece;
+    StreamPiece writer(piece);
     ASSERT_TRUE(cursor.HasText());
-    EXPECT_EQ(cursor.ByteAt(0), static_cast<std::uint8_t>(m_text[0]));
+    ASSERT_TRUE(piece.Open(m_folder.Child(L"whole.txt")));
+    cursor.CopyTo(UINT64_MAX, writer, true);
+    EXPECT_TRUE(SameBytes(ReadBytes(m_folder.Child(L"whole.txt")), ModelWriteTranslation(m_text)));
 }
 
 }  // namespace

@@ -40,6 +40,11 @@ public:
     // The chapters are wanted to the end of the text, for the warnings.
     bool Done() const override { return m_ended; }
     bool AnyText() const override { return m_nText > 0; }
+    // Once a chapter is known, or the text has ended: whether the book has
+    // chapters at all decides how its pieces are named, from the first on.
+    bool SurelyCuts() const override {
+        return !Cuts().empty() && (m_ended || !m_book.starts.empty());
+    }
     std::uint64_t SettledTo() const override;
     // The text read but not yet handed to the sized cut, waiting for its
     // chapters to settle.

@@ -40,23 +40,13 @@ ChapterCutRule ChapterCutRuleFor(const SplitRequest& request, TextCutRule rule) 
     return chapters;
 }
 
-// How a split into chapters ends when the driver wrote no piece.
-SplitResult UnwrittenResult(const DrivenPieces& driven, const BookChapters& book,
-                            bool intoChapters) {
-    switch (driven.outcome) {
-        case DrivenPieces::Outcome::NoText:
-            return SourceEmpty();
-        case DrivenPieces::Outcome::PieceNotBegun:
-            return PieceNotCreated();
-        case DrivenPieces::Outcome::NoCut:
-            if (intoChapters && book.starts.empty()) {
-                return Failed(SplitOutcome::NoHeadings, notices::kNoHeadings);
-            }
-            return NoSplitNeeded();
-        case DrivenPieces::Outcome::Written:
-            break;
+// How a split into chapters ends: a book without them has none to split
+// into.
+SplitResult ChapterResult(const DrivenPieces& driven, const BookChapters& book, bool intoChapters) {
+    if (driven.outcome == DrivenPieces::Outcome::NoCut && intoChapters && book.starts.empty()) {
+        return Failed(SplitOutcome::NoHeadings, notices::kNoHeadings);
     }
-    return Completed();
+    return ResultOf(driven);
 }
 
 }  // namespace
@@ -105,7 +95,7 @@ ChapterPieces WriteChapterPieces(TextReadStream& source, const SourceForm& form,
     const DrivenPieces driven =
         DrivePieces({source, !form.Stored(), job.request.m_nHeldTextBudget, job.progress}, finder,
                     pieces, labels ? &*labels : nullptr);
-    const SplitResult result = UnwrittenResult(driven, finder.Chapters(), intoChapters);
+    const SplitResult result = ChapterResult(driven, finder.Chapters(), intoChapters);
     return {result, finder.TakeChapters()};
 }
 

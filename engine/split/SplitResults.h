@@ -2,6 +2,7 @@
 // of the split give them.
 #pragma once
 
+#include "CutDriver.h"
 #include "SplitRun.h"
 
 namespace quillan {
@@ -24,6 +25,21 @@ inline SplitResult PieceNotCreated() {
 
 inline SplitResult Completed() {
     return {SplitOutcome::Completed, {notices::kSplitComplete, NoticeIcon::Information}};
+}
+
+// How a split whose pieces the driver wrote ends.
+inline SplitResult ResultOf(const DrivenPieces& driven) {
+    switch (driven.outcome) {
+        case DrivenPieces::Outcome::NoText:
+            return SourceEmpty();
+        case DrivenPieces::Outcome::NoCut:
+            return NoSplitNeeded();
+        case DrivenPieces::Outcome::PieceNotBegun:
+            return PieceNotCreated();
+        case DrivenPieces::Outcome::Written:
+            break;
+    }
+    return Completed();
 }
 
 }  // namespace quillan

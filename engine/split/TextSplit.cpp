@@ -40,20 +40,6 @@ TxtPieceForm PieceFormFor(const SourceForm& form, const TextCutRule& rule,
                               *rule.encoding);
 }
 
-SplitResult ResultOf(const DrivenPieces& driven) {
-    switch (driven.outcome) {
-        case DrivenPieces::Outcome::NoText:
-            return SourceEmpty();
-        case DrivenPieces::Outcome::NoCut:
-            return NoSplitNeeded();
-        case DrivenPieces::Outcome::PieceNotBegun:
-            return PieceNotCreated();
-        case DrivenPieces::Outcome::Written:
-            break;
-    }
-    return Completed();
-}
-
 // Without a chapter heading, a cut before chapters falls at line ends; a
 // split into chapters ends with its notice.
 std::optional<SplitResult> TakeChapterStarts(const BookChapters& book, TextCutRule& rule,

@@ -41,12 +41,15 @@ Bytes RandomProse(std::mt19937& random) {
     return prose;
 }
 
-// A novel: a title, a table of contents, and chapters from a few lines to
-// more than a block long, one of them followed by a long run of blank
-// lines, with a volume heading halfway.
+// A novel: a title, a preface longer than some pieces, a table of
+// contents, and chapters from a few lines to more than a block long, one of
+// them followed by a long run of blank lines, with a volume heading halfway.
 Bytes RandomNovel(std::mt19937& random) {
     constexpr int kChapters = 14;
-    Bytes novel = "风云录\r\n\r\n目录\r\n";
+    Bytes novel = "风云录\r\n\r\n";
+    while (novel.size() < 180 * 1024)
+        novel += "　　这是一个很长的序。" + std::to_string(random()) + "\r\n";
+    novel += "\r\n目录\r\n";
     for (int n = 1; n <= kChapters; ++n) novel += "第" + std::to_string(n) + "章 夜雨\r\n";
     for (int n = 1; n <= kChapters; ++n) {
         if (n == kChapters / 2) novel += "\r\n第二卷 江湖\r\n\r\n";

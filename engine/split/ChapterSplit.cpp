@@ -88,13 +88,18 @@ ChapterPieces WriteChapterPieces(TextReadStream& source, const SourceForm& form,
     const std::shared_ptr<const HeadingPattern> pattern = PatternFor(job.request);
     const TextEncoding encoding = *rule.encoding;
     const bool intoChapters = job.request.m_modes.back().m_nMode == SplitMode::Chapters;
-    ChapterCutFinder finder(SearchFor(*pattern, encoding, job),
-                            ChapterCutRuleFor(job.request, std::move(rule)));
+    const bool labelled = WantsLabels(job);
+    // The chapters are found on a thread of their own while the pieces are
+    // written, unless the pieces' labels need them on this one.
+    ReadAheadStop readAhead;
+    HeadingSearch search = SearchFor(*pattern, encoding, job);
+    if (!labelled) search.stopCheck = readAhead.Check();
+    ChapterCutFinder finder(search, ChapterCutRuleFor(job.request, std::move(rule)));
     std::optional<LabelsAsFound> labels;
-    if (WantsLabels(job)) labels.emplace(finder, job.request.m_nNaming == PieceNaming::Title);
-    const DrivenPieces driven =
-        DrivePieces({source, !form.Stored(), job.request.m_nHeldTextBudget, job.progress}, finder,
-                    pieces, labels ? &*labels : nullptr);
+    if (labelled) labels.emplace(finder, job.request.m_nNaming == PieceNaming::Title);
+    const DrivenPieces driven = DrivePieces({source, !form.Stored(), job.request.m_nHeldTextBudget,
+                                             job.progress, labelled ? nullptr : &readAhead},
+                                            finder, pieces, labels ? &*labels : nullptr);
     const SplitResult result = ChapterResult(driven, finder.Chapters(), intoChapters);
     return {result, finder.TakeChapters()};
 }

@@ -1,17 +1,184 @@
 #include "CutDriver.h"
 
 #include <algorithm>
+#include <chrono>
+#include <condition_variable>
 #include <cstring>
+#include <exception>
+#include <mutex>
+#include <optional>
 #include <stdexcept>
+#include <thread>
 #include <utility>
 
 #include "CopiedPieces.h"
-#include "LineEnds.h"
 #include "SourceCursor.h"
 
 namespace quillan {
 
 namespace {
+
+// What the driver knows of its finder's answers: asked of the finder after
+// each block when it runs on the driver's thread, told with each block when
+// it runs on a thread of its own.
+struct FinderView {
+    std::vector<std::uint64_t> cuts;
+    std::uint64_t settledTo = 0;
+    std::uint64_t heldBytes = 0;
+    bool done = false;
+    bool surelyCuts = false;
+    bool anyText = false;
+    bool ended = false;  // the finder was told that the text ended
+};
+
+// What changed of a finder's answers since the cuts up to `known`.
+struct FinderNews {
+    std::vector<std::uint64_t> newCuts;
+    FinderView view;  // but its cuts
+};
+
+FinderNews NewsOf(const CutFinder& finder, std::size_t known, bool ended) {
+    FinderNews news;
+    const std::vector<std::uint64_t>& cuts = finder.Cuts();
+    news.newCuts.assign(cuts.begin() + static_cast<std::ptrdiff_t>(known), cuts.end());
+    news.view = {{},
+                 finder.SettledTo(),
+                 finder.HeldBytes(),
+                 finder.Done(),
+                 finder.SurelyCuts(),
+                 finder.AnyText(),
+                 ended};
+    return news;
+}
+
+void Apply(FinderNews&& news, FinderView& view) {
+    view.cuts.insert(view.cuts.end(), news.newCuts.begin(), news.newCuts.end());
+    news.view.cuts = std::move(view.cuts);
+    view = std::move(news.view);
+}
+
+// Gives `finder` the text of `block`, unless it has every cut already.
+void Feed(CutFinder& finder, const SourceBlock& block, const BlockBuffers& buffers) {
+    if (finder.Done()) return;
+    if (!block.stored) {
+        finder.Take({block.bytes, block.text, block.text, false});
+    } else if (block.bytes != buffers.read.get()) {
+        // A block expanded with a CR before each LF keeps its text where it
+        // was read.
+        finder.Take({buffers.read.get(), block.text, block.text, false});
+    } else {
+        finder.Take({block.bytes, block.count, block.text, true});
+    }
+}
+
+// Reads the blocks of the source and feeds them to the finder on a thread
+// of its own, a few ahead of the driver, which takes each with the news of
+// the finder's answers.
+class BlocksAhead {
+public:
+    // Blocks read ahead and not yet taken, beyond which the reader waits.
+    static constexpr std::size_t kBlocksAhead = 2;
+    // While the driver waits for a block, it asks this often whether to stop.
+    static constexpr std::chrono::milliseconds kStopCheckEvery{200};
+
+    BlocksAhead(ReadBlocks& read, CutFinder& finder, ReadAheadStop& stop)
+        : m_read(read), m_finder(finder), m_stop(stop), m_thread(&BlocksAhead::Run, this) {}
+    // Stops the reader, if it still runs, and waits for it.
+    ~BlocksAhead() {
+        {
+            const std::lock_guard lock(m_mutex);
+            m_stopping = true;
+        }
+        m_stop.Stop();
+        m_room.notify_all();
+        m_thread.join();
+    }
+    BlocksAhead(const BlocksAhead&) = delete;
+    BlocksAhead& operator=(const BlocksAhead&) = delete;
+
+    // The next block, in `buffers` (whose old buffers the reader reuses),
+    // and the news that came with it; asks `stopCheck` while it waits.
+    SourceBlock Next(BlockBuffers& buffers, FinderView& view, const StopCheck& stopCheck) {
+        std::unique_lock lock(m_mutex);
+        while (m_ready.empty()) {
+            if (!m_changed.wait_for(lock, kStopCheckEvery, [this] { return !m_ready.empty(); })) {
+                lock.unlock();
+                stopCheck();
+                lock.lock();
+            }
+        }
+        Item item = std::move(m_ready.front());
+        m_ready.pop_front();
+        if (buffers.read) m_free.push_back(std::move(buffers));
+        lock.unlock();
+        m_room.notify_one();
+        if (item.failure) std::rethrow_exception(item.failure);
+        buffers = std::move(item.buffers);
+        Apply(std::move(item.news), view);
+        return item.block;
+    }
+
+private:
+    struct Item {
+        SourceBlock block;
+        BlockBuffers buffers;
+        FinderNews news;
+        std::exception_ptr failure;
+    };
+
+    void Run() {
+        try {
+            std::size_t known = 0;
+            for (;;) {
+                BlockBuffers buffers = TakeBuffers();
+                const SourceBlock block = m_read.Next(buffers);
+                if (block.count == 0) {
+                    if (!m_finder.Done()) m_finder.Took(0);
+                } else {
+                    Feed(m_finder, block, buffers);
+                }
+                FinderNews news = NewsOf(m_finder, known, block.count == 0);
+                known += news.newCuts.size();
+                if (!Hand({block, std::move(buffers), std::move(news), nullptr})) return;
+                if (block.count == 0) return;
+            }
+        } catch (const ReadAheadStop::Stopped&) {
+        } catch (...) {
+            Hand({{}, {}, {}, std::current_exception()});
+        }
+    }
+
+    // Waits for room, and hands the item over; false when the driver no
+    // longer wants it.
+    bool Hand(Item&& item) {
+        std::unique_lock lock(m_mutex);
+        m_room.wait(lock, [this] { return m_stopping || m_ready.size() < kBlocksAhead; });
+        if (m_stopping) return false;
+        m_ready.push_back(std::move(item));
+        lock.unlock();
+        m_changed.notify_one();
+        return true;
+    }
+
+    BlockBuffers TakeBuffers() {
+        const std::lock_guard lock(m_mutex);
+        if (m_free.empty()) return {};  // ReadBlocks makes them
+        BlockBuffers buffers = std::move(m_free.back());
+        m_free.pop_back();
+        return buffers;
+    }
+
+    ReadBlocks& m_read;
+    CutFinder& m_finder;
+    ReadAheadStop& m_stop;
+    std::mutex m_mutex;
+    std::condition_variable m_changed;  // for the driver: a block is ready
+    std::condition_variable m_room;     // for the reader: it may read on
+    std::deque<Item> m_ready;
+    std::vector<BlockBuffers> m_free;
+    bool m_stopping = false;
+    std::thread m_thread;  // last: it starts once the rest is made
+};
 
 // The blocks of the source, read for the finder and held for the pieces,
 // or, once the finder has every cut, read for the pieces alone.
@@ -21,7 +188,9 @@ public:
         : m_source(source),
           m_read(source.stream, source.translate),
           m_finder(finder),
-          m_listener(source.progress.Listener()) {}
+          m_listener(source.progress.Listener()) {
+        if (source.readAhead) m_ahead.emplace(m_read, finder, *source.readAhead);
+    }
 
     // Reads until the first piece may begin: true once the text surely has
     // a cut, false when it ends with none.
@@ -30,7 +199,7 @@ public:
     // Reads a block for the finder, held for the pieces; false once the
     // text has ended.
     bool ReadAhead();
-    bool TextEnded() const { return m_finderEnded; }
+    const FinderView& Finder() const { return m_view; }
     std::uint32_t Reads() const { return m_nReads; }
     std::uint64_t MostHeld() const { return m_nMostHeld; }
 
@@ -41,9 +210,6 @@ private:
         std::uint64_t held;  // bytes of the buffers in use
     };
 
-    // Gives the finder the text of `block`.
-    void Feed(const SourceBlock& block, const BlockBuffers& buffers);
-    void EndText();
     // The blocks held passed the budget: reads on for the finder alone until
     // it has every cut, and starts the source again for the pieces, from the
     // first text not yet handed to them.
@@ -51,12 +217,16 @@ private:
     // The next block of the current read, fed to the finder; a block of no
     // bytes once the text has ended.
     SourceBlock ReadBlock(BlockBuffers& buffers);
+    // Reads and feeds a block on this thread.
+    SourceBlock ReadAndFeed(BlockBuffers& buffers);
     BlockBuffers FreeBuffers();
 
     const DrivenSource& m_source;
     ReadBlocks m_read;
     CutFinder& m_finder;
     const BlockListener m_listener;
+    FinderView m_view;
+    std::optional<BlocksAhead> m_ahead;  // the reading thread, while it reads
     std::deque<HeldBlock> m_held;
     std::vector<BlockBuffers> m_free;
     std::uint64_t m_nHeld = 0;
@@ -67,30 +237,9 @@ private:
     std::uint64_t m_nGiven = 0;  // bytes of text handed to the pieces
     // A second read skips the text handed to the pieces in the first.
     std::uint64_t m_nSkipTo = 0;
-    bool m_readEnded = false;    // the current read of the source has ended
-    bool m_finderEnded = false;  // the finder has been told that the text ended
+    bool m_readEnded = false;  // the current read of the source has ended
     std::uint32_t m_nReads = 1;
 };
-
-void CutDriver::Feed(const SourceBlock& block, const BlockBuffers& buffers) {
-    if (m_finderEnded || m_finder.Done()) return;
-    if (!block.stored) {
-        m_finder.Take({block.bytes, block.text, block.text, false});
-    } else if (block.bytes != buffers.read.get()) {
-        // A block expanded with a CR before each LF keeps its text where it
-        // was read.
-        m_finder.Take({buffers.read.get(), block.text, block.text, false});
-    } else {
-        m_finder.Take({block.bytes, block.count, block.text, true});
-    }
-}
-
-void CutDriver::EndText() {
-    m_readEnded = true;
-    if (m_finderEnded) return;
-    m_finderEnded = true;
-    if (!m_finder.Done()) m_finder.Took(0);
-}
 
 BlockBuffers CutDriver::FreeBuffers() {
     if (m_free.empty()) return {};
@@ -99,22 +248,33 @@ BlockBuffers CutDriver::FreeBuffers() {
     return buffers;
 }
 
-SourceBlock CutDriver::ReadBlock(BlockBuffers& buffers) {
+SourceBlock CutDriver::ReadAndFeed(BlockBuffers& buffers) {
     const SourceBlock block = m_read.Next(buffers);
     if (block.count == 0) {
-        EndText();
+        if (!m_view.ended && !m_finder.Done()) m_finder.Took(0);
+    } else if (!m_view.ended) {
+        Feed(m_finder, block, buffers);
+    }
+    Apply(NewsOf(m_finder, m_view.cuts.size(), m_view.ended || block.count == 0), m_view);
+    return block;
+}
+
+SourceBlock CutDriver::ReadBlock(BlockBuffers& buffers) {
+    const SourceBlock block = m_ahead ? m_ahead->Next(buffers, m_view, m_source.progress.Stopper())
+                                      : ReadAndFeed(buffers);
+    if (block.count == 0) {
+        m_readEnded = true;
         return block;
     }
     m_listener(block.rawBytesRead);
-    Feed(block, buffers);
     m_nRead += block.text;
-    m_nMostHeld = std::max(m_nMostHeld, m_nHeld + block.count + m_finder.HeldBytes());
+    m_nMostHeld = std::max(m_nMostHeld, m_nHeld + block.count + m_view.heldBytes);
     return block;
 }
 
 bool CutDriver::ReadAhead() {
     if (m_readEnded) return false;
-    if (m_holding && m_nHeld + m_finder.HeldBytes() >= m_source.budget) {
+    if (m_holding && m_nHeld + m_view.heldBytes >= m_source.budget) {
         FindCutsFirst();
         return false;
     }
@@ -129,7 +289,7 @@ bool CutDriver::ReadAhead() {
     const std::uint64_t held = block.count + (block.bytes != buffers.read.get() ? block.text : 0);
     m_held.push_back({block, std::move(buffers), held});
     m_nHeld += held;
-    m_nMostHeld = std::max(m_nMostHeld, m_nHeld + m_finder.HeldBytes());
+    m_nMostHeld = std::max(m_nMostHeld, m_nHeld + m_view.heldBytes);
     return true;
 }
 
@@ -157,10 +317,10 @@ SourceBlock CutDriver::Next(BlockBuffers& buffers) {
 }
 
 bool CutDriver::FirstCutSure() {
-    while (!m_finder.SurelyCuts() && !m_finderEnded && !(m_finder.Done() && m_finder.AnyText())) {
+    while (!m_view.surelyCuts && !m_view.ended && !(m_view.done && m_view.anyText)) {
         ReadAhead();
     }
-    m_writing = m_finder.SurelyCuts();
+    m_writing = m_view.surelyCuts;
     return m_writing;
 }
 
@@ -169,9 +329,11 @@ void CutDriver::FindCutsFirst() {
     m_held.clear();
     m_free.clear();
     m_nHeld = 0;
-    while (!m_finder.Done() && ReadAhead()) {
+    while (!m_view.done && ReadAhead()) {
     }
-    if (!m_writing && m_finder.Cuts().empty()) return;
+    // The source is read again on this thread, the finder done.
+    m_ahead.reset();
+    if (!m_writing && m_view.cuts.empty()) return;
     m_source.stream.Rewind();
     m_readEnded = false;
     m_nRead = 0;
@@ -187,31 +349,31 @@ class FoundCut final : public CutRule {
 public:
     // A piece that is begun only once its end is known (one named after its
     // chapters) gets no text before.
-    FoundCut(CutDriver& driver, CutFinder& finder, bool beginsAtItsEnd)
-        : m_driver(driver), m_finder(finder), m_beginsAtItsEnd(beginsAtItsEnd) {}
+    FoundCut(CutDriver& driver, bool beginsAtItsEnd)
+        : m_driver(driver), m_beginsAtItsEnd(beginsAtItsEnd) {}
 
     std::uint64_t SurelyReaches(std::uint64_t /*start*/, std::uint64_t from) override {
         if (m_beginsAtItsEnd) return from;
         for (;;) {
             if (NextCutKnown()) return from;
-            const std::uint64_t settled = m_finder.SettledTo();
+            const std::uint64_t settled = m_driver.Finder().settledTo;
             if (settled > from) return settled;
             m_driver.ReadAhead();
         }
     }
     std::uint64_t Aim(std::uint64_t /*start*/) override {
         while (!NextCutKnown()) m_driver.ReadAhead();
-        const std::vector<std::uint64_t>& cuts = m_finder.Cuts();
+        const std::vector<std::uint64_t>& cuts = m_driver.Finder().cuts;
         return m_nNext < cuts.size() ? cuts[m_nNext++] : kRestOfText;
     }
 
 private:
     bool NextCutKnown() const {
-        return m_nNext < m_finder.Cuts().size() || m_finder.Done() || m_driver.TextEnded();
+        const FinderView& finder = m_driver.Finder();
+        return m_nNext < finder.cuts.size() || finder.done || finder.ended;
     }
 
     CutDriver& m_driver;
-    CutFinder& m_finder;
     const bool m_beginsAtItsEnd;
     std::size_t m_nNext = 0;
 };
@@ -220,13 +382,16 @@ private:
 
 DrivenPieces DrivePieces(const DrivenSource& source, CutFinder& finder, PieceWriter& pieces,
                          PieceLabels* labels) {
+    if (source.readAhead && labels) {
+        throw std::logic_error("labels are worked out on the split's thread, from the finder");
+    }
     CutDriver driver(source, finder);
     DrivenPieces driven;
     if (!driver.FirstCutSure()) {
         driven.outcome =
-            finder.AnyText() ? DrivenPieces::Outcome::NoCut : DrivenPieces::Outcome::NoText;
+            driver.Finder().anyText ? DrivenPieces::Outcome::NoCut : DrivenPieces::Outcome::NoText;
     } else {
-        FoundCut rule(driver, finder, labels != nullptr);
+        FoundCut rule(driver, labels != nullptr);
         SourceCursor cursor(driver, nullptr);
         const std::optional<std::uint32_t> begun = WritePieces(cursor, rule, pieces, labels);
         if (!begun) driven.outcome = DrivenPieces::Outcome::PieceNotBegun;

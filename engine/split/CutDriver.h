@@ -6,13 +6,16 @@
 // blocks held before the first cut is known pass the memory budget, the
 // driver drops them, reads on for the finder alone until it has every cut,
 // and then reads the source again to write the pieces by them: never more
-// than two reads, and never more than the budget and one block held.
+// than two reads, and never more than the budget and one block held. It
+// may read and feed the finder on a second thread while it writes.
 #pragma once
 
+#include <atomic>
 #include <cstdint>
 #include <deque>
 #include <vector>
 
+#include "Chapters.h"
 #include "CutFinder.h"
 #include "PieceLabels.h"
 #include "PieceWriter.h"
@@ -23,12 +26,34 @@
 
 namespace quillan {
 
+// A finder fed on a thread of its own is stopped through this, not through
+// the split's observer, which is asked only on the split's thread: its
+// stop checks (a heading search's) ask Check().
+class ReadAheadStop {
+public:
+    struct Stopped {};  // thrown on the reading thread to stop it
+    StopCheck Check() {
+        return [this] {
+            if (m_stop.load(std::memory_order_relaxed)) throw Stopped{};
+        };
+    }
+    void Stop() { m_stop.store(true, std::memory_order_relaxed); }
+
+private:
+    std::atomic<bool> m_stop = false;
+};
+
 // The source a driver reads and what it may hold of it.
 struct DrivenSource {
     TextReadStream& stream;  // at its start; read as ReadSourceBlock reads it
     bool translate;
     std::uint64_t budget = kHeldTextBudget;
     Progress& progress;
+    // Given: the finder is fed on a thread of its own, a few blocks ahead of
+    // the pieces, while this one writes them (for a finder whose work pays
+    // for it, the chapters'); the finder is the reading thread's until the
+    // driver is done, and its stop checks ask this.
+    ReadAheadStop* readAhead = nullptr;
 };
 
 // The most that one block of the source holds: its bytes as read and, for

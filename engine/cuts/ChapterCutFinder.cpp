@@ -63,7 +63,7 @@ void ChapterCutFinder::TookDirectly(const std::uint8_t* text, std::uint32_t coun
     const std::uint64_t settled = std::max(m_nSettledTo, m_nFed);
     const auto taken = static_cast<std::uint32_t>(std::min<std::uint64_t>(count, settled - m_nFed));
     // The rest waits, copied before the cut takes its room back.
-    m_waiting.assign(text + taken, text + count);
+    Wait(text + taken, count - taken);
     if (taken == 0) return;
     m_sized->Took(taken);
     m_nFed += taken;
@@ -114,11 +114,25 @@ void ChapterCutFinder::CountStarts() {
 }
 
 void ChapterCutFinder::FeedSized(const std::uint8_t* stretch, std::size_t count) {
-    const std::size_t waited = FeedSettled(m_waiting.data(), m_waiting.size());
-    m_waiting.erase(m_waiting.begin(), m_waiting.begin() + static_cast<std::ptrdiff_t>(waited));
+    while (!m_waiting.empty()) {
+        const std::vector<std::uint8_t>& front = m_waiting.front();
+        const std::size_t waited =
+            FeedSettled(front.data() + m_nWaitingFrom, front.size() - m_nWaitingFrom);
+        m_nWaitingFrom += waited;
+        m_nWaiting -= waited;
+        if (m_nWaitingFrom < front.size()) break;
+        m_waiting.pop_front();
+        m_nWaitingFrom = 0;
+    }
     // Text settled as it comes goes on without waiting.
     const std::size_t fed = m_waiting.empty() ? FeedSettled(stretch, count) : 0;
-    m_waiting.insert(m_waiting.end(), stretch + fed, stretch + count);
+    Wait(stretch + fed, count - fed);
+}
+
+void ChapterCutFinder::Wait(const std::uint8_t* text, std::size_t count) {
+    if (count == 0) return;
+    m_waiting.emplace_back(text, text + count);
+    m_nWaiting += count;
 }
 
 std::size_t ChapterCutFinder::FeedSettled(const std::uint8_t* text, std::size_t count) {

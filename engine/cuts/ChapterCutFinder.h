@@ -7,6 +7,7 @@
 #pragma once
 
 #include <cstdint>
+#include <deque>
 #include <memory>
 #include <optional>
 #include <utility>
@@ -48,7 +49,7 @@ public:
     std::uint64_t SettledTo() const override;
     // The text read but not yet handed to the sized cut, waiting for its
     // chapters to settle.
-    std::uint64_t HeldBytes() const override { return m_waiting.size(); }
+    std::uint64_t HeldBytes() const override { return m_nWaiting; }
 
     // The chapters settled so far, every one once the text has ended.
     const BookChapters& Chapters() const { return m_book; }
@@ -72,6 +73,8 @@ private:
     // Hands the sized cut the `count` bytes of `text`, from m_nFed, as far
     // as m_nSettledTo: how many it took.
     std::size_t FeedSettled(const std::uint8_t* text, std::size_t count);
+    // Keeps the `count` bytes of `text` until the chapters before them settle.
+    void Wait(const std::uint8_t* text, std::size_t count);
     // The stretch was read into the sized cut's room: it takes what is
     // settled of it, and the rest waits.
     void TookDirectly(const std::uint8_t* text, std::uint32_t count);
@@ -91,7 +94,10 @@ private:
     std::vector<std::uint64_t> m_cuts;
     // Pieces of a size: the text not yet handed to the cut, from m_nFed on.
     std::optional<TextCutFinder> m_sized;
-    std::vector<std::uint8_t> m_waiting;
+    // Kept a stretch apiece, so that it grows without moving what it holds.
+    std::deque<std::vector<std::uint8_t>> m_waiting;
+    std::size_t m_nWaitingFrom = 0;  // bytes of the first stretch handed on
+    std::uint64_t m_nWaiting = 0;    // bytes waiting
     std::uint64_t m_nFed = 0;
     bool m_direct = false;  // Room() gave the sized cut's room
 };

@@ -188,7 +188,8 @@ public:
         : m_source(source),
           m_read(source.stream, source.translate),
           m_finder(finder),
-          m_listener(source.progress.Listener()) {
+          m_listener(source.progress.Listener()),
+          m_nBudget(BudgetFor(source)) {
         if (source.readAhead) m_ahead.emplace(m_read, finder, *source.readAhead);
     }
 
@@ -221,10 +222,19 @@ private:
     SourceBlock ReadAndFeed(BlockBuffers& buffers);
     BlockBuffers FreeBuffers();
 
+    // The blocks a reading thread holds ahead of the driver, and the one it
+    // reads, come out of the budget.
+    static std::uint64_t BudgetFor(const DrivenSource& source) {
+        if (!source.readAhead) return source.budget;
+        const std::uint64_t ahead = (BlocksAhead::kBlocksAhead + 1) * kMostHeldOfABlock;
+        return source.budget - std::min(source.budget, ahead);
+    }
+
     const DrivenSource& m_source;
     ReadBlocks m_read;
     CutFinder& m_finder;
     const BlockListener m_listener;
+    const std::uint64_t m_nBudget;
     FinderView m_view;
     std::optional<BlocksAhead> m_ahead;  // the reading thread, while it reads
     std::deque<HeldBlock> m_held;
@@ -274,7 +284,7 @@ SourceBlock CutDriver::ReadBlock(BlockBuffers& buffers) {
 
 bool CutDriver::ReadAhead() {
     if (m_readEnded) return false;
-    if (m_holding && m_nHeld + m_view.heldBytes >= m_source.budget) {
+    if (m_holding && m_nHeld + m_view.heldBytes >= m_nBudget) {
         FindCutsFirst();
         return false;
     }

@@ -784,6 +784,33 @@ TEST_F(SplitFailureTest, AReadFailureLeavesEarlierPiecesComplete) {
     EXPECT_TRUE(again.Open(m_source)) << "the source was closed";
 }
 
+// A split by chapters reads the source on a thread of its own: a read that
+// fails there ends the split on its own thread as any other does.
+TEST_F(SplitFailureTest, AReadFailureWhileChaptersAreFoundAheadEndsTheSplit) {
+    Bytes book;
+    for (int chapter = 1; chapter <= 4; ++chapter) {
+        book +=
+            "第" + std::to_string(chapter) + "章 雨\n" + RepeatLines(Bytes(99, 'q'), "\n", 10000);
+    }
+    WriteBytes(m_source, book);
+    ScopedFileSystem seam(m_system);
+    m_system.FailBeyond(Call::Read, 2 * 1000 * 1000 + 500 * 1000);
+    SplitRequest request = Request({SplitMode::Chapters, 1});
+    request.m_nCutAt = CutAt::Chapter;
+    request.m_encoding = TextEncoding::Utf8;
+    try {
+        RunSplit(m_plan, request);
+        ADD_FAILURE() << "nothing was raised";
+    } catch (const FileError& error) {
+        EXPECT_EQ(error.m_nCause, FileErrorCause::Unspecified);
+        EXPECT_EQ(std::filesystem::path(error.m_strPath), std::filesystem::path(m_source));
+    }
+    EXPECT_TRUE(SameBytes(Piece(L"Story000.txt"),
+                          ModelWriteTranslation(book.substr(0, book.find("第2章")))));
+    TextReadStream again;
+    EXPECT_TRUE(again.Open(m_source)) << "the source was closed";
+}
+
 TEST_F(SplitFailureTest, AWriteOrCloseFailureNamesThePiece) {
     struct Case {
         Call failing;

@@ -3,8 +3,8 @@
 and the new program, in an order turned by one each round, after one
 unrecorded round; the output folder is emptied before every run (not
 timed). Prints a Markdown table: medians of wall and CPU (user + system,
-from wait4) in ms, the medians of the rounds' new/old ratios, and the peak
-resident memory of each.
+from wait4) in ms, and the medians of the rounds' new/old ratios. (Peak
+memory is bench/hurt.sh's: a forked child's peak counts this script's.)
 
   python3 bench/compare.py OLD NEW ROUNDS BOOK 'ARGS' ['ARGS' ...]
 
@@ -36,7 +36,7 @@ def run(program, args, book, out):
         os.execv(program, argv)
     _, _, usage = os.wait4(pid, 0)
     wall = time.perf_counter() - start
-    return wall * 1000, (usage.ru_utime + usage.ru_stime) * 1000, usage.ru_maxrss / 1024
+    return wall * 1000, (usage.ru_utime + usage.ru_stime) * 1000
 
 
 def main():
@@ -52,16 +52,15 @@ def main():
             if round_ > 0:
                 results[(c, p)].append(measured)
     shutil.rmtree(out, ignore_errors=True)
-    print('| command | old wall | new wall | new/old wall | old CPU | new CPU | new/old CPU'
-          ' | old peak MiB | new peak MiB |')
-    print('|---|---:|---:|---:|---:|---:|---:|---:|---:|')
+    print('| command | old wall | new wall | new/old wall | old CPU | new CPU | new/old CPU |')
+    print('|---|---:|---:|---:|---:|---:|---:|')
     for c, args in enumerate(commands):
         o, n = results[(c, old)], results[(c, new)]
         med = lambda values: statistics.median(values)
         ratio = lambda k: med([b[k] / a[k] if a[k] else 1.0 for a, b in zip(o, n)])
         print(f"| `{' '.join(args)}` | {med([r[0] for r in o]):.1f} | {med([r[0] for r in n]):.1f}"
               f" | {ratio(0):.2f} | {med([r[1] for r in o]):.1f} | {med([r[1] for r in n]):.1f}"
-              f" | {ratio(1):.2f} | {max(r[2] for r in o):.1f} | {max(r[2] for r in n):.1f} |")
+              f" | {ratio(1):.2f} |")
 
 
 if __name__ == '__main__':

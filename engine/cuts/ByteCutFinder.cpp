@@ -14,15 +14,16 @@ constexpr std::uint32_t kUnit = 2;  // bytes of a UTF-16 code unit
 }  // namespace
 
 ByteCutFinder::ByteCutFinder(std::unique_ptr<CutRule> sizes, std::optional<bool> bigEndian)
-    : m_sizes(std::move(sizes)),
-      m_bigEndian(bigEndian),
-      m_room(std::make_unique_for_overwrite<std::uint8_t[]>(kSourceBlockSize)) {
+    : m_sizes(std::move(sizes)), m_bigEndian(bigEndian) {
     m_nAim = m_sizes->Aim(0);
 }
 
 ByteCutFinder::~ByteCutFinder() = default;
 
 std::uint8_t* ByteCutFinder::Room() {
+    // Stretches are taken where they lie: a room is made only for a caller
+    // that copies the text in.
+    if (!m_room) m_room = std::make_unique_for_overwrite<std::uint8_t[]>(kSourceBlockSize);
     return m_room.get();
 }
 

@@ -71,6 +71,21 @@ void Feed(CutFinder& finder, const SourceBlock& block, const BlockBuffers& buffe
     }
 }
 
+// Reads the next block into `buffers` and gives its text to `finder`, or
+// tells it the text ended, unless it was told so before (`ended`); `news`
+// gets what changed of its answers since the cuts up to `known`.
+SourceBlock ReadAndFeed(ReadBlocks& read, CutFinder& finder, BlockBuffers& buffers, bool ended,
+                        FinderNews& news, std::size_t known) {
+    const SourceBlock block = read.Next(buffers);
+    if (block.count == 0) {
+        if (!ended && !finder.Done()) finder.Took(0);
+    } else if (!ended) {
+        Feed(finder, block, buffers);
+    }
+    news = NewsOf(finder, known, ended || block.count == 0);
+    return block;
+}
+
 // Reads the blocks of the source and feeds them to the finder on a thread
 // of its own, a few ahead of the driver, which takes each with the news of
 // the finder's answers.
@@ -131,13 +146,9 @@ private:
             std::size_t known = 0;
             for (;;) {
                 BlockBuffers buffers = TakeBuffers();
-                const SourceBlock block = m_read.Next(buffers);
-                if (block.count == 0) {
-                    if (!m_finder.Done()) m_finder.Took(0);
-                } else {
-                    Feed(m_finder, block, buffers);
-                }
-                FinderNews news = NewsOf(m_finder, known, block.count == 0);
+                FinderNews news;
+                const SourceBlock block =
+                    ReadAndFeed(m_read, m_finder, buffers, false, news, known);
                 known += news.newCuts.size();
                 if (!Hand({block, std::move(buffers), std::move(news), nullptr})) return;
                 if (block.count == 0) return;
@@ -189,6 +200,7 @@ public:
           m_read(source.stream, source.translate),
           m_finder(finder),
           m_listener(source.progress.Listener()),
+          m_stopper(source.progress.Stopper()),
           m_nBudget(BudgetFor(source)) {
         if (source.readAhead) m_ahead.emplace(m_read, finder, *source.readAhead);
     }
@@ -218,8 +230,6 @@ private:
     // The next block of the current read, fed to the finder; a block of no
     // bytes once the text has ended.
     SourceBlock ReadBlock(BlockBuffers& buffers);
-    // Reads and feeds a block on this thread.
-    SourceBlock ReadAndFeed(BlockBuffers& buffers);
     BlockBuffers FreeBuffers();
 
     // The blocks a reading thread holds ahead of the driver, and the one it
@@ -234,6 +244,7 @@ private:
     ReadBlocks m_read;
     CutFinder& m_finder;
     const BlockListener m_listener;
+    const StopCheck m_stopper;  // asked while the reading thread is awaited
     const std::uint64_t m_nBudget;
     FinderView m_view;
     std::optional<BlocksAhead> m_ahead;  // the reading thread, while it reads
@@ -258,20 +269,15 @@ BlockBuffers CutDriver::FreeBuffers() {
     return buffers;
 }
 
-SourceBlock CutDriver::ReadAndFeed(BlockBuffers& buffers) {
-    const SourceBlock block = m_read.Next(buffers);
-    if (block.count == 0) {
-        if (!m_view.ended && !m_finder.Done()) m_finder.Took(0);
-    } else if (!m_view.ended) {
-        Feed(m_finder, block, buffers);
-    }
-    Apply(NewsOf(m_finder, m_view.cuts.size(), m_view.ended || block.count == 0), m_view);
-    return block;
-}
-
 SourceBlock CutDriver::ReadBlock(BlockBuffers& buffers) {
-    const SourceBlock block = m_ahead ? m_ahead->Next(buffers, m_view, m_source.progress.Stopper())
-                                      : ReadAndFeed(buffers);
+    SourceBlock block;
+    if (m_ahead) {
+        block = m_ahead->Next(buffers, m_view, m_stopper);
+    } else {
+        FinderNews news;
+        block = ReadAndFeed(m_read, m_finder, buffers, m_view.ended, news, m_view.cuts.size());
+        Apply(std::move(news), m_view);
+    }
     if (block.count == 0) {
         m_readEnded = true;
         return block;
@@ -402,7 +408,7 @@ DrivenPieces DrivePieces(const DrivenSource& source, CutFinder& finder, PieceWri
             driver.Finder().anyText ? DrivenPieces::Outcome::NoCut : DrivenPieces::Outcome::NoText;
     } else {
         FoundCut rule(driver, labels != nullptr);
-        SourceCursor cursor(driver, nullptr);
+        SourceCursor cursor(driver);
         const std::optional<std::uint32_t> begun = WritePieces(cursor, rule, pieces, labels);
         if (!begun) driven.outcome = DrivenPieces::Outcome::PieceNotBegun;
         driven.pieces = begun.value_or(0);

@@ -7,14 +7,6 @@
 
 namespace quillan {
 
-SourceCursor::SourceCursor(TextReadStream& source, bool translate, BlockListener listener)
-    : m_read(std::in_place, source, translate),
-      m_supply(*m_read),
-      m_listener(std::move(listener)) {}
-
-SourceCursor::SourceCursor(BlockSupply& supply, BlockListener listener)
-    : m_supply(supply), m_listener(std::move(listener)) {}
-
 bool SourceCursor::TakeNextBlock() {
     if (m_readEnded) return false;
     m_nTextStart = m_nTextRead;
@@ -26,7 +18,6 @@ bool SourceCursor::TakeNextBlock() {
         m_readEnded = true;
         return false;
     }
-    if (m_listener) m_listener(m_block.rawBytesRead);
     return true;
 }
 

@@ -4,21 +4,16 @@
 #pragma once
 
 #include <cstdint>
-#include <optional>
 
 #include "PieceWriter.h"
 #include "SourceBlock.h"
-#include "TextStream.h"
 
 namespace quillan {
 
 class SourceCursor final {
 public:
-    // Takes the text of `source` from where it stands; `translate` as for
-    // ReadSourceBlock. `listener` hears of every block taken.
-    SourceCursor(TextReadStream& source, bool translate, BlockListener listener);
     // Takes the blocks that `supply` gives, from the text's start.
-    SourceCursor(BlockSupply& supply, BlockListener listener);
+    explicit SourceCursor(BlockSupply& supply) : m_supply(supply) {}
 
     // The offset of the text not yet copied: where the current block's text
     // starts, and as much of it as has been copied.
@@ -37,9 +32,7 @@ private:
     // Writes the next `text` bytes of text of the current block.
     void WriteStretch(PieceWriter& pieces, std::uint32_t text, bool close);
 
-    std::optional<ReadBlocks> m_read;  // blocks read as they are asked for, unless supplied
     BlockSupply& m_supply;
-    const BlockListener m_listener;
     BlockBuffers m_buffers;  // as read, and expanded where it needs it
     SourceBlock m_block;
     std::uint64_t m_nTextStart = 0;  // offset of the current block's first text

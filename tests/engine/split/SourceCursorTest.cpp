@@ -71,7 +71,8 @@ TEST_F(SourceCursorTest, APieceCutAnywhereAroundThePairHoldsExactlyItsText) {
     for (std::uint64_t cut = edge - 2; cut <= edge + 2; ++cut) {
         ASSERT_TRUE(m_stream.IsOpen());
         m_stream.Rewind();
-        SourceCursor cursor(m_stream, true, nullptr);
+        ReadBlocks blocks(m_stream, true);
+        SourceCursor cursor(blocks);
         TextWriteStream piece;
         StreamPiece writer(piece);
         for (const wchar_t* name : {L"first.txt", L"second.txt"}) {
@@ -98,7 +99,8 @@ TEST(SourceCursorOfLoneLineFeeds, CutsTheTextLikeAnyOther) {
     WriteBytes(folder.Child(L"source.txt"), source);
     TextReadStream stream;
     ASSERT_TRUE(stream.Open(folder.Child(L"source.txt")));
-    SourceCursor cursor(stream, true, nullptr);
+    ReadBlocks blocks(stream, true);
+    SourceCursor cursor(blocks);
     ASSERT_TRUE(cursor.HasText());
     TextWriteStream piece;
     StreamPiece writer(piece);
@@ -117,10 +119,12 @@ TEST(SourceCursorOfLoneLineFeeds, CutsTheTextLikeAnyOther) {
 }
 
 TEST_F(SourceCursorTest, MeasuringTheTextReadsItAllAndGoesBackToTheStart) {
-    int blocks = 0;
-    EXPECT_EQ(MeasureText(m_stream, true, [&blocks](std::uint64_t) { ++blocks; }), m_text.size());
-    EXPECT_GE(blocks, 2);
-    SourceCursor cursor(m_stream, true, nullptr);
+    int measured = 0;
+    EXPECT_EQ(MeasureText(m_stream, true, [&measured](std::uint64_t) { ++measured; }),
+              m_text.size());
+    EXPECT_GE(measured, 2);
+    ReadBlocks blocks(m_stream, true);
+    SourceCursor cursor(blocks);
     TextWriteStream piece;
     StreamPiece writer(piece);
     ASSERT_TRUE(cursor.HasText());

@@ -493,7 +493,8 @@ std::wstring WhyLine(const std::wstring& path, const OpenFailure& why) {
 // reason for a failed seek, read, write or close; nothing when there is none.
 std::wstring WhyLine(const FileError& error) {
     if (error.m_bSourceTooLarge) {
-        return ReasonLine(error.m_strPath, L"is larger than 2 GiB, the most that can be cut");
+        return ReasonLine(error.m_strPath,
+                          L"is 2 GiB or larger; only a file smaller than 2 GiB can be cut");
     }
     if (!error.m_errorCode) return {};
     return ReasonLine(error.m_strPath, error.m_errorCode);

@@ -698,7 +698,7 @@ std::wstring PieceEncodingText(PieceEncoding encoding, const std::optional<TextE
 }
 
 // --dry-run: one line per piece on standard output, its name and its size
-// on disk, and a summary on standard error.
+// on disk, and a summary on standard error unless --quiet.
 void ListDryRun(const Options& options, const DryRunFileSystem& pieces,
                 const CommandObserver& observer, TextSink& out, TextSink& err) {
     std::uint64_t total = 0;
@@ -710,6 +710,7 @@ void ListDryRun(const Options& options, const DryRunFileSystem& pieces,
         out.Write(line + L"\n");
         total += piece.size;
     }
+    if (options.verbosity == Verbosity::Quiet) return;
     const std::size_t count = pieces.Pieces().size();
     err.Write(L"dry run: " + std::to_wstring(count) + (count == 1 ? L" piece" : L" pieces") +
               L", " + std::to_wstring(total) + L" bytes in " +
@@ -718,8 +719,9 @@ void ListDryRun(const Options& options, const DryRunFileSystem& pieces,
 }
 
 // --dry-run of EPUB books: each book's name on a line of its own, and the
-// entries of its table of contents below it, each after a tab.
-void ListEpubDryRun(const CommandObserver& observer, TextSink& out, TextSink& err) {
+// entries of its table of contents below it, each after a tab; a summary
+// on standard error unless `quiet`.
+void ListEpubDryRun(const CommandObserver& observer, bool quiet, TextSink& out, TextSink& err) {
     std::size_t entries = 0;
     for (std::size_t index = 0; index < observer.Created().size(); ++index) {
         std::wstring text = observer.Created()[index] + L"\n";
@@ -731,6 +733,7 @@ void ListEpubDryRun(const CommandObserver& observer, TextSink& out, TextSink& er
         }
         out.Write(text);
     }
+    if (quiet) return;
     const std::size_t books = observer.Created().size();
     err.Write(L"dry run: " + std::to_wstring(books) +
               (books == 1 ? L" EPUB book" : L" EPUB books") + L", " + std::to_wstring(entries) +
@@ -756,7 +759,7 @@ int Split(const Options& options, TextSink& out, TextSink& err, const Clock& clo
     const bool verbose = options.verbosity == Verbosity::Verbose;
     ProgressDisplay progress(err, clock);
     CommandObserver observer(out, err, options.source, verbose && !options.dryRun,
-                             verbose || options.dryRun,
+                             verbose || (options.dryRun && !quiet),
                              !quiet && err.IsTerminal() ? &progress : nullptr);
     observer.ShowWarnings(!quiet);
     observer.WritesEpub(options.format == PieceFormat::Epub);
@@ -772,7 +775,7 @@ int Split(const Options& options, TextSink& out, TextSink& err, const Clock& clo
         return kExitFailure;
     }
     if (options.dryRun && options.format == PieceFormat::Epub) {
-        ListEpubDryRun(observer, out, err);
+        ListEpubDryRun(observer, quiet, out, err);
     } else if (options.dryRun) {
         ListDryRun(options, dryRun, observer, out, err);
     } else if (!quiet) {

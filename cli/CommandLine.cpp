@@ -704,13 +704,14 @@ void ListDryRun(const Options& options, const DryRunFileSystem& pieces,
     std::uint64_t total = 0;
     const std::vector<std::string>& headings = observer.Headings();
     for (std::size_t index = 0; index < pieces.Pieces().size(); ++index) {
+        if (InterruptionRequested()) return;
         const DryRunFileSystem::Piece& piece = pieces.Pieces()[index];
         std::wstring line = piece.name + L"\t" + std::to_wstring(piece.size);
         if (index < headings.size()) line += L"\t" + WideFromUtf8(headings[index]);
         out.Write(line + L"\n");
         total += piece.size;
     }
-    if (options.verbosity == Verbosity::Quiet) return;
+    if (options.verbosity == Verbosity::Quiet || InterruptionRequested()) return;
     const std::size_t count = pieces.Pieces().size();
     err.Write(L"dry run: " + std::to_wstring(count) + (count == 1 ? L" piece" : L" pieces") +
               L", " + std::to_wstring(total) + L" bytes in " +
@@ -724,6 +725,7 @@ void ListDryRun(const Options& options, const DryRunFileSystem& pieces,
 void ListEpubDryRun(const CommandObserver& observer, bool quiet, TextSink& out, TextSink& err) {
     std::size_t entries = 0;
     for (std::size_t index = 0; index < observer.Created().size(); ++index) {
+        if (InterruptionRequested()) return;
         std::wstring text = observer.Created()[index] + L"\n";
         if (index < observer.Contents().size()) {
             for (const std::string& entry : observer.Contents()[index]) {
@@ -733,7 +735,7 @@ void ListEpubDryRun(const CommandObserver& observer, bool quiet, TextSink& out, 
         }
         out.Write(text);
     }
-    if (quiet) return;
+    if (quiet || InterruptionRequested()) return;
     const std::size_t books = observer.Created().size();
     err.Write(L"dry run: " + std::to_wstring(books) +
               (books == 1 ? L" EPUB book" : L" EPUB books") + L", " + std::to_wstring(entries) +
@@ -781,7 +783,8 @@ int Split(const Options& options, TextSink& out, TextSink& err, const Clock& clo
     } else if (!quiet) {
         out.Write(outcome.text + L"\n");
     }
-    return kExitSuccess;
+    // An interruption that came while the results went out ends the command.
+    return InterruptionRequested() ? kExitInterrupted : kExitSuccess;
 }
 
 // --list-chapters: each heading's line number and text on standard output,
@@ -822,9 +825,11 @@ int ListChaptersOf(const Options& options, TextSink& out, TextSink& err) {
         if (lines.size() >= kListedAtOnce) {
             out.Write(lines);
             lines.clear();
+            if (InterruptionRequested()) return kExitInterrupted;
         }
     }
     if (!lines.empty()) out.Write(lines);
+    if (InterruptionRequested()) return kExitInterrupted;
     if (options.verbosity != Verbosity::Quiet) {
         err.Write(L"quillan: " + std::to_wstring(count) +
                   (count == 1 ? L" heading" : L" headings") + L" found\n");

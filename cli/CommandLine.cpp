@@ -493,7 +493,8 @@ std::wstring WhyLine(const std::wstring& path, const OpenFailure& why) {
 // reason for a failed seek, read, write or close; nothing when there is none.
 std::wstring WhyLine(const FileError& error) {
     if (error.m_bSourceTooLarge) {
-        return ReasonLine(error.m_strPath, L"is larger than 2 GiB, the most that can be cut");
+        return ReasonLine(error.m_strPath,
+                          L"is 2 GiB or larger; only a file smaller than 2 GiB can be cut");
     }
     if (!error.m_errorCode) return {};
     return ReasonLine(error.m_strPath, error.m_errorCode);
@@ -697,18 +698,20 @@ std::wstring PieceEncodingText(PieceEncoding encoding, const std::optional<TextE
 }
 
 // --dry-run: one line per piece on standard output, its name and its size
-// on disk, and a summary on standard error.
+// on disk, and a summary on standard error unless --quiet.
 void ListDryRun(const Options& options, const DryRunFileSystem& pieces,
                 const CommandObserver& observer, TextSink& out, TextSink& err) {
     std::uint64_t total = 0;
     const std::vector<std::string>& headings = observer.Headings();
     for (std::size_t index = 0; index < pieces.Pieces().size(); ++index) {
+        if (InterruptionRequested()) return;
         const DryRunFileSystem::Piece& piece = pieces.Pieces()[index];
         std::wstring line = piece.name + L"\t" + std::to_wstring(piece.size);
         if (index < headings.size()) line += L"\t" + WideFromUtf8(headings[index]);
         out.Write(line + L"\n");
         total += piece.size;
     }
+    if (options.verbosity == Verbosity::Quiet || InterruptionRequested()) return;
     const std::size_t count = pieces.Pieces().size();
     err.Write(L"dry run: " + std::to_wstring(count) + (count == 1 ? L" piece" : L" pieces") +
               L", " + std::to_wstring(total) + L" bytes in " +
@@ -717,10 +720,12 @@ void ListDryRun(const Options& options, const DryRunFileSystem& pieces,
 }
 
 // --dry-run of EPUB books: each book's name on a line of its own, and the
-// entries of its table of contents below it, each after a tab.
-void ListEpubDryRun(const CommandObserver& observer, TextSink& out, TextSink& err) {
+// entries of its table of contents below it, each after a tab; a summary
+// on standard error unless `quiet`.
+void ListEpubDryRun(const CommandObserver& observer, bool quiet, TextSink& out, TextSink& err) {
     std::size_t entries = 0;
     for (std::size_t index = 0; index < observer.Created().size(); ++index) {
+        if (InterruptionRequested()) return;
         std::wstring text = observer.Created()[index] + L"\n";
         if (index < observer.Contents().size()) {
             for (const std::string& entry : observer.Contents()[index]) {
@@ -730,6 +735,7 @@ void ListEpubDryRun(const CommandObserver& observer, TextSink& out, TextSink& er
         }
         out.Write(text);
     }
+    if (quiet || InterruptionRequested()) return;
     const std::size_t books = observer.Created().size();
     err.Write(L"dry run: " + std::to_wstring(books) +
               (books == 1 ? L" EPUB book" : L" EPUB books") + L", " + std::to_wstring(entries) +
@@ -755,7 +761,7 @@ int Split(const Options& options, TextSink& out, TextSink& err, const Clock& clo
     const bool verbose = options.verbosity == Verbosity::Verbose;
     ProgressDisplay progress(err, clock);
     CommandObserver observer(out, err, options.source, verbose && !options.dryRun,
-                             verbose || options.dryRun,
+                             verbose || (options.dryRun && !quiet),
                              !quiet && err.IsTerminal() ? &progress : nullptr);
     observer.ShowWarnings(!quiet);
     observer.WritesEpub(options.format == PieceFormat::Epub);
@@ -771,13 +777,14 @@ int Split(const Options& options, TextSink& out, TextSink& err, const Clock& clo
         return kExitFailure;
     }
     if (options.dryRun && options.format == PieceFormat::Epub) {
-        ListEpubDryRun(observer, out, err);
+        ListEpubDryRun(observer, quiet, out, err);
     } else if (options.dryRun) {
         ListDryRun(options, dryRun, observer, out, err);
     } else if (!quiet) {
         out.Write(outcome.text + L"\n");
     }
-    return kExitSuccess;
+    // An interruption that came while the results went out ends the command.
+    return InterruptionRequested() ? kExitInterrupted : kExitSuccess;
 }
 
 // --list-chapters: each heading's line number and text on standard output,
@@ -818,9 +825,11 @@ int ListChaptersOf(const Options& options, TextSink& out, TextSink& err) {
         if (lines.size() >= kListedAtOnce) {
             out.Write(lines);
             lines.clear();
+            if (InterruptionRequested()) return kExitInterrupted;
         }
     }
     if (!lines.empty()) out.Write(lines);
+    if (InterruptionRequested()) return kExitInterrupted;
     if (options.verbosity != Verbosity::Quiet) {
         err.Write(L"quillan: " + std::to_wstring(count) +
                   (count == 1 ? L" heading" : L" headings") + L" found\n");

@@ -378,7 +378,8 @@ TEST_F(RunCommandTest, SaysThatASourceOfTwoGibibytesIsTooLarge) {
         RecordingSink out{false, Channel::Out}, err{false, Channel::Err};
         EXPECT_EQ(RunCommand({m_source}, out, err), kExitFailure) << size;
         EXPECT_EQ(err.AllText().substr(err.AllText().find(L"\nquillan: ")),
-                  L"\nquillan: " + m_source + L": is larger than 2 GiB, the most that can be cut\n")
+                  L"\nquillan: " + m_source +
+                      L": is 2 GiB or larger; only a file smaller than 2 GiB can be cut\n")
             << size;
     }
 }

@@ -749,6 +749,7 @@ int Split(const Options& options, TextSink& out, TextSink& err, const Clock& clo
                          options.output ? PiecePrefix(*options.output) : FolderOf(options.source),
                          {options.mode}};
     request.m_nCutAt = options.cutAt;
+    request.m_bMarkWithText = true;
     request.m_encoding = options.encoding;
     request.m_nPieceEncoding = options.pieceEncoding;
     request.m_nNaming = options.naming;

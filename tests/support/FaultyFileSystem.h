@@ -41,7 +41,9 @@ public:
     }
     NativeFile Open(const std::wstring& path, OpenFor purpose) override {
         const NativeFile file = m_real.Open(path, purpose);
-        if (file != kNoFile && purpose == m_failingClose) MarkFailing(file);
+        // A file that is created is one opened for writing.
+        const OpenFor kind = purpose == OpenFor::Reading ? OpenFor::Reading : OpenFor::Writing;
+        if (file != kNoFile && kind == m_failingClose) MarkFailing(file);
         return file;
     }
     bool AcceptsPath(const std::wstring& path) override { return m_real.AcceptsPath(path); }

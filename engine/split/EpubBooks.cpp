@@ -13,6 +13,7 @@
 #include "EpubDocuments.h"
 #include "EpubPages.h"
 #include "FrontMatterTitle.h"
+#include "ImageSize.h"
 #include "LineEnds.h"
 #include "PieceLabels.h"
 #include "PieceName.h"
@@ -196,48 +197,44 @@ struct HeadingTitles {
     const std::string& bookTitle;  // for the text before the first heading
 };
 
-// The labels of the pieces that begin at the text's start and at `cuts`,
-// their headings as the books show them.
-std::vector<PieceLabel> LabelsOfPieces(const HeadingTitles& titles,
-                                       const std::vector<std::uint64_t>& cuts, PieceNaming naming) {
+// The title of each piece that begins at the text's start and at `cuts`,
+// its heading as the books show it.
+std::vector<PieceTitle> ShownTitlesOf(const HeadingTitles& titles,
+                                      const std::vector<std::uint64_t>& cuts) {
     const BookChapters& book = titles.book;
     std::vector<std::uint64_t> starts{0};
     starts.insert(starts.end(), cuts.begin(), cuts.end());
-    std::vector<PieceLabel> labels;
+    std::vector<PieceTitle> shown = PieceTitles(book, starts);
     std::size_t owner = SIZE_MAX;  // the heading the piece starts in
     std::size_t scanned = 0;
-    std::size_t piece = 0;
-    for (const PieceTitle& title : PieceTitles(book, starts)) {
+    for (std::size_t piece = 0; piece < shown.size(); ++piece) {
         for (; scanned < book.headings.size() && book.headings[scanned].offset <= starts[piece];
              ++scanned) {
             if (!book.headings[scanned].contents) owner = scanned;
         }
-        ++piece;
+        if (HasXmlText(shown[piece].heading)) continue;
+        const auto standIn = titles.standIns.find(owner);
+        shown[piece].heading =
+            standIn == titles.standIns.end() ? titles.bookTitle : standIn->second;
+    }
+    return shown;
+}
+
+// The labels of the pieces of `titles`, as the .txt pieces in their place
+// would have them, their headings as `shown` has them.
+std::vector<PieceLabel> LabelsOfPieces(const BookChapters& book,
+                                       const std::vector<std::uint64_t>& cuts,
+                                       const std::vector<PieceTitle>& shown, PieceNaming naming) {
+    std::vector<std::uint64_t> starts{0};
+    starts.insert(starts.end(), cuts.begin(), cuts.end());
+    std::vector<PieceLabel> labels;
+    std::size_t piece = 0;
+    for (const PieceTitle& title : PieceTitles(book, starts)) {
         PieceLabel label = LabelOf(title, naming == PieceNaming::Title);
-        if (!HasXmlText(title.heading)) {
-            const auto standIn = titles.standIns.find(owner);
-            const std::string& shown =
-                standIn == titles.standIns.end() ? titles.bookTitle : standIn->second;
-            label.heading = PieceTitle{shown, title.part}.Text();
-        }
+        label.heading = shown[piece++].Text();
         labels.push_back(std::move(label));
     }
     return labels;
-}
-
-// For each piece that begins before the book's first heading, its part of
-// the text there (0: the text is one piece); nothing for the others.
-std::vector<std::optional<std::uint32_t>> FrontMatterParts(const BookChapters& book,
-                                                           const std::vector<std::uint64_t>& cuts) {
-    std::vector<std::uint64_t> starts{0};
-    starts.insert(starts.end(), cuts.begin(), cuts.end());
-    const std::vector<PieceTitle> titles = PieceTitles(book, starts);
-    std::vector<std::optional<std::uint32_t>> parts(starts.size());
-    if (book.starts.empty()) return parts;
-    for (std::size_t piece = 0; piece < starts.size(); ++piece) {
-        if (starts[piece] < book.starts.front().offset) parts[piece] = titles[piece].part;
-    }
-    return parts;
 }
 
 // The book's chapters and where its text is cut into books.
@@ -261,9 +258,8 @@ public:
           m_converter(converter),
           m_job(job),
           m_standIns(StandInsOf(cuts.book)),
-          m_labels(LabelsOfPieces({cuts.book, m_standIns, facts.title}, cuts.cuts,
-                                  job.request.m_nNaming)),
-          m_frontMatterParts(FrontMatterParts(cuts.book, cuts.cuts)),
+          m_shownTitles(ShownTitlesOf({cuts.book, m_standIns, facts.title}, cuts.cuts)),
+          m_labels(LabelsOfPieces(cuts.book, cuts.cuts, m_shownTitles, job.request.m_nNaming)),
           m_nPieces(static_cast<std::uint32_t>(cuts.cuts.size() + 1)),
           m_encoding(cuts.encoding),
           m_nMarkLength(cuts.markLength) {}
@@ -306,8 +302,8 @@ private:
     const PieceJob& m_job;
     const std::map<std::size_t, std::string> m_standIns;  // of headings XML cannot show
     // The label of each book, as the .txt piece in its place would have.
+    std::vector<PieceTitle> m_shownTitles;  // of each book, as its pages show them
     std::vector<PieceLabel> m_labels;
-    std::vector<std::optional<std::uint32_t>> m_frontMatterParts;
     const std::uint32_t m_nPieces;
     const TextEncoding m_encoding;
     const std::uint32_t m_nMarkLength;  // bytes of the source's own mark, left out
@@ -546,16 +542,14 @@ void EpubBookWriter::EndBook() {
 }
 
 std::string EpubBookWriter::TitleOf(std::uint32_t index) const {
-    if (m_nPieces == 1) return m_facts.title;
-    // A book of the text before the first heading is named after the book,
-    // and numbered when that text fills several.
-    const std::optional<std::uint32_t> front =
-        index < m_frontMatterParts.size() ? m_frontMatterParts[index] : std::nullopt;
-    if (front) return PieceTitle{m_facts.title, *front}.Text();
-    // Any other is told apart by the heading it starts in.
-    const std::string& heading = index < m_labels.size() ? m_labels[index].heading : "";
-    if (heading.empty() || heading == m_facts.title) return m_facts.title;
-    return m_facts.title + " " + heading;
+    // A book of several is told apart by the heading it starts in; one that
+    // the book's own title begins is named after the book already, and
+    // numbered when that text fills several.
+    if (m_nPieces == 1 || index >= m_shownTitles.size()) return m_facts.title;
+    const PieceTitle& shown = m_shownTitles[index];
+    if (shown.heading.empty()) return m_facts.title;
+    if (shown.heading == m_facts.title) return shown.Text();
+    return m_facts.title + " " + shown.Text();
 }
 
 EpubBookFacts FactsOfBook(const SplitRequest& request, const BookChapters& book,
@@ -613,12 +607,24 @@ std::optional<SplitResult> CheckCover(EpubBookFacts& facts, SplitObserver* obser
     }
     std::string start(8, '\0');
     start.resize(cover.PeekStart(start.data(), static_cast<std::uint32_t>(start.size())));
-    cover.Close();
     facts.coverMediaType = ImageMediaType(start);
     if (facts.coverMediaType.empty()) {
+        cover.Close();
         return SplitResult{
             SplitOutcome::Refused,
             {L"The cover image is neither a JPEG nor a PNG file: " + path, NoticeIcon::Error}};
+    }
+    // A reader, and epubcheck, take the image's size from its header.
+    const ImageBytes bytes = [&cover](std::uint64_t offset, void* buffer, std::uint32_t count) {
+        return offset >= INT32_MAX ? 0 : cover.PeekAt(offset, buffer, count);
+    };
+    const bool sized = facts.coverMediaType == "image/png" ? PngSize(bytes).has_value()
+                                                           : JpegSize(bytes).has_value();
+    cover.Close();
+    if (!sized) {
+        return SplitResult{
+            SplitOutcome::Refused,
+            {L"The cover image is cut short: its size cannot be read: " + path, NoticeIcon::Error}};
     }
     return std::nullopt;
 }

@@ -50,9 +50,11 @@ TEST(ParseCommandLine, ReadsTheEpubOptions) {
     EXPECT_EQ(text.options->format, PieceFormat::Text);
 }
 
+#ifndef _WIN32
 // A byte that is no UTF-8, as the command line's text holds it: an escaped
-// byte where wide characters have 32 bits, a lone surrogate on Windows.
-const wchar_t kNotUtf8[] = {sizeof(wchar_t) == 4 ? wchar_t(0xDCFF) : wchar_t(0xD800), 0};
+// byte. Windows hands the program UTF-16, whose stray halves become U+FFFD.
+const wchar_t kNotUtf8[] = {wchar_t(0xDCFF), 0};
+#endif
 
 TEST(ParseCommandLine, TakesTheLanguageTagsEpubcheckTakes) {
     for (const wchar_t* tag : {L"zh", L"zh-CN", L"zh-Hant-TW", L"en-US", L"yue-HK", L"sr-Latn-RS",
@@ -90,8 +92,10 @@ TEST(ParseCommandLine, RefusesEpubsOfAnythingButWholeChapters) {
           L"b",
           L"b.txt"},
          L"--author takes UTF-8 text"},
+#ifndef _WIN32
         {{L"--format=epub", std::wstring(L"--title=") + kNotUtf8, L"b.txt"},
          L"--title takes UTF-8 text"},
+#endif
         {{L"--format=epub", L"--language=123", L"b.txt"}, L"language tag"},
         {{L"--format=epub", L"--language=a--b", L"b.txt"}, L"language tag"},
         {{L"--format=epub", L"--language=abcdefghijklmnop", L"b.txt"}, L"language tag"},

@@ -13,12 +13,14 @@
 #include "DryRunFileSystem.h"
 #include "FileError.h"
 #include "Interruption.h"
+#include "LanguageTag.h"
 #include "OutputFolder.h"
 #include "PieceName.h"
 #include "ProgressDisplay.h"
 #include "QuillanVersion.h"
 #include "SplitRun.h"
 #include "WideText.h"
+#include "XmlText.h"
 
 namespace quillan::cli {
 
@@ -88,13 +90,14 @@ bool IsEpubOption(std::wstring_view name) {
     return name == L"--title" || name == L"--author" || name == L"--language" || name == L"--cover";
 }
 
-// A language tag: letters, digits and hyphens, such as zh-CN or en.
-bool IsLanguageTag(std::wstring_view tag) {
-    return !tag.empty() && tag.front() != L'-' && tag.back() != L'-' &&
-           std::all_of(tag.begin(), tag.end(), [](wchar_t c) {
-               return (c >= L'a' && c <= L'z') || (c >= L'A' && c <= L'Z') ||
-                      (c >= L'0' && c <= L'9') || c == L'-';
-           });
+// Why the text of --title or --author cannot be an EPUB's, or nothing.
+std::optional<std::wstring> TextRefusal(std::wstring_view name, const std::string& utf8) {
+    if (!XmlHoldsAll(utf8)) {
+        return std::wstring(name) +
+               L" takes UTF-8 text without control characters, which an EPUB cannot hold";
+    }
+    if (!HasXmlText(utf8)) return std::wstring(name) + L" needs a value, not only white space";
+    return std::nullopt;
 }
 
 // Sets --format or an EPUB book's option; returns the error, or nothing.
@@ -111,12 +114,14 @@ std::optional<std::wstring> SetEpubOption(Options& options, std::wstring_view na
     if (name == L"--cover") {
         options.epub.coverPath = value;
     } else if (name == L"--language") {
-        if (!IsLanguageTag(value)) {
+        if (!IsWellFormedLanguageTag(Utf8FromWide(value))) {
             return L"--language takes a language tag such as zh-CN, not \"" + value + L"\"";
         }
         options.epub.language = Utf8FromWide(value);
     } else {
-        (name == L"--title" ? options.epub.title : options.epub.author) = Utf8FromWide(value);
+        std::string text = Utf8FromWide(value);
+        if (std::optional<std::wstring> refused = TextRefusal(name, text)) return refused;
+        (name == L"--title" ? options.epub.title : options.epub.author) = std::move(text);
     }
     return std::nullopt;
 }

@@ -2,10 +2,14 @@
 // order, as msgfmt writes them; and nothing at all from a broken one.
 #include <gtest/gtest.h>
 
+#include <filesystem>
+#include <regex>
+#include <set>
 #include <string>
 
 #include "CatalogueBytes.h"
 #include "MessageCatalogue.h"
+#include "ProgramCatalogue.h"
 
 namespace quillan {
 namespace {
@@ -81,6 +85,37 @@ TEST(MessageCatalogue, RefusesWhatIsNoWellFormedCatalogue) {
          CatalogueOf({{"", "Content-Type: text/plain; charset=GBK\n"}, {"is a folder", "x"}})},
     };
     for (const auto& [name, bytes] : cases) EXPECT_FALSE(MessageCatalogue::Parse(bytes)) << name;
+}
+
+// The numbers of the values that a text shows: {1}, {2}...
+std::multiset<std::string> Placeholders(const std::string& text) {
+    static const std::regex placeholder(R"(\{[0-9]+\})");
+    std::multiset<std::string> found;
+    for (auto match = std::sregex_iterator(text.begin(), text.end(), placeholder);
+         match != std::sregex_iterator(); ++match) {
+        found.insert(match->str());
+    }
+    return found;
+}
+
+// msgfmt's own catalogues, as built: each is read, and every translation
+// shows the values of its English text, each as often, and ends a line
+// where the English does.
+TEST(MessageCatalogue, ReadsTheProgramsCataloguesWhoseTranslationsKeepTheirValues) {
+    for (const char* language : {"zh_CN", "zh_TW"}) {
+        const std::optional<MessageCatalogue> catalogue = ReadCatalogueFile(
+            std::filesystem::path(QUILLAN_CATALOGUE_DIR) / language / "LC_MESSAGES" / "quillan.mo");
+        ASSERT_TRUE(catalogue) << language;
+        EXPECT_GT(catalogue->Entries().size(), 50u) << language;
+        for (const auto& [english, entry] : catalogue->Entries()) {
+            ASSERT_EQ(entry.forms.size(), 1u) << english;
+            EXPECT_EQ(Placeholders(entry.forms[0]), Placeholders(english)) << language << english;
+            if (!entry.englishPlural.empty()) {
+                EXPECT_EQ(Placeholders(entry.englishPlural), Placeholders(english)) << english;
+            }
+            EXPECT_EQ(entry.forms[0].ends_with('\n'), english.ends_with('\n')) << english;
+        }
+    }
 }
 
 }  // namespace

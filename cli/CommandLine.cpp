@@ -902,7 +902,9 @@ int RunCommand(const std::vector<std::wstring>& arguments, TextSink& out, TextSi
                const Clock& clock) {
     const ParsedCommandLine parsed = ParseCommandLine(arguments);
     if (!parsed.options) {
-        err.Write(L"quillan: " + parsed.error + L"\n" + UsageText());
+        // One line and a pointer to the help, as GNU tools answer a wrong command line.
+        err.Write(L"quillan: " + parsed.error + L"\n" +
+                  Translate("Try 'quillan --help' for more information.\n"));
         return kExitUsage;
     }
     switch (parsed.options->action) {

@@ -478,10 +478,45 @@ TEST(UsageText, FitsEightyColumnsInEachLanguage) {
     EXPECT_EQ(UsageText(), english);
 }
 
+// A wrong command line is answered as GNU tools answer it: the error on one
+// line, then where to read more, and nothing on standard output.
+TEST_F(RunCommandTest, AUsageErrorIsItsLineAndAPointerToTheHelp) {
+    struct Case {
+        std::vector<std::wstring> arguments;
+        std::wstring line;
+    };
+    const Case cases[] = {
+        {{L"--bogus"}, L"unknown option --bogus"},
+        {{}, L"no SOURCE given"},
+        {{L"a.txt", L"out/", L"more"}, L"too many arguments"},
+        {{L"--size=1", L"--parts=2", L"a.txt"},
+         L"give at most one of --size, --parts, --chars and --chapters"},
+        {{L"--size=5000000", L"a.txt"}, L"--size takes at most 4194303, not 5000000"},
+        {{L"--verbose", L"--quiet", L"a.txt"}, L"--verbose and --quiet cannot go together"},
+        {{L"--list-chapters", L"a.txt", L"out/"},
+         L"--list-chapters and OUTPUT cannot go together: --list-chapters takes a SOURCE only"},
+        {{L"--format=epub", L"--size=9", L"a.txt"},
+         L"--format=epub and --size (cut at bytes, the cut in effect) cannot go together: an "
+         L"EPUB holds whole chapters; add --cut=chapter"},
+        {{L"--heading=x", L"a.txt"},
+         L"--heading and --cut=byte (the cut in effect) cannot go together: headings are looked "
+         L"for by --chapters, --cut=chapter and --list-chapters"},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(RunAfresh(c.arguments), kExitUsage) << Utf8FromWide(c.line);
+        EXPECT_EQ(m_err.AllText(),
+                  L"quillan: " + c.line + L"\nTry 'quillan --help' for more information.\n");
+        EXPECT_EQ(m_out.AllText(), L"") << Utf8FromWide(c.line);
+    }
+}
+
 TEST_F(RunCommandTest, SpeaksTheLanguageOfTheCatalogueInUse) {
     WriteBytes(m_source, Bytes(2048, 'a'));
     {
         const ScopedCatalogue simplified(BuiltCatalogue("zh_CN"));
+        EXPECT_EQ(RunAfresh({L"--bogus"}), kExitUsage);
+        EXPECT_EQ(m_err.AllText(),
+                  L"quillan: 未知的选项 --bogus\n请尝试执行“quillan --help”来获取更多信息。\n");
         EXPECT_EQ(RunAfresh({L"--dry-run", L"--size=1", m_source}), kExitSuccess);
         EXPECT_EQ(m_err.AllText(),
                   L"编码：UTF-8\n试运行：2 个小文件，共 2048 字节，编码为 "

@@ -224,7 +224,8 @@ std::optional<std::wstring> SettleCut(Options& options, std::optional<CutAt> cut
 
 }  // namespace
 
-// The help, a paragraph to a text of the catalogue.
+// The help, one text of the catalogue for each of its paragraphs, so that a
+// translation may wrap and align a paragraph as a whole.
 std::wstring UsageText() {
     return Translate(
                "Usage: quillan [--size=KB | --parts=N | --chars=N]\n"
@@ -243,6 +244,8 @@ std::wstring UsageText() {
                "OUTPUT means the current directory.\n") +
            L"\n" +
            Translate(
+               // TRANSLATORS: every line of the help fits 80 columns, a Chinese
+               // character taking two; the tests check those of each catalogue.
                "Options:\n"
                "  --size=KB        pieces of KB kilobytes of text (the default, 500)\n"
                "  --parts=N        N pieces sharing the text equally\n"

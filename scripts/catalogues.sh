@@ -19,7 +19,7 @@ template() {
   local said
   # shellcheck disable=SC2046
   said=$(xgettext --language=C++ --from-code=UTF-8 --keyword= --keyword=Translate \
-    --keyword=TranslatePlural:1,2 --add-comments=TRANSLATORS: --no-location --sort-output \
+    --keyword=TranslatePlural:1,2 --add-comments=TRANSLATORS: --no-location --no-wrap --sort-output \
     --package-name=Quillan --msgid-bugs-address=maintainers@quillan.invalid \
     --output="$1" $(sources) 2>&1) || { echo "$said" >&2; return 1; }
   # Made anew at every check, the template would never be the same without this.
@@ -30,7 +30,9 @@ case "${1:-check}" in
   update)
     template po/quillan.pot
     for po in po/*.po; do
-      msgmerge --quiet --update --backup=none --no-location --sort-output "$po" po/quillan.pot
+      msgmerge --quiet --no-location --no-wrap --sort-output --output-file="$po.merged" \
+        "$po" po/quillan.pot
+      mv "$po.merged" "$po"
     done
     ;;
   check)

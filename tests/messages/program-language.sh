@@ -47,15 +47,16 @@ expect_in() {
 }
 
 if ((${#wine[@]})); then
-  # Wine takes the user's language of the interface from the locale it starts in.
-  run LANG=zh_CN.UTF-8 -- --help
+  # Wine takes the user's language of the interface from the locale it starts
+  # in; where no Chinese locale is installed, it follows LC_ALL but not LANG.
+  run LC_ALL=zh_CN.UTF-8 -- --help
   expect_status 0 "zh_CN --help"
   expect_in out "用法：quillan" "zh_CN --help"
   expect_in out "选项：" "zh_CN --help"
-  run LANG=zh_TW.UTF-8 -- --bogus
+  run LC_ALL=zh_TW.UTF-8 -- --bogus
   expect_status 2 "zh_TW --bogus"
   expect_in err "quillan: 未知的選項 --bogus" "zh_TW --bogus"
-  run LANG=C -- --bogus
+  run LC_ALL=C -- --bogus
   expect_status 2 "C --bogus"
   [[ $(cat "$work/err") == "quillan: unknown option --bogus
 Try 'quillan --help' for more information." ]] || fail "C --bogus: $(cat "$work/err")"

@@ -10,7 +10,7 @@ cd "$(dirname "$0")/.."
 
 # Every text that the code shows goes through Translate or TranslatePlural.
 sources() {
-  git ls-files -- 'cli/*.cpp' 'messages/*.cpp' 'ui/*.cpp' 'app/*.cpp' | LC_ALL=C sort
+  find cli messages ui app -name '*.cpp' | LC_ALL=C sort
 }
 
 # xgettext's warning of non-ASCII texts (the help shows 第…章) is shown only

@@ -18,8 +18,6 @@ namespace quillan {
 
 namespace {
 
-constexpr std::size_t kLongestHeading = 40;  // characters
-
 // The pieces of the built-in rules. The rules say only what a heading looks
 // like; its length and the value of its number are checked after a match.
 // Numerals take the traditional forms and ○ (U+25CB), which traditional

@@ -49,6 +49,10 @@ struct LinesMatch {
     bool limitReached = false;
 };
 
+// The longest line, in characters, that the built-in rules take for a
+// heading: its indent and trailing white space not counted.
+inline constexpr std::size_t kLongestHeading = 40;
+
 // A compiled heading pattern. Matching uses scratch space that the pattern
 // holds, so one pattern serves one thread at a time.
 class HeadingPattern {

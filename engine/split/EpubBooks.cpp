@@ -34,6 +34,13 @@ std::filesystem::path NativePath(const std::wstring& path) {
 #endif
 }
 
+// The size of a file written whole, 0 when it cannot be asked.
+std::uint64_t SizeOf(const std::wstring& path) {
+    std::error_code error;
+    const std::uintmax_t size = std::filesystem::file_size(NativePath(path), error);
+    return error ? 0 : size;
+}
+
 // The page of the text before the first heading.
 constexpr std::string_view kFrontMatterPage = "简介";
 
@@ -276,7 +283,8 @@ bool EpubBookWriter::Reserve(const std::wstring& name) {
     // Given back as it was found: the archive is written under a name of
     // its own, then renamed.
     if (ReservedFile::Reserve(system, name)) return true;
-    if (m_job.observer) m_job.observer->PieceNotCreated(name, system.LastOpenFailure());
+    Tell(m_job.observer,
+         events::OpenFailed{events::OpenFailed::File::Piece, name, system.LastOpenFailure()});
     return false;
 }
 
@@ -301,6 +309,7 @@ std::vector<std::vector<std::string>> EpubBookWriter::Contents() {
 bool EpubBookWriter::Begin(const PieceStart& piece) {
     m_strName = NameOf(piece.index, m_label);
     if (!Reserve(m_strName)) return false;
+    Tell(m_job.observer, events::PieceBegun{m_nWritten, m_strName, std::nullopt});
     m_current = std::make_unique<BookInProgress>(m_strName, m_facts.language);
     m_bFirstPageDue = true;
     m_nPieceStart = piece.start;
@@ -441,9 +450,9 @@ void EpubBookWriter::EndBook() {
     SplitObserver* const observer = m_job.observer;
     archive.Write(m_strName, [observer] { return observer && observer->StopRequested(); });
     m_current.reset();
-    ++m_nWritten;
     m_job.progress.PieceCreated();
-    if (observer) observer->PieceCreated(m_strName);
+    if (observer) observer->OnEvent(events::PieceWritten{m_nWritten, m_strName, SizeOf(m_strName)});
+    ++m_nWritten;
 }
 
 EpubBookFacts FactsOfBook(const SplitRequest& request, const BookChapters& book,
@@ -493,19 +502,15 @@ std::optional<SplitResult> CheckCover(EpubBookFacts& facts, SplitObserver* obser
     const std::wstring& path = *facts.coverPath;
     TextReadStream cover;
     if (!cover.Open(path)) {
-        if (observer) observer->PieceNotCreated(path, ActiveFileSystem().LastOpenFailure());
-        return SplitResult{SplitOutcome::Refused,
-                           {L"The cover image cannot be read: " + path, NoticeIcon::Error}};
+        Tell(observer, events::OpenFailed{events::OpenFailed::File::Cover, path,
+                                          ActiveFileSystem().LastOpenFailure()});
+        return Failed(SplitOutcome::CoverNotRead, L"");
     }
     std::string start(8, '\0');
     start.resize(cover.PeekStart(start.data(), static_cast<std::uint32_t>(start.size())));
     cover.Close();
     facts.coverMediaType = ImageMediaType(start);
-    if (facts.coverMediaType.empty()) {
-        return SplitResult{
-            SplitOutcome::Refused,
-            {L"The cover image is neither a JPEG nor a PNG file: " + path, NoticeIcon::Error}};
-    }
+    if (facts.coverMediaType.empty()) return Failed(SplitOutcome::CoverNotImage, L"");
     return std::nullopt;
 }
 
@@ -527,10 +532,7 @@ SplitResult WriteEpubBooks(const ConvertedSource& source, const BookChapters& bo
             PieceLabel label;
             const std::wstring name = writer.NameOf(index, label);
             if (!writer.Reserve(name)) return PieceNotCreated();
-            if (job.observer) {
-                job.observer->PieceCreated(name);
-                job.observer->EpubContents(contents[index]);
-            }
+            Tell(job.observer, events::BookListed{index, name, contents[index]});
         }
         return Completed();
     }
@@ -546,7 +548,7 @@ SplitResult WriteEpubBooks(const ConvertedSource& source, const BookChapters& bo
         writer.End(SourceText{});
     }
     source.stream.Close();
-    if (job.observer) job.observer->CharactersReplaced(writer.Replaced());
+    Tell(job.observer, events::CharactersReplaced{writer.Replaced()});
     return Completed();
 }
 

@@ -100,12 +100,20 @@ void SetSourceDate(const char* seconds) {
 
 class EpubObserver final : public SplitObserver {
 public:
-    void PieceCreated(const std::wstring& name) override { created.push_back(name); }
-    void NoChaptersFound() override { noChapters = true; }
-    void EpubContents(const std::vector<std::string>& entries) override {
-        contents.push_back(entries);
+    void OnEvent(const SplitEvent& event) override {
+        if (const auto* written = std::get_if<events::PieceWritten>(&event)) {
+            created.push_back(written->name);
+        } else if (const auto* listed = std::get_if<events::BookListed>(&event)) {
+            created.push_back(listed->name);
+            contents.push_back(listed->contents);
+        } else if (const auto* none = std::get_if<events::NoChapters>(&event)) {
+            noChapters = none->cutAtLines;
+        } else if (const auto* failed = std::get_if<events::OpenFailed>(&event)) {
+            notOpened.push_back(*failed);
+        }
     }
-    std::vector<std::wstring> created;
+    std::vector<events::OpenFailed> notOpened;
+    std::vector<std::wstring> created;  // the books written, or listed
     std::vector<std::vector<std::string>> contents;
     bool noChapters = false;
 };
@@ -352,11 +360,17 @@ TEST_F(EpubBookTest, ACoverMustBeAJpegOrPngImage) {
     const std::filesystem::path text = m_in.Path() / "cover.jpg";
     WriteBytes(text, "not an image");
     m_epub.coverPath = text.wstring();
-    EXPECT_EQ(Write(TestBook()).m_nOutcome, SplitOutcome::Refused);
+    EXPECT_EQ(Write(TestBook()).m_nOutcome, SplitOutcome::CoverNotImage);
     EXPECT_TRUE(m_out.FileNames().empty());
+    EXPECT_TRUE(m_observer.notOpened.empty());
     m_epub.coverPath = (m_in.Path() / "missing.jpg").wstring();
-    EXPECT_EQ(Write(TestBook()).m_nOutcome, SplitOutcome::Refused);
+    EXPECT_EQ(Write(TestBook()).m_nOutcome, SplitOutcome::CoverNotRead);
     EXPECT_TRUE(m_out.FileNames().empty());
+    ASSERT_EQ(m_observer.notOpened.size(), 1u);
+    EXPECT_EQ(m_observer.notOpened[0].file, events::OpenFailed::File::Cover);
+    EXPECT_EQ(m_observer.notOpened[0].path, *m_epub.coverPath);
+    EXPECT_EQ(m_observer.notOpened[0].why.kind, OpenFailure::Kind::System);
+    EXPECT_TRUE(m_observer.notOpened[0].why.code);
     m_epub.coverPath = png.wstring();
     ASSERT_EQ(Write(TestBook()).m_nOutcome, SplitOutcome::Completed);
     const std::vector<ZipEntry> book = Book();

@@ -330,8 +330,10 @@ TEST_F(SplitRunTest, EqualPartsWriteExactlyTheCountAskedFor) {
 TEST_F(SplitRunTest, ProgressRunsOnceFromStartToEndOverBothReadings) {
     class Recorder final : public SplitObserver {
     public:
-        void SourceProgress(std::uint64_t done, std::uint64_t total, std::uint32_t) override {
-            steps.emplace_back(done, total);
+        void OnEvent(const SplitEvent& event) override {
+            if (const auto* read = std::get_if<events::SourceRead>(&event)) {
+                steps.emplace_back(read->done, read->total);
+            }
         }
         std::vector<std::pair<std::uint64_t, std::uint64_t>> steps;
     };
@@ -368,9 +370,11 @@ TEST_F(SplitRunTest, StopsAtAPieceThatIsAnEarlierPieceUnderAnotherName) {
     namespace fs = std::filesystem;
     class Heard final : public SplitObserver {
     public:
-        void PieceIsEarlierPiece(const std::wstring& name, const std::wstring& earlier) override {
-            said = fs::path(name).filename().wstring() + L" is " +
-                   fs::path(earlier).filename().wstring();
+        void OnEvent(const SplitEvent& event) override {
+            if (const auto* earlier = std::get_if<events::PieceIsEarlierPiece>(&event)) {
+                said = fs::path(earlier->name).filename().wstring() + L" is " +
+                       fs::path(earlier->earlierName).filename().wstring();
+            }
         }
         std::wstring said;
     };

@@ -163,10 +163,10 @@ std::optional<std::wstring> SetValuedOption(Options& options, std::wstring_view 
     }
     if (name == L"--heading") {
         if (value.empty()) return std::wstring(L"--heading needs a pattern, not an empty text");
-        std::variant<HeadingPattern, std::string> pattern =
+        std::variant<HeadingPattern, PatternError> pattern =
             HeadingPattern::Custom(Utf8FromWide(value));
-        if (const std::string* error = std::get_if<std::string>(&pattern)) {
-            return L"--heading: the pattern does not compile: " + WideFromUtf8(*error);
+        if (const PatternError* error = std::get_if<PatternError>(&pattern)) {
+            return PatternRefusal(*error);
         }
         options.headingPattern = Utf8FromWide(value);
         options.heading =
@@ -479,9 +479,8 @@ std::optional<Outcome> FailureOf(const std::function<void()>& command) {
         return Outcome{error.GetText(), false, WhyLine(error)};
     } catch (const std::bad_alloc&) {
         return Outcome{OutOfMemoryText(), false, {}};
-    } catch (const std::runtime_error& error) {
-        // The system has no converter for the encodings asked for.
-        return Outcome{WideFromUtf8(error.what()), false, {}};
+    } catch (const ConversionUnavailable& unavailable) {
+        return Outcome{ConversionText(unavailable), false, {}};
     }
 }
 

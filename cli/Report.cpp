@@ -206,8 +206,31 @@ std::wstring ResultWhyLine(const SplitResult& result, const std::wstring& source
                {source}));
 }
 
+std::wstring PatternRefusal(const PatternError& error) {
+    const std::wstring offset = Number(error.offset);
+    if (error.message.empty()) {
+        return Filled(L"--heading: the pattern does not compile: error %1 at offset %2",
+                      {std::to_wstring(error.code), offset});
+    }
+    return Filled(L"--heading: the pattern does not compile: %1 at offset %2",
+                  {WideFromUtf8(error.message), offset});
+}
+
 std::wstring OutOfMemoryText() {
     return L"Out of memory.";
+}
+
+std::wstring ConversionText(const ConversionUnavailable& unavailable) {
+    switch (unavailable.kind) {
+        case ConversionUnavailable::Kind::NoConverter:
+            return Filled(L"the system cannot convert from %1 to %2",
+                          {WideFromUtf8(unavailable.from), WideFromUtf8(unavailable.to)});
+        case ConversionUnavailable::Kind::NoCodePage:
+            return L"the system lacks a code page that the conversion needs";
+        case ConversionUnavailable::Kind::Failed:
+            break;
+    }
+    return L"text conversion failed";
 }
 
 std::wstring EveryLineIsAHeadingLine(const std::wstring& source) {

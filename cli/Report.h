@@ -12,6 +12,7 @@
 #include "FileError.h"
 #include "ProgressDisplay.h"
 #include "SplitRun.h"
+#include "TextConverter.h"
 
 namespace quillan::cli {
 
@@ -29,6 +30,9 @@ std::wstring ResultWhyLine(const SplitResult& result, const std::wstring& source
                            bool everyLineIsAHeading);
 
 std::wstring OutOfMemoryText();
+std::wstring ConversionText(const ConversionUnavailable& unavailable);
+// The usage error of a --heading pattern that does not compile.
+std::wstring PatternRefusal(const PatternError& error);
 // A listing by chapters whose pattern took every line for a heading.
 std::wstring EveryLineIsAHeadingLine(const std::wstring& source);
 // The count that ends a listing of chapters.

@@ -355,7 +355,7 @@ void CommandReport::On(const events::NamedByNumber& event) {
 
 void CommandReport::On(const events::NoChapters& event) {
     if (event.everyLineIsAHeading) m_everyLineIsAHeading = true;
-    if (!event.cutAtLines) return;
+    if (!event.splitGoesOn) return;
     const std::wstring& source = m_strSource;
     if (m_shows.epub) {
         Say(ToolLine(

@@ -73,12 +73,14 @@ struct NamedByNumber {
     std::wstring example;
 };
 
-// A cut at chapters found none. `cutAtLines`: it cuts at line ends instead.
-// `everyLineIsAHeading`: the heading pattern took every line that is not
-// blank for a heading, so that they make one table of contents.
+// The book has no chapter. `everyLineIsAHeading`: the heading pattern took
+// every line that is not blank for a heading, so that they make one table
+// of contents. `splitGoesOn`: the split goes on without chapters, cutting
+// at line ends (an EPUB: the whole text one chapter); otherwise it ends
+// with NoHeadings, or is a listing.
 struct NoChapters {
     bool everyLineIsAHeading = false;
-    bool cutAtLines = false;
+    bool splitGoesOn = false;
 };
 
 // A file the split needs cannot be opened or created, and why; the split

@@ -32,7 +32,7 @@ public:
         } else if (const auto* named = std::get_if<events::NamedByNumber>(&event)) {
             m_namedByNumber.push_back(named->example);
         } else if (const auto* none = std::get_if<events::NoChapters>(&event)) {
-            m_fellBack = m_fellBack || none->cutAtLines;
+            m_fellBack = m_fellBack || none->splitGoesOn;
         }
     }
     std::vector<std::wstring> m_names;

@@ -107,7 +107,7 @@ public:
             created.push_back(listed->name);
             contents.push_back(listed->contents);
         } else if (const auto* none = std::get_if<events::NoChapters>(&event)) {
-            noChapters = none->cutAtLines;
+            noChapters = none->splitGoesOn;
         } else if (const auto* failed = std::get_if<events::OpenFailed>(&event)) {
             notOpened.push_back(*failed);
         }

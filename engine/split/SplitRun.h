@@ -26,8 +26,8 @@ namespace quillan {
 struct SplitStopped {};
 
 // How a split command ended, for a face that decides by it: the notice's
-// text is for the user. An outcome that the dialog never meets has no
-// notice of its own (its text is empty): a face says it in its own words.
+// text is for the user. The cover outcomes, which the dialog never meets,
+// have no notice (its text is empty): a face says them in its own words.
 enum class SplitOutcome {
     Completed,
     SourceNotOpened,
@@ -46,7 +46,8 @@ struct SplitResult {
 };
 
 // Returns how the command ended and its notice. A failed read, write or
-// close raises FileError; a failed allocation raises std::bad_alloc. Either
+// close raises FileError; a failed allocation raises std::bad_alloc; a
+// conversion the system cannot make raises ConversionUnavailable. Either
 // way the source is closed and earlier pieces stay complete. No piece's file
 // is touched before that piece's turn.
 SplitResult RunSplit(SplitPlan& plan, const SplitRequest& request,

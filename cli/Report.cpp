@@ -12,24 +12,30 @@ namespace quillan::cli {
 
 namespace {
 
-// `pattern` with %1 to %9 replaced by the arguments in their order: each
-// sentence is one text with numbered places, never glued from parts, so
-// that a translation may put them where its language wants them.
-std::wstring Filled(std::wstring_view pattern, std::initializer_list<std::wstring> arguments) {
+// `english` (UTF-8) with {1} to {9} replaced by the arguments in their
+// order: each sentence is one text with numbered places, never glued from
+// parts, so that a translation may put them where its language wants them.
+std::wstring Filled(std::string_view english, std::initializer_list<std::wstring> arguments) {
+    const std::wstring pattern = WideFromUtf8(english);
     std::wstring text;
     for (std::size_t at = 0; at < pattern.size(); ++at) {
-        const wchar_t c = pattern[at];
-        const bool place = c == L'%' && at + 1 < pattern.size() && pattern[at + 1] >= L'1' &&
-                           pattern[at + 1] <= L'9';
+        const bool place = pattern[at] == L'{' && at + 2 < pattern.size() &&
+                           pattern[at + 1] >= L'1' && pattern[at + 1] <= L'9' &&
+                           pattern[at + 2] == L'}';
         const auto index = place ? static_cast<std::size_t>(pattern[at + 1] - L'1') : 0;
         if (place && index < arguments.size()) {
             text += arguments.begin()[index];
-            ++at;
+            at += 2;
         } else {
-            text += c;
+            text += pattern[at];
         }
     }
     return text;
+}
+
+// A text without places, in English.
+std::wstring English(std::string_view english) {
+    return WideFromUtf8(english);
 }
 
 std::wstring Number(std::uint64_t number) {
@@ -44,21 +50,22 @@ std::wstring ToolLine(const std::wstring& text) {
 // The line that says why, after the notice or failure text: the path and
 // the system's message for the code made where the failure happened.
 std::wstring SystemReasonLine(const std::wstring& path, const std::error_code& code) {
-    return ToolLine(Filled(L"%1: %2", {path, ErrorText(code)}));
+    return ToolLine(Filled("{1}: {2}", {path, ErrorText(code)}));
 }
 
 std::wstring EncodingText(const std::optional<TextEncoding>& encoding) {
-    return encoding ? std::wstring(EncodingDisplayName(*encoding)) : L"not known";
+    return encoding ? std::wstring(EncodingDisplayName(*encoding)) : English("not known");
 }
 
 std::wstring PieceEncodingText(PieceEncoding encoding, const std::optional<TextEncoding>& source) {
     switch (encoding) {
         case PieceEncoding::Keep:
-            return source ? std::wstring(EncodingDisplayName(*source)) : L"the source's bytes";
+            return source ? std::wstring(EncodingDisplayName(*source))
+                          : English("the source's bytes");
         case PieceEncoding::Utf8:
             return L"UTF-8";
         case PieceEncoding::Utf8WithMark:
-            return L"UTF-8 with a byte-order mark";
+            return English("UTF-8 with a byte-order mark");
         case PieceEncoding::Gb18030:
             return L"GB18030";
     }
@@ -74,26 +81,26 @@ std::wstring NumberWarningText(const ChapterWarning& warning) {
     const bool skipsOne = warning.number == warning.previous + 2;
     switch (warning.kind) {
         case ChapterWarningKind::NumberRepeats:
-            return volume ? Filled(L"line %1: %2: repeats volume %3", {line, text, number})
-                          : Filled(L"line %1: %2: repeats chapter %3", {line, text, number});
+            return volume ? Filled("line {1}: {2}: repeats volume {3}", {line, text, number})
+                          : Filled("line {1}: {2}: repeats chapter {3}", {line, text, number});
         case ChapterWarningKind::NumberGoesBack:
-            return volume ? Filled(L"line %1: %2: volume %3 comes after volume %4",
+            return volume ? Filled("line {1}: {2}: volume {3} comes after volume {4}",
                                    {line, text, number, previous})
-                          : Filled(L"line %1: %2: chapter %3 comes after chapter %4",
+                          : Filled("line {1}: {2}: chapter {3} comes after chapter {4}",
                                    {line, text, number, previous});
         default:
             break;
     }
     if (skipsOne) {
-        return volume ? Filled(L"line %1: %2: volume %3 follows volume %4, skipping one",
+        return volume ? Filled("line {1}: {2}: volume {3} follows volume {4}, skipping one",
                                {line, text, number, previous})
-                      : Filled(L"line %1: %2: chapter %3 follows chapter %4, skipping one",
+                      : Filled("line {1}: {2}: chapter {3} follows chapter {4}, skipping one",
                                {line, text, number, previous});
     }
     const std::wstring skipped = Number(warning.number - warning.previous - 1);
-    return volume ? Filled(L"line %1: %2: volume %3 follows volume %4, skipping %5",
+    return volume ? Filled("line {1}: {2}: volume {3} follows volume {4}, skipping {5}",
                            {line, text, number, previous, skipped})
-                  : Filled(L"line %1: %2: chapter %3 follows chapter %4, skipping %5",
+                  : Filled("line {1}: {2}: chapter {3} follows chapter {4}, skipping {5}",
                            {line, text, number, previous, skipped});
 }
 
@@ -109,28 +116,28 @@ std::wstring WarningText(const ChapterWarning& warning) {
         case ChapterWarningKind::NumberSkips:
             return NumberWarningText(warning);
         case ChapterWarningKind::TooLongForHeading:
-            return Filled(L"line %1: %2: reads as a heading but is longer than %3 characters",
+            return Filled("line {1}: {2}: reads as a heading but is longer than {3} characters",
                           {line, text, limit});
         case ChapterWarningKind::PatternLimitReached:
             return Filled(
-                L"line %1: %2: the heading pattern reached a limit of PCRE2 on this "
-                L"line, and took it for no heading",
+                "line {1}: {2}: the heading pattern reached a limit of PCRE2 on this "
+                "line, and took it for no heading",
                 {line, text});
         case ChapterWarningKind::TooLongToMatch:
             return Filled(
-                L"line %1: %2: longer than %3 bytes, not matched against the heading pattern",
+                "line {1}: {2}: longer than {3} bytes, not matched against the heading pattern",
                 {line, text, limit});
         case ChapterWarningKind::MostBeforeFirstHeading:
             return Filled(
-                L"line %1: %2: more than half of the book comes before this first "
-                L"heading; see the headings found with --list-chapters, or give a "
-                L"pattern with --heading=REGEX",
+                "line {1}: {2}: more than half of the book comes before this first "
+                "heading; see the headings found with --list-chapters, or give a "
+                "pattern with --heading=REGEX",
                 {line, text});
         case ChapterWarningKind::MostInOneChapter:
             return Filled(
-                L"line %1: %2: more than half of the book is in this chapter; see the "
-                L"headings found with --list-chapters, or give a pattern with "
-                L"--heading=REGEX",
+                "line {1}: {2}: more than half of the book is in this chapter; see the "
+                "headings found with --list-chapters, or give a pattern with "
+                "--heading=REGEX",
                 {line, text});
     }
     return {};
@@ -151,22 +158,22 @@ std::wstring StylesText(const std::vector<HeadingStyle>& styles) {
 std::wstring WhyLine(const std::wstring& path, const OpenFailure& why) {
     switch (why.kind) {
         case OpenFailure::Kind::NotARegularFile:
-            return ToolLine(Filled(L"%1: is not a regular file", {path}));
+            return ToolLine(Filled("{1}: is not a regular file", {path}));
         case OpenFailure::Kind::InUse:
-            return ToolLine(Filled(L"%1: is in use by another program", {path}));
+            return ToolLine(Filled("{1}: is in use by another program", {path}));
         case OpenFailure::Kind::NameTooLong:
-            return ToolLine(Filled(L"%1: File name too long", {path}));
+            return ToolLine(Filled("{1}: File name too long", {path}));
         case OpenFailure::Kind::System:
             break;
     }
-    if (IsFolder(path)) return ToolLine(Filled(L"%1: is a folder", {path}));
+    if (IsFolder(path)) return ToolLine(Filled("{1}: is a folder", {path}));
     return SystemReasonLine(path, why.code);
 }
 
 std::wstring WhyLine(const FileError& error) {
     if (error.m_bSourceTooLarge) {
         return ToolLine(
-            Filled(L"%1: is larger than 2 GiB, the most that can be cut", {error.m_strPath}));
+            Filled("{1}: is larger than 2 GiB, the most that can be cut", {error.m_strPath}));
     }
     if (!error.m_errorCode) return {};
     return SystemReasonLine(error.m_strPath, error.m_errorCode);
@@ -176,9 +183,9 @@ std::wstring ResultText(const SplitResult& result, const SplitRequest& request) 
     const std::wstring cover = request.m_epub.coverPath.value_or(std::wstring());
     switch (result.m_nOutcome) {
         case SplitOutcome::CoverNotRead:
-            return Filled(L"The cover image cannot be read: %1", {cover});
+            return Filled("The cover image cannot be read: {1}", {cover});
         case SplitOutcome::CoverNotImage:
-            return Filled(L"The cover image is neither a JPEG nor a PNG file: %1", {cover});
+            return Filled("The cover image is neither a JPEG nor a PNG file: {1}", {cover});
         default:
             return result.m_notice.m_strText;
     }
@@ -188,68 +195,68 @@ std::wstring ResultWhyLine(const SplitResult& result, const std::wstring& source
                            bool everyLineIsAHeading) {
     if (result.m_nOutcome == SplitOutcome::EncodingUnknown) {
         return ToolLine(
-            Filled(L"%1: cannot tell its encoding; name it with --encoding=NAME, "
-                   L"NAME one of %2",
+            Filled("{1}: cannot tell its encoding; name it with --encoding=NAME, "
+                   "NAME one of {2}",
                    {source, std::wstring(kEncodingNames)}));
     }
     if (result.m_nOutcome != SplitOutcome::NoHeadings) return {};
     if (everyLineIsAHeading) {
         return ToolLine(
-            Filled(L"%1: the heading pattern matches every line, so none stands out "
-                   L"as a chapter heading; give a pattern that matches the headings "
-                   L"alone",
+            Filled("{1}: the heading pattern matches every line, so none stands out "
+                   "as a chapter heading; give a pattern that matches the headings "
+                   "alone",
                    {source}));
     }
     return ToolLine(
-        Filled(L"%1: no chapter headings found; give a pattern with --heading=REGEX, "
-               L"or cut by size with --size, --chars or --parts",
+        Filled("{1}: no chapter headings found; give a pattern with --heading=REGEX, "
+               "or cut by size with --size, --chars or --parts",
                {source}));
 }
 
 std::wstring PatternRefusal(const PatternError& error) {
     const std::wstring offset = Number(error.offset);
     if (error.message.empty()) {
-        return Filled(L"--heading: the pattern does not compile: error %1 at offset %2",
+        return Filled("--heading: the pattern does not compile: error {1} at offset {2}",
                       {std::to_wstring(error.code), offset});
     }
-    return Filled(L"--heading: the pattern does not compile: %1 at offset %2",
+    return Filled("--heading: the pattern does not compile: {1} at offset {2}",
                   {WideFromUtf8(error.message), offset});
 }
 
 std::wstring OutOfMemoryText() {
-    return L"Out of memory.";
+    return English("Out of memory.");
 }
 
 std::wstring ConversionText(const ConversionUnavailable& unavailable) {
     switch (unavailable.kind) {
         case ConversionUnavailable::Kind::NoConverter:
-            return Filled(L"the system cannot convert from %1 to %2",
+            return Filled("the system cannot convert from {1} to {2}",
                           {WideFromUtf8(unavailable.from), WideFromUtf8(unavailable.to)});
         case ConversionUnavailable::Kind::NoCodePage:
-            return L"the system lacks a code page that the conversion needs";
+            return English("the system lacks a code page that the conversion needs");
         case ConversionUnavailable::Kind::Failed:
             break;
     }
-    return L"text conversion failed";
+    return English("text conversion failed");
 }
 
 std::wstring EveryLineIsAHeadingLine(const std::wstring& source) {
     return ToolLine(Filled(
-        L"%1: the heading pattern matches every line, so none stands out as a chapter heading",
+        "{1}: the heading pattern matches every line, so none stands out as a chapter heading",
         {source}));
 }
 
 std::wstring HeadingsFoundLine(std::size_t count) {
-    return ToolLine(count == 1 ? Filled(L"%1 heading found", {Number(count)})
-                               : Filled(L"%1 headings found", {Number(count)}));
+    return ToolLine(count == 1 ? Filled("{1} heading found", {Number(count)})
+                               : Filled("{1} headings found", {Number(count)}));
 }
 
 std::wstring DryRunSummary(std::size_t pieces, std::uint64_t bytes, PieceEncoding encoding,
                            const std::optional<TextEncoding>& source) {
     const std::wstring in = PieceEncodingText(encoding, source);
-    return (pieces == 1 ? Filled(L"dry run: %1 piece, %2 bytes in %3; nothing written",
+    return (pieces == 1 ? Filled("dry run: {1} piece, {2} bytes in {3}; nothing written",
                                  {Number(pieces), Number(bytes), in})
-                        : Filled(L"dry run: %1 pieces, %2 bytes in %3; nothing written",
+                        : Filled("dry run: {1} pieces, {2} bytes in {3}; nothing written",
                                  {Number(pieces), Number(bytes), in})) +
            L"\n";
 }
@@ -261,21 +268,21 @@ std::wstring EpubDryRunSummary(std::size_t books, std::size_t entries) {
     if (books == 1) {
         text = entries == 1
                    ? Filled(
-                         L"dry run: %1 EPUB book, %2 entry in the tables of contents; nothing "
-                         L"written",
+                         "dry run: {1} EPUB book, {2} entry in the tables of contents; nothing "
+                         "written",
                          {b, e})
                    : Filled(
-                         L"dry run: %1 EPUB book, %2 entries in the tables of contents; "
-                         L"nothing written",
+                         "dry run: {1} EPUB book, {2} entries in the tables of contents; "
+                         "nothing written",
                          {b, e});
     } else {
         text = entries == 1 ? Filled(
-                                  L"dry run: %1 EPUB books, %2 entry in the tables of contents; "
-                                  L"nothing written",
+                                  "dry run: {1} EPUB books, {2} entry in the tables of contents; "
+                                  "nothing written",
                                   {b, e})
                             : Filled(
-                                  L"dry run: %1 EPUB books, %2 entries in the tables of contents; "
-                                  L"nothing written",
+                                  "dry run: {1} EPUB books, {2} entries in the tables of contents; "
+                                  "nothing written",
                                   {b, e});
     }
     return text + L"\n";
@@ -304,7 +311,7 @@ void CommandReport::ListPiece(const std::wstring& name) {
 void CommandReport::On(const events::EncodingInUse& event) {
     m_encoding = event.encoding;
     if (!m_shows.encoding) return;
-    m_err.Write(Filled(L"encoding: %1", {EncodingText(event.encoding)}) + L"\n");
+    m_err.Write(Filled("encoding: {1}", {EncodingText(event.encoding)}) + L"\n");
 }
 
 // A .txt piece is named as it is opened; an EPUB book comes into its place
@@ -331,25 +338,25 @@ void CommandReport::On(const events::CharactersReplaced& event) {
     const std::wstring count = Number(event.count);
     Say(ToolLine(
         event.count == 1
-            ? Filled(L"%1 character of the source could not be converted and became U+FFFD",
+            ? Filled("{1} character of the source could not be converted and became U+FFFD",
                      {count})
-            : Filled(L"%1 characters of the source could not be converted and became U+FFFD",
+            : Filled("{1} characters of the source could not be converted and became U+FFFD",
                      {count})));
 }
 
 void CommandReport::On(const events::HeadingStylesChosen& event) {
-    if (m_shows.warnings) Say(ToolLine(Filled(L"headings: %1", {StylesText(event.styles)})));
+    if (m_shows.warnings) Say(ToolLine(Filled("headings: {1}", {StylesText(event.styles)})));
 }
 
 void CommandReport::On(const ChapterWarning& event) {
-    if (m_shows.warnings) Say(ToolLine(Filled(L"warning: %1", {WarningText(event)})));
+    if (m_shows.warnings) Say(ToolLine(Filled("warning: {1}", {WarningText(event)})));
 }
 
 void CommandReport::On(const events::NamedByNumber& event) {
     if (!m_shows.warnings) return;
     Say(
-        ToolLine(Filled(L"warning: names with titles do not fit the file system here: pieces "
-                        L"are named by number alone, as %1",
+        ToolLine(Filled("warning: names with titles do not fit the file system here: pieces "
+                        "are named by number alone, as {1}",
                         {event.example})));
 }
 
@@ -360,22 +367,22 @@ void CommandReport::On(const events::NoChapters& event) {
     if (m_shows.epub) {
         Say(ToolLine(
             event.everyLineIsAHeading
-                ? Filled(L"%1: the heading pattern matches every line, so none stands out as a "
-                         L"chapter heading; the EPUB holds the whole text as one chapter named "
-                         L"after the book (give a pattern for the headings with --heading=REGEX)",
+                ? Filled("{1}: the heading pattern matches every line, so none stands out as a "
+                         "chapter heading; the EPUB holds the whole text as one chapter named "
+                         "after the book (give a pattern for the headings with --heading=REGEX)",
                          {source})
-                : Filled(L"%1: no chapter headings found; the EPUB holds the whole text as one "
-                         L"chapter named after the book (give a pattern for the headings with "
-                         L"--heading=REGEX)",
+                : Filled("{1}: no chapter headings found; the EPUB holds the whole text as one "
+                         "chapter named after the book (give a pattern for the headings with "
+                         "--heading=REGEX)",
                          {source})));
         return;
     }
     Say(ToolLine(
         event.everyLineIsAHeading
-            ? Filled(L"%1: the heading pattern matches every line, so none stands out "
-                     L"as a chapter heading; cutting at line ends instead",
+            ? Filled("{1}: the heading pattern matches every line, so none stands out "
+                     "as a chapter heading; cutting at line ends instead",
                      {source})
-            : Filled(L"%1: no chapter headings found; cutting at line ends instead", {source})));
+            : Filled("{1}: no chapter headings found; cutting at line ends instead", {source})));
 }
 
 void CommandReport::On(const events::OpenFailed& event) {
@@ -383,7 +390,7 @@ void CommandReport::On(const events::OpenFailed& event) {
 }
 
 void CommandReport::On(const events::PieceIsEarlierPiece& event) {
-    m_strWhy = ToolLine(Filled(L"%1: is the file that %2 was written to earlier in this split",
+    m_strWhy = ToolLine(Filled("{1}: is the file that {2} was written to earlier in this split",
                                {event.name, event.earlierName}));
 }
 

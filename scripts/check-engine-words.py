@@ -17,14 +17,14 @@ import sys
 
 # The files whose words are the dialog's, and why they stay.
 ALLOWED_FILES = {
-    "UserNotice.h": "the notices that end a split, the dialog's word for word",
-    "FileError.cpp": "the dialog's texts for a failed read, write or close",
-    "TextStream.cpp": "the dialog's report of a failure in a destructor",
+    "split/UserNotice.h": "the notices that end a split, the dialog's word for word",
+    "file/FileError.cpp": "the dialog's texts for a failed read, write or close",
 }
 
 # Literals that are names, not sentences, and what they name.
 ALLOWED_LITERALS = {
     "Chapter N": "the style of headings that a book writes as Chapter 1, Chapter 2",
+    "Exception thrown in destructor (": "the dialog's report of a failure in a destructor",
     "gb18030 (gbk, gb2312, cp936), big5 (cp950), utf-8 (utf8), utf-16le, utf-16be":
         "the names --encoding takes",
 }
@@ -95,7 +95,7 @@ def literals(text):
 
 
 def sentences(path):
-    if path.name in ALLOWED_FILES:
+    if any(path.as_posix().endswith("/" + allowed) for allowed in ALLOWED_FILES):
         return
     text = path.read_text(encoding="utf-8")
     for line, before, literal in literals(text):

@@ -13,6 +13,7 @@
 #include "DryRunFileSystem.h"
 #include "FileError.h"
 #include "Interruption.h"
+#include "LanguageTag.h"
 #include "OutputFolder.h"
 #include "PieceName.h"
 #include "ProgressDisplay.h"
@@ -20,6 +21,7 @@
 #include "Report.h"
 #include "SplitRun.h"
 #include "WideText.h"
+#include "XmlText.h"
 
 namespace quillan::cli {
 
@@ -89,13 +91,14 @@ bool IsEpubOption(std::wstring_view name) {
     return name == L"--title" || name == L"--author" || name == L"--language" || name == L"--cover";
 }
 
-// A language tag: letters, digits and hyphens, such as zh-CN or en.
-bool IsLanguageTag(std::wstring_view tag) {
-    return !tag.empty() && tag.front() != L'-' && tag.back() != L'-' &&
-           std::all_of(tag.begin(), tag.end(), [](wchar_t c) {
-               return (c >= L'a' && c <= L'z') || (c >= L'A' && c <= L'Z') ||
-                      (c >= L'0' && c <= L'9') || c == L'-';
-           });
+// Why the text of --title or --author cannot be an EPUB's, or nothing.
+std::optional<std::wstring> TextRefusal(std::wstring_view name, const std::string& utf8) {
+    if (!XmlHoldsAll(utf8)) {
+        return std::wstring(name) +
+               L" takes UTF-8 text without control characters, which an EPUB cannot hold";
+    }
+    if (!HasXmlText(utf8)) return std::wstring(name) + L" needs a value, not only white space";
+    return std::nullopt;
 }
 
 // Sets --format or an EPUB book's option; returns the error, or nothing.
@@ -112,12 +115,14 @@ std::optional<std::wstring> SetEpubOption(Options& options, std::wstring_view na
     if (name == L"--cover") {
         options.epub.coverPath = value;
     } else if (name == L"--language") {
-        if (!IsLanguageTag(value)) {
+        if (!IsWellFormedLanguageTag(Utf8FromWide(value))) {
             return L"--language takes a language tag such as zh-CN, not \"" + value + L"\"";
         }
         options.epub.language = Utf8FromWide(value);
     } else {
-        (name == L"--title" ? options.epub.title : options.epub.author) = Utf8FromWide(value);
+        std::string text = Utf8FromWide(value);
+        if (std::optional<std::wstring> refused = TextRefusal(name, text)) return refused;
+        (name == L"--title" ? options.epub.title : options.epub.author) = std::move(text);
     }
     return std::nullopt;
 }
@@ -495,27 +500,31 @@ Outcome RunReportingFailures(SplitPlan& plan, const SplitRequest& request, Comma
 }
 
 // --dry-run: one line per piece on standard output, its name and its size
-// on disk, and a summary on standard error.
+// on disk, and a summary on standard error unless --quiet.
 void ListDryRun(const Options& options, const DryRunFileSystem& pieces, const CommandReport& report,
                 TextSink& out, TextSink& err) {
     std::uint64_t total = 0;
     const std::vector<std::string>& headings = report.Headings();
     for (std::size_t index = 0; index < pieces.Pieces().size(); ++index) {
+        if (InterruptionRequested()) return;
         const DryRunFileSystem::Piece& piece = pieces.Pieces()[index];
         std::wstring line = piece.name + L"\t" + std::to_wstring(piece.size);
         if (index < headings.size()) line += L"\t" + WideFromUtf8(headings[index]);
         out.Write(line + L"\n");
         total += piece.size;
     }
+    if (options.verbosity == Verbosity::Quiet || InterruptionRequested()) return;
     err.Write(
         DryRunSummary(pieces.Pieces().size(), total, options.pieceEncoding, report.Encoding()));
 }
 
 // --dry-run of EPUB books: each book's name on a line of its own, and the
-// entries of its table of contents below it, each after a tab.
-void ListEpubDryRun(const CommandReport& report, TextSink& out, TextSink& err) {
+// entries of its table of contents below it, each after a tab; a summary
+// on standard error unless `quiet`.
+void ListEpubDryRun(const CommandReport& report, bool quiet, TextSink& out, TextSink& err) {
     std::size_t entries = 0;
     for (const events::BookListed& book : report.Books()) {
+        if (InterruptionRequested()) return;
         std::wstring text = book.name + L"\n";
         for (const std::string& entry : book.contents) {
             text += L"\t" + WideFromUtf8(entry) + L"\n";
@@ -523,6 +532,7 @@ void ListEpubDryRun(const CommandReport& report, TextSink& out, TextSink& err) {
         }
         out.Write(text);
     }
+    if (quiet || InterruptionRequested()) return;
     err.Write(EpubDryRunSummary(report.Books().size(), entries));
 }
 
@@ -531,6 +541,7 @@ int Split(const Options& options, TextSink& out, TextSink& err, const Clock& clo
                          options.output ? PiecePrefix(*options.output) : FolderOf(options.source),
                          {options.mode}};
     request.m_nCutAt = options.cutAt;
+    request.m_bMarkWithText = true;
     request.m_encoding = options.encoding;
     request.m_nPieceEncoding = options.pieceEncoding;
     request.m_nNaming = options.naming;
@@ -544,7 +555,7 @@ int Split(const Options& options, TextSink& out, TextSink& err, const Clock& clo
     ProgressDisplay progress(err, clock);
     ReportShows shows;
     shows.pieceNames = verbose && !options.dryRun;
-    shows.encoding = verbose || options.dryRun;
+    shows.encoding = verbose || (options.dryRun && !quiet);
     shows.warnings = !quiet;
     shows.epub = options.format == PieceFormat::Epub;
     // Only a dry run lists the pieces' headings.
@@ -562,13 +573,14 @@ int Split(const Options& options, TextSink& out, TextSink& err, const Clock& clo
         return kExitFailure;
     }
     if (options.dryRun && options.format == PieceFormat::Epub) {
-        ListEpubDryRun(report, out, err);
+        ListEpubDryRun(report, quiet, out, err);
     } else if (options.dryRun) {
         ListDryRun(options, dryRun, report, out, err);
     } else if (!quiet) {
         out.Write(outcome.text + L"\n");
     }
-    return kExitSuccess;
+    // An interruption that came while the results went out ends the command.
+    return InterruptionRequested() ? kExitInterrupted : kExitSuccess;
 }
 
 // --list-chapters: each heading's line number and text on standard output,
@@ -607,9 +619,11 @@ int ListChaptersOf(const Options& options, TextSink& out, TextSink& err) {
         if (lines.size() >= kListedAtOnce) {
             out.Write(lines);
             lines.clear();
+            if (InterruptionRequested()) return kExitInterrupted;
         }
     }
     if (!lines.empty()) out.Write(lines);
+    if (InterruptionRequested()) return kExitInterrupted;
     if (options.verbosity != Verbosity::Quiet) err.Write(HeadingsFoundLine(count));
     return kExitSuccess;
 }

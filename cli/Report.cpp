@@ -172,8 +172,8 @@ std::wstring WhyLine(const std::wstring& path, const OpenFailure& why) {
 
 std::wstring WhyLine(const FileError& error) {
     if (error.m_bSourceTooLarge) {
-        return ToolLine(
-            Filled("{1}: is larger than 2 GiB, the most that can be cut", {error.m_strPath}));
+        return ToolLine(Filled("{1}: is 2 GiB or larger; only a file smaller than 2 GiB can be cut",
+                               {error.m_strPath}));
     }
     if (!error.m_errorCode) return {};
     return SystemReasonLine(error.m_strPath, error.m_errorCode);
@@ -186,6 +186,8 @@ std::wstring ResultText(const SplitResult& result, const SplitRequest& request) 
             return Filled("The cover image cannot be read: {1}", {cover});
         case SplitOutcome::CoverNotImage:
             return Filled("The cover image is neither a JPEG nor a PNG file: {1}", {cover});
+        case SplitOutcome::CoverCutShort:
+            return Filled("The cover image is cut short: its size cannot be read: {1}", {cover});
         default:
             return result.m_notice.m_strText;
     }

@@ -86,7 +86,12 @@ struct NoChapters {
 // A file the split needs cannot be opened or created, and why; the split
 // then ends with its result.
 struct OpenFailed {
-    enum class File { Source, Piece, Cover };
+    enum class File {
+        Source,
+        Piece,
+        Cover,
+        Temporary,  // a file an EPUB book is made in before it takes its name
+    };
     File file = File::Source;
     std::wstring path;
     OpenFailure why;

@@ -38,6 +38,7 @@ enum class SplitOutcome {
     NoHeadings,       // a split into chapters found no chapter heading
     CoverNotRead,     // the EPUB cover image cannot be read
     CoverNotImage,    // the EPUB cover image is neither a JPEG nor a PNG file
+    CoverCutShort,    // the EPUB cover image is cut short: its size cannot be read
 };
 
 struct SplitResult {

@@ -93,8 +93,10 @@ TEST(Report, SaysWhyAFileCannotBeHad) {
     };
     for (const Case& c : cases) EXPECT_EQ(WhyLine(path, c.why), c.said) << Utf8FromWide(c.said);
 
-    EXPECT_EQ(WhyLine(FileError(FileErrorCause::InvalidHandle, 0, path, true)),
-              L"quillan: missing/book.txt: is larger than 2 GiB, the most that can be cut\n");
+    EXPECT_EQ(
+        WhyLine(FileError(FileErrorCause::InvalidHandle, 0, path, true)),
+        L"quillan: missing/book.txt: is 2 GiB or larger; only a file smaller than 2 GiB can be "
+        L"cut\n");
     EXPECT_EQ(WhyLine(FileError(FileErrorCause::Unspecified, 0, path)), L"");
 }
 

@@ -55,7 +55,11 @@ TEST(TextConverter, ReplacesEachByteOfMalformedUtf8) {
 
 class ReplacementObserver final : public SplitObserver {
 public:
-    void CharactersReplaced(std::uint64_t count) override { replaced = count; }
+    void OnEvent(const SplitEvent& event) override {
+        if (const auto* said = std::get_if<events::CharactersReplaced>(&event)) {
+            replaced = said->count;
+        }
+    }
     std::uint64_t replaced = 0;
 };
 

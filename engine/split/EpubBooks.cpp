@@ -18,6 +18,7 @@
 #include "SplitResults.h"
 #include "TextCuts.h"
 #include "TextStream.h"
+#include "Utf8Lines.h"
 #include "WideText.h"
 
 namespace quillan {
@@ -115,7 +116,8 @@ struct BookInProgress {
     TextPages pages;
     std::vector<EpubTocEntry> toc;
     TextHash hash;
-    std::string line;  // the start of a line whose end has not come yet
+    std::string line;        // the start of a line whose end has not come yet
+    bool lineBegun = false;  // a line too long to hold has given its start to the pages
 };
 
 // The book's archive, in the order readers expect: mimetype first, stored.
@@ -227,6 +229,8 @@ private:
     void BeginChapter(const Heading& heading);
     void AddText(const std::uint8_t* bytes, std::size_t count);
     void AddLine(std::string_view line);
+    // Gives the pages the line held so far, but a CR that may be its line end's.
+    void PassLongLine();
 
     const EpubBookFacts& m_facts;
     const BookChapters& m_book;
@@ -379,7 +383,7 @@ void EpubBookWriter::BeginFirstPage(std::uint64_t start) {
 
 void EpubBookWriter::BeginChapter(const Heading& heading) {
     BookInProgress& current = *m_current;
-    if (!current.line.empty()) {
+    if (!current.line.empty() || current.lineBegun) {
         AddLine(current.line);
         current.line.clear();
     }
@@ -395,7 +399,7 @@ void EpubBookWriter::AddText(const std::uint8_t* bytes, std::size_t count) {
     std::string_view text(m_converted.Data(), m_converted.Size());
     std::string& line = m_current->line;
     for (std::size_t lineFeed; (lineFeed = text.find('\n')) != std::string_view::npos;) {
-        if (line.empty()) {
+        if (line.empty() && !m_current->lineBegun) {
             AddLine(text.substr(0, lineFeed));
         } else {
             line.append(text, 0, lineFeed);
@@ -405,9 +409,37 @@ void EpubBookWriter::AddText(const std::uint8_t* bytes, std::size_t count) {
         text.remove_prefix(lineFeed + 1);
     }
     line.append(text);
+    if (line.size() > kLargestPageBytes) PassLongLine();
+}
+
+void EpubBookWriter::PassLongLine() {
+    BookInProgress& current = *m_current;
+    std::string& line = current.line;
+    const std::size_t held = line.ends_with('\r') ? 1 : 0;
+    std::string_view part(line.data(), line.size() - held);
+    if (!current.lineBegun) {
+        part = WithoutLeadingWhiteSpace(part);
+        // Blank so far: what is left out of the paragraph in any case.
+        if (WithoutTrailingWhiteSpace(part).empty()) part = {};
+    }
+    if (!part.empty()) {
+        current.hash.Add(part);
+        current.pages.LinePart(part);
+        current.lineBegun = true;
+    }
+    line.erase(0, line.size() - held);
 }
 
 void EpubBookWriter::AddLine(std::string_view line) {
+    BookInProgress& current = *m_current;
+    if (current.lineBegun) {
+        if (line.ends_with('\r')) line.remove_suffix(1);
+        current.hash.Add(line);
+        current.hash.Add("\n");
+        current.pages.EndLine(line);
+        current.lineBegun = false;
+        return;
+    }
     const std::string_view text = ParagraphText(line);
     if (text.empty()) return;
     m_current->hash.Add(text);
@@ -417,7 +449,7 @@ void EpubBookWriter::AddLine(std::string_view line) {
 
 void EpubBookWriter::EndBook() {
     BookInProgress& current = *m_current;
-    if (!current.line.empty()) AddLine(current.line);
+    if (!current.line.empty() || current.lineBegun) AddLine(current.line);
     current.pages.Finish();
     if (current.toc.empty()) {
         const std::string& label = m_label.heading.empty() ? m_facts.title : m_label.heading;

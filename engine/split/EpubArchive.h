@@ -11,6 +11,9 @@
 #include <string>
 #include <vector>
 
+struct zip;
+struct zip_source;
+
 namespace quillan {
 
 // A length of a file part that runs to the file's end.
@@ -31,16 +34,22 @@ public:
     void Write(const std::wstring& path, const std::function<bool()>& stop) const;
 
 private:
+    class PartReader;
     struct Entry {
         std::string name;
         const std::string* text = nullptr;  // else a part of a file
-        std::wstring path;
+        const std::wstring* path = nullptr;
         std::uint64_t offset = 0;
         std::uint64_t length = 0;
         bool compress = true;
     };
 
-    std::deque<std::string> m_texts;  // stays where it is as it grows
+    // libzip's source of an entry's bytes; `stopped` is set when `stop` ends it.
+    zip_source* SourceOf(zip* archive, const Entry& entry, const std::function<bool()>& stop,
+                         bool& stopped) const;
+
+    std::deque<std::string> m_texts;   // stays where it is as it grows
+    std::deque<std::wstring> m_paths;  // as m_texts
     std::vector<Entry> m_entries;
 };
 

@@ -57,8 +57,15 @@ private:
     std::uint64_t m_nSecond = 0x6A09E667F3BCC909ULL;
 };
 
-// A temporary file beside a book that holds its pages until the archive is
-// written, removed with this object.
+// A stretch of a file.
+struct FilePart {
+    std::uint64_t offset;
+    std::uint64_t length;
+};
+
+// A temporary file beside a book that holds its pages, and then the
+// documents that list them, until the archive is written; removed with this
+// object.
 class PageSpill final : public PageSink {
 public:
     explicit PageSpill(std::wstring path) : m_strPath(std::move(path)) {
@@ -83,26 +90,37 @@ public:
     PageSpill(const PageSpill&) = delete;
     PageSpill& operator=(const PageSpill&) = delete;
 
-    void Page(const std::string& file, const std::string& xhtml) override {
-        m_stream.Write(xhtml.data(), static_cast<std::uint32_t>(xhtml.size()));
-        m_parts.push_back({file, m_nWritten, xhtml.size()});
-        m_nWritten += xhtml.size();
+    void Page(const std::string&, const std::string& xhtml) override {
+        Append(xhtml);
+        m_pageEnds.push_back(m_nWritten);
+    }
+    // Writes a document after the pages, as `write` hands it on, and tells
+    // where it is.
+    template <class Write>
+    FilePart Document(const EpubOutline& outline, Write write) {
+        const std::uint64_t start = m_nWritten;
+        write(outline, [this](std::string_view part) { Append(part); });
+        return {start, m_nWritten - start};
     }
     // Ends the writing; the pages are then read back from the file.
     void Close() { m_stream.Close(); }
 
-    struct Part {
-        std::string file;
-        std::uint64_t offset;
-        std::uint64_t length;
-    };
-    const std::vector<Part>& Parts() const { return m_parts; }
+    // The `index`-th page, from 0, as pages were given.
+    FilePart PagePart(std::size_t index) const {
+        const std::uint64_t start = index == 0 ? 0 : m_pageEnds[index - 1];
+        return {start, m_pageEnds[index] - start};
+    }
     const std::wstring& Path() const { return m_strPath; }
 
 private:
+    void Append(std::string_view text) {
+        m_stream.Write(text.data(), static_cast<std::uint32_t>(text.size()));
+        m_nWritten += text.size();
+    }
+
     const std::wstring m_strPath;
     TextWriteStream m_stream;
-    std::vector<Part> m_parts;
+    std::vector<std::uint64_t> m_pageEnds;  // where each page ends in the file
     std::uint64_t m_nWritten = 0;
 };
 
@@ -120,24 +138,35 @@ struct BookInProgress {
     bool lineBegun = false;  // a line too long to hold has given its start to the pages
 };
 
+// The documents of a book that grow with its pages and headings, written
+// after its pages.
+struct ListingParts {
+    FilePart package;
+    FilePart navigation;
+    FilePart ncx;
+};
+
 // The book's archive, in the order readers expect: mimetype first, stored.
 EpubArchive ArchiveOf(const EpubOutline& outline, const PageSpill& spill,
-                      const std::optional<std::wstring>& coverPath) {
+                      const ListingParts& listings, const std::optional<std::wstring>& coverPath) {
     const std::string folder(kEpubContentFolder);
     EpubArchive archive;
+    const auto addPart = [&](std::string name, const FilePart& part) {
+        archive.AddFilePart(std::move(name), spill.Path(), part.offset, part.length);
+    };
     archive.AddText("mimetype", std::string(kEpubMimeType), false);
     archive.AddText("META-INF/container.xml", ContainerDocument());
-    archive.AddText(folder + std::string(kEpubPackageFile), PackageDocument(outline));
-    archive.AddText(folder + std::string(kEpubNavigationFile), NavigationDocument(outline));
-    archive.AddText(folder + std::string(kEpubNcxFile), NcxDocument(outline));
+    addPart(folder + std::string(kEpubPackageFile), listings.package);
+    addPart(folder + std::string(kEpubNavigationFile), listings.navigation);
+    addPart(folder + std::string(kEpubNcxFile), listings.ncx);
     archive.AddText(folder + std::string(kEpubStyleFile), StyleSheet());
     if (outline.cover && coverPath) {
         archive.AddText(folder + std::string(kEpubCoverPageFile), CoverPage(outline));
         // An image is compressed already.
         archive.AddFilePart(folder + outline.cover->file, *coverPath, 0, kToFileEnd, false);
     }
-    for (const PageSpill::Part& part : spill.Parts()) {
-        archive.AddFilePart(folder + part.file, spill.Path(), part.offset, part.length);
+    for (std::size_t index = 0; index < outline.pages.size(); ++index) {
+        addPart(folder + outline.pages[index], spill.PagePart(index));
     }
     return archive;
 }
@@ -455,7 +484,6 @@ void EpubBookWriter::EndBook() {
         const std::string& label = m_label.heading.empty() ? m_facts.title : m_label.heading;
         current.toc.push_back({label, false, current.pages.Files().front()});
     }
-    current.spill.Close();
     EpubOutline outline;
     // A book of several is told apart by the heading it starts in; the one
     // before the first heading is named after the book already.
@@ -469,7 +497,12 @@ void EpubBookWriter::EndBook() {
     }
     outline.pages = current.pages.Files();
     outline.toc = std::move(current.toc);
-    const EpubArchive archive = ArchiveOf(outline, current.spill, m_facts.coverPath);
+    PageSpill& spill = current.spill;
+    const ListingParts listings{spill.Document(outline, WritePackageDocument),
+                                spill.Document(outline, WriteNavigationDocument),
+                                spill.Document(outline, WriteNcxDocument)};
+    spill.Close();
+    const EpubArchive archive = ArchiveOf(outline, spill, listings, m_facts.coverPath);
     SplitObserver* const observer = m_job.observer;
     archive.Write(m_strName, [observer] { return observer && observer->StopRequested(); });
     m_current.reset();

@@ -7,6 +7,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -56,10 +57,17 @@ class XmlWriter;
 // sheet, and its body, which stays open.
 void OpenXhtmlPage(XmlWriter& xml, std::string_view language, std::string_view title);
 
+// Takes a document a part at a time as it is made, so that the documents of
+// a book of many chapters are never held whole.
+using DocumentParts = std::function<void(std::string_view)>;
+
 std::string ContainerDocument();
 std::string PackageDocument(const EpubOutline& book);
 std::string NavigationDocument(const EpubOutline& book);
 std::string NcxDocument(const EpubOutline& book);
+void WritePackageDocument(const EpubOutline& book, const DocumentParts& parts);
+void WriteNavigationDocument(const EpubOutline& book, const DocumentParts& parts);
+void WriteNcxDocument(const EpubOutline& book, const DocumentParts& parts);
 std::string StyleSheet();
 std::string CoverPage(const EpubOutline& book);
 

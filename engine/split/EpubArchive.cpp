@@ -84,8 +84,7 @@ int Cancelled(zip_t*, void* stop) {
 // which libzip itself asks only between entries.
 class EpubArchive::PartReader {
 public:
-    PartReader(const Entry& entry, const std::function<bool()>& stop, bool& stopped)
-        : m_entry(entry), m_stop(stop), m_bStopped(stopped) {
+    PartReader(const Entry& entry, StopAsked& stop) : m_entry(entry), m_stop(stop) {
         zip_error_init(&m_error);
     }
     ~PartReader() {
@@ -109,8 +108,8 @@ private:
                 if (zip_source_open(m_file) < 0) return FileFailed();
                 return 0;
             case ZIP_SOURCE_READ: {
-                if (m_stop && m_stop()) {
-                    m_bStopped = true;
+                if (m_stop.asked && m_stop.asked()) {
+                    m_stop.stopped = true;
                     zip_error_set(&m_error, ZIP_ER_CANCELLED, 0);
                     return -1;
                 }
@@ -155,34 +154,37 @@ private:
     }
 
     const Entry& m_entry;
-    const std::function<bool()>& m_stop;
-    bool& m_bStopped;
+    StopAsked& m_stop;
     zip_error_t m_error;
     zip_source_t* m_file = nullptr;  // while open
 };
 
-namespace {}  // namespace
+std::size_t EpubArchive::KeptName(std::string_view name) {
+    const std::size_t at = m_names.size();
+    m_names += name;
+    m_names += '\0';
+    return at;
+}
 
 void EpubArchive::AddText(std::string name, std::string bytes, bool compress) {
     m_texts.push_back(std::move(bytes));
-    m_entries.push_back({std::move(name), &m_texts.back(), {}, 0, 0, compress});
+    m_entries.push_back({KeptName(name), &m_texts.back(), nullptr, 0, 0, compress});
 }
 
 void EpubArchive::AddFilePart(std::string name, std::wstring path, std::uint64_t offset,
                               std::uint64_t length, bool compress) {
     // The pages of a book are parts of one file.
     if (m_paths.empty() || m_paths.back() != path) m_paths.push_back(std::move(path));
-    m_entries.push_back({std::move(name), nullptr, &m_paths.back(), offset, length, compress});
+    m_entries.push_back({KeptName(name), nullptr, &m_paths.back(), offset, length, compress});
 }
 
-zip_source_t* EpubArchive::SourceOf(zip_t* zip, const Entry& entry,
-                                    const std::function<bool()>& stop, bool& stopped) const {
+zip_source_t* EpubArchive::SourceOf(zip_t* zip, const Entry& entry, StopAsked& stop) const {
     if (entry.text) return zip_source_buffer(zip, entry.text->data(), entry.text->size(), 0);
     if (entry.length == kToFileEnd) {
         zip_error_t* error = zip_get_error(zip);
         return FileSource(*entry.path, entry.offset, entry.length, error);
     }
-    auto* reader = new PartReader(entry, stop, stopped);
+    auto* reader = new PartReader(entry, stop);
     zip_source_t* source = zip_source_function(zip, PartReader::Call, reader);
     if (!source) delete reader;
     return source;
@@ -192,11 +194,12 @@ void EpubArchive::Write(const std::wstring& path, const std::function<bool()>& s
     OpenArchive archive = Create(path);
     zip_t* const zip = archive.get();
     const std::time_t time = EntryTime();
-    bool stopped = false;
+    StopAsked stopAsked{stop};
     for (const Entry& entry : m_entries) {
-        zip_source_t* source = SourceOf(zip, entry, stop, stopped);
+        zip_source_t* source = SourceOf(zip, entry, stopAsked);
         if (!source) Fail(path, zip_get_error(zip));
-        const zip_int64_t index = zip_file_add(zip, entry.name.c_str(), source, ZIP_FL_ENC_UTF_8);
+        const zip_int64_t index =
+            zip_file_add(zip, m_names.c_str() + entry.nameAt, source, ZIP_FL_ENC_UTF_8);
         if (index < 0) {
             zip_source_free(source);
             Fail(path, zip_get_error(zip));
@@ -214,7 +217,7 @@ void EpubArchive::Write(const std::wstring& path, const std::function<bool()>& s
                                                 const_cast<std::function<bool()>*>(&stop));
     }
     if (zip_close(zip) != 0) {
-        if (stopped) throw SplitStopped{};
+        if (stopAsked.stopped) throw SplitStopped{};
         Fail(path, zip_get_error(zip));
     }
     archive.release();  // closed: nothing is left to discard

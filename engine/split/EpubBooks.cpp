@@ -151,6 +151,7 @@ EpubArchive ArchiveOf(const EpubOutline& outline, const PageSpill& spill,
                       const ListingParts& listings, const std::optional<std::wstring>& coverPath) {
     const std::string folder(kEpubContentFolder);
     EpubArchive archive;
+    archive.Reserve(8 + outline.pageCount);
     const auto addPart = [&](std::string name, const FilePart& part) {
         archive.AddFilePart(std::move(name), spill.Path(), part.offset, part.length);
     };
@@ -165,8 +166,8 @@ EpubArchive ArchiveOf(const EpubOutline& outline, const PageSpill& spill,
         // An image is compressed already.
         archive.AddFilePart(folder + outline.cover->file, *coverPath, 0, kToFileEnd, false);
     }
-    for (std::size_t index = 0; index < outline.pages.size(); ++index) {
-        addPart(folder + outline.pages[index], spill.PagePart(index));
+    for (std::size_t index = 0; index < outline.pageCount; ++index) {
+        addPart(folder + PageFileName(index + 1), spill.PagePart(index));
     }
     return archive;
 }
@@ -335,6 +336,13 @@ bool EpubBookWriter::Begin(const PieceStart& piece) {
     m_strName = NameOf(piece.index, m_label);
     if (!Reserve(m_strName)) return false;
     m_current = std::make_unique<BookInProgress>(m_strName, m_facts.language);
+    // An entry for each heading up to the next cut, and one for a first page.
+    std::size_t headings = 1;
+    for (std::size_t next = m_nNext;
+         next < m_boundaries.size() && m_boundaries[next].heading != SIZE_MAX; ++next) {
+        ++headings;
+    }
+    m_current->toc.reserve(headings);
     m_bFirstPageDue = true;
     m_nPieceStart = piece.start;
     m_nPendingAt = piece.start;
@@ -482,7 +490,7 @@ void EpubBookWriter::EndBook() {
     current.pages.Finish();
     if (current.toc.empty()) {
         const std::string& label = m_label.heading.empty() ? m_facts.title : m_label.heading;
-        current.toc.push_back({label, false, current.pages.Files().front()});
+        current.toc.push_back({label, false, PageFileName(1)});
     }
     EpubOutline outline;
     // A book of several is told apart by the heading it starts in; the one
@@ -495,7 +503,7 @@ void EpubBookWriter::EndBook() {
         const bool png = m_facts.coverMediaType == "image/png";
         outline.cover = EpubCover{png ? "cover.png" : "cover.jpg", m_facts.coverMediaType};
     }
-    outline.pages = current.pages.Files();
+    outline.pageCount = current.pages.PageCount();
     outline.toc = std::move(current.toc);
     PageSpill& spill = current.spill;
     const ListingParts listings{spill.Document(outline, WritePackageDocument),

@@ -53,6 +53,12 @@ std::string Whole(const EpubOutline& book, Write write) {
 
 }  // namespace
 
+std::string PageFileName(std::size_t number) {
+    char name[32];
+    std::snprintf(name, sizeof name, "c%05zu.xhtml", number);
+    return name;
+}
+
 void OpenXhtmlPage(XmlWriter& xml, std::string_view language, std::string_view title) {
     xml.Raw("<!DOCTYPE html>");
     xml.Open("html", {{"xmlns", kXhtmlNamespace},
@@ -98,7 +104,8 @@ void WriteManifest(XmlWriter& xml, const EpubOutline& book, PartedText& out) {
         xml.Empty("item",
                   {{"id", "cover"}, {"href", kEpubCoverPageFile}, {"media-type", kXhtmlType}});
     }
-    for (const std::string& page : book.pages) {
+    for (std::size_t number = 1; number <= book.pageCount; ++number) {
+        const std::string page = PageFileName(number);
         const std::string id = ItemId(page);
         xml.Empty("item", {{"id", id}, {"href", page}, {"media-type", kXhtmlType}});
         out.MayHandOn();
@@ -160,8 +167,8 @@ void WritePackageDocument(const EpubOutline& book, const DocumentParts& parts) {
     WriteManifest(xml, book, out);
     xml.Open("spine", {{"toc", "ncx"}});
     if (book.cover) xml.Empty("itemref", {{"idref", "cover"}});
-    for (const std::string& page : book.pages) {
-        const std::string id = ItemId(page);
+    for (std::size_t number = 1; number <= book.pageCount; ++number) {
+        const std::string id = ItemId(PageFileName(number));
         xml.Empty("itemref", {{"idref", id}});
         out.MayHandOn();
     }

@@ -39,7 +39,9 @@ struct EpubCover {
 // An entry of the table of contents: a volume, whose chapters follow it
 // nested, or a chapter.
 struct EpubTocEntry {
-    std::string label;
+    // Kept by the caller, as the book's headings are, until the documents
+    // are made: a book of many headings holds each once.
+    std::string_view label;
     bool volume = false;
     std::string file;  // the page the entry leads to
 };
@@ -47,11 +49,14 @@ struct EpubTocEntry {
 struct EpubOutline {
     EpubMetadata metadata;
     std::optional<EpubCover> cover;
-    std::vector<std::string> pages;  // the text's pages, in reading order
-    std::vector<EpubTocEntry> toc;   // in order; not empty
+    std::size_t pageCount = 0;      // the text's pages, PageFileName(1) on, in reading order
+    std::vector<EpubTocEntry> toc;  // in order; not empty
 };
 
 class XmlWriter;
+
+// The file of the text's `number`-th page, from 1: c00001.xhtml, ...
+std::string PageFileName(std::size_t number);
 
 // Opens an XHTML page of the book titled `title`: its head, with the style
 // sheet, and its body, which stays open.

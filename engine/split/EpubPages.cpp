@@ -1,7 +1,5 @@
 #include "EpubPages.h"
 
-#include <cstdio>
-
 #include "EpubDocuments.h"
 #include "Utf8Lines.h"
 #include "XmlText.h"
@@ -48,12 +46,6 @@ std::size_t FirstCharacterLength(std::string_view text) {
     return length;
 }
 
-std::string PageFile(std::size_t number) {
-    char name[32];
-    std::snprintf(name, sizeof name, "c%05zu.xhtml", number);
-    return name;
-}
-
 }  // namespace
 
 std::string_view ParagraphText(std::string_view line) {
@@ -69,7 +61,7 @@ std::string TextPages::BeginChapter(std::string title, ChapterHeading heading) {
     if (m_pageOpen) EndPage();
     m_title = std::move(title);
     m_heading = heading;
-    return PageFile(m_files.size() + 1);
+    return PageFileName(m_nPages + 1);
 }
 
 void TextPages::Line(std::string_view line) {
@@ -154,7 +146,7 @@ std::size_t TextPages::RoomLeft() const {
 }
 
 void TextPages::Finish() {
-    if (m_files.empty() && !m_pageOpen) StartPage();
+    if (m_nPages == 0 && !m_pageOpen) StartPage();
     if (m_pageOpen) EndPage();
 }
 
@@ -162,14 +154,14 @@ void TextPages::StartPage() {
     m_page.clear();
     XmlWriter xml(m_page);
     OpenXhtmlPage(xml, m_language, m_title);
-    m_files.push_back(PageFile(m_files.size() + 1));
+    ++m_nPages;
     m_pageOpen = true;
     m_pageHasText = false;
 }
 
 void TextPages::EndPage() {
     m_page += kPageEnd;
-    m_sink.Page(m_files.back(), m_page);
+    m_sink.Page(PageFileName(m_nPages), m_page);
     m_pageOpen = false;
 }
 

@@ -8,7 +8,6 @@
 #include <cstddef>
 #include <string>
 #include <string_view>
-#include <vector>
 
 namespace quillan {
 
@@ -48,8 +47,8 @@ public:
     // Ends the last page; a book without text gets one empty page.
     void Finish();
 
-    // The files of the pages made, in reading order.
-    const std::vector<std::string>& Files() const { return m_files; }
+    // The pages made, whose files are PageFileName(1) on in reading order.
+    std::size_t PageCount() const { return m_nPages; }
 
 private:
     void StartPage();
@@ -73,7 +72,7 @@ private:
     std::string m_paragraph;
     std::string_view m_element;  // of the paragraph open, if any: "p", "h1" or "h2"
     bool m_partOnPage = false;   // the open paragraph has text on this page
-    std::vector<std::string> m_files;
+    std::size_t m_nPages = 0;
 };
 
 // The text of a line with the indent of the source (spaces, tabs,

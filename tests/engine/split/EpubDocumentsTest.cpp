@@ -81,7 +81,7 @@ TEST(TextPages, ParagraphsLoseTheirIndentAndHeadingsAreHeadings) {
     EXPECT_EQ(BodyOf(kept.pages[1]), "    <h1>第一卷</h1>\n");
     EXPECT_EQ(BodyOf(kept.pages[2]), "    <h2>第一章 甲</h2>\n    <p>正文 \t</p>\n");
     EXPECT_NE(kept.pages[2].find("<title>第一章 甲</title>"), std::string::npos);
-    EXPECT_EQ(pages.Files(), kept.files);
+    EXPECT_EQ(pages.PageCount(), kept.files.size());
 }
 
 TEST(TextPages, AChapterLargerThanAPageGoesOnAtLineEnds) {
@@ -207,7 +207,7 @@ TEST(TextPages, ABookWithoutTextHasOneEmptyPage) {
 EpubOutline OutlineWithVolumes() {
     EpubOutline book;
     book.metadata = {"书 <名>", "作者", "zh-CN", "urn:uuid:0", "2023-11-14T22:13:20Z"};
-    book.pages = {"c00001.xhtml", "c00002.xhtml", "c00003.xhtml", "c00004.xhtml", "c00005.xhtml"};
+    book.pageCount = 5;
     book.toc = {{"序章", false, "c00001.xhtml"},   {"第一卷", true, "c00002.xhtml"},
                 {"第一章", false, "c00003.xhtml"}, {"第二卷", true, "c00004.xhtml"},
                 {"第三卷", true, "c00005.xhtml"},  {"第二章", false, "c00005.xhtml"}};

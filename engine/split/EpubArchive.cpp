@@ -78,10 +78,12 @@ int Cancelled(zip_t*, void* stop) {
 
 }  // namespace
 
-// A part of a file of known length that libzip reads as an entry: the file
-// is opened only while the entry is written, so that a book of many pages
-// holds no more than this for each, and every read asks whether to stop,
-// which libzip itself asks only between entries.
+// A part of a file of known length that libzip reads as an entry, and
+// frees with it: the file is opened only while the entry is written, so
+// that a book of many pages holds no more than this for each, and every
+// read asks whether to stop, which libzip itself asks only between entries
+// and as a compressed entry's output grows, rarely for text that
+// compresses well.
 class EpubArchive::PartReader {
 public:
     PartReader(const Entry& entry, StopAsked& stop) : m_entry(entry), m_stop(stop) {
@@ -184,9 +186,9 @@ zip_source_t* EpubArchive::SourceOf(zip_t* zip, const Entry& entry, StopAsked& s
         zip_error_t* error = zip_get_error(zip);
         return FileSource(*entry.path, entry.offset, entry.length, error);
     }
-    auto* reader = new PartReader(entry, stop);
-    zip_source_t* source = zip_source_function(zip, PartReader::Call, reader);
-    if (!source) delete reader;
+    auto reader = std::make_unique<PartReader>(entry, stop);
+    zip_source_t* source = zip_source_function(zip, PartReader::Call, reader.get());
+    if (source) reader.release();  // libzip's now
     return source;
 }
 

@@ -192,8 +192,11 @@ for run in range(runs):
     removals.append((time.monotonic() - started) * 1000)
     process = subprocess.Popen(
         [quillan, '--quiet', '--format=epub', '--encoding=gbk', book, out + '/'])
-    # The zip is written to a file of its own beside the spilled pages.
-    while len(os.listdir(out)) < 2 and process.poll() is None:
+    # libzip writes the zip to a file named after the archive's, and more.
+    def zipping():
+        names = os.listdir(out)
+        return any(n != m and n.startswith(m + '.') for n in names for m in names)
+    while not zipping() and process.poll() is None:
         time.sleep(0.002)
     time.sleep(0.3)
     started = time.monotonic()

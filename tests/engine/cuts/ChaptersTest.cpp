@@ -6,6 +6,7 @@
 #include <functional>
 #include <numeric>
 
+#include "ChapterWarnings.h"
 #include "CompiledPattern.h"
 #include "FaultyFileSystem.h"
 #include "PieceName.h"

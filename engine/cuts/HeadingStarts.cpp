@@ -50,7 +50,7 @@ std::string TrimWhite(std::string_view utf8) {
     std::size_t lastKept = 0;
     bool anyKept = false;
     for (std::size_t at = 0; at < to;) {
-        const Character character = CharacterAt(TextEncoding::Utf8, begin + at, to - at);
+        const Character character = Utf8CharacterAt(begin + at, to - at);
         const char32_t c = CodePointOfUtf8(begin + at, character.length);
         if (!IsWhite(c)) {
             if (!anyKept) from = at;
@@ -68,7 +68,7 @@ std::string WithoutWhite(std::string_view utf8) {
     std::string kept;
     kept.reserve(utf8.size());
     for (std::size_t at = 0; at < utf8.size();) {
-        const Character character = CharacterAt(TextEncoding::Utf8, begin + at, utf8.size() - at);
+        const Character character = Utf8CharacterAt(begin + at, utf8.size() - at);
         if (!IsWhite(CodePointOfUtf8(begin + at, character.length))) {
             kept.append(utf8.substr(at, character.length));
         }

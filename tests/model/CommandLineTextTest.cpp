@@ -45,15 +45,27 @@ TEST(QuotedForWindows, QuotesOnlyWhatNeedsIt) {
 }
 
 #ifdef _WIN32
-// The C runtime's reading of a line, once cmd.exe has taken its carets.
+// What cmd.exe hands the program: outside quotes a caret is taken and the
+// character after it kept as it is; within quotes a caret is a caret.
+std::wstring AsCmdPassesIt(const std::wstring& line) {
+    std::wstring passed;
+    bool quoted = false;
+    for (std::size_t at = 0; at < line.size(); ++at) {
+        if (line[at] == L'^' && !quoted && at + 1 < line.size()) {
+            passed += line[++at];
+            continue;
+        }
+        if (line[at] == L'"') quoted = !quoted;
+        passed += line[at];
+    }
+    return passed;
+}
+
+// The C runtime's reading of a line, as cmd.exe passes it on.
 TEST(QuotedForWindows, TheRuntimeReadsBackEveryArgument) {
     for (const std::wstring& argument : kAwkwardArguments) {
-        std::wstring line = WindowsCommandLine(L"quillan", {argument});
-        std::wstring uncareted;
-        for (std::size_t at = 0; at < line.size(); ++at) {
-            if (line[at] == L'^') ++at;
-            if (at < line.size()) uncareted += line[at];
-        }
+        const std::wstring line = WindowsCommandLine(L"quillan", {argument});
+        const std::wstring uncareted = AsCmdPassesIt(line);
         int count = 0;
         LPWSTR* read = CommandLineToArgvW(uncareted.c_str(), &count);
         ASSERT_NE(read, nullptr);

@@ -4,15 +4,17 @@
 #include <cwctype>
 #include <filesystem>
 
+#include "PathText.h"
+
 namespace quillan::model {
 
 namespace {
 
 std::wstring ComparablePath(const std::wstring& path) {
     std::error_code error;
-    std::filesystem::path absolute = std::filesystem::absolute(path, error);
-    if (error) absolute = path;
-    std::wstring text = absolute.lexically_normal().wstring();
+    std::filesystem::path absolute = std::filesystem::absolute(PathOf(path), error);
+    if (error) absolute = PathOf(path);
+    std::wstring text = TextOf(absolute.lexically_normal());
 #ifdef _WIN32
     std::transform(text.begin(), text.end(), text.begin(),
                    [](wchar_t c) { return static_cast<wchar_t>(std::towlower(c)); });

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <filesystem>
 
+#include "PathText.h"
 #include "PieceName.h"
 
 namespace quillan::model {
@@ -115,8 +116,7 @@ std::wstring PiecePrefixFor(const std::wstring& sourcePath, const OutputPlace& p
 
 std::error_code MakeOutputFolder(const std::wstring& sourcePath, const OutputPlace& place) {
     std::error_code error;
-    std::filesystem::create_directories(std::filesystem::path(OutputFolderFor(sourcePath, place)),
-                                        error);
+    std::filesystem::create_directories(PathOf(OutputFolderFor(sourcePath, place)), error);
     return error;
 }
 

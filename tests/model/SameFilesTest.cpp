@@ -8,6 +8,7 @@
 
 #include "CommandLineText.h"
 #include "ModelBooks.h"
+#include "PathText.h"
 #include "ReaderChoices.h"
 #include "SameBytes.h"
 #include "SplitRun.h"
@@ -42,10 +43,10 @@ Bytes ChapteredBook() {
 }
 
 // The files of a folder, by name, with their bytes.
-std::map<std::wstring, Bytes> FilesIn(const std::filesystem::path& folder) {
+std::map<std::wstring, Bytes> FilesIn(const std::wstring& folder) {
     std::map<std::wstring, Bytes> files;
-    for (const auto& entry : std::filesystem::directory_iterator(folder)) {
-        files[WideFromUtf8(entry.path().filename().string())] = ReadBytes(entry.path());
+    for (const auto& entry : std::filesystem::directory_iterator(PathOf(folder))) {
+        files[TextOf(entry.path().filename())] = ReadBytes(entry.path());
     }
     return files;
 }
@@ -117,8 +118,8 @@ const Case kCases[] = {
 TEST(SameFiles, TheCommandLineWritesWhatTheRequestDoes) {
     TempFolder books;
     // A name that the shell must be told as it is.
-    const std::wstring path = books.Child(L"my book's copy (1).txt");
-    WriteBytes(path, ChapteredBook());
+    const std::wstring path = books.Prefix() + L"风起 my book's copy (1).txt";
+    WriteBytes(PathOf(path), ChapteredBook());
     for (const Case& c : kCases) {
         TempFolder byEngine;
         TempFolder byTool;

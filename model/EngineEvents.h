@@ -1,10 +1,14 @@
 // The one place where the model listens to the engine while it works: what
-// a listing of chapters tells besides its result. Everything else of the
-// model goes by the engine's results alone.
+// a listing of chapters or a split tells besides its result. Everything
+// else of the model goes by the engine's results alone.
 #pragma once
 
+#include <cstdint>
+#include <functional>
 #include <optional>
+#include <string>
 #include <variant>
+#include <vector>
 
 #include "FileSystem.h"
 #include "SplitRun.h"
@@ -25,5 +29,28 @@ struct HeardListing {
     ListingEvents events;
 };
 HeardListing ListChaptersHearing(const SplitRequest& request);
+
+// What the window's worker asks of a split while it runs, on its thread.
+struct RunWatch {
+    // Work done of the total, in bytes of the source read.
+    std::function<void(std::uint64_t done, std::uint64_t total)> progress;
+    std::function<bool()> stopRequested;  // true: stop at the next block
+};
+
+// What a split did, for the window to show.
+struct RunReport {
+    SplitOutcome outcome = SplitOutcome::Completed;
+    UserNotice notice;
+    bool stopped = false;                    // at the user's asking: the pieces so far stay
+    std::vector<std::wstring> pieces;        // as made, in order
+    std::optional<OpenFailure> openFailure;  // of the source, or of `failedPiece`
+    std::wstring failedPiece;
+    std::uint64_t charactersReplaced = 0;  // by U+FFFD in converted pieces
+    std::vector<std::string> warnings;     // of headings, UTF-8
+};
+
+// Runs the split of `request`. A failed read, write or close raises
+// FileError, as RunSplit does.
+RunReport RunHearing(const SplitRequest& request, const RunWatch& watch = {});
 
 }  // namespace quillan::model

@@ -6,6 +6,7 @@
 #include <cstddef>
 #include <optional>
 #include <string>
+#include <variant>
 #include <vector>
 
 #include "BookSurvey.h"
@@ -59,6 +60,17 @@ private:
     std::optional<std::size_t> m_selected;
     ReaderChoices m_choices;
 };
+
+// What running a book takes: the engine's request by its choices and,
+// when its chapters were edited, the table of contents that says so, for
+// `--toc=FILE` (the request itself goes by the headings as found).
+struct BookOrder {
+    SplitRequest request;
+    std::optional<std::string> toc;
+};
+// The order for the book at `index` by its choices, which FindChoiceFault
+// passes; or PCRE2's error for its heading pattern.
+std::variant<BookOrder, std::string> OrderFor(const BookList& books, std::size_t index);
 
 // Whether two paths lead to the same file by their names: made absolute
 // and normal, and compared without case on Windows.

@@ -94,5 +94,29 @@ TEST(BookList, ASurveyBringsFreshEdits) {
     EXPECT_FALSE(book.edits.Edited());
 }
 
+TEST(BookList, AnOrderCarriesTheEditsOnlyWhenThereAreAny) {
+    TempFolder folder;
+    const std::wstring path = folder.Child(L"book.txt");
+    quillan::testing::WriteBytes(path, testing::SmallBook());
+    BookList books;
+    books.Add(path);
+    auto surveyed = SurveyBook(books.At(0).source);
+    ASSERT_TRUE(std::holds_alternative<BookSurvey>(surveyed));
+    TakeSurvey(books.At(0), std::get<BookSurvey>(surveyed));
+
+    auto order = OrderFor(books, 0);
+    ASSERT_TRUE(std::holds_alternative<BookOrder>(order));
+    EXPECT_EQ(std::get<BookOrder>(order).request.m_strSourcePath, path);
+    EXPECT_FALSE(std::get<BookOrder>(order).toc);
+
+    books.At(0).edits.Tick(1, false);
+    order = OrderFor(books, 0);
+    ASSERT_TRUE(std::holds_alternative<BookOrder>(order));
+    EXPECT_EQ(std::get<BookOrder>(order).toc, TocText(books.At(0).edits.Toc()));
+
+    books.At(0).source.headingPattern = "(";
+    EXPECT_TRUE(std::holds_alternative<std::string>(OrderFor(books, 0)));
+}
+
 }  // namespace
 }  // namespace quillan::model

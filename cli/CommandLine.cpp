@@ -13,12 +13,15 @@
 #include "DryRunFileSystem.h"
 #include "FileError.h"
 #include "Interruption.h"
+#include "LanguageTag.h"
 #include "OutputFolder.h"
 #include "PieceName.h"
 #include "ProgressDisplay.h"
 #include "QuillanVersion.h"
 #include "SplitRun.h"
+#include "Translation.h"
 #include "WideText.h"
+#include "XmlText.h"
 
 namespace quillan::cli {
 
@@ -67,14 +70,14 @@ std::variant<std::int32_t, std::wstring> ReadCountOption(std::wstring_view name,
     const bool isNumber =
         value.size() > digitsFrom && std::all_of(value.begin() + digitsFrom, value.end(),
                                                  [](wchar_t c) { return c >= L'0' && c <= L'9'; });
-    if (!isNumber) return std::wstring(name) + L" takes a number, not \"" + value + L"\"";
+    if (!isNumber) return Format(Translate("{1} takes a number, not \"{2}\""), {name, value});
     if (digitsFrom == 1) return ReadModeValue(value);
     const std::int64_t largest = name == L"--size" ? kLargestPieceKilobytes : kLargestCount;
     const std::size_t significant = std::min(value.find_first_not_of(L'0'), value.size());
     const std::wstring_view digits = std::wstring_view(value).substr(significant);
     if (digits.size() > 10 || std::stoll(std::wstring(digits.empty() ? L"0" : digits)) > largest) {
-        return std::wstring(name) + L" takes at most " + std::to_wstring(largest) + L", not " +
-               value;
+        return Format(Translate("{1} takes at most {2}, not {3}"),
+                      {name, std::to_wstring(largest), value});
     }
     return ReadModeValue(value);
 }
@@ -88,13 +91,17 @@ bool IsEpubOption(std::wstring_view name) {
     return name == L"--title" || name == L"--author" || name == L"--language" || name == L"--cover";
 }
 
-// A language tag: letters, digits and hyphens, such as zh-CN or en.
-bool IsLanguageTag(std::wstring_view tag) {
-    return !tag.empty() && tag.front() != L'-' && tag.back() != L'-' &&
-           std::all_of(tag.begin(), tag.end(), [](wchar_t c) {
-               return (c >= L'a' && c <= L'z') || (c >= L'A' && c <= L'Z') ||
-                      (c >= L'0' && c <= L'9') || c == L'-';
-           });
+// Why the text of --title or --author cannot be an EPUB's, or nothing.
+std::optional<std::wstring> TextRefusal(std::wstring_view name, const std::string& utf8) {
+    if (!XmlHoldsAll(utf8)) {
+        return Format(
+            Translate("{1} takes UTF-8 text without control characters, which an EPUB cannot hold"),
+            {name});
+    }
+    if (!HasXmlText(utf8)) {
+        return Format(Translate("{1} needs a value, not only white space"), {name});
+    }
+    return std::nullopt;
 }
 
 // Sets --format or an EPUB book's option; returns the error, or nothing.
@@ -102,21 +109,24 @@ std::optional<std::wstring> SetEpubOption(Options& options, std::wstring_view na
                                           const std::wstring& value) {
     if (name == L"--format") {
         if (value != L"txt" && value != L"epub") {
-            return L"--format takes txt or epub, not \"" + value + L"\"";
+            return Format(Translate("--format takes txt or epub, not \"{1}\""), {value});
         }
         options.format = value == L"epub" ? PieceFormat::Epub : PieceFormat::Text;
         return std::nullopt;
     }
-    if (value.empty()) return std::wstring(name) + L" needs a value, not an empty text";
+    if (value.empty()) return Format(Translate("{1} needs a value, not an empty text"), {name});
     if (name == L"--cover") {
         options.epub.coverPath = value;
     } else if (name == L"--language") {
-        if (!IsLanguageTag(value)) {
-            return L"--language takes a language tag such as zh-CN, not \"" + value + L"\"";
+        if (!IsWellFormedLanguageTag(Utf8FromWide(value))) {
+            return Format(Translate("--language takes a language tag such as zh-CN, not \"{1}\""),
+                          {value});
         }
         options.epub.language = Utf8FromWide(value);
     } else {
-        (name == L"--title" ? options.epub.title : options.epub.author) = Utf8FromWide(value);
+        std::string text = Utf8FromWide(value);
+        if (std::optional<std::wstring> refused = TextRefusal(name, text)) return refused;
+        (name == L"--title" ? options.epub.title : options.epub.author) = std::move(text);
     }
     return std::nullopt;
 }
@@ -150,22 +160,26 @@ std::optional<std::wstring> SetValuedOption(Options& options, std::wstring_view 
     if (name == L"--format" || IsEpubOption(name)) return SetEpubOption(options, name, value);
     if (name == L"--cut") {
         cutGiven = CutNamed(value);
-        if (!cutGiven) return L"--cut takes byte, char, line or chapter, not \"" + value + L"\"";
+        if (!cutGiven) {
+            return Format(Translate("--cut takes byte, char, line or chapter, not \"{1}\""),
+                          {value});
+        }
         return std::nullopt;
     }
     if (name == L"--name") {
         if (value != L"index" && value != L"title") {
-            return L"--name takes index or title, not \"" + value + L"\"";
+            return Format(Translate("--name takes index or title, not \"{1}\""), {value});
         }
         options.naming = value == L"title" ? PieceNaming::Title : PieceNaming::Index;
         return std::nullopt;
     }
     if (name == L"--heading") {
-        if (value.empty()) return std::wstring(L"--heading needs a pattern, not an empty text");
+        if (value.empty()) return Translate("--heading needs a pattern, not an empty text");
         std::variant<HeadingPattern, std::string> pattern =
             HeadingPattern::Custom(Utf8FromWide(value));
         if (const std::string* error = std::get_if<std::string>(&pattern)) {
-            return L"--heading: the pattern does not compile: " + WideFromUtf8(*error);
+            return Format(Translate("--heading: the pattern does not compile: {1}"),
+                          {WideFromUtf8(*error)});
         }
         options.headingPattern = Utf8FromWide(value);
         options.heading =
@@ -179,14 +193,16 @@ std::optional<std::wstring> SetValuedOption(Options& options, std::wstring_view 
         }
         options.encoding = EncodingNamed(value);
         if (!options.encoding) {
-            return L"unknown encoding \"" + value + L"\"; --encoding takes auto, " +
-                   std::wstring(kEncodingNames);
+            return Format(Translate("unknown encoding \"{1}\"; --encoding takes auto, {2}"),
+                          {value, kEncodingNames});
         }
         return std::nullopt;
     }
     const std::optional<PieceEncoding> target = PieceEncodingNamed(value);
     if (!target) {
-        return L"--to takes keep, utf-8, utf-8-bom or gb18030 (also gbk), not \"" + value + L"\"";
+        return Format(
+            Translate("--to takes keep, utf-8, utf-8-bom or gb18030 (also gbk), not \"{1}\""),
+            {value});
     }
     options.pieceEncoding = *target;
     return std::nullopt;
@@ -198,84 +214,94 @@ std::optional<std::wstring> SetValuedOption(Options& options, std::wstring_view 
 std::optional<std::wstring> SettleCut(Options& options, std::optional<CutAt> cutGiven) {
     const bool converting = options.pieceEncoding != PieceEncoding::Keep;
     if (converting && cutGiven == CutAt::Byte) {
-        return L"--to converts whole characters and cannot go with --cut=byte";
+        return Translate("--to converts whole characters and cannot go with --cut=byte");
     }
     const bool byChapters = options.mode.m_nMode == SplitMode::Chapters;
     if (byChapters && cutGiven && cutGiven != CutAt::Chapter) {
-        return L"--chapters cuts at chapter headings; it takes no other --cut";
+        return Translate("--chapters cuts at chapter headings; it takes no other --cut");
     }
     options.cutAt = cutGiven.value_or(converting ? CutAt::Character : CutAt::Byte);
     if (byChapters) options.cutAt = CutAt::Chapter;
     if (options.naming == PieceNaming::Title && options.cutAt != CutAt::Chapter) {
-        return L"--name=title names pieces after chapter headings: give --chapters=K or "
-               L"--cut=chapter";
+        return Translate(
+            "--name=title names pieces after chapter headings: give --chapters=K or "
+            "--cut=chapter");
     }
     return std::nullopt;
 }
 
 }  // namespace
 
+// The help, one text of the catalogue for each of its paragraphs, so that a
+// translation may wrap and align a paragraph as a whole.
 std::wstring UsageText() {
-    return L"Usage: quillan [--size=KB | --parts=N | --chars=N]\n"
-           L"               [--cut=byte|char|line|chapter] [--encoding=NAME] [--to=ENC]\n"
-           L"               [--dry-run] SOURCE [OUTPUT]\n"
-           L"       quillan --chapters=K [--name=index|title] [--heading=REGEX]\n"
-           L"               SOURCE [OUTPUT]\n"
-           L"       quillan --list-chapters [--heading=REGEX] [--encoding=NAME] SOURCE\n"
-           L"       quillan --format=epub [--chapters=K] [--title=TEXT] [--author=TEXT]\n"
-           L"               [--language=TAG] [--cover=IMAGE] SOURCE [OUTPUT]\n"
-           L"Cut a text file into numbered pieces named OUTPUT + stem + 000.txt, 001.txt, ...\n"
-           L"When OUTPUT names an existing folder, the pieces go into it; any other OUTPUT\n"
-           L"is used unchanged as the start of every piece name (out/x- gives\n"
-           L"out/x-book000.txt). Without OUTPUT the pieces go beside the source; an empty\n"
-           L"OUTPUT means the current directory.\n"
-           L"\n"
-           L"Options:\n"
-           L"  --size=KB        pieces of KB kilobytes of text (the default, 500)\n"
-           L"  --parts=N        N pieces sharing the text equally\n"
-           L"  --chars=N        pieces of N Chinese characters (2 bytes each with --cut=byte,\n"
-           L"                   real characters with --cut=char or line)\n"
-           L"  --cut=byte       cut at a count of bytes, as the Quillan dialog does (default)\n"
-           L"  --cut=char       never cut inside a character of the source's encoding\n"
-           L"  --cut=line       end every piece after a line end (inside a line only when\n"
-           L"                   one line is longer than a piece)\n"
-           L"  --cut=chapter    end every piece before a chapter heading, packing whole\n"
-           L"                   chapters; a chapter longer than a piece is cut at line ends\n"
-           L"  --chapters=K     pieces of K chapters each; text before the first chapter is\n"
-           L"                   a piece of its own\n"
-           L"  --name=title     name each piece also after its chapter's heading:\n"
-           L"                   OUTPUT + stem + NNN + ' ' + heading + .txt\n"
-           L"  --heading=REGEX  a PCRE2 pattern for heading lines in place of the built-in\n"
-           L"                   one (第…章, 第…卷, 序章, 楔子, 番外, Chapter N, ...)\n"
-           L"  --list-chapters  write nothing: list each heading's line number and text\n"
-           L"  --encoding=NAME  the source's encoding: auto (the default, detected), gb18030\n"
-           L"                   (gbk, gb2312, cp936), big5 (cp950), utf-8, utf-16le, utf-16be\n"
-           L"  --to=ENC         the pieces' encoding: keep (the default, the source's bytes),\n"
-           L"                   utf-8, utf-8-bom or gb18030 (gbk); implies --cut=char unless\n"
-           L"                   --cut=line is given; --size then counts the converted bytes\n"
-           L"  --format=epub    write EPUB books of whole chapters, in UTF-8, each with its\n"
-           L"                   table of contents: without a mode the whole book, named\n"
-           L"                   OUTPUT + stem + .epub; with --chapters=K, or --cut=chapter\n"
-           L"                   and --size, --parts or --chars, one book per piece\n"
-           L"                   (--format=txt, the default, writes .txt pieces)\n"
-           L"  --title=TEXT     the EPUB's title (else the front matter's 《书名》 or\n"
-           L"                   书名：…, else the file's name)\n"
-           L"  --author=TEXT    the EPUB's author (else 作者：… in the front matter or name)\n"
-           L"  --language=TAG   the EPUB's language (else zh-CN, zh-TW for a Big5 source)\n"
-           L"  --cover=IMAGE    a JPEG or PNG image as the EPUB's cover\n"
-           L"  --dry-run        write nothing: list each piece's name and size in bytes\n"
-           L"                   (and, by chapters, its heading; an EPUB book's name and\n"
-           L"                   the entries of its table of contents)\n"
-           L"  --verbose        print each piece's name as it is created, and the encoding\n"
-           L"  --quiet          print nothing but errors\n"
-           L"  --help           show this text\n"
-           L"  --version        show the version\n"
-           L"\n"
-           L"Example, pieces a phone or e-reader opens: whole lines, UTF-8, at most 400 KB:\n"
-           L"  quillan --size=400 --cut=line --to=utf-8 book.txt out/\n"
-           L"Example, an EPUB book for an e-reader, and one book per 50 chapters:\n"
-           L"  quillan --format=epub book.txt out/\n"
-           L"  quillan --chapters=50 --format=epub book.txt out/\n";
+    return Translate(
+               "Usage: quillan [--size=KB | --parts=N | --chars=N]\n"
+               "               [--cut=byte|char|line|chapter] [--encoding=NAME] [--to=ENC]\n"
+               "               [--dry-run] SOURCE [OUTPUT]\n"
+               "       quillan --chapters=K [--name=index|title] [--heading=REGEX]\n"
+               "               SOURCE [OUTPUT]\n"
+               "       quillan --list-chapters [--heading=REGEX] [--encoding=NAME] SOURCE\n"
+               "       quillan --format=epub [--chapters=K] [--title=TEXT] [--author=TEXT]\n"
+               "               [--language=TAG] [--cover=IMAGE] SOURCE [OUTPUT]\n") +
+           Translate(
+               "Cut a text file into numbered pieces named OUTPUT + stem + 000.txt, 001.txt, ...\n"
+               "When OUTPUT names an existing folder, the pieces go into it; any other OUTPUT\n"
+               "is used unchanged as the start of every piece name (out/x- gives\n"
+               "out/x-book000.txt). Without OUTPUT the pieces go beside the source; an empty\n"
+               "OUTPUT means the current directory.\n") +
+           L"\n" +
+           Translate(
+               // TRANSLATORS: every line of the help fits 80 columns, a Chinese
+               // character taking two; the tests check those of each catalogue.
+               "Options:\n"
+               "  --size=KB        pieces of KB kilobytes of text (the default, 500)\n"
+               "  --parts=N        N pieces sharing the text equally\n"
+               "  --chars=N        pieces of N Chinese characters (2 bytes each with --cut=byte,\n"
+               "                   real characters with --cut=char or line)\n"
+               "  --cut=byte       cut at a count of bytes, as the Quillan dialog does (default)\n"
+               "  --cut=char       never cut inside a character of the source's encoding\n"
+               "  --cut=line       end every piece after a line end (inside a line only when\n"
+               "                   one line is longer than a piece)\n"
+               "  --cut=chapter    end every piece before a chapter heading, packing whole\n"
+               "                   chapters; a chapter longer than a piece is cut at line ends\n"
+               "  --chapters=K     pieces of K chapters each; text before the first chapter is\n"
+               "                   a piece of its own\n"
+               "  --name=title     name each piece also after its chapter's heading:\n"
+               "                   OUTPUT + stem + NNN + ' ' + heading + .txt\n"
+               "  --heading=REGEX  a PCRE2 pattern for heading lines in place of the built-in\n"
+               "                   one (第…章, 第…卷, 序章, 楔子, 番外, Chapter N, ...)\n"
+               "  --list-chapters  write nothing: list each heading's line number and text\n"
+               "  --encoding=NAME  the source's encoding: auto (the default, detected), gb18030\n"
+               "                   (gbk, gb2312, cp936), big5 (cp950), utf-8, utf-16le, utf-16be\n"
+               "  --to=ENC         the pieces' encoding: keep (the default, the source's bytes),\n"
+               "                   utf-8, utf-8-bom or gb18030 (gbk); implies --cut=char unless\n"
+               "                   --cut=line is given; --size then counts the converted bytes\n"
+               "  --format=epub    write EPUB books of whole chapters, in UTF-8, each with its\n"
+               "                   table of contents: without a mode the whole book, named\n"
+               "                   OUTPUT + stem + .epub; with --chapters=K, or --cut=chapter\n"
+               "                   and --size, --parts or --chars, one book per piece\n"
+               "                   (--format=txt, the default, writes .txt pieces)\n"
+               "  --title=TEXT     the EPUB's title (else the front matter's 《书名》 or\n"
+               "                   书名：…, else the file's name)\n"
+               "  --author=TEXT    the EPUB's author (else 作者：… in the front matter or name)\n"
+               "  --language=TAG   the EPUB's language (else zh-CN, zh-TW for a Big5 source)\n"
+               "  --cover=IMAGE    a JPEG or PNG image as the EPUB's cover\n"
+               "  --dry-run        write nothing: list each piece's name and size in bytes\n"
+               "                   (and, by chapters, its heading; an EPUB book's name and\n"
+               "                   the entries of its table of contents)\n"
+               "  --verbose        print each piece's name as it is created, and the encoding\n"
+               "  --quiet          print nothing but errors\n"
+               "  --help           show this text\n"
+               "  --version        show the version\n") +
+           L"\n" +
+           Translate(
+               "Example, pieces a phone or e-reader opens: whole lines, UTF-8, at most 400 KB:\n"
+               "  quillan --size=400 --cut=line --to=utf-8 book.txt out/\n") +
+           Translate(
+               "Example, an EPUB book for an e-reader, and one book per 50 chapters:\n"
+               "  quillan --format=epub book.txt out/\n"
+               "  quillan --chapters=50 --format=epub book.txt out/\n");
 }
 
 namespace {
@@ -328,9 +354,11 @@ std::optional<std::wstring> SetOptionWithValue(Options& options, GivenOptions& g
     const std::size_t equals = argument.find(L'=');
     const std::wstring name = argument.substr(0, equals);
     const ModeOption* mode = FindModeOption(name);
-    if (mode == nullptr && !TakesValue(name)) return L"unknown option " + argument;
+    if (mode == nullptr && !TakesValue(name)) {
+        return Format(Translate("unknown option {1}"), {argument});
+    }
     if (mode != nullptr && !given.mode.empty()) {
-        return L"give at most one of --size, --parts, --chars and --chapters";
+        return Translate("give at most one of --size, --parts, --chars and --chapters");
     }
     std::wstring value;
     if (equals != std::wstring::npos) {
@@ -338,7 +366,7 @@ std::optional<std::wstring> SetOptionWithValue(Options& options, GivenOptions& g
     } else if (at + 1 < arguments.size() && !LooksLikeAnOption(arguments[at + 1])) {
         value = arguments[++at];
     } else {
-        return name + L" needs a value";
+        return Format(Translate("{1} needs a value"), {name});
     }
     if (mode != nullptr) {
         given.mode = name;
@@ -356,7 +384,7 @@ std::optional<std::wstring> SetOptionWithValue(Options& options, GivenOptions& g
 }
 
 std::wstring Clash(std::wstring_view first, std::wstring_view second) {
-    return std::wstring(first) + L" and " + std::wstring(second) + L" cannot go together";
+    return Format(Translate("{1} and {2} cannot go together"), {first, second});
 }
 
 // --list-chapters writes nothing and cuts nothing: every option of a split
@@ -371,7 +399,9 @@ std::optional<std::wstring> ListingClash(const GivenOptions& given) {
     if (given.format) return Clash(kList, L"--format");
     if (!given.epubOption.empty()) return Clash(kList, given.epubOption);
     if (given.positional.size() == 2) {
-        return Clash(kList, L"OUTPUT") + L": --list-chapters takes a SOURCE only";
+        return Translate(
+            "--list-chapters and OUTPUT cannot go together: --list-chapters takes a "
+            "SOURCE only");
     }
     return std::nullopt;
 }
@@ -388,23 +418,25 @@ std::optional<std::wstring> FindClash(const Options& options, const GivenOptions
 std::optional<std::wstring> SettleEpub(Options& options, const GivenOptions& given) {
     if (options.format != PieceFormat::Epub) {
         if (given.epubOption.empty()) return std::nullopt;
-        return given.epubOption + L" tells an EPUB book of itself: give --format=epub";
+        return Format(Translate("{1} tells an EPUB book of itself: give --format=epub"),
+                      {given.epubOption});
     }
-    constexpr std::wstring_view kEpub = L"--format=epub";
-    constexpr std::wstring_view kWhole = L": an EPUB holds whole chapters";
-    if (given.to) return Clash(kEpub, L"--to") + L": an EPUB's text is UTF-8";
+    if (given.to) {
+        return Translate("--format=epub and --to cannot go together: an EPUB's text is UTF-8");
+    }
     if (given.cut && *given.cut != CutAt::Chapter) {
         constexpr std::wstring_view kCutNames[] = {L"byte", L"char", L"line"};
-        return Clash(kEpub,
-                     L"--cut=" + std::wstring(kCutNames[static_cast<std::size_t>(*given.cut)])) +
-               std::wstring(kWhole);
+        return Format(Translate("--format=epub and {1} cannot go together: an EPUB holds whole "
+                                "chapters"),
+                      {L"--cut=" + std::wstring(kCutNames[static_cast<std::size_t>(*given.cut)])});
     }
     if (given.mode.empty()) {
         options.mode = {SplitMode::Chapters, INT32_MAX};
         options.epub.wholeBook = true;
     } else if (options.mode.m_nMode != SplitMode::Chapters && !given.cut) {
-        return Clash(kEpub, given.mode + L" (cut at bytes, the cut in effect)") +
-               std::wstring(kWhole) + L"; add --cut=chapter";
+        return Format(Translate("--format=epub and {1} (cut at bytes, the cut in effect) cannot go "
+                                "together: an EPUB holds whole chapters; add --cut=chapter"),
+                      {given.mode});
     }
     options.pieceEncoding = PieceEncoding::Utf8;
     return std::nullopt;
@@ -418,8 +450,14 @@ std::optional<std::wstring> HeadingClash(const Options& options, const GivenOpti
     constexpr std::wstring_view kCutNames[] = {L"byte", L"char", L"line", L"chapter"};
     const std::wstring cut =
         L"--cut=" + std::wstring(kCutNames[static_cast<std::size_t>(options.cutAt)]);
-    return Clash(L"--heading", given.cut ? cut : cut + L" (the cut in effect)") +
-           L": headings are looked for by --chapters, --cut=chapter and --list-chapters";
+    if (given.cut) {
+        return Format(Translate("--heading and {1} cannot go together: headings are looked for by "
+                                "--chapters, --cut=chapter and --list-chapters"),
+                      {cut});
+    }
+    return Format(Translate("--heading and {1} (the cut in effect) cannot go together: headings "
+                            "are looked for by --chapters, --cut=chapter and --list-chapters"),
+                  {cut});
 }
 
 }  // namespace
@@ -447,18 +485,14 @@ ParsedCommandLine ParseCommandLine(const std::vector<std::wstring>& arguments) {
     if (auto error = SettleEpub(options, given)) return Refuse(*error);
     if (auto error = SettleCut(options, given.cut)) return Refuse(*error);
     if (auto clash = HeadingClash(options, given)) return Refuse(*clash);
-    if (given.positional.empty()) return Refuse(L"no SOURCE given");
-    if (given.positional.size() > 2) return Refuse(L"too many arguments");
+    if (given.positional.empty()) return Refuse(Translate("no SOURCE given"));
+    if (given.positional.size() > 2) return Refuse(Translate("too many arguments"));
     options.source = given.positional[0];
     if (given.positional.size() == 2) options.output = given.positional[1];
     return {options, {}};
 }
 
 namespace {
-
-// Said of a book in which the heading pattern matched every line.
-constexpr const wchar_t* kEveryLineIsAHeading =
-    L"the heading pattern matches every line, so none stands out as a chapter heading";
 
 // The line that says why, after the notice or failure text: the path and
 // the reason.
@@ -477,15 +511,15 @@ std::wstring ReasonLine(const std::wstring& path, const std::error_code& code) {
 std::wstring WhyLine(const std::wstring& path, const OpenFailure& why) {
     switch (why.kind) {
         case OpenFailure::Kind::NotARegularFile:
-            return ReasonLine(path, L"is not a regular file");
+            return ReasonLine(path, Translate("is not a regular file"));
         case OpenFailure::Kind::InUse:
-            return ReasonLine(path, L"is in use by another program");
+            return ReasonLine(path, Translate("is in use by another program"));
         case OpenFailure::Kind::NameTooLong:
-            return ReasonLine(path, L"File name too long");
+            return ReasonLine(path, Translate("File name too long"));
         case OpenFailure::Kind::System:
             break;
     }
-    if (IsFolder(path)) return ReasonLine(path, L"is a folder");
+    if (IsFolder(path)) return ReasonLine(path, Translate("is a folder"));
     return ReasonLine(path, why.code);
 }
 
@@ -493,8 +527,9 @@ std::wstring WhyLine(const std::wstring& path, const OpenFailure& why) {
 // reason for a failed seek, read, write or close; nothing when there is none.
 std::wstring WhyLine(const FileError& error) {
     if (error.m_bSourceTooLarge) {
-        return ReasonLine(error.m_strPath,
-                          L"is 2 GiB or larger; only a file smaller than 2 GiB can be cut");
+        return ReasonLine(
+            error.m_strPath,
+            Translate("is 2 GiB or larger; only a file smaller than 2 GiB can be cut"));
     }
     if (!error.m_errorCode) return {};
     return ReasonLine(error.m_strPath, error.m_errorCode);
@@ -516,16 +551,21 @@ public:
     void EncodingInUse(std::optional<TextEncoding> encoding) override {
         m_encoding = encoding;
         if (!m_showEncoding) return;
-        m_err.Write(L"encoding: " + EncodingText(encoding) + L"\n");
+        m_err.Write(Format(Translate("encoding: {1}\n"), {EncodingText(encoding)}));
     }
     bool WantsEncoding() const override { return m_showEncoding; }
 
     void CharactersReplaced(std::uint64_t count) override {
         if (count == 0) return;
         if (m_progress) m_progress->Erase();
-        m_err.Write(L"quillan: " + std::to_wstring(count) +
-                    (count == 1 ? L" character" : L" characters") +
-                    L" of the source could not be converted and became U+FFFD\n");
+        m_err.Write(
+            L"quillan: " +
+            Format(TranslatePlural("{1} character of the source could not be converted and became "
+                                   "U+FFFD\n",
+                                   "{1} characters of the source could not be converted and became "
+                                   "U+FFFD\n",
+                                   count),
+                   {std::to_wstring(count)}));
     }
 
     void PieceHeading(const std::string& heading) override { m_headings.push_back(heading); }
@@ -536,22 +576,39 @@ public:
     void ChapterWarning(const std::string& warning) override {
         if (!m_showWarnings) return;
         if (m_progress) m_progress->Erase();
-        m_err.Write(L"quillan: warning: " + WideFromUtf8(warning) + L"\n");
+        m_err.Write(L"quillan: " + Format(Translate("warning: {1}\n"), {WideFromUtf8(warning)}));
     }
 
     void HeadingStylesChosen(const std::string& styles) override {
         if (!m_showWarnings) return;
         if (m_progress) m_progress->Erase();
-        m_err.Write(L"quillan: headings: " + WideFromUtf8(styles) + L"\n");
+        m_err.Write(L"quillan: " + Format(Translate("headings: {1}\n"), {WideFromUtf8(styles)}));
     }
 
     void NoChaptersFound() override {
         if (m_progress) m_progress->Erase();
-        m_err.Write(L"quillan: " + m_strSource + L": " +
-                    (m_everyLineIsAHeading ? kEveryLineIsAHeading : L"no chapter headings found") +
-                    (m_epub ? L"; the EPUB holds the whole text as one chapter named after the "
-                              L"book (give a pattern for the headings with --heading=REGEX)\n"
-                            : L"; cutting at line ends instead\n"));
+        m_err.Write(ReasonLine(m_strSource, NoChaptersReason()));
+    }
+
+    // What the split does without chapters, and why it found none.
+    std::wstring NoChaptersReason() const {
+        if (m_epub && m_everyLineIsAHeading) {
+            return Translate(
+                "the heading pattern matches every line, so none stands out as a chapter "
+                "heading; the EPUB holds the whole text as one chapter named after the book "
+                "(give a pattern for the headings with --heading=REGEX)");
+        }
+        if (m_epub) {
+            return Translate(
+                "no chapter headings found; the EPUB holds the whole text as one chapter named "
+                "after the book (give a pattern for the headings with --heading=REGEX)");
+        }
+        if (m_everyLineIsAHeading) {
+            return Translate(
+                "the heading pattern matches every line, so none stands out as a chapter "
+                "heading; cutting at line ends instead");
+        }
+        return Translate("no chapter headings found; cutting at line ends instead");
     }
 
     // The split writes EPUB books.
@@ -571,7 +628,7 @@ public:
     void ShowWarnings(bool show) { m_showWarnings = show; }
 
     static std::wstring EncodingText(std::optional<TextEncoding> encoding) {
-        return encoding ? std::wstring(EncodingDisplayName(*encoding)) : L"not known";
+        return encoding ? std::wstring(EncodingDisplayName(*encoding)) : Translate("not known");
     }
     const std::optional<TextEncoding>& Encoding() const { return m_encoding; }
 
@@ -590,7 +647,8 @@ public:
 
     void PieceIsEarlierPiece(const std::wstring& name, const std::wstring& earlierName) override {
         m_strWhy = ReasonLine(
-            name, L"is the file that " + earlierName + L" was written to earlier in this split");
+            name, Format(Translate("is the file that {1} was written to earlier in this split"),
+                         {earlierName}));
     }
 
     void SourceNotOpened(const OpenFailure& why) override { m_strWhy = WhyLine(m_strSource, why); }
@@ -643,7 +701,7 @@ std::optional<Outcome> FailureOf(const std::function<void()>& command) {
     } catch (const FileError& error) {
         return Outcome{error.GetText(), false, WhyLine(error)};
     } catch (const std::bad_alloc&) {
-        return Outcome{L"Out of memory.", false, {}};
+        return Outcome{Translate("Out of memory."), false, {}};
     } catch (const std::runtime_error& error) {
         // The system has no converter for the encodings asked for.
         return Outcome{WideFromUtf8(error.what()), false, {}};
@@ -651,19 +709,21 @@ std::optional<Outcome> FailureOf(const std::function<void()>& command) {
 }
 
 std::wstring EncodingUnknownLine(const std::wstring& source) {
-    return ReasonLine(source,
-                      L"cannot tell its encoding; name it with --encoding=NAME, NAME one of " +
-                          std::wstring(kEncodingNames));
+    return ReasonLine(
+        source, Format(Translate("cannot tell its encoding; name it with --encoding=NAME, NAME one "
+                                 "of {1}"),
+                       {kEncodingNames}));
 }
 
 std::wstring NoHeadingsLine(const std::wstring& source, bool everyLineIsAHeading) {
     if (everyLineIsAHeading) {
-        return ReasonLine(source, std::wstring(kEveryLineIsAHeading) +
-                                      L"; give a pattern that matches the headings alone");
+        return ReasonLine(source, Translate("the heading pattern matches every line, so none "
+                                            "stands out as a chapter heading; give a pattern "
+                                            "that matches the headings alone"));
     }
     return ReasonLine(source,
-                      L"no chapter headings found; give a pattern with --heading=REGEX, or cut "
-                      L"by size with --size, --chars or --parts");
+                      Translate("no chapter headings found; give a pattern with --heading=REGEX, "
+                                "or cut by size with --size, --chars or --parts"));
 }
 
 Outcome RunReportingFailures(SplitPlan& plan, const SplitRequest& request,
@@ -686,11 +746,12 @@ Outcome RunReportingFailures(SplitPlan& plan, const SplitRequest& request,
 std::wstring PieceEncodingText(PieceEncoding encoding, const std::optional<TextEncoding>& source) {
     switch (encoding) {
         case PieceEncoding::Keep:
-            return source ? std::wstring(EncodingDisplayName(*source)) : L"the source's bytes";
+            return source ? std::wstring(EncodingDisplayName(*source))
+                          : Translate("the source's bytes");
         case PieceEncoding::Utf8:
             return L"UTF-8";
         case PieceEncoding::Utf8WithMark:
-            return L"UTF-8 with a byte-order mark";
+            return Translate("UTF-8 with a byte-order mark");
         case PieceEncoding::Gb18030:
             return L"GB18030";
     }
@@ -713,10 +774,11 @@ void ListDryRun(const Options& options, const DryRunFileSystem& pieces,
     }
     if (options.verbosity == Verbosity::Quiet || InterruptionRequested()) return;
     const std::size_t count = pieces.Pieces().size();
-    err.Write(L"dry run: " + std::to_wstring(count) + (count == 1 ? L" piece" : L" pieces") +
-              L", " + std::to_wstring(total) + L" bytes in " +
-              PieceEncodingText(options.pieceEncoding, observer.Encoding()) +
-              L"; nothing written\n");
+    err.Write(
+        Format(TranslatePlural("dry run: {1} piece, {2} bytes in {3}; nothing written\n",
+                               "dry run: {1} pieces, {2} bytes in {3}; nothing written\n", count),
+               {std::to_wstring(count), std::to_wstring(total),
+                PieceEncodingText(options.pieceEncoding, observer.Encoding())}));
 }
 
 // --dry-run of EPUB books: each book's name on a line of its own, and the
@@ -737,11 +799,21 @@ void ListEpubDryRun(const CommandObserver& observer, bool quiet, TextSink& out, 
     }
     if (quiet || InterruptionRequested()) return;
     const std::size_t books = observer.Created().size();
-    err.Write(L"dry run: " + std::to_wstring(books) +
-              (books == 1 ? L" EPUB book" : L" EPUB books") + L", " + std::to_wstring(entries) +
-              (entries == 1 ? L" entry" : L" entries") +
-              L" in the tables of contents; "
-              L"nothing written\n");
+    // One text for each count of entries, each with its forms for the books.
+    const std::wstring summary =
+        entries == 1 ? TranslatePlural(
+                           "dry run: {1} EPUB book, {2} entry in the tables of contents; "
+                           "nothing written\n",
+                           "dry run: {1} EPUB books, {2} entry in the tables of contents; "
+                           "nothing written\n",
+                           books)
+                     : TranslatePlural(
+                           "dry run: {1} EPUB book, {2} entries in the tables of contents; "
+                           "nothing written\n",
+                           "dry run: {1} EPUB books, {2} entries in the tables of contents; "
+                           "nothing written\n",
+                           books);
+    err.Write(Format(summary, {std::to_wstring(books), std::to_wstring(entries)}));
 }
 
 int Split(const Options& options, TextSink& out, TextSink& err, const Clock& clock) {
@@ -749,6 +821,7 @@ int Split(const Options& options, TextSink& out, TextSink& err, const Clock& clo
                          options.output ? PiecePrefix(*options.output) : FolderOf(options.source),
                          {options.mode}};
     request.m_nCutAt = options.cutAt;
+    request.m_bMarkWithText = true;
     request.m_encoding = options.encoding;
     request.m_nPieceEncoding = options.pieceEncoding;
     request.m_nNaming = options.naming;
@@ -811,7 +884,9 @@ int ListChaptersOf(const Options& options, TextSink& out, TextSink& err) {
         return kExitFailure;
     }
     if (observer.EveryLineWasAHeading()) {
-        err.Write(ReasonLine(options.source, std::wstring(kEveryLineIsAHeading)));
+        err.Write(ReasonLine(options.source,
+                             Translate("the heading pattern matches every line, so none stands "
+                                       "out as a chapter heading")));
     }
     // The lines go out a few thousand at a time: a book may have millions
     // of headings, and a write for each would cost more than finding them.
@@ -831,8 +906,9 @@ int ListChaptersOf(const Options& options, TextSink& out, TextSink& err) {
     if (!lines.empty()) out.Write(lines);
     if (InterruptionRequested()) return kExitInterrupted;
     if (options.verbosity != Verbosity::Quiet) {
-        err.Write(L"quillan: " + std::to_wstring(count) +
-                  (count == 1 ? L" heading" : L" headings") + L" found\n");
+        err.Write(L"quillan: " +
+                  Format(TranslatePlural("{1} heading found\n", "{1} headings found\n", count),
+                         {std::to_wstring(count)}));
     }
     return kExitSuccess;
 }
@@ -847,7 +923,9 @@ int RunCommand(const std::vector<std::wstring>& arguments, TextSink& out, TextSi
                const Clock& clock) {
     const ParsedCommandLine parsed = ParseCommandLine(arguments);
     if (!parsed.options) {
-        err.Write(L"quillan: " + parsed.error + L"\n" + UsageText());
+        // One line and a pointer to the help, as GNU tools answer a wrong command line.
+        err.Write(L"quillan: " + parsed.error + L"\n" +
+                  Translate("Try 'quillan --help' for more information.\n"));
         return kExitUsage;
     }
     switch (parsed.options->action) {

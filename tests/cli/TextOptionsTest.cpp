@@ -271,5 +271,18 @@ TEST_F(TextOptionsTest, AByteCutNamesTheEncodingItGoesBy) {
     }
 }
 
+// Parts smaller than the source's byte-order mark: the first piece holds
+// the mark and text after it, not the mark alone.
+TEST_F(TextOptionsTest, AByteCutWritesNoPieceOfTheMarkAlone) {
+    const Bytes mark = "\xEF\xBB\xBF";
+    WriteBytes(m_source, mark + "abcdef");
+    ASSERT_EQ(Run({L"--parts=3", m_source, m_pieces.Prefix()}), kExitSuccess);
+    std::vector<Bytes> pieces;
+    for (const std::wstring& name : m_pieces.FileNames()) {
+        pieces.push_back(quillan::testing::ReadBytes(m_pieces.Child(name)));
+    }
+    EXPECT_EQ(pieces, (std::vector<Bytes>{mark + "a", mark + "bcd", mark + "ef"}));
+}
+
 }  // namespace
 }  // namespace quillan::cli

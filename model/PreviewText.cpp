@@ -104,7 +104,10 @@ std::optional<Preview> PreviewAt(const std::wstring& path, TextEncoding encoding
     if (!source.Open(path)) return std::nullopt;
     const std::uint64_t wantedFrom = offset - std::min<std::uint64_t>(offset, size.before);
     const TextPlace& place = PlaceBefore(counts, wantedFrom);
-    const std::string text = ReadTextFrom(source, place, offset + size.after, IsUtf16(encoding));
+    // A character that ends the stretch is read whole, to be told from a
+    // byte that starts none.
+    const std::string text =
+        ReadTextFrom(source, place, offset + size.after + kLongestCharacter, IsUtf16(encoding));
     source.Close();
 
     const std::size_t at =

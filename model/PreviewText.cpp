@@ -107,7 +107,7 @@ std::optional<Preview> PreviewAt(const std::wstring& path, TextEncoding encoding
     // A character that ends the stretch is read whole, to be told from a
     // byte that starts none.
     const std::string text =
-        ReadTextFrom(source, place, offset + size.after + kLongestCharacter, IsUtf16(encoding));
+        ReadTextFrom(source, place, offset + size.after + kLongestCharacter, counts.stored);
     source.Close();
 
     const std::size_t at =

@@ -104,7 +104,7 @@ std::optional<TextCounts> CountText(const std::wstring& path, TextEncoding encod
     // The mark counts for nothing only where it is the encoding's own.
     const std::uint32_t markLength =
         EncodingOfMark(mark) == encoding ? static_cast<std::uint32_t>(MarkBytes(mark).size()) : 0;
-    const bool stored = IsUtf16(encoding);
+    const bool stored = IsUtf16(encoding) || IsUtf16(mark);
     if (stored) source.DeliverRawBytes();
 
     Counter counter(encoding, markLength, stored);
@@ -120,6 +120,7 @@ std::optional<TextCounts> CountText(const std::wstring& path, TextEncoding encod
     }
     TextCounts counts = counter.Finish();
     counts.fileLength = length;
+    counts.stored = stored;
     source.Close();
     return counts;
 }

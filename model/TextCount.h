@@ -30,8 +30,11 @@ struct TextCounts {
     std::uint64_t characters = 0;
     // Line feeds, and a last line without one.
     std::uint64_t lines = 0;
-    std::uint64_t textLength = 0;   // in the offsets of the chapters
-    std::uint64_t fileLength = 0;   // bytes, as stored
+    std::uint64_t textLength = 0;  // in the offsets of the chapters
+    std::uint64_t fileLength = 0;  // bytes, as stored
+    // Read as stored, with no CR LF rule and no end-of-text byte: UTF-16,
+    // by the encoding or by the source's mark, as the engine reads it.
+    bool stored = false;
     std::vector<TextPlace> places;  // in order, the first at the start
 };
 

@@ -26,7 +26,8 @@ std::vector<ChapterRow> ChapterRows(const BookChapters& book) {
     return rows;
 }
 
-std::variant<BookSurvey, SurveyFailure> SurveyBook(const BookSource& source) {
+std::variant<BookSurvey, SurveyFailure> SurveyBook(const BookSource& source,
+                                                   const WorkWatch& watch) {
     CompiledHeading heading = CompileHeading(source);
     if (std::string* error = std::get_if<std::string>(&heading)) {
         return SurveyFailure{SplitOutcome::Refused, std::nullopt, std::move(*error)};
@@ -34,7 +35,17 @@ std::variant<BookSurvey, SurveyFailure> SurveyBook(const BookSource& source) {
     SplitRequest request{source.path, L"", {kDefaultMode}};
     request.m_encoding = source.encoding;
     request.m_headingPattern = std::get<std::shared_ptr<const HeadingPattern>>(heading);
-    HeardListing heard = ListChaptersHearing(request);
+    // The listing is the first half of the work, the count the second.
+    const auto half = [&watch](std::uint64_t before) {
+        return WorkWatch{[&watch, before](std::uint64_t done, std::uint64_t total) {
+                             watch.Tell(before * total + done, 2 * total);
+                         },
+                         watch.stopRequested};
+    };
+    SurveyFailure stopped;
+    stopped.stopped = true;
+    HeardListing heard = ListChaptersHearing(request, half(0));
+    if (heard.stopped) return stopped;
     if (const SplitResult* ended = std::get_if<SplitResult>(&heard.listed)) {
         return SurveyFailure{ended->m_nOutcome, heard.events.openFailure, {}};
     }
@@ -45,9 +56,12 @@ std::variant<BookSurvey, SurveyFailure> SurveyBook(const BookSource& source) {
     survey.encodingDetected = !source.encoding;
     survey.chapters = ChapterRows(book);
     survey.everyLineIsAHeading = heard.events.everyLineIsAHeading;
-    std::optional<TextCounts> counts = CountText(source.path, survey.encoding);
-    if (!counts) return SurveyFailure{SplitOutcome::SourceNotOpened, std::nullopt, {}};
-    survey.counts = std::move(*counts);
+    std::variant<TextCounts, CountEnd> counted = CountText(source.path, survey.encoding, half(1));
+    if (const CountEnd* end = std::get_if<CountEnd>(&counted)) {
+        if (*end == CountEnd::Stopped) return stopped;
+        return SurveyFailure{SplitOutcome::SourceNotOpened, std::nullopt, {}};
+    }
+    survey.counts = std::move(std::get<TextCounts>(counted));
     survey.sizeBytes = survey.counts.fileLength;
     return survey;
 }

@@ -13,6 +13,7 @@
 #include "SplitRun.h"
 #include "TextCount.h"
 #include "TextEncoding.h"
+#include "WorkWatch.h"
 
 namespace quillan::model {
 
@@ -51,11 +52,14 @@ struct SurveyFailure {
     SplitOutcome outcome = SplitOutcome::SourceNotOpened;
     std::optional<OpenFailure> openFailure;
     std::string patternError;  // PCRE2's "MESSAGE at offset N"
+    bool stopped = false;      // at the watch's asking; the outcome then says nothing
 };
 
 // The book's survey: one listing of its chapters and one pass that counts
-// its text. A failed read raises FileError, as the engine's does.
-std::variant<BookSurvey, SurveyFailure> SurveyBook(const BookSource& source);
+// its text, the watch told of both as one work. A failed read raises
+// FileError, as the engine's does.
+std::variant<BookSurvey, SurveyFailure> SurveyBook(const BookSource& source,
+                                                   const WorkWatch& watch = {});
 
 // The source's heading pattern compiled, nothing for the built-in rules, or
 // PCRE2's error.

@@ -6,21 +6,27 @@ namespace {
 
 class ListingListener final : public SplitObserver {
 public:
-    explicit ListingListener(ListingEvents& events) : m_events(events) {}
+    ListingListener(ListingEvents& events, const WorkWatch& watch)
+        : m_events(events), m_watch(watch) {}
 
     void EncodingInUse(std::optional<TextEncoding> encoding) override {
         m_events.encoding = encoding;
     }
     void SourceNotOpened(const OpenFailure& why) override { m_events.openFailure = why; }
     void EveryLineIsAHeading() override { m_events.everyLineIsAHeading = true; }
+    void SourceProgress(std::uint64_t done, std::uint64_t total, std::uint32_t) override {
+        m_watch.Tell(done, total);
+    }
+    bool StopRequested() override { return m_watch.Stops(); }
 
 private:
     ListingEvents& m_events;
+    const WorkWatch& m_watch;
 };
 
 class RunListener final : public SplitObserver {
 public:
-    RunListener(RunReport& report, const RunWatch& watch) : m_report(report), m_watch(watch) {}
+    RunListener(RunReport& report, const WorkWatch& watch) : m_report(report), m_watch(watch) {}
 
     void PieceCreated(const std::wstring& name) override { m_report.pieces.push_back(name); }
     void SourceNotOpened(const OpenFailure& why) override { m_report.openFailure = why; }
@@ -29,9 +35,9 @@ public:
         m_report.openFailure = why;
     }
     void SourceProgress(std::uint64_t done, std::uint64_t total, std::uint32_t) override {
-        if (m_watch.progress) m_watch.progress(done, total);
+        m_watch.Tell(done, total);
     }
-    bool StopRequested() override { return m_watch.stopRequested && m_watch.stopRequested(); }
+    bool StopRequested() override { return m_watch.Stops(); }
     void CharactersReplaced(std::uint64_t count) override { m_report.charactersReplaced = count; }
     void ChapterWarning(const std::string& warning) override {
         m_report.warnings.push_back(warning);
@@ -42,12 +48,12 @@ public:
 
 private:
     RunReport& m_report;
-    const RunWatch& m_watch;
+    const WorkWatch& m_watch;
 };
 
 }  // namespace
 
-RunReport RunHearing(const SplitRequest& request, const RunWatch& watch) {
+RunReport RunHearing(const SplitRequest& request, const WorkWatch& watch) {
     RunReport report;
     RunListener listener(report, watch);
     SplitPlan plan;
@@ -61,10 +67,14 @@ RunReport RunHearing(const SplitRequest& request, const RunWatch& watch) {
     return report;
 }
 
-HeardListing ListChaptersHearing(const SplitRequest& request) {
+HeardListing ListChaptersHearing(const SplitRequest& request, const WorkWatch& watch) {
     HeardListing heard;
-    ListingListener listener(heard.events);
-    heard.listed = ListChapters(request, &listener);
+    ListingListener listener(heard.events, watch);
+    try {
+        heard.listed = ListChapters(request, &listener);
+    } catch (const SplitStopped&) {
+        heard.stopped = true;
+    }
     return heard;
 }
 

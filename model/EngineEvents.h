@@ -13,6 +13,7 @@
 #include "FileSystem.h"
 #include "SplitRun.h"
 #include "TextEncoding.h"
+#include "WorkWatch.h"
 
 namespace quillan::model {
 
@@ -23,19 +24,14 @@ struct ListingEvents {
     bool everyLineIsAHeading = false;
 };
 
-// ListChapters of `request`, with what it told.
+// ListChapters of `request`, with what it told; nothing listed when it was
+// stopped.
 struct HeardListing {
     std::variant<BookChapters, SplitResult> listed;
     ListingEvents events;
+    bool stopped = false;
 };
-HeardListing ListChaptersHearing(const SplitRequest& request);
-
-// What the window's worker asks of a split while it runs, on its thread.
-struct RunWatch {
-    // Work done of the total, in bytes of the source read.
-    std::function<void(std::uint64_t done, std::uint64_t total)> progress;
-    std::function<bool()> stopRequested;  // true: stop at the next block
-};
+HeardListing ListChaptersHearing(const SplitRequest& request, const WorkWatch& watch = {});
 
 // What a split did, for the window to show.
 struct RunReport {
@@ -51,6 +47,6 @@ struct RunReport {
 
 // Runs the split of `request`. A failed read, write or close raises
 // FileError, as RunSplit does.
-RunReport RunHearing(const SplitRequest& request, const RunWatch& watch = {});
+RunReport RunHearing(const SplitRequest& request, const WorkWatch& watch = {});
 
 }  // namespace quillan::model

@@ -94,9 +94,10 @@ private:
 
 }  // namespace
 
-std::optional<TextCounts> CountText(const std::wstring& path, TextEncoding encoding) {
+std::variant<TextCounts, CountEnd> CountText(const std::wstring& path, TextEncoding encoding,
+                                             const WorkWatch& watch) {
     TextReadStream source;
-    if (!source.Open(path)) return std::nullopt;
+    if (!source.Open(path)) return CountEnd::NotOpened;
     const std::uint64_t length = source.GetLength();
     std::uint8_t start[kLongestMark] = {};
     const std::uint32_t got = source.PeekStart(start, kLongestMark);
@@ -117,6 +118,8 @@ std::optional<TextCounts> CountText(const std::wstring& path, TextEncoding encod
         kept = count - taken;
         std::memmove(buffer.get(), buffer.get() + taken, kept);
         if (read == 0) break;
+        watch.Tell(source.RawBytesConsumed(), length);
+        if (watch.Stops()) return CountEnd::Stopped;
     }
     TextCounts counts = counter.Finish();
     counts.fileLength = length;

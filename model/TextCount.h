@@ -8,9 +8,11 @@
 #include <cstdint>
 #include <optional>
 #include <string>
+#include <variant>
 #include <vector>
 
 #include "TextEncoding.h"
+#include "WorkWatch.h"
 
 namespace quillan::model {
 
@@ -38,8 +40,12 @@ struct TextCounts {
     std::vector<TextPlace> places;  // in order, the first at the start
 };
 
-// The counts of the source at `path` read as `encoding`; nothing when it
-// cannot be opened. A failed read raises FileError.
-std::optional<TextCounts> CountText(const std::wstring& path, TextEncoding encoding);
+// Why there are no counts.
+enum class CountEnd { NotOpened, Stopped };
+
+// The counts of the source at `path` read as `encoding`, the watch told
+// after every block. A failed read raises FileError.
+std::variant<TextCounts, CountEnd> CountText(const std::wstring& path, TextEncoding encoding,
+                                             const WorkWatch& watch = {});
 
 }  // namespace quillan::model

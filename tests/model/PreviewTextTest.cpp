@@ -76,12 +76,48 @@ TEST(CountText, ABookWithAMarkAndNoLastLineEnd) {
     for (const Case& c : cases) {
         const std::wstring path = folder.Child(L"book.txt");
         WriteBytes(path, c.bytes);
-        const std::optional<TextCounts> counts = CountText(path, TextEncoding::Utf8);
-        ASSERT_TRUE(counts);
+        const auto counted = CountText(path, TextEncoding::Utf8);
+        ASSERT_TRUE(std::holds_alternative<TextCounts>(counted));
+        const TextCounts* counts = &std::get<TextCounts>(counted);
         EXPECT_EQ(counts->characters, c.characters) << c.bytes;
         EXPECT_EQ(counts->lines, c.lines) << c.bytes;
     }
-    EXPECT_FALSE(CountText(folder.Child(L"missing.txt"), TextEncoding::Utf8));
+    EXPECT_EQ(std::get<CountEnd>(CountText(folder.Child(L"missing.txt"), TextEncoding::Utf8)),
+              CountEnd::NotOpened);
+}
+
+// The survey is one work to the watch: its progress rises to its total, and
+// a stop asked in either pass ends it.
+TEST(SurveyBook, TellsItsProgressAndStopsWhenAsked) {
+    TempFolder folder;
+    const std::wstring path = folder.Child(L"book.txt");
+    WriteBytes(path, LongBook(30));
+    std::vector<std::pair<std::uint64_t, std::uint64_t>> told;
+    const WorkWatch watch{
+        [&](std::uint64_t done, std::uint64_t total) { told.emplace_back(done, total); }, nullptr};
+    ASSERT_TRUE(std::holds_alternative<BookSurvey>(SurveyBook({path, {}, {}}, watch)));
+    ASSERT_GT(told.size(), 2u);
+    for (std::size_t index = 1; index < told.size(); ++index) {
+        EXPECT_LE(told[index - 1].first, told[index].first);
+        EXPECT_EQ(told[index].second, told.front().second);
+    }
+    EXPECT_EQ(told.back().first, told.back().second);
+
+    // Stopped in the listing, at once, and in the count, past half the work.
+    for (const bool inCount : {false, true}) {
+        std::uint64_t done = 0;
+        std::uint64_t total = 1;
+        const WorkWatch stopping{[&](std::uint64_t now, std::uint64_t all) {
+                                     done = now;
+                                     total = all;
+                                 },
+                                 [&] { return !inCount || 2 * done > total; }};
+        const auto surveyed = SurveyBook({path, {}, {}}, stopping);
+        ASSERT_TRUE(std::holds_alternative<SurveyFailure>(surveyed)) << inCount;
+        EXPECT_TRUE(std::get<SurveyFailure>(surveyed).stopped) << inCount;
+        EXPECT_LT(done, total) << inCount;
+        EXPECT_EQ(2 * done > total, inCount);
+    }
 }
 
 class PreviewInEncodings : public ::testing::TestWithParam<TextEncoding> {};

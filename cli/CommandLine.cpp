@@ -18,6 +18,7 @@
 #include "PieceName.h"
 #include "ProgressDisplay.h"
 #include "QuillanVersion.h"
+#include "Report.h"
 #include "SplitRun.h"
 #include "Translation.h"
 #include "WideText.h"
@@ -175,11 +176,10 @@ std::optional<std::wstring> SetValuedOption(Options& options, std::wstring_view 
     }
     if (name == L"--heading") {
         if (value.empty()) return Translate("--heading needs a pattern, not an empty text");
-        std::variant<HeadingPattern, std::string> pattern =
+        std::variant<HeadingPattern, PatternError> pattern =
             HeadingPattern::Custom(Utf8FromWide(value));
-        if (const std::string* error = std::get_if<std::string>(&pattern)) {
-            return Format(Translate("--heading: the pattern does not compile: {1}"),
-                          {WideFromUtf8(*error)});
+        if (const PatternError* error = std::get_if<PatternError>(&pattern)) {
+            return PatternRefusal(*error);
         }
         options.headingPattern = Utf8FromWide(value);
         options.heading =
@@ -494,192 +494,6 @@ ParsedCommandLine ParseCommandLine(const std::vector<std::wstring>& arguments) {
 
 namespace {
 
-// The line that says why, after the notice or failure text: the path and
-// the reason.
-std::wstring ReasonLine(const std::wstring& path, const std::wstring& reason) {
-    return L"quillan: " + path + L": " + reason + L"\n";
-}
-
-// The one place where a failure that the system explains becomes its line:
-// the reason is the message of the code made where the failure happened.
-std::wstring ReasonLine(const std::wstring& path, const std::error_code& code) {
-    return ReasonLine(path, ErrorText(code));
-}
-
-// Why `path` could not be opened or created. Windows refuses a folder opened
-// as a file with "Access denied": the path itself says what is wrong.
-std::wstring WhyLine(const std::wstring& path, const OpenFailure& why) {
-    switch (why.kind) {
-        case OpenFailure::Kind::NotARegularFile:
-            return ReasonLine(path, Translate("is not a regular file"));
-        case OpenFailure::Kind::InUse:
-            return ReasonLine(path, Translate("is in use by another program"));
-        case OpenFailure::Kind::NameTooLong:
-            return ReasonLine(path, Translate("File name too long"));
-        case OpenFailure::Kind::System:
-            break;
-    }
-    if (IsFolder(path)) return ReasonLine(path, Translate("is a folder"));
-    return ReasonLine(path, why.code);
-}
-
-// Why a stream failed: a source too large to be measured, or the system's
-// reason for a failed seek, read, write or close; nothing when there is none.
-std::wstring WhyLine(const FileError& error) {
-    if (error.m_bSourceTooLarge) {
-        return ReasonLine(
-            error.m_strPath,
-            Translate("is 2 GiB or larger; only a file smaller than 2 GiB can be cut"));
-    }
-    if (!error.m_errorCode) return {};
-    return ReasonLine(error.m_strPath, error.m_errorCode);
-}
-
-// Passes the split's events on to what the options ask for: the names of
-// the pieces for --verbose, the progress display when it is shown.
-class CommandObserver final : public SplitObserver {
-public:
-    CommandObserver(TextSink& out, TextSink& err, std::wstring source, bool listPieces,
-                    bool showEncoding, ProgressDisplay* progress)
-        : m_out(out),
-          m_err(err),
-          m_strSource(std::move(source)),
-          m_listPieces(listPieces),
-          m_showEncoding(showEncoding),
-          m_progress(progress) {}
-
-    void EncodingInUse(std::optional<TextEncoding> encoding) override {
-        m_encoding = encoding;
-        if (!m_showEncoding) return;
-        m_err.Write(Format(Translate("encoding: {1}\n"), {EncodingText(encoding)}));
-    }
-    bool WantsEncoding() const override { return m_showEncoding; }
-
-    void CharactersReplaced(std::uint64_t count) override {
-        if (count == 0) return;
-        if (m_progress) m_progress->Erase();
-        m_err.Write(
-            L"quillan: " +
-            Format(TranslatePlural("{1} character of the source could not be converted and became "
-                                   "U+FFFD\n",
-                                   "{1} characters of the source could not be converted and became "
-                                   "U+FFFD\n",
-                                   count),
-                   {std::to_wstring(count)}));
-    }
-
-    void PieceHeading(const std::string& heading) override { m_headings.push_back(heading); }
-    // Only a dry run lists the pieces' headings.
-    bool WantsHeadings() const override { return m_wantsHeadings; }
-    void WantHeadings(bool want) { m_wantsHeadings = want; }
-
-    void ChapterWarning(const std::string& warning) override {
-        if (!m_showWarnings) return;
-        if (m_progress) m_progress->Erase();
-        m_err.Write(L"quillan: " + Format(Translate("warning: {1}\n"), {WideFromUtf8(warning)}));
-    }
-
-    void HeadingStylesChosen(const std::string& styles) override {
-        if (!m_showWarnings) return;
-        if (m_progress) m_progress->Erase();
-        m_err.Write(L"quillan: " + Format(Translate("headings: {1}\n"), {WideFromUtf8(styles)}));
-    }
-
-    void NoChaptersFound() override {
-        if (m_progress) m_progress->Erase();
-        m_err.Write(ReasonLine(m_strSource, NoChaptersReason()));
-    }
-
-    // What the split does without chapters, and why it found none.
-    std::wstring NoChaptersReason() const {
-        if (m_epub && m_everyLineIsAHeading) {
-            return Translate(
-                "the heading pattern matches every line, so none stands out as a chapter "
-                "heading; the EPUB holds the whole text as one chapter named after the book "
-                "(give a pattern for the headings with --heading=REGEX)");
-        }
-        if (m_epub) {
-            return Translate(
-                "no chapter headings found; the EPUB holds the whole text as one chapter named "
-                "after the book (give a pattern for the headings with --heading=REGEX)");
-        }
-        if (m_everyLineIsAHeading) {
-            return Translate(
-                "the heading pattern matches every line, so none stands out as a chapter "
-                "heading; cutting at line ends instead");
-        }
-        return Translate("no chapter headings found; cutting at line ends instead");
-    }
-
-    // The split writes EPUB books.
-    void WritesEpub(bool epub) { m_epub = epub; }
-    void EpubContents(const std::vector<std::string>& entries) override {
-        m_contents.push_back(entries);
-    }
-    // Each EPUB book listed, by its name, and its table of contents.
-    const std::vector<std::wstring>& Created() const { return m_created; }
-    const std::vector<std::vector<std::string>>& Contents() const { return m_contents; }
-
-    void EveryLineIsAHeading() override { m_everyLineIsAHeading = true; }
-    bool EveryLineWasAHeading() const { return m_everyLineIsAHeading; }
-
-    // The heading of each piece, in order, for a split by chapters.
-    const std::vector<std::string>& Headings() const { return m_headings; }
-    void ShowWarnings(bool show) { m_showWarnings = show; }
-
-    static std::wstring EncodingText(std::optional<TextEncoding> encoding) {
-        return encoding ? std::wstring(EncodingDisplayName(*encoding)) : Translate("not known");
-    }
-    const std::optional<TextEncoding>& Encoding() const { return m_encoding; }
-
-    void PieceCreated(const std::wstring& name) override {
-        if (m_epub) m_created.push_back(name);
-        if (!m_listPieces) return;
-        // Standard output may share the terminal with the display.
-        if (m_progress) m_progress->Erase();
-        m_out.Write(name + L"\n");
-    }
-
-    void SourceProgress(std::uint64_t done, std::uint64_t total,
-                        std::uint32_t piecesCreated) override {
-        if (m_progress) m_progress->SourceProgress(done, total, piecesCreated);
-    }
-
-    void PieceIsEarlierPiece(const std::wstring& name, const std::wstring& earlierName) override {
-        m_strWhy = ReasonLine(
-            name, Format(Translate("is the file that {1} was written to earlier in this split"),
-                         {earlierName}));
-    }
-
-    void SourceNotOpened(const OpenFailure& why) override { m_strWhy = WhyLine(m_strSource, why); }
-
-    void PieceNotCreated(const std::wstring& name, const OpenFailure& why) override {
-        m_strWhy = WhyLine(name, why);
-    }
-
-    bool StopRequested() override { return InterruptionRequested(); }
-
-    // Why the split failed, where the notice alone does not say.
-    const std::wstring& Why() const { return m_strWhy; }
-
-private:
-    std::wstring m_strWhy;
-    TextSink& m_out;
-    TextSink& m_err;
-    const std::wstring m_strSource;
-    const bool m_listPieces;
-    const bool m_showEncoding;
-    ProgressDisplay* const m_progress;
-    std::optional<TextEncoding> m_encoding;
-    std::vector<std::string> m_headings;
-    bool m_wantsHeadings = false;
-    bool m_showWarnings = true;
-    bool m_everyLineIsAHeading = false;
-    bool m_epub = false;
-    std::vector<std::wstring> m_created;
-    std::vector<std::vector<std::string>> m_contents;
-};
-
 // The text that ends a split, and whether it reports success.
 struct Outcome {
     std::wstring text;
@@ -701,69 +515,28 @@ std::optional<Outcome> FailureOf(const std::function<void()>& command) {
     } catch (const FileError& error) {
         return Outcome{error.GetText(), false, WhyLine(error)};
     } catch (const std::bad_alloc&) {
-        return Outcome{Translate("Out of memory."), false, {}};
-    } catch (const std::runtime_error& error) {
-        // The system has no converter for the encodings asked for.
-        return Outcome{WideFromUtf8(error.what()), false, {}};
+        return Outcome{OutOfMemoryText(), false, {}};
+    } catch (const ConversionUnavailable& unavailable) {
+        return Outcome{ConversionText(unavailable), false, {}};
     }
 }
 
-std::wstring EncodingUnknownLine(const std::wstring& source) {
-    return ReasonLine(
-        source, Format(Translate("cannot tell its encoding; name it with --encoding=NAME, NAME one "
-                                 "of {1}"),
-                       {kEncodingNames}));
-}
-
-std::wstring NoHeadingsLine(const std::wstring& source, bool everyLineIsAHeading) {
-    if (everyLineIsAHeading) {
-        return ReasonLine(source, Translate("the heading pattern matches every line, so none "
-                                            "stands out as a chapter heading; give a pattern "
-                                            "that matches the headings alone"));
-    }
-    return ReasonLine(source,
-                      Translate("no chapter headings found; give a pattern with --heading=REGEX, "
-                                "or cut by size with --size, --chars or --parts"));
-}
-
-Outcome RunReportingFailures(SplitPlan& plan, const SplitRequest& request,
-                             CommandObserver& observer) {
+Outcome RunReportingFailures(SplitPlan& plan, const SplitRequest& request, CommandReport& report) {
     std::optional<SplitResult> result;
     if (std::optional<Outcome> failed =
-            FailureOf([&] { result = RunSplit(plan, request, &observer); })) {
+            FailureOf([&] { result = RunSplit(plan, request, &report); })) {
         return std::move(*failed);
     }
-    Outcome outcome{result->m_notice.m_strText, result->m_nOutcome == SplitOutcome::Completed, {}};
-    if (result->m_nOutcome == SplitOutcome::EncodingUnknown) {
-        outcome.why = EncodingUnknownLine(request.m_strSourcePath);
-    }
-    if (result->m_nOutcome == SplitOutcome::NoHeadings) {
-        outcome.why = NoHeadingsLine(request.m_strSourcePath, observer.EveryLineWasAHeading());
-    }
-    return outcome;
-}
-
-std::wstring PieceEncodingText(PieceEncoding encoding, const std::optional<TextEncoding>& source) {
-    switch (encoding) {
-        case PieceEncoding::Keep:
-            return source ? std::wstring(EncodingDisplayName(*source))
-                          : Translate("the source's bytes");
-        case PieceEncoding::Utf8:
-            return L"UTF-8";
-        case PieceEncoding::Utf8WithMark:
-            return Translate("UTF-8 with a byte-order mark");
-        case PieceEncoding::Gb18030:
-            return L"GB18030";
-    }
-    return {};
+    return {ResultText(*result, request), result->m_nOutcome == SplitOutcome::Completed,
+            ResultWhyLine(*result, request.m_strSourcePath, report.EveryLineWasAHeading())};
 }
 
 // --dry-run: one line per piece on standard output, its name and its size
 // on disk, and a summary on standard error unless --quiet.
-void ListDryRun(const Options& options, const DryRunFileSystem& pieces,
-                const CommandObserver& observer, TextSink& out, TextSink& err) {
+void ListDryRun(const Options& options, const DryRunFileSystem& pieces, const CommandReport& report,
+                TextSink& out, TextSink& err) {
     std::uint64_t total = 0;
-    const std::vector<std::string>& headings = observer.Headings();
+    const std::vector<std::string>& headings = report.Headings();
     for (std::size_t index = 0; index < pieces.Pieces().size(); ++index) {
         if (InterruptionRequested()) return;
         const DryRunFileSystem::Piece& piece = pieces.Pieces()[index];
@@ -773,47 +546,26 @@ void ListDryRun(const Options& options, const DryRunFileSystem& pieces,
         total += piece.size;
     }
     if (options.verbosity == Verbosity::Quiet || InterruptionRequested()) return;
-    const std::size_t count = pieces.Pieces().size();
     err.Write(
-        Format(TranslatePlural("dry run: {1} piece, {2} bytes in {3}; nothing written\n",
-                               "dry run: {1} pieces, {2} bytes in {3}; nothing written\n", count),
-               {std::to_wstring(count), std::to_wstring(total),
-                PieceEncodingText(options.pieceEncoding, observer.Encoding())}));
+        DryRunSummary(pieces.Pieces().size(), total, options.pieceEncoding, report.Encoding()));
 }
 
 // --dry-run of EPUB books: each book's name on a line of its own, and the
 // entries of its table of contents below it, each after a tab; a summary
 // on standard error unless `quiet`.
-void ListEpubDryRun(const CommandObserver& observer, bool quiet, TextSink& out, TextSink& err) {
+void ListEpubDryRun(const CommandReport& report, bool quiet, TextSink& out, TextSink& err) {
     std::size_t entries = 0;
-    for (std::size_t index = 0; index < observer.Created().size(); ++index) {
+    for (const events::BookListed& book : report.Books()) {
         if (InterruptionRequested()) return;
-        std::wstring text = observer.Created()[index] + L"\n";
-        if (index < observer.Contents().size()) {
-            for (const std::string& entry : observer.Contents()[index]) {
-                text += L"\t" + WideFromUtf8(entry) + L"\n";
-                ++entries;
-            }
+        std::wstring text = book.name + L"\n";
+        for (const std::string& entry : book.contents) {
+            text += L"\t" + WideFromUtf8(entry) + L"\n";
+            ++entries;
         }
         out.Write(text);
     }
     if (quiet || InterruptionRequested()) return;
-    const std::size_t books = observer.Created().size();
-    // One text for each count of entries, each with its forms for the books.
-    const std::wstring summary =
-        entries == 1 ? TranslatePlural(
-                           "dry run: {1} EPUB book, {2} entry in the tables of contents; "
-                           "nothing written\n",
-                           "dry run: {1} EPUB books, {2} entry in the tables of contents; "
-                           "nothing written\n",
-                           books)
-                     : TranslatePlural(
-                           "dry run: {1} EPUB book, {2} entries in the tables of contents; "
-                           "nothing written\n",
-                           "dry run: {1} EPUB books, {2} entries in the tables of contents; "
-                           "nothing written\n",
-                           books);
-    err.Write(Format(summary, {std::to_wstring(books), std::to_wstring(entries)}));
+    err.Write(EpubDryRunSummary(report.Books().size(), entries));
 }
 
 int Split(const Options& options, TextSink& out, TextSink& err, const Clock& clock) {
@@ -833,26 +585,29 @@ int Split(const Options& options, TextSink& out, TextSink& err, const Clock& clo
     const bool quiet = options.verbosity == Verbosity::Quiet;
     const bool verbose = options.verbosity == Verbosity::Verbose;
     ProgressDisplay progress(err, clock);
-    CommandObserver observer(out, err, options.source, verbose && !options.dryRun,
-                             verbose || (options.dryRun && !quiet),
-                             !quiet && err.IsTerminal() ? &progress : nullptr);
-    observer.ShowWarnings(!quiet);
-    observer.WritesEpub(options.format == PieceFormat::Epub);
-    observer.WantHeadings(options.dryRun);
+    ReportShows shows;
+    shows.pieceNames = verbose && !options.dryRun;
+    shows.encoding = verbose || (options.dryRun && !quiet);
+    shows.warnings = !quiet;
+    shows.epub = options.format == PieceFormat::Epub;
+    // Only a dry run lists the pieces' headings.
+    shows.headings = options.dryRun;
+    CommandReport report(out, err, options.source, shows,
+                         !quiet && err.IsTerminal() ? &progress : nullptr);
     DryRunFileSystem dryRun(ActiveFileSystem());
     std::optional<ScopedFileSystem> noFiles;
     if (options.dryRun) noFiles.emplace(dryRun);
-    const Outcome outcome = RunReportingFailures(plan, request, observer);
+    const Outcome outcome = RunReportingFailures(plan, request, report);
     progress.Erase();
     if (outcome.interrupted) return kExitInterrupted;
     if (!outcome.completed) {
-        err.Write(outcome.text + L"\n" + (outcome.why.empty() ? observer.Why() : outcome.why));
+        err.Write(outcome.text + L"\n" + (outcome.why.empty() ? report.Why() : outcome.why));
         return kExitFailure;
     }
     if (options.dryRun && options.format == PieceFormat::Epub) {
-        ListEpubDryRun(observer, quiet, out, err);
+        ListEpubDryRun(report, quiet, out, err);
     } else if (options.dryRun) {
-        ListDryRun(options, dryRun, observer, out, err);
+        ListDryRun(options, dryRun, report, out, err);
     } else if (!quiet) {
         out.Write(outcome.text + L"\n");
     }
@@ -866,28 +621,24 @@ int ListChaptersOf(const Options& options, TextSink& out, TextSink& err) {
     SplitRequest request{options.source, L"", {options.mode}};
     request.m_encoding = options.encoding;
     request.m_headingPattern = options.heading;
-    CommandObserver observer(out, err, options.source, false,
-                             options.verbosity == Verbosity::Verbose, nullptr);
-    observer.ShowWarnings(options.verbosity != Verbosity::Quiet);
+    ReportShows shows;
+    shows.encoding = options.verbosity == Verbosity::Verbose;
+    shows.warnings = options.verbosity != Verbosity::Quiet;
+    CommandReport report(out, err, options.source, shows, nullptr);
     std::variant<BookChapters, SplitResult> listed;
     if (const std::optional<Outcome> failed =
-            FailureOf([&] { listed = ListChapters(request, &observer); })) {
+            FailureOf([&] { listed = ListChapters(request, &report); })) {
         if (failed->interrupted) return kExitInterrupted;
         err.Write(failed->text + L"\n" + failed->why);
         return kExitFailure;
     }
     if (const SplitResult* ended = std::get_if<SplitResult>(&listed)) {
-        std::wstring why = observer.Why();
-        if (ended->m_nOutcome == SplitOutcome::EncodingUnknown)
-            why = EncodingUnknownLine(options.source);
-        err.Write(ended->m_notice.m_strText + L"\n" + why);
+        std::wstring why = ResultWhyLine(*ended, options.source, report.EveryLineWasAHeading());
+        if (why.empty()) why = report.Why();
+        err.Write(ResultText(*ended, request) + L"\n" + why);
         return kExitFailure;
     }
-    if (observer.EveryLineWasAHeading()) {
-        err.Write(ReasonLine(options.source,
-                             Translate("the heading pattern matches every line, so none stands "
-                                       "out as a chapter heading")));
-    }
+    if (report.EveryLineWasAHeading()) err.Write(EveryLineIsAHeadingLine(options.source));
     // The lines go out a few thousand at a time: a book may have millions
     // of headings, and a write for each would cost more than finding them.
     constexpr std::size_t kListedAtOnce = 64 * 1024;
@@ -905,11 +656,7 @@ int ListChaptersOf(const Options& options, TextSink& out, TextSink& err) {
     }
     if (!lines.empty()) out.Write(lines);
     if (InterruptionRequested()) return kExitInterrupted;
-    if (options.verbosity != Verbosity::Quiet) {
-        err.Write(L"quillan: " +
-                  Format(TranslatePlural("{1} heading found\n", "{1} headings found\n", count),
-                         {std::to_wstring(count)}));
-    }
+    if (options.verbosity != Verbosity::Quiet) err.Write(HeadingsFoundLine(count));
     return kExitSuccess;
 }
 

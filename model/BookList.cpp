@@ -24,11 +24,11 @@ std::wstring ComparablePath(const std::wstring& path) {
 
 }  // namespace
 
-std::variant<BookOrder, std::string> OrderFor(const BookList& books, std::size_t index) {
+std::variant<BookOrder, PatternError> OrderFor(const BookList& books, std::size_t index) {
     const OpenBook& book = books.At(index);
-    std::variant<SplitRequest, std::string> request =
+    std::variant<SplitRequest, PatternError> request =
         RequestFor(book.source, books.ChoicesFor(index));
-    if (std::string* error = std::get_if<std::string>(&request)) return std::move(*error);
+    if (PatternError* error = std::get_if<PatternError>(&request)) return std::move(*error);
     BookOrder order{std::move(std::get<SplitRequest>(request)), std::nullopt};
     if (book.edits.Edited()) order.toc = TocText(book.edits.Toc());
     return order;

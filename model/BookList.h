@@ -69,8 +69,8 @@ struct BookOrder {
     std::optional<std::string> toc;
 };
 // The order for the book at `index` by its choices, which FindChoiceFault
-// passes; or PCRE2's error for its heading pattern.
-std::variant<BookOrder, std::string> OrderFor(const BookList& books, std::size_t index);
+// passes; or why its heading pattern does not compile.
+std::variant<BookOrder, PatternError> OrderFor(const BookList& books, std::size_t index);
 
 // Whether two paths lead to the same file by their names: made absolute
 // and normal, and compared without case on Windows.

@@ -7,9 +7,9 @@ namespace quillan::model {
 
 CompiledHeading CompileHeading(const BookSource& source) {
     if (!source.headingPattern) return std::shared_ptr<const HeadingPattern>();
-    std::variant<HeadingPattern, std::string> compiled =
+    std::variant<HeadingPattern, PatternError> compiled =
         HeadingPattern::Custom(*source.headingPattern);
-    if (std::string* error = std::get_if<std::string>(&compiled)) return std::move(*error);
+    if (PatternError* error = std::get_if<PatternError>(&compiled)) return std::move(*error);
     return std::make_shared<const HeadingPattern>(std::move(std::get<HeadingPattern>(compiled)));
 }
 
@@ -29,7 +29,7 @@ std::vector<ChapterRow> ChapterRows(const BookChapters& book) {
 std::variant<BookSurvey, SurveyFailure> SurveyBook(const BookSource& source,
                                                    const WorkWatch& watch) {
     CompiledHeading heading = CompileHeading(source);
-    if (std::string* error = std::get_if<std::string>(&heading)) {
+    if (PatternError* error = std::get_if<PatternError>(&heading)) {
         return SurveyFailure{SplitOutcome::Refused, std::nullopt, std::move(*error)};
     }
     SplitRequest request{source.path, L"", {kDefaultMode}};

@@ -47,12 +47,13 @@ struct BookSurvey {
 
 // Why a book could not be surveyed: the engine's outcome (SourceNotOpened,
 // SourceEmpty, EncodingUnknown), with the system's reason for an open that
-// failed; or Refused, for a heading pattern that does not compile.
+// failed; or Refused, for a heading pattern that does not compile, with
+// PCRE2's reason.
 struct SurveyFailure {
     SplitOutcome outcome = SplitOutcome::SourceNotOpened;
     std::optional<OpenFailure> openFailure;
-    std::string patternError;  // PCRE2's "MESSAGE at offset N"
-    bool stopped = false;      // at the watch's asking; the outcome then says nothing
+    std::optional<PatternError> patternError;
+    bool stopped = false;  // at the watch's asking; the outcome then says nothing
 };
 
 // The book's survey: one listing of its chapters and one pass that counts
@@ -62,8 +63,8 @@ std::variant<BookSurvey, SurveyFailure> SurveyBook(const BookSource& source,
                                                    const WorkWatch& watch = {});
 
 // The source's heading pattern compiled, nothing for the built-in rules, or
-// PCRE2's error.
-using CompiledHeading = std::variant<std::shared_ptr<const HeadingPattern>, std::string>;
+// why it does not compile.
+using CompiledHeading = std::variant<std::shared_ptr<const HeadingPattern>, PatternError>;
 CompiledHeading CompileHeading(const BookSource& source);
 
 // The rows of the headings that are not lines of a table of contents.

@@ -4,18 +4,33 @@ namespace quillan::model {
 
 namespace {
 
+// Handlers for the events heard; the others pass by.
+template <class... Handlers>
+struct Overloads : Handlers... {
+    using Handlers::operator()...;
+    void operator()(const auto&) const {}
+};
+
 class ListingListener final : public SplitObserver {
 public:
     ListingListener(ListingEvents& events, const WorkWatch& watch)
         : m_events(events), m_watch(watch) {}
 
-    void EncodingInUse(std::optional<TextEncoding> encoding) override {
-        m_events.encoding = encoding;
-    }
-    void SourceNotOpened(const OpenFailure& why) override { m_events.openFailure = why; }
-    void EveryLineIsAHeading() override { m_events.everyLineIsAHeading = true; }
-    void SourceProgress(std::uint64_t done, std::uint64_t total, std::uint32_t) override {
-        m_watch.Tell(done, total);
+    void OnEvent(const SplitEvent& event) override {
+        std::visit(
+            Overloads{
+                [this](const events::EncodingInUse& told) { m_events.encoding = told.encoding; },
+                [this](const events::OpenFailed& failed) {
+                    if (failed.file == events::OpenFailed::File::Source) {
+                        m_events.openFailure = failed.why;
+                    }
+                },
+                [this](const events::NoChapters& none) {
+                    m_events.everyLineIsAHeading = none.everyLineIsAHeading;
+                },
+                [this](const events::SourceRead& read) { m_watch.Tell(read.done, read.total); },
+            },
+            event);
     }
     bool StopRequested() override { return m_watch.Stops(); }
 
@@ -28,23 +43,28 @@ class RunListener final : public SplitObserver {
 public:
     RunListener(RunReport& report, const WorkWatch& watch) : m_report(report), m_watch(watch) {}
 
-    void PieceCreated(const std::wstring& name) override { m_report.pieces.push_back(name); }
-    void SourceNotOpened(const OpenFailure& why) override { m_report.openFailure = why; }
-    void PieceNotCreated(const std::wstring& name, const OpenFailure& why) override {
-        m_report.failedPiece = name;
-        m_report.openFailure = why;
-    }
-    void SourceProgress(std::uint64_t done, std::uint64_t total, std::uint32_t) override {
-        m_watch.Tell(done, total);
+    void OnEvent(const SplitEvent& event) override {
+        std::visit(
+            Overloads{
+                [this](const events::PieceBegun& begun) { m_report.pieces.push_back(begun.name); },
+                [this](const events::OpenFailed& failed) {
+                    m_report.openFailure = failed.why;
+                    if (failed.file != events::OpenFailed::File::Source) {
+                        m_report.failedPiece = failed.path;
+                    }
+                },
+                [this](const events::SourceRead& read) { m_watch.Tell(read.done, read.total); },
+                [this](const events::CharactersReplaced& replaced) {
+                    m_report.charactersReplaced = replaced.count;
+                },
+                [this](const ChapterWarning& warning) { m_report.warnings.push_back(warning); },
+            },
+            event);
     }
     bool StopRequested() override { return m_watch.Stops(); }
-    void CharactersReplaced(std::uint64_t count) override { m_report.charactersReplaced = count; }
-    void ChapterWarning(const std::string& warning) override {
-        m_report.warnings.push_back(warning);
-    }
     // The pieces' headings are not shown: a piece is then written as soon
     // as its start is known.
-    bool WantsHeadings() const override { return false; }
+    SplitInterest Interest() const override { return {false, false}; }
 
 private:
     RunReport& m_report;

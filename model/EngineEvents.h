@@ -42,7 +42,7 @@ struct RunReport {
     std::optional<OpenFailure> openFailure;  // of the source, or of `failedPiece`
     std::wstring failedPiece;
     std::uint64_t charactersReplaced = 0;  // by U+FFFD in converted pieces
-    std::vector<std::string> warnings;     // of headings, UTF-8
+    std::vector<ChapterWarning> warnings;  // of headings, UTF-8
 };
 
 // Runs the split of `request`. A failed read, write or close raises

@@ -120,11 +120,11 @@ std::error_code MakeOutputFolder(const std::wstring& sourcePath, const OutputPla
     return error;
 }
 
-std::variant<SplitRequest, std::string> RequestFor(const BookSource& source,
-                                                   const ReaderChoices& choices) {
+std::variant<SplitRequest, PatternError> RequestFor(const BookSource& source,
+                                                    const ReaderChoices& choices) {
     const bool atChapters = CutsAtChapters(choices);
     CompiledHeading heading = CompileHeading(source);
-    if (std::string* error = std::get_if<std::string>(&heading)) return std::move(*error);
+    if (PatternError* error = std::get_if<PatternError>(&heading)) return std::move(*error);
     SplitRequest request;
     request.m_strSourcePath = source.path;
     request.m_strOutputDir = PiecePrefixFor(source.path, choices.output);

@@ -98,8 +98,8 @@ std::wstring PiecePrefixFor(const std::wstring& sourcePath, const OutputPlace& p
 std::error_code MakeOutputFolder(const std::wstring& sourcePath, const OutputPlace& place);
 
 // The engine's request for `source` by `choices`, which FindChoiceFault
-// passes; or PCRE2's error for the source's heading pattern.
-std::variant<SplitRequest, std::string> RequestFor(const BookSource& source,
-                                                   const ReaderChoices& choices);
+// passes; or why the source's heading pattern does not compile.
+std::variant<SplitRequest, PatternError> RequestFor(const BookSource& source,
+                                                    const ReaderChoices& choices);
 
 }  // namespace quillan::model

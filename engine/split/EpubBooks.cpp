@@ -28,6 +28,13 @@ namespace quillan {
 
 namespace {
 
+// The size of a file written whole, 0 when it cannot be asked.
+std::uint64_t SizeOf(const std::wstring& path) {
+    std::error_code error;
+    const std::uintmax_t size = std::filesystem::file_size(NativePath(path), error);
+    return error ? 0 : size;
+}
+
 // The page of the text before the first heading.
 constexpr std::string_view kFrontMatterPage = "简介";
 
@@ -346,7 +353,8 @@ bool EpubBookWriter::Reserve(const std::wstring& name) {
     // Given back as it was found: the archive is written under a name of
     // its own, then renamed.
     if (ReservedFile::Reserve(system, name)) return true;
-    if (m_job.observer) m_job.observer->PieceNotCreated(name, system.LastOpenFailure());
+    Tell(m_job.observer,
+         events::OpenFailed{events::OpenFailed::File::Piece, name, system.LastOpenFailure()});
     return false;
 }
 
@@ -386,10 +394,11 @@ bool EpubBookWriter::Begin(const PieceStart& piece) {
     if (!current->Create(FolderOf(m_strName), failed)) {
         const OpenFailure why = ActiveFileSystem().LastOpenFailure();
         current.reset();
-        if (m_job.observer) m_job.observer->PieceNotCreated(failed, why);
+        Tell(m_job.observer, events::OpenFailed{events::OpenFailed::File::Temporary, failed, why});
         return false;
     }
     m_current = std::move(current);
+    Tell(m_job.observer, events::PieceBegun{m_nIndex, m_strName, std::nullopt});
     m_bFirstPageDue = true;
     m_nPieceStart = piece.start;
     m_nPendingAt = piece.start;
@@ -536,9 +545,9 @@ void EpubBookWriter::EndBook() {
         throw FileError(FileErrorCause::Unspecified, error, m_strName);
     }
     m_current.reset();
-    ++m_nWritten;
     m_job.progress.PieceCreated();
-    if (observer) observer->PieceCreated(m_strName);
+    if (observer) observer->OnEvent(events::PieceWritten{m_nIndex, m_strName, SizeOf(m_strName)});
+    ++m_nWritten;
 }
 
 std::string EpubBookWriter::TitleOf(std::uint32_t index) const {
@@ -601,18 +610,16 @@ std::optional<SplitResult> CheckCover(EpubBookFacts& facts, SplitObserver* obser
     const std::wstring& path = *facts.coverPath;
     TextReadStream cover;
     if (!cover.Open(path)) {
-        if (observer) observer->PieceNotCreated(path, ActiveFileSystem().LastOpenFailure());
-        return SplitResult{SplitOutcome::Refused,
-                           {L"The cover image cannot be read: " + path, NoticeIcon::Error}};
+        Tell(observer, events::OpenFailed{events::OpenFailed::File::Cover, path,
+                                          ActiveFileSystem().LastOpenFailure()});
+        return Failed(SplitOutcome::CoverNotRead, L"");
     }
     std::string start(8, '\0');
     start.resize(cover.PeekStart(start.data(), static_cast<std::uint32_t>(start.size())));
     facts.coverMediaType = ImageMediaType(start);
     if (facts.coverMediaType.empty()) {
         cover.Close();
-        return SplitResult{
-            SplitOutcome::Refused,
-            {L"The cover image is neither a JPEG nor a PNG file: " + path, NoticeIcon::Error}};
+        return Failed(SplitOutcome::CoverNotImage, L"");
     }
     // A reader, and epubcheck, take the image's size from its header.
     const ImageBytes bytes = [&cover](std::uint64_t offset, void* buffer, std::uint32_t count) {
@@ -621,11 +628,7 @@ std::optional<SplitResult> CheckCover(EpubBookFacts& facts, SplitObserver* obser
     const bool sized = facts.coverMediaType == "image/png" ? PngSize(bytes).has_value()
                                                            : JpegSize(bytes).has_value();
     cover.Close();
-    if (!sized) {
-        return SplitResult{
-            SplitOutcome::Refused,
-            {L"The cover image is cut short: its size cannot be read: " + path, NoticeIcon::Error}};
-    }
+    if (!sized) return Failed(SplitOutcome::CoverCutShort, L"");
     return std::nullopt;
 }
 
@@ -647,10 +650,7 @@ SplitResult WriteEpubBooks(const ConvertedSource& source, const BookChapters& bo
             PieceLabel label;
             const std::wstring name = writer.NameOf(index, label);
             if (!writer.Reserve(name)) return PieceNotCreated();
-            if (job.observer) {
-                job.observer->PieceCreated(name);
-                job.observer->EpubContents(contents[index]);
-            }
+            Tell(job.observer, events::BookListed{index, name, contents[index]});
         }
         return Completed();
     }
@@ -666,7 +666,7 @@ SplitResult WriteEpubBooks(const ConvertedSource& source, const BookChapters& bo
         writer.End(SourceText{});
     }
     source.stream.Close();
-    if (job.observer) job.observer->CharactersReplaced(writer.Replaced());
+    Tell(job.observer, events::CharactersReplaced{writer.Replaced()});
     return Completed();
 }
 

@@ -115,7 +115,7 @@ TEST(BookList, AnOrderCarriesTheEditsOnlyWhenThereAreAny) {
     EXPECT_EQ(std::get<BookOrder>(order).toc, TocText(books.At(0).edits.Toc()));
 
     books.At(0).source.headingPattern = "(";
-    EXPECT_TRUE(std::holds_alternative<std::string>(OrderFor(books, 0)));
+    EXPECT_TRUE(std::holds_alternative<PatternError>(OrderFor(books, 0)));
 }
 
 }  // namespace

@@ -131,7 +131,7 @@ TEST(SurveyBook, FailuresAreTheEnginesOutcomes) {
         EXPECT_EQ(failure.outcome, c.outcome) << c.what;
         EXPECT_EQ(failure.openFailure.has_value(), c.outcome == SplitOutcome::SourceNotOpened)
             << c.what;
-        EXPECT_EQ(failure.patternError.empty(), c.outcome != SplitOutcome::Refused) << c.what;
+        EXPECT_EQ(failure.patternError.has_value(), c.outcome == SplitOutcome::Refused) << c.what;
     }
 }
 

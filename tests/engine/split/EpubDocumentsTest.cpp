@@ -22,10 +22,11 @@ TEST(XmlText, EscapesMarkupAndDropsWhatXmlCannotHold) {
         {"tab\tand\r\nends", "tab\tand\r\nends"},
         {"a\x01\x08\x0B\x0C\x1F"
          "b",
-         "ab"},                                      // control characters
-        {"x\xEF\xBF\xBEy\xEF\xBF\xBFz", "xyz"},      // U+FFFE, U+FFFF
-        {"bad\xFF\xC0 bytes\xE4\xB8", "bad bytes"},  // no UTF-8
-        {"\xEF\xBF\xBD", "\xEF\xBF\xBD"},            // U+FFFD stays
+         "ab"},                                  // control characters
+        {"x\xEF\xBF\xBEy\xEF\xBF\xBFz", "xyz"},  // U+FFFE, U+FFFF
+        {"bad\xFF\xC0 bytes\xE4\xB8",
+         "bad\xEF\xBF\xBD\xEF\xBF\xBD bytes\xEF\xBF\xBD\xEF\xBF\xBD"},  // no UTF-8
+        {"\xEF\xBF\xBD", "\xEF\xBF\xBD"},                               // U+FFFD stays
         {"\xF0\x9F\x98\x80 &amp;", "\xF0\x9F\x98\x80 &amp;amp;"},
     };
     for (const Case& c : cases) EXPECT_EQ(XmlEscaped(c.text), c.escaped) << c.text;

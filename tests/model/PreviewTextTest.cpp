@@ -16,13 +16,13 @@ using testing::InEncoding;
 
 // A book far longer than a block and than the places' spacing: lines of
 // three-byte characters whose CR LF pairs and characters fall across
-// every kind of edge.
+// every kind of edge. 业 is 1A 4E in UTF-16LE: no end of the text there.
 Bytes LongBook(int chapters) {
     Bytes book;
     for (int chapter = 1; chapter <= chapters; ++chapter) {
         book += "第" + std::to_string(chapter) + "章 标题" + std::to_string(chapter) + "\r\n";
         for (int line = 0; line < 700; ++line) {
-            book += "清晨的雨落在老城的石板路上，街角那家小面馆照常开了门。\r\n";
+            book += "清晨的雨落在老城的石板路上，街角那家小面馆照常营业。\r\n";
         }
     }
     return book;

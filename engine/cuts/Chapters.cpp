@@ -1243,7 +1243,7 @@ private:
         const bool first = !AnyHeading();
         Heading heading;
         heading.offset = m_nLineStart;
-        heading.line = m_nLine;
+        heading.line = static_cast<std::uint32_t>(m_nLine);
         heading.kind = match.kind;
         heading.number = match.number;
         heading.text = TrimWhite(line);

@@ -18,6 +18,7 @@
 #include "ProgressDisplay.h"
 #include "QuillanVersion.h"
 #include "SplitRun.h"
+#include "TextList.h"
 #include "WideText.h"
 
 namespace quillan::cli {
@@ -527,7 +528,9 @@ public:
                     L" of the source could not be converted and became U+FFFD\n");
     }
 
-    void PieceHeading(const std::string& heading) override { m_headings.push_back(heading); }
+    void PieceHeading(const std::string& heading) override {
+        if (m_wantsHeadings) m_headings.Add(heading);
+    }
     // Only a dry run lists the pieces' headings.
     bool WantsHeadings() const override { return m_wantsHeadings; }
     void WantHeadings(bool want) { m_wantsHeadings = want; }
@@ -566,7 +569,7 @@ public:
     bool EveryLineWasAHeading() const { return m_everyLineIsAHeading; }
 
     // The heading of each piece, in order, for a split by chapters.
-    const std::vector<std::string>& Headings() const { return m_headings; }
+    const TextList& Headings() const { return m_headings; }
     void ShowWarnings(bool show) { m_showWarnings = show; }
 
     static std::wstring EncodingText(std::optional<TextEncoding> encoding) {
@@ -612,7 +615,7 @@ private:
     const bool m_showEncoding;
     ProgressDisplay* const m_progress;
     std::optional<TextEncoding> m_encoding;
-    std::vector<std::string> m_headings;
+    TextList m_headings;  // a book may have hundreds of thousands
     bool m_wantsHeadings = false;
     bool m_showWarnings = true;
     bool m_everyLineIsAHeading = false;
@@ -701,15 +704,15 @@ std::wstring PieceEncodingText(PieceEncoding encoding, const std::optional<TextE
 void ListDryRun(const Options& options, const DryRunFileSystem& pieces,
                 const CommandObserver& observer, TextSink& out, TextSink& err) {
     std::uint64_t total = 0;
-    const std::vector<std::string>& headings = observer.Headings();
-    for (std::size_t index = 0; index < pieces.Pieces().size(); ++index) {
-        const DryRunFileSystem::Piece& piece = pieces.Pieces()[index];
+    const TextList& headings = observer.Headings();
+    for (std::size_t index = 0; index < pieces.PieceCount(); ++index) {
+        const DryRunFileSystem::Piece piece = pieces.PieceAt(index);
         std::wstring line = piece.name + L"\t" + std::to_wstring(piece.size);
-        if (index < headings.size()) line += L"\t" + WideFromUtf8(headings[index]);
+        if (index < headings.Size()) line += L"\t" + WideFromUtf8(headings.At(index));
         out.Write(line + L"\n");
         total += piece.size;
     }
-    const std::size_t count = pieces.Pieces().size();
+    const std::size_t count = pieces.PieceCount();
     err.Write(L"dry run: " + std::to_wstring(count) + (count == 1 ? L" piece" : L" pieces") +
               L", " + std::to_wstring(total) + L" bytes in " +
               PieceEncodingText(options.pieceEncoding, observer.Encoding()) +

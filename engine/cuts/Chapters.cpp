@@ -706,6 +706,10 @@ public:
 
     const BookChapters& Found() const { return m_book; }
 
+    // Moves the settled headings and the starts to the ends of `headings`
+    // and `starts`.
+    void HandOver(std::deque<Heading>& headings, std::deque<ChapterStart>& starts);
+
 private:
     // A line longer than the head kept of it is told by that head alone: it
     // is looked at once the head is full, so that neither the line's text
@@ -737,12 +741,6 @@ private:
         return at;
     }
 
-public:
-    // Moves the settled headings and the starts to the ends of `headings`
-    // and `starts`.
-    void HandOver(std::deque<Heading>& headings, std::deque<ChapterStart>& starts);
-
-private:
     // Settles the headings before `to`, whole runs of them.
     void SettleHeadings(std::size_t to, bool textAfterLast);
     // The starts that the settled headings in [from, to) make.

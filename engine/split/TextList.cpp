@@ -22,25 +22,35 @@ std::size_t TextList::ReadNumber(std::size_t& at) const {
 
 void TextList::Add(std::string_view text) {
     std::size_t shared = 0;
+    std::size_t sharedEnd = 0;
     if (m_nTexts % kWholeEvery == 0) {
         m_wholeAt.push_back(m_bytes.size());
     } else {
         const std::size_t most = std::min(text.size(), m_last.size());
         while (shared < most && text[shared] == m_last[shared]) ++shared;
+        while (sharedEnd < most - shared &&
+               text[text.size() - 1 - sharedEnd] == m_last[m_last.size() - 1 - sharedEnd]) {
+            ++sharedEnd;
+        }
     }
+    const std::string_view added = text.substr(shared, text.size() - shared - sharedEnd);
     PutNumber(shared);
-    PutNumber(text.size() - shared);
-    m_bytes.insert(m_bytes.end(), text.begin() + static_cast<std::ptrdiff_t>(shared), text.end());
+    PutNumber(sharedEnd);
+    PutNumber(added.size());
+    m_bytes.insert(m_bytes.end(), added.begin(), added.end());
     m_last = text;
     ++m_nTexts;
 }
 
 std::size_t TextList::ReadEntry(std::size_t at, std::string& previous) const {
     const std::size_t shared = ReadNumber(at);
+    const std::size_t sharedEnd = ReadNumber(at);
     const std::size_t added = ReadNumber(at);
+    const std::string end = previous.substr(previous.size() - sharedEnd);
     previous.resize(shared);
     const auto from = m_bytes.begin() + static_cast<std::ptrdiff_t>(at);
     previous.append(from, from + static_cast<std::ptrdiff_t>(added));
+    previous += end;
     return at + added;
 }
 

@@ -1,8 +1,8 @@
 // Texts kept one after another in little room: a split may make hundreds of
 // thousands of pieces, whose names and headings differ from the one before
-// mostly in their last few characters, so each is kept as what follows the
-// part it shares with the text before it, and every few a whole one to
-// start from.
+// in a few characters (a number), so each is kept as what lies between the
+// start and the end it shares with the text before it, and every few a
+// whole one to start from.
 #pragma once
 
 #include <cstddef>
@@ -34,8 +34,9 @@ private:
     std::size_t ReadNumber(std::size_t& at) const;
     void PutNumber(std::size_t number);
 
-    // Entries of a count of bytes shared with the text before, a count of
-    // bytes that follow, and those bytes: the counts seven bits to a byte.
+    // Entries of the counts of bytes shared with the start and with the end
+    // of the text before, a count of bytes between, and those bytes: the
+    // counts seven bits to a byte.
     std::deque<char> m_bytes;
     std::vector<std::size_t> m_wholeAt;  // where every kWholeEvery-th entry begins
     std::string m_last;                  // the text added last

@@ -10,9 +10,9 @@
 namespace quillan {
 namespace {
 
-// Texts that share all, part or none of the one before, are empty, are a
-// start of the one before, and are long enough for counts of two bytes,
-// across many whole texts to read from.
+// Texts that share all, part or none of the one before, its start or its
+// end, are empty, are a start of the one before, and are long enough for
+// counts of two bytes, across many whole texts to read from.
 std::vector<std::string> Texts() {
     std::vector<std::string> texts;
     for (int index = 0; index < 100; ++index) {
@@ -22,6 +22,10 @@ std::vector<std::string> Texts() {
         if (index % 11 == 0) texts.push_back("");
         if (index % 13 == 0) texts.push_back(texts.back().substr(0, 5));
         if (index % 17 == 0) texts.push_back(std::string(300 + index, 'a') + "章");
+    }
+    // Starts and ends that the text before shares, and that overlap in it.
+    for (const char* text : {"aXa", "aa", "a", "aa", "aXa", "aXXa", "章a章", "章章"}) {
+        texts.push_back(text);
     }
     return texts;
 }

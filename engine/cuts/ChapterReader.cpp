@@ -47,6 +47,10 @@ void ChapterFinder::Reader::Take(std::uint64_t start, const std::uint8_t* bytes,
     m_span.NextStretch();
     std::size_t at = 0;
     while (at < count) {
+        if (m_passing) {
+            at = PassLookedAtLine(start, bytes, at, count, crLf);
+            continue;
+        }
         // The first lines of the book are kept apart, so they are looked at
         // alone.
         if (!m_carrying && !m_collector.ReadsFrontLines()) {
@@ -67,7 +71,7 @@ void ChapterFinder::Reader::Take(std::uint64_t start, const std::uint8_t* bytes,
             // A line that the block cuts short waits in m_head.
             Append(bytes + at, end - at);
             m_carrying = !lineFeed;
-            if (!lineFeed) return;
+            if (!lineFeed) return LookAtLongLine(start + count - m_nDropped);
             m_line = m_head;
             EndLine();
         } else {
@@ -88,6 +92,30 @@ BookChapters ChapterFinder::Reader::Finish(std::uint64_t textLength) {
         EndLine();
     }
     return m_collector.Finish(textLength);
+}
+
+void ChapterFinder::Reader::LookAtLongLine(std::uint64_t passedTo) {
+    if (!m_truncated) return;
+    m_line = m_head;
+    EndLine();
+    m_carrying = false;
+    m_passing = true;
+    m_nPassedTo = passedTo;
+}
+
+std::size_t ChapterFinder::Reader::PassLookedAtLine(std::uint64_t start, const std::uint8_t* bytes,
+                                                    std::size_t at, std::size_t count, bool crLf) {
+    const std::optional<std::size_t> lineFeed =
+        IsUtf16(m_encoding) ? NextUtf16LineFeed(start, bytes, at, count) : m_lineFeeds.Next(at);
+    if (!lineFeed) {
+        m_nPassedTo = start + count - m_nDropped;
+        return count;
+    }
+    m_passing = false;
+    at = *lineFeed + (IsUtf16(m_encoding) ? 2 : 1);
+    if (crLf) ++m_nDropped;
+    m_nLineStart = start + at - m_nDropped;
+    return at;
 }
 
 // Moves past the whole lines from `at` on that are plain text by their

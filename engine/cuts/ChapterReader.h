@@ -42,7 +42,10 @@ public:
     // The next stretch of text, from the offset `start`. With `crLf`, it is
     // stored bytes in which every LF follows a CR, the pair one LF of text.
     void Take(std::uint64_t start, const std::uint8_t* bytes, std::size_t count, bool crLf);
-    std::uint64_t Settle() { return m_collector.Settle(m_nLineStart); }
+    std::uint64_t Settle() {
+        // No heading begins inside a line already looked at.
+        return m_collector.Settle(m_nLineStart, m_passing ? m_nPassedTo : m_nLineStart);
+    }
     BookChapters Finish(std::uint64_t textLength);
     const BookChapters& Found() const { return m_collector.Found(); }
     void HandOver(std::deque<Heading>& headings, std::deque<ChapterStart>& starts) {
@@ -50,6 +53,15 @@ public:
     }
 
 private:
+    // A line longer than the head kept of it is told by that head alone: it
+    // is looked at once the head is full, so that neither the line's text
+    // nor the chapters after its start wait for its end. `passedTo` is the
+    // end of the text taken.
+    void LookAtLongLine(std::uint64_t passedTo);
+    // Moves past the rest of a line looked at already, from `at`: returns
+    // the start of the line after it, or `count`.
+    std::size_t PassLookedAtLine(std::uint64_t start, const std::uint8_t* bytes, std::size_t at,
+                                 std::size_t count, bool crLf);
     std::optional<std::size_t> NextUtf16LineFeed(std::uint64_t start, const std::uint8_t* bytes,
                                                  std::size_t from, std::size_t count) const {
         return quillan::NextUtf16LineFeed(m_encoding, start, bytes, from, count);
@@ -100,6 +112,8 @@ private:
     std::size_t m_nDropped = 0;       // the CRs of CR LFs before the line, in this block
     std::string m_head;               // the first bytes of a line that a block cut short
     bool m_carrying = false;          // m_head holds the start of the line being read
+    bool m_passing = false;           // the line being read was looked at by its head
+    std::uint64_t m_nPassedTo = 0;    // the end of the text taken of that line
     std::string_view m_line;          // the first bytes of the line looked at
     bool m_truncated = false;         // the line is longer than m_line
     std::uint64_t m_nLineStart = 0;

@@ -62,7 +62,7 @@ void HeadingCollector::AddHeading(const HeadingMatch& match, std::string_view li
     const bool first = !AnyHeading();
     Heading heading;
     heading.offset = offset;
-    heading.line = lineNumber;
+    heading.line = static_cast<std::uint32_t>(lineNumber);
     heading.kind = match.kind;
     heading.number = match.number;
     heading.text = TrimWhite(line);
@@ -120,7 +120,7 @@ bool HeadingCollector::RepeatsLastHeading(std::string_view line) const {
     return AnyHeading() && !m_textSinceHeading && WithoutWhite(line) == WithoutWhite(m_lastHeading);
 }
 
-std::uint64_t HeadingCollector::Settle(std::uint64_t lineStart) {
+std::uint64_t HeadingCollector::Settle(std::uint64_t lineStart, std::uint64_t lineSettled) {
     // The last run of headings may grow into a table of contents until text
     // follows it. A table waits for the headings after it.
     std::size_t open = std::min(OpenRunStart(), FirstUndecidedTable(m_book.headings, m_nSettled));
@@ -130,7 +130,7 @@ std::uint64_t HeadingCollector::Settle(std::uint64_t lineStart) {
     if (waiting) open = std::min(open, FirstHeadingFrom(*waiting));
     SettleHeadings(open, true);
     const std::uint64_t settled =
-        open < m_book.headings.size() ? m_book.headings[open].offset : lineStart;
+        open < m_book.headings.size() ? m_book.headings[open].offset : lineSettled;
     return waiting ? std::min(settled, *waiting) : settled;
 }
 

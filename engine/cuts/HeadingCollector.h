@@ -64,8 +64,9 @@ public:
     bool RepeatsLastHeading(std::string_view line) const;
 
     // Settles what the text up to the line that begins at `lineStart`
-    // decides; returns the offset before which nothing can change any more.
-    std::uint64_t Settle(std::uint64_t lineStart);
+    // decides; returns the offset before which nothing can change any more,
+    // `lineSettled` at most where no heading waits.
+    std::uint64_t Settle(std::uint64_t lineStart, std::uint64_t lineSettled);
     // Settles everything, for a text that has ended.
     BookChapters Finish(std::uint64_t textLength);
     const BookChapters& Found() const { return m_book; }

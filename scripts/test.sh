@@ -9,7 +9,7 @@ jobs=$(nproc)
 
 cmake --preset sanitize
 cmake --build --preset sanitize -j "$jobs"
-ctest --preset sanitize
+ctest --preset sanitize -j "$jobs"
 
 # The Windows programs' tests open real windows: without a display, a virtual
 # one runs for the length of this script, on a display number that is free.

@@ -158,7 +158,9 @@ TEST(ParseCommandLine, RefusesAModeValueThatIsNoNumberOrTooLarge) {
 
 class RunCommandTest : public ::testing::Test {
 protected:
-    int Run(std::vector<std::wstring> arguments) { return RunCommand(arguments, m_out, m_err); }
+    int Run(const std::vector<std::wstring>& arguments) {
+        return RunCommand(arguments, m_out, m_err);
+    }
 
     TempFolder m_folder;
     std::wstring m_source = m_folder.Child(L"Story.txt");

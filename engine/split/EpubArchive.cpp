@@ -115,7 +115,7 @@ void EpubArchive::Write(const std::wstring& path, const std::function<bool()>& s
                                                 const_cast<std::function<bool()>*>(&stop));
     }
     if (zip_close(zip) != 0) Fail(path, zip_get_error(zip));
-    archive.release();  // closed: nothing is left to discard
+    static_cast<void>(archive.release());  // closed: nothing is left to discard
 }
 
 }  // namespace quillan

@@ -8,6 +8,8 @@ bash scripts/check-format.sh
 jobs=$(nproc)
 
 cmake --preset sanitize
+# About four CPU-minutes, shared among the cores.
+bash scripts/check-tidy.sh "$jobs"
 cmake --build --preset sanitize -j "$jobs"
 ctest --preset sanitize -j "$jobs"
 # The split by chapters reads ahead on a thread of its own: the driver's and

@@ -13,12 +13,14 @@
 #include "DryRunFileSystem.h"
 #include "FileError.h"
 #include "Interruption.h"
+#include "LanguageTag.h"
 #include "OutputFolder.h"
 #include "PieceName.h"
 #include "ProgressDisplay.h"
 #include "QuillanVersion.h"
 #include "SplitRun.h"
 #include "WideText.h"
+#include "XmlText.h"
 
 namespace quillan::cli {
 
@@ -88,13 +90,14 @@ bool IsEpubOption(std::wstring_view name) {
     return name == L"--title" || name == L"--author" || name == L"--language" || name == L"--cover";
 }
 
-// A language tag: letters, digits and hyphens, such as zh-CN or en.
-bool IsLanguageTag(std::wstring_view tag) {
-    return !tag.empty() && tag.front() != L'-' && tag.back() != L'-' &&
-           std::all_of(tag.begin(), tag.end(), [](wchar_t c) {
-               return (c >= L'a' && c <= L'z') || (c >= L'A' && c <= L'Z') ||
-                      (c >= L'0' && c <= L'9') || c == L'-';
-           });
+// Why the text of --title or --author cannot be an EPUB's, or nothing.
+std::optional<std::wstring> TextRefusal(std::wstring_view name, const std::string& utf8) {
+    if (!XmlHoldsAll(utf8)) {
+        return std::wstring(name) +
+               L" takes UTF-8 text without control characters, which an EPUB cannot hold";
+    }
+    if (!HasXmlText(utf8)) return std::wstring(name) + L" needs a value, not only white space";
+    return std::nullopt;
 }
 
 // Sets --format or an EPUB book's option; returns the error, or nothing.
@@ -111,12 +114,14 @@ std::optional<std::wstring> SetEpubOption(Options& options, std::wstring_view na
     if (name == L"--cover") {
         options.epub.coverPath = value;
     } else if (name == L"--language") {
-        if (!IsLanguageTag(value)) {
+        if (!IsWellFormedLanguageTag(Utf8FromWide(value))) {
             return L"--language takes a language tag such as zh-CN, not \"" + value + L"\"";
         }
         options.epub.language = Utf8FromWide(value);
     } else {
-        (name == L"--title" ? options.epub.title : options.epub.author) = Utf8FromWide(value);
+        std::string text = Utf8FromWide(value);
+        if (std::optional<std::wstring> refused = TextRefusal(name, text)) return refused;
+        (name == L"--title" ? options.epub.title : options.epub.author) = std::move(text);
     }
     return std::nullopt;
 }
@@ -493,7 +498,8 @@ std::wstring WhyLine(const std::wstring& path, const OpenFailure& why) {
 // reason for a failed seek, read, write or close; nothing when there is none.
 std::wstring WhyLine(const FileError& error) {
     if (error.m_bSourceTooLarge) {
-        return ReasonLine(error.m_strPath, L"is larger than 2 GiB, the most that can be cut");
+        return ReasonLine(error.m_strPath,
+                          L"is 2 GiB or larger; only a file smaller than 2 GiB can be cut");
     }
     if (!error.m_errorCode) return {};
     return ReasonLine(error.m_strPath, error.m_errorCode);
@@ -697,18 +703,20 @@ std::wstring PieceEncodingText(PieceEncoding encoding, const std::optional<TextE
 }
 
 // --dry-run: one line per piece on standard output, its name and its size
-// on disk, and a summary on standard error.
+// on disk, and a summary on standard error unless --quiet.
 void ListDryRun(const Options& options, const DryRunFileSystem& pieces,
                 const CommandObserver& observer, TextSink& out, TextSink& err) {
     std::uint64_t total = 0;
     const std::vector<std::string>& headings = observer.Headings();
     for (std::size_t index = 0; index < pieces.Pieces().size(); ++index) {
+        if (InterruptionRequested()) return;
         const DryRunFileSystem::Piece& piece = pieces.Pieces()[index];
         std::wstring line = piece.name + L"\t" + std::to_wstring(piece.size);
         if (index < headings.size()) line += L"\t" + WideFromUtf8(headings[index]);
         out.Write(line + L"\n");
         total += piece.size;
     }
+    if (options.verbosity == Verbosity::Quiet || InterruptionRequested()) return;
     const std::size_t count = pieces.Pieces().size();
     err.Write(L"dry run: " + std::to_wstring(count) + (count == 1 ? L" piece" : L" pieces") +
               L", " + std::to_wstring(total) + L" bytes in " +
@@ -717,10 +725,12 @@ void ListDryRun(const Options& options, const DryRunFileSystem& pieces,
 }
 
 // --dry-run of EPUB books: each book's name on a line of its own, and the
-// entries of its table of contents below it, each after a tab.
-void ListEpubDryRun(const CommandObserver& observer, TextSink& out, TextSink& err) {
+// entries of its table of contents below it, each after a tab; a summary
+// on standard error unless `quiet`.
+void ListEpubDryRun(const CommandObserver& observer, bool quiet, TextSink& out, TextSink& err) {
     std::size_t entries = 0;
     for (std::size_t index = 0; index < observer.Created().size(); ++index) {
+        if (InterruptionRequested()) return;
         std::wstring text = observer.Created()[index] + L"\n";
         if (index < observer.Contents().size()) {
             for (const std::string& entry : observer.Contents()[index]) {
@@ -730,6 +740,7 @@ void ListEpubDryRun(const CommandObserver& observer, TextSink& out, TextSink& er
         }
         out.Write(text);
     }
+    if (quiet || InterruptionRequested()) return;
     const std::size_t books = observer.Created().size();
     err.Write(L"dry run: " + std::to_wstring(books) +
               (books == 1 ? L" EPUB book" : L" EPUB books") + L", " + std::to_wstring(entries) +
@@ -743,6 +754,7 @@ int Split(const Options& options, TextSink& out, TextSink& err, const Clock& clo
                          options.output ? PiecePrefix(*options.output) : FolderOf(options.source),
                          {options.mode}};
     request.m_nCutAt = options.cutAt;
+    request.m_bMarkWithText = true;
     request.m_encoding = options.encoding;
     request.m_nPieceEncoding = options.pieceEncoding;
     request.m_nNaming = options.naming;
@@ -755,7 +767,7 @@ int Split(const Options& options, TextSink& out, TextSink& err, const Clock& clo
     const bool verbose = options.verbosity == Verbosity::Verbose;
     ProgressDisplay progress(err, clock);
     CommandObserver observer(out, err, options.source, verbose && !options.dryRun,
-                             verbose || options.dryRun,
+                             verbose || (options.dryRun && !quiet),
                              !quiet && err.IsTerminal() ? &progress : nullptr);
     observer.ShowWarnings(!quiet);
     observer.WritesEpub(options.format == PieceFormat::Epub);
@@ -771,13 +783,14 @@ int Split(const Options& options, TextSink& out, TextSink& err, const Clock& clo
         return kExitFailure;
     }
     if (options.dryRun && options.format == PieceFormat::Epub) {
-        ListEpubDryRun(observer, out, err);
+        ListEpubDryRun(observer, quiet, out, err);
     } else if (options.dryRun) {
         ListDryRun(options, dryRun, observer, out, err);
     } else if (!quiet) {
         out.Write(outcome.text + L"\n");
     }
-    return kExitSuccess;
+    // An interruption that came while the results went out ends the command.
+    return InterruptionRequested() ? kExitInterrupted : kExitSuccess;
 }
 
 // --list-chapters: each heading's line number and text on standard output,
@@ -818,9 +831,11 @@ int ListChaptersOf(const Options& options, TextSink& out, TextSink& err) {
         if (lines.size() >= kListedAtOnce) {
             out.Write(lines);
             lines.clear();
+            if (InterruptionRequested()) return kExitInterrupted;
         }
     }
     if (!lines.empty()) out.Write(lines);
+    if (InterruptionRequested()) return kExitInterrupted;
     if (options.verbosity != Verbosity::Quiet) {
         err.Write(L"quillan: " + std::to_wstring(count) +
                   (count == 1 ? L" heading" : L" headings") + L" found\n");

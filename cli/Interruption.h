@@ -19,4 +19,11 @@ bool InterruptionRequested();
 // handlers, when one came; returns otherwise.
 void EndAsInterruptedIfAsked();
 
+#ifndef _WIN32
+// Waits until `descriptor` has room for a write, or an interruption has come
+// while it has none; returns whether it has room (or a write would fail at
+// once). A pipe with room takes a write of PIPE_BUF bytes without waiting.
+bool AwaitRoomFor(int descriptor);
+#endif
+
 }  // namespace quillan::cli

@@ -8,9 +8,11 @@
 #include <windows.h>
 #else
 #include <fcntl.h>
+#include <limits.h>
 #include <unistd.h>
 #endif
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdlib>
 
@@ -28,11 +30,37 @@ void StandardStream::Write(const std::wstring& text) {
         if (!wrote && m_nError == 0) m_nError = static_cast<int>(GetLastError());
         return;
     }
-#endif
     const std::string bytes = Utf8FromWide(text);
     Remember(std::fwrite(bytes.data(), 1, bytes.size(), m_stream) == bytes.size());
     Remember(std::fflush(m_stream) == 0);
+#else
+    // What the stream itself holds goes out first.
+    Remember(std::fflush(m_stream) == 0);
+    WriteBytes(Utf8FromWide(text));
+#endif
 }
+
+#ifndef _WIN32
+// A reader that stops reading must not hold the program past Ctrl+C or a
+// termination request: each write first waits for room, in a wait that an
+// interruption ends, and is no larger than a pipe with room takes at once.
+// What is left when an interruption finds no room is not written.
+void StandardStream::WriteBytes(std::string_view bytes) {
+    const int descriptor = fileno(m_stream);
+    while (!bytes.empty()) {
+        if (!AwaitRoomFor(descriptor)) return;
+        errno = 0;
+        const ssize_t put =
+            write(descriptor, bytes.data(), std::min<std::size_t>(bytes.size(), PIPE_BUF));
+        if (put < 0 && errno == EINTR) continue;
+        if (put <= 0) {
+            Remember(false);
+            return;
+        }
+        bytes.remove_prefix(static_cast<std::size_t>(put));
+    }
+}
+#endif
 
 namespace {
 

@@ -4,6 +4,7 @@
 
 #include <cstdio>
 #include <string>
+#include <string_view>
 
 #include "CommandLine.h"
 
@@ -24,6 +25,9 @@ public:
 
 private:
     void Remember(bool succeeded);
+#ifndef _WIN32
+    void WriteBytes(std::string_view bytes);
+#endif
 
     std::FILE* m_stream;
     int m_nError = 0;

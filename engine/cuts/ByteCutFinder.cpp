@@ -13,9 +13,16 @@ constexpr std::uint32_t kUnit = 2;  // bytes of a UTF-16 code unit
 
 }  // namespace
 
-ByteCutFinder::ByteCutFinder(std::unique_ptr<CutRule> sizes, std::optional<bool> bigEndian)
-    : m_sizes(std::move(sizes)), m_bigEndian(bigEndian) {
+ByteCutFinder::ByteCutFinder(std::unique_ptr<CutRule> sizes, std::optional<bool> bigEndian,
+                             std::uint32_t keptMark)
+    : m_sizes(std::move(sizes)), m_bigEndian(bigEndian), m_nKeptMark(keptMark) {
     m_nAim = m_sizes->Aim(0);
+    if (m_nAim != kRestOfText) m_nAim = std::max(m_nAim, EarliestCut(0));
+}
+
+std::uint64_t ByteCutFinder::EarliestCut(std::uint64_t start) const {
+    const std::uint64_t unit = m_bigEndian ? kUnit : 1;
+    return (start == 0 ? m_nKeptMark : start) + unit;
 }
 
 ByteCutFinder::~ByteCutFinder() = default;
@@ -68,7 +75,7 @@ std::uint64_t ByteCutFinder::CutAtAim() const {
     // lies in it or just before it.
     const std::uint8_t high = ByteAt(*m_bigEndian ? m_nAim - kUnit : m_nAim - 1);
     if ((high & 0xFC) != 0xD8) return m_nAim;
-    if (m_nAim - kUnit > m_nStart) return m_nAim - kUnit;
+    if (m_nAim - kUnit >= EarliestCut(m_nStart)) return m_nAim - kUnit;
     // A piece of one unit, the first half of a pair: it takes the pair.
     return m_nAim + kUnit;
 }

@@ -18,7 +18,12 @@ namespace quillan {
 class ByteCutFinder final : public CutFinder {
 public:
     // `bigEndian`: the text is UTF-16 in that byte order; nothing: bytes.
-    ByteCutFinder(std::unique_ptr<CutRule> sizes, std::optional<bool> bigEndian);
+    // `keptMark`: the bytes of a byte-order mark that opens the text and
+    // that the first piece holds with text after it, however small the
+    // pieces; 0: the first cut may fall inside the mark or just after it, as
+    // the dialog's does.
+    ByteCutFinder(std::unique_ptr<CutRule> sizes, std::optional<bool> bigEndian,
+                  std::uint32_t keptMark = 0);
     ~ByteCutFinder() override;
     ByteCutFinder(const ByteCutFinder&) = delete;
     ByteCutFinder& operator=(const ByteCutFinder&) = delete;
@@ -42,6 +47,8 @@ private:
     void FindCuts();
     // The cut for the aim m_nAim, once the text goes on past it.
     std::uint64_t CutAtAim() const;
+    // Where the piece that starts at `start` may end first.
+    std::uint64_t EarliestCut(std::uint64_t start) const;
     // A byte of the stretch being given or of the two before it.
     std::uint8_t ByteAt(std::uint64_t offset) const;
     // Keeps the last two bytes of the text given, for the next stretch.
@@ -49,6 +56,7 @@ private:
 
     const std::unique_ptr<CutRule> m_sizes;
     const std::optional<bool> m_bigEndian;
+    const std::uint32_t m_nKeptMark;
     std::unique_ptr<std::uint8_t[]> m_room;
     std::vector<std::uint64_t> m_cuts;
     std::uint64_t m_nStart = 0;  // of the piece whose end is sought

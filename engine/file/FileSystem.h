@@ -16,7 +16,9 @@ namespace quillan {
 using NativeFile = std::intptr_t;
 inline constexpr NativeFile kNoFile = -1;
 
-enum class OpenFor { Reading, Writing };
+// Creating makes a new file for writing, and fails when anything has its
+// name already, a link included: the way to a temporary file of our own.
+enum class OpenFor { Reading, Writing, Creating };
 enum class SeekOrigin { Begin, Current, End };
 
 // Outcome of a read or a write: the bytes moved, and the system's error code
@@ -96,7 +98,8 @@ public:
     virtual bool AcceptsPath(const std::wstring& path) { return AbsolutePath(path).has_value(); }
 
     // Opens `path` for exclusive use: reading an existing disk file, or
-    // writing a disk file that is created, or emptied once it is ours alone.
+    // writing a disk file that is created, or emptied once it is ours alone,
+    // or (Creating) writing a disk file that only this call may make.
     // Returns kNoFile when the file cannot be had.
     virtual NativeFile Open(const std::wstring& path, OpenFor purpose) = 0;
 

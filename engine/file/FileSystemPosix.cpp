@@ -90,14 +90,27 @@ int LockedRegularFile(int fd, FileIdentity& identity, OpenFailure& failure) {
     return -1;
 }
 
+int AccessFor(OpenFor purpose) {
+    switch (purpose) {
+        case OpenFor::Reading:
+            return O_RDONLY;
+        case OpenFor::Writing:
+            return O_WRONLY | O_CREAT;
+        case OpenFor::Creating:
+            break;
+    }
+    // O_EXCL alone already refuses a link; O_NOFOLLOW says it to a reader.
+    return O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW;
+}
+
 int OpenExclusive(const std::string& path, OpenFor purpose, OpenFailure& failure) {
-    const int access = purpose == OpenFor::Reading ? O_RDONLY : (O_WRONLY | O_CREAT);
+    const int access = AccessFor(purpose);
     // O_NONBLOCK keeps a FIFO from blocking the open; it does nothing to
     // regular files, the only kind kept.
     FileIdentity identity;
     const int fd =
         LockedRegularFile(open(path.c_str(), access | kOpenFlags, 0666), identity, failure);
-    if (fd < 0 || purpose == OpenFor::Reading || IsEmptied(fd)) return fd;
+    if (fd < 0 || purpose != OpenFor::Writing || IsEmptied(fd)) return fd;
     failure = OpenFailure(LastSystemError());
     close(fd);
     return -1;

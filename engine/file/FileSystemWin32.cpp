@@ -98,9 +98,14 @@ public:
     NativeFile Open(const std::wstring& path, OpenFor purpose) override {
         SECURITY_ATTRIBUTES inheritable{sizeof(SECURITY_ATTRIBUTES), nullptr, TRUE};
         const bool reading = purpose == OpenFor::Reading;
+        // CREATE_NEW fails on any name in use; a link is taken as itself,
+        // never for the file it leads to.
+        const bool creating = purpose == OpenFor::Creating;
+        const DWORD disposition = reading ? OPEN_EXISTING : creating ? CREATE_NEW : CREATE_ALWAYS;
+        const DWORD flags =
+            FILE_ATTRIBUTE_NORMAL | (creating ? FILE_FLAG_OPEN_REPARSE_POINT : DWORD{0});
         Win32Handle handle(CreateFileW(path.c_str(), reading ? GENERIC_READ : GENERIC_WRITE, 0,
-                                       &inheritable, reading ? OPEN_EXISTING : CREATE_ALWAYS,
-                                       FILE_ATTRIBUTE_NORMAL, nullptr));
+                                       &inheritable, disposition, flags, nullptr));
         return Kept(std::move(handle));
     }
 

@@ -293,6 +293,12 @@ bool TextWriteStream::Open(const std::wstring& path) {
     return true;
 }
 
+bool TextWriteStream::OpenNew(const std::wstring& path) {
+    if (!OpenFile(path, OpenFor::Creating)) return false;
+    StartEmpty();
+    return true;
+}
+
 bool TextWriteStream::Open(ReservedFile reserved) {
     if (!reserved.m_created && reserved.m_system->Empty(reserved.m_file) != 0) return false;
     Attach(*reserved.m_system, std::exchange(reserved.m_file, kNoFile),

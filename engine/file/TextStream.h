@@ -150,6 +150,8 @@ public:
 
     // Creates the file, or empties it once the stream holds it alone.
     bool Open(const std::wstring& path);
+    // Creates the file, which must not exist yet in any form, a link included.
+    bool OpenNew(const std::wstring& path);
     // Takes over a reserved file, emptying it if it holds anything; false if
     // it cannot be emptied, in which case it is closed untouched.
     bool Open(ReservedFile reserved);

@@ -6,6 +6,7 @@
 #include <variant>
 
 #include "ByteCutFinder.h"
+#include "ByteOrderMark.h"
 #include "CutDriver.h"
 #include "CutRule.h"
 #include "SourceBlock.h"
@@ -59,7 +60,9 @@ SplitResult RunByteSplit(TextReadStream& source, const SourceForm& form, const S
     // UTF-16 is cut between whole characters.
     const std::optional<bool> utf16 =
         form.Stored() ? std::optional(form.BigEndian()) : std::nullopt;
-    ByteCutFinder finder(std::move(std::get<std::unique_ptr<CutRule>>(sizes)), utf16);
+    const auto keptMark =
+        job.request.m_bMarkWithText ? static_cast<std::uint32_t>(MarkBytes(form.mark).size()) : 0;
+    ByteCutFinder finder(std::move(std::get<std::unique_ptr<CutRule>>(sizes)), utf16, keptMark);
     TxtPieceWriter pieces(CopiedPieceForm(form), job.Pieces());
     const DrivenPieces driven = DrivePieces(
         {source, !form.Stored(), job.request.m_nHeldTextBudget, job.progress}, finder, pieces);

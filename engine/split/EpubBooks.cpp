@@ -4,6 +4,7 @@
 #include <chrono>
 #include <cstdlib>
 #include <filesystem>
+#include <map>
 #include <memory>
 #include <system_error>
 
@@ -12,27 +13,20 @@
 #include "EpubDocuments.h"
 #include "EpubPages.h"
 #include "FrontMatterTitle.h"
+#include "ImageSize.h"
 #include "LineEnds.h"
 #include "PieceLabels.h"
 #include "PieceName.h"
 #include "SplitResults.h"
+#include "TemporaryFile.h"
 #include "TextCuts.h"
 #include "TextStream.h"
 #include "WideText.h"
+#include "XmlText.h"
 
 namespace quillan {
 
 namespace {
-
-// `path` as the file system library takes it: wide on Windows, UTF-8
-// elsewhere, as the engine's own file layer names files.
-std::filesystem::path NativePath(const std::wstring& path) {
-#ifdef _WIN32
-    return std::filesystem::path(path);
-#else
-    return std::filesystem::path(Utf8FromWide(path));
-#endif
-}
 
 // The page of the text before the first heading.
 constexpr std::string_view kFrontMatterPage = "简介";
@@ -60,27 +54,25 @@ private:
 // written, removed with this object.
 class PageSpill final : public PageSink {
 public:
-    explicit PageSpill(std::wstring path) : m_strPath(std::move(path)) {
-        if (!m_stream.Open(m_strPath)) {
-            const OpenFailure why = ActiveFileSystem().LastOpenFailure();
-            throw FileError(FileErrorCause::Unspecified,
-                            why.kind == OpenFailure::Kind::System ? why.osError : 0, m_strPath);
-        }
-        m_stream.StoreRawBytes();
-    }
+    PageSpill() = default;
     ~PageSpill() override {
         if (m_stream.IsOpen()) {
             try {
                 m_stream.Close();
             } catch (const FileError&) {
-                // Removed below all the same.
+                // Removed with m_file all the same.
             }
         }
-        std::error_code ignored;
-        std::filesystem::remove(NativePath(m_strPath), ignored);
     }
     PageSpill(const PageSpill&) = delete;
     PageSpill& operator=(const PageSpill&) = delete;
+
+    // Makes the file in `folder`; false when it cannot be made.
+    bool Create(const std::wstring& folder) {
+        if (!m_file.Create(folder, L".pages", m_stream)) return false;
+        m_stream.StoreRawBytes();
+        return true;
+    }
 
     void Page(const std::string& file, const std::string& xhtml) override {
         m_stream.Write(xhtml.data(), static_cast<std::uint32_t>(xhtml.size()));
@@ -96,22 +88,39 @@ public:
         std::uint64_t length;
     };
     const std::vector<Part>& Parts() const { return m_parts; }
-    const std::wstring& Path() const { return m_strPath; }
+    const std::wstring& Path() const { return m_file.Path(); }
 
 private:
-    const std::wstring m_strPath;
+    TemporaryFile m_file;  // declared first: removed once the stream has closed it
     TextWriteStream m_stream;
     std::vector<Part> m_parts;
     std::uint64_t m_nWritten = 0;
 };
 
 // One book being written: its pages, its table of contents and the hash of
-// its text.
+// its text. Its archive is written under a short name of its own, beside
+// the book, that takes the book's name once the archive is whole.
 struct BookInProgress {
-    BookInProgress(const std::wstring& name, const std::string& language)
-        : spill(name + L".pages.tmp"), pages(spill, language) {}
+    explicit BookInProgress(const std::string& language) : pages(spill, language) {}
+
+    // Makes the temporary files in `folder`; false, with the path tried in
+    // `failed`, when one cannot be made.
+    bool Create(const std::wstring& folder, std::wstring& failed) {
+        TextWriteStream placeholder;
+        if (!spill.Create(folder)) {
+            failed = spill.Path();
+            return false;
+        }
+        if (!archive.Create(folder, L".epub", placeholder)) {
+            failed = archive.Path();
+            return false;
+        }
+        placeholder.Close();
+        return true;
+    }
 
     PageSpill spill;
+    TemporaryFile archive;
     TextPages pages;
     std::vector<EpubTocEntry> toc;
     TextHash hash;
@@ -164,14 +173,66 @@ std::vector<Boundary> BoundariesOf(const BookChapters& book,
     return boundaries;
 }
 
-// The labels of the pieces that begin at the text's start and at `cuts`.
+// What the table of contents says of each heading that XML cannot show, a
+// line of characters it forbids: 第N卷 or 第N章, counted among its kind.
+std::map<std::size_t, std::string> StandInsOf(const BookChapters& book) {
+    std::map<std::size_t, std::string> standIns;
+    std::uint32_t volumes = 0;
+    std::uint32_t chapters = 0;
+    for (std::size_t index = 0; index < book.headings.size(); ++index) {
+        const Heading& heading = book.headings[index];
+        if (heading.contents) continue;
+        const bool volume = heading.kind == HeadingKind::Volume;
+        const std::uint32_t number = volume ? ++volumes : ++chapters;
+        if (HasXmlText(heading.text)) continue;
+        standIns.emplace(index, "第" + std::to_string(number) + (volume ? "卷" : "章"));
+    }
+    return standIns;
+}
+
+// The headings that the book's pieces are named after.
+struct HeadingTitles {
+    const BookChapters& book;
+    const std::map<std::size_t, std::string>& standIns;
+    const std::string& bookTitle;  // for the text before the first heading
+};
+
+// The title of each piece that begins at the text's start and at `cuts`,
+// its heading as the books show it.
+std::vector<PieceTitle> ShownTitlesOf(const HeadingTitles& titles,
+                                      const std::vector<std::uint64_t>& cuts) {
+    const BookChapters& book = titles.book;
+    std::vector<std::uint64_t> starts{0};
+    starts.insert(starts.end(), cuts.begin(), cuts.end());
+    std::vector<PieceTitle> shown = PieceTitles(book, starts);
+    std::size_t owner = SIZE_MAX;  // the heading the piece starts in
+    std::size_t scanned = 0;
+    for (std::size_t piece = 0; piece < shown.size(); ++piece) {
+        for (; scanned < book.headings.size() && book.headings[scanned].offset <= starts[piece];
+             ++scanned) {
+            if (!book.headings[scanned].contents) owner = scanned;
+        }
+        if (HasXmlText(shown[piece].heading)) continue;
+        const auto standIn = titles.standIns.find(owner);
+        shown[piece].heading =
+            standIn == titles.standIns.end() ? titles.bookTitle : standIn->second;
+    }
+    return shown;
+}
+
+// The labels of the pieces of `titles`, as the .txt pieces in their place
+// would have them, their headings as `shown` has them.
 std::vector<PieceLabel> LabelsOfPieces(const BookChapters& book,
-                                       const std::vector<std::uint64_t>& cuts, PieceNaming naming) {
+                                       const std::vector<std::uint64_t>& cuts,
+                                       const std::vector<PieceTitle>& shown, PieceNaming naming) {
     std::vector<std::uint64_t> starts{0};
     starts.insert(starts.end(), cuts.begin(), cuts.end());
     std::vector<PieceLabel> labels;
+    std::size_t piece = 0;
     for (const PieceTitle& title : PieceTitles(book, starts)) {
-        labels.push_back(LabelOf(title, naming == PieceNaming::Title));
+        PieceLabel label = LabelOf(title, naming == PieceNaming::Title);
+        label.heading = shown[piece++].Text();
+        labels.push_back(std::move(label));
     }
     return labels;
 }
@@ -196,7 +257,9 @@ public:
           m_boundaries(BoundariesOf(cuts.book, cuts.cuts)),
           m_converter(converter),
           m_job(job),
-          m_labels(LabelsOfPieces(cuts.book, cuts.cuts, job.request.m_nNaming)),
+          m_standIns(StandInsOf(cuts.book)),
+          m_shownTitles(ShownTitlesOf({cuts.book, m_standIns, facts.title}, cuts.cuts)),
+          m_labels(LabelsOfPieces(cuts.book, cuts.cuts, m_shownTitles, job.request.m_nNaming)),
           m_nPieces(static_cast<std::uint32_t>(cuts.cuts.size() + 1)),
           m_encoding(cuts.encoding),
           m_nMarkLength(cuts.markLength) {}
@@ -224,7 +287,11 @@ private:
     // The book's first page when no heading begins it.
     void BeginFirstPage(std::uint64_t start);
     void EndBook();
-    void BeginChapter(const Heading& heading);
+    // The title of the `index`-th book.
+    std::string TitleOf(std::uint32_t index) const;
+    // The heading's text as the book shows it.
+    const std::string& HeadingText(std::size_t index) const;
+    void BeginChapter(std::size_t index);
     void AddText(const std::uint8_t* bytes, std::size_t count);
     void AddLine(std::string_view line);
 
@@ -233,7 +300,9 @@ private:
     const std::vector<Boundary> m_boundaries;
     TextConverter& m_converter;
     const PieceJob& m_job;
+    const std::map<std::size_t, std::string> m_standIns;  // of headings XML cannot show
     // The label of each book, as the .txt piece in its place would have.
+    std::vector<PieceTitle> m_shownTitles;  // of each book, as its pages show them
     std::vector<PieceLabel> m_labels;
     const std::uint32_t m_nPieces;
     const TextEncoding m_encoding;
@@ -247,6 +316,7 @@ private:
     std::uint64_t m_nPendingAt = 0;       // the text offset of m_pending's first byte
     std::wstring m_strName;
     PieceLabel m_label;
+    std::uint32_t m_nIndex = 0;  // of the book being written
     std::uint32_t m_nWritten = 0;
     std::uint64_t m_nReplaced = 0;
     ConvertedText m_converted;
@@ -283,11 +353,20 @@ bool EpubBookWriter::Reserve(const std::wstring& name) {
 std::vector<std::vector<std::string>> EpubBookWriter::Contents() {
     std::vector<std::vector<std::string>> contents(m_nPieces);
     std::size_t book = 0;
-    for (const Boundary& boundary : m_boundaries) {
+    for (std::size_t at = 0; at < m_boundaries.size(); ++at) {
+        const Boundary& boundary = m_boundaries[at];
         if (boundary.heading == SIZE_MAX) {
             ++book;
+            // A book that begins inside the text of a chapter, or of the
+            // front matter, begins with an entry of its own, as it is written.
+            const bool headingHere = at + 1 < m_boundaries.size() &&
+                                     m_boundaries[at + 1].heading != SIZE_MAX &&
+                                     m_boundaries[at + 1].offset == boundary.offset;
+            if (!headingHere && !m_book.starts.empty() && book < m_labels.size()) {
+                contents[book].push_back(m_labels[book].heading);
+            }
         } else {
-            contents[book].push_back(m_book.headings[boundary.heading].text);
+            contents[book].push_back(HeadingText(boundary.heading));
         }
     }
     for (std::uint32_t index = 0; index < m_nPieces; ++index) {
@@ -299,9 +378,18 @@ std::vector<std::vector<std::string>> EpubBookWriter::Contents() {
 }
 
 bool EpubBookWriter::Begin(const PieceStart& piece) {
+    m_nIndex = piece.index;
     m_strName = NameOf(piece.index, m_label);
     if (!Reserve(m_strName)) return false;
-    m_current = std::make_unique<BookInProgress>(m_strName, m_facts.language);
+    auto current = std::make_unique<BookInProgress>(m_facts.language);
+    std::wstring failed;
+    if (!current->Create(FolderOf(m_strName), failed)) {
+        const OpenFailure why = ActiveFileSystem().LastOpenFailure();
+        current.reset();
+        if (m_job.observer) m_job.observer->PieceNotCreated(failed, why);
+        return false;
+    }
+    m_current = std::move(current);
     m_bFirstPageDue = true;
     m_nPieceStart = piece.start;
     m_nPendingAt = piece.start;
@@ -349,7 +437,7 @@ void EpubBookWriter::Take(std::uint64_t base, const std::uint8_t* bytes, std::ui
             // A cut is where the piece before ended.
             if (boundary.heading == SIZE_MAX) continue;
             m_bFirstPageDue = false;
-            BeginChapter(m_book.headings[boundary.heading]);
+            BeginChapter(boundary.heading);
         }
         if (m_bFirstPageDue) BeginFirstPage(at);
         const std::uint64_t end = base + count;
@@ -377,16 +465,23 @@ void EpubBookWriter::BeginFirstPage(std::uint64_t start) {
     }
 }
 
-void EpubBookWriter::BeginChapter(const Heading& heading) {
+const std::string& EpubBookWriter::HeadingText(std::size_t index) const {
+    const auto standIn = m_standIns.find(index);
+    return standIn == m_standIns.end() ? m_book.headings[index].text : standIn->second;
+}
+
+void EpubBookWriter::BeginChapter(std::size_t index) {
+    const Heading& heading = m_book.headings[index];
     BookInProgress& current = *m_current;
     if (!current.line.empty()) {
         AddLine(current.line);
         current.line.clear();
     }
     const bool volume = heading.kind == HeadingKind::Volume;
-    const std::string file = current.pages.BeginChapter(
-        heading.text, volume ? ChapterHeading::Volume : ChapterHeading::Chapter);
-    current.toc.push_back({heading.text, volume, file});
+    const std::string& text = HeadingText(index);
+    const std::string file =
+        current.pages.BeginChapter(text, volume ? ChapterHeading::Volume : ChapterHeading::Chapter);
+    current.toc.push_back({text, volume, file});
 }
 
 void EpubBookWriter::AddText(const std::uint8_t* bytes, std::size_t count) {
@@ -425,12 +520,8 @@ void EpubBookWriter::EndBook() {
     }
     current.spill.Close();
     EpubOutline outline;
-    // A book of several is told apart by the heading it starts in; the one
-    // before the first heading is named after the book already.
-    const bool ownTitle =
-        m_nPieces > 1 && !m_label.heading.empty() && m_label.heading != m_facts.title;
-    outline.metadata = {ownTitle ? m_facts.title + " " + m_label.heading : m_facts.title,
-                        m_facts.author, m_facts.language, current.hash.Urn(), m_facts.modified};
+    outline.metadata = {TitleOf(m_nIndex), m_facts.author, m_facts.language, current.hash.Urn(),
+                        m_facts.modified};
     if (m_facts.coverPath) {
         const bool png = m_facts.coverMediaType == "image/png";
         outline.cover = EpubCover{png ? "cover.png" : "cover.jpg", m_facts.coverMediaType};
@@ -439,11 +530,26 @@ void EpubBookWriter::EndBook() {
     outline.toc = std::move(current.toc);
     const EpubArchive archive = ArchiveOf(outline, current.spill, m_facts.coverPath);
     SplitObserver* const observer = m_job.observer;
-    archive.Write(m_strName, [observer] { return observer && observer->StopRequested(); });
+    archive.Write(current.archive.Path(),
+                  [observer] { return observer && observer->StopRequested(); });
+    if (const std::error_code error = current.archive.RenameTo(m_strName)) {
+        throw FileError(FileErrorCause::Unspecified, error, m_strName);
+    }
     m_current.reset();
     ++m_nWritten;
     m_job.progress.PieceCreated();
     if (observer) observer->PieceCreated(m_strName);
+}
+
+std::string EpubBookWriter::TitleOf(std::uint32_t index) const {
+    // A book of several is told apart by the heading it starts in; one that
+    // the book's own title begins is named after the book already, and
+    // numbered when that text fills several.
+    if (m_nPieces == 1 || index >= m_shownTitles.size()) return m_facts.title;
+    const PieceTitle& shown = m_shownTitles[index];
+    if (shown.heading.empty()) return m_facts.title;
+    if (shown.heading == m_facts.title) return shown.Text();
+    return m_facts.title + " " + shown.Text();
 }
 
 EpubBookFacts FactsOfBook(const SplitRequest& request, const BookChapters& book,
@@ -454,10 +560,12 @@ EpubBookFacts FactsOfBook(const SplitRequest& request, const BookChapters& book,
     facts.title = asked.title
                       ? *asked.title
                       : FrontMatterNamedTitle(book.frontLines).value_or(TitleOfFileName(stem));
-    if (facts.title.empty()) facts.title = stem.empty() ? "EPUB" : stem;
+    // A title that XML cannot show is no title.
+    if (!HasXmlText(facts.title)) facts.title = HasXmlText(stem) ? stem : "EPUB";
     facts.author = asked.author ? *asked.author
                                 : FrontMatterAuthor(book.frontLines)
                                       .value_or(AuthorOfFileName(stem).value_or(std::string()));
+    if (!HasXmlText(facts.author)) facts.author.clear();
     facts.language = asked.language.value_or(encoding == TextEncoding::Big5 ? "zh-TW" : "zh-CN");
     facts.modified = UtcTimestamp(modifiedAt);
     facts.coverPath = asked.coverPath;
@@ -499,12 +607,24 @@ std::optional<SplitResult> CheckCover(EpubBookFacts& facts, SplitObserver* obser
     }
     std::string start(8, '\0');
     start.resize(cover.PeekStart(start.data(), static_cast<std::uint32_t>(start.size())));
-    cover.Close();
     facts.coverMediaType = ImageMediaType(start);
     if (facts.coverMediaType.empty()) {
+        cover.Close();
         return SplitResult{
             SplitOutcome::Refused,
             {L"The cover image is neither a JPEG nor a PNG file: " + path, NoticeIcon::Error}};
+    }
+    // A reader, and epubcheck, take the image's size from its header.
+    const ImageBytes bytes = [&cover](std::uint64_t offset, void* buffer, std::uint32_t count) {
+        return offset >= INT32_MAX ? 0 : cover.PeekAt(offset, buffer, count);
+    };
+    const bool sized = facts.coverMediaType == "image/png" ? PngSize(bytes).has_value()
+                                                           : JpegSize(bytes).has_value();
+    cover.Close();
+    if (!sized) {
+        return SplitResult{
+            SplitOutcome::Refused,
+            {L"The cover image is cut short: its size cannot be read: " + path, NoticeIcon::Error}};
     }
     return std::nullopt;
 }

@@ -151,15 +151,23 @@ bool IsForbiddenInFileNames(unsigned char byte) {
     return byte < 0x20 || kForbidden.find(static_cast<char>(byte)) != std::string_view::npos;
 }
 
-// Each character Windows forbids in a name, and each byte that is no UTF-8,
-// made '_'.
+// DEL and the C1 controls (U+0080-U+009F, C2 80-C2 9F in UTF-8): names are
+// printed to terminals, where U+009B begins an escape as ESC [ does.
+bool IsOtherControl(const std::uint8_t* bytes, std::uint32_t length) {
+    if (length == 1) return bytes[0] == 0x7F;
+    return length == 2 && bytes[0] == 0xC2 && bytes[1] <= 0x9F;
+}
+
+// Each character Windows forbids in a name, each control character, and
+// each byte that is no UTF-8, made '_'.
 std::string WithAllowedCharacters(std::string_view text) {
     std::string allowed;
     allowed.reserve(text.size());
     const auto* bytes = reinterpret_cast<const std::uint8_t*>(text.data());
     for (std::size_t at = 0; at < text.size();) {
         const Character character = CharacterAt(TextEncoding::Utf8, bytes + at, text.size() - at);
-        if (!character.valid || (character.length == 1 && IsForbiddenInFileNames(bytes[at]))) {
+        const bool forbidden = character.length == 1 && IsForbiddenInFileNames(bytes[at]);
+        if (!character.valid || forbidden || IsOtherControl(bytes + at, character.length)) {
             allowed += '_';
         } else {
             allowed.append(text.substr(at, character.length));

@@ -60,6 +60,10 @@ struct SplitRequest {
     std::vector<ModeValue> m_modes;
     // How the command-line tool cuts text as text; the dialog keeps these.
     CutAt m_nCutAt = CutAt::Byte;
+    // The command-line tool's byte cut ends its first piece past the
+    // source's byte-order mark and a unit of text; the dialog's cuts at the
+    // count, inside the mark or just after it where the pieces are smaller.
+    bool m_bMarkWithText = false;
     std::optional<TextEncoding> m_encoding = std::nullopt;  // the source's; nothing: detect it
     PieceEncoding m_nPieceEncoding = PieceEncoding::Keep;
     PieceNaming m_nNaming = PieceNaming::Index;

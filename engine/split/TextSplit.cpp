@@ -175,6 +175,9 @@ SplitResult WriteWholeChapters(TextReadStream& source, const SourceForm& form, T
     const ChapterPieces written = WriteChapterPieces(source, form, std::move(rule), writer, pieces);
     const SplitResult& result = written.result;
     if (result.m_nOutcome == SplitOutcome::SourceEmpty) return result;
+    // A piece that could not be had ends the split partway through the book:
+    // what was found of its headings by then is not the book's.
+    if (result.m_nOutcome == SplitOutcome::PieceNotCreated) return result;
     if (result.m_nOutcome == SplitOutcome::Completed) {
         source.Close();
         if (job.converter && pieces.observer) {
@@ -242,8 +245,11 @@ SplitResult RunTextSplit(TextReadStream& source, const SourceForm& form, const S
         }
     }
     const SplitResult result = WriteTextPieces(source, form, found, rule, pieceJob);
-    // Warnings about the headings follow the pieces, as in a split in one pass.
-    if (found) WarnOfHeadings(found->book, !job.request.m_headingPattern, job.observer);
+    // Warnings about the headings follow the pieces, and a split that could
+    // not make one tells only that, as in a split in one pass.
+    if (found && result.m_nOutcome != SplitOutcome::PieceNotCreated) {
+        WarnOfHeadings(found->book, !job.request.m_headingPattern, job.observer);
+    }
     return result;
 }
 

@@ -3,6 +3,7 @@
 #include <cstdint>
 
 #include "TextEncoding.h"
+#include "Utf8Lines.h"
 
 namespace quillan {
 
@@ -63,6 +64,29 @@ std::string XmlEscaped(std::string_view utf8) {
     std::string out;
     AppendXmlEscaped(out, utf8);
     return out;
+}
+
+bool XmlHoldsAll(std::string_view utf8) {
+    const auto* bytes = reinterpret_cast<const std::uint8_t*>(utf8.data());
+    for (std::size_t at = 0; at < utf8.size();) {
+        const Character character = Utf8CharacterAt(bytes + at, utf8.size() - at);
+        if (!character.valid || !XmlAllows(CodePointAt(bytes + at, character.length))) {
+            return false;
+        }
+        at += character.length;
+    }
+    return true;
+}
+
+bool HasXmlText(std::string_view utf8) {
+    std::string kept;
+    AppendXmlEscaped(kept, utf8);
+    std::string_view rest(kept);
+    for (;;) {
+        rest = WithoutLeadingWhiteSpace(rest);
+        if (rest.empty() || (rest.front() != '\r' && rest.front() != '\n')) return !rest.empty();
+        rest.remove_prefix(1);
+    }
 }
 
 XmlWriter::XmlWriter(std::string& out) : m_out(out) {

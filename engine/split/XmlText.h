@@ -17,6 +17,12 @@ void AppendXmlEscaped(std::string& out, std::string_view utf8);
 // `utf8` as XML character data or an attribute's value.
 std::string XmlEscaped(std::string_view utf8);
 
+// Whether XML holds every character of `utf8`: none is left out as written.
+bool XmlHoldsAll(std::string_view utf8);
+// Whether `utf8`, written as XML, keeps a character that is not white space:
+// what a title or a link of a table of contents needs to be seen at all.
+bool HasXmlText(std::string_view utf8);
+
 struct XmlAttribute {
     std::string_view name;
     std::string_view value;  // UTF-8, escaped as it is written

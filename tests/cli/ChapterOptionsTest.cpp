@@ -224,5 +224,35 @@ TEST_F(ChapterOptionsTest, SaysWhichHeadingStylesItChose) {
     EXPECT_EQ(m_err.AllText().find(L"headings:"), std::wstring::npos);
 }
 
+// A split that cannot make a piece stops early in the book: it says why,
+// and names no heading styles, whose counts would be those of the part it
+// read (a split in two passes read it all, and says the same).
+TEST_F(ChapterOptionsTest, AFailedSplitNamesNoHeadingCount) {
+    Bytes book = "风云录\r\n\r\n";
+    for (int chapter = 1; chapter <= 4000; ++chapter) {
+        book += "第" + std::to_string(chapter) + "章 风起\r\n";
+        for (int line = 0; line < 6; ++line) book += "　　天色暗了，他走了很远的路。\r\n";
+    }
+    WriteBytes(m_source, book);
+    // The fourth piece's name is taken by a folder.
+    std::filesystem::create_directory(m_pieces.Path() / "Story003.txt");
+    const std::vector<std::wstring> commands[] = {
+        {L"--chapters=1", m_source, m_pieces.Prefix()},
+        {L"--chapters=1", L"--verbose", m_source, m_pieces.Prefix()},
+        {L"--size=1", L"--cut=chapter", m_source, m_pieces.Prefix()},
+        {L"--parts=2000", L"--cut=chapter", m_source, m_pieces.Prefix()},
+    };
+    for (const std::vector<std::wstring>& command : commands) {
+        const std::string shown = Utf8FromWide(command[0] + L" " + command[1]);
+        ASSERT_EQ(Run(command), kExitFailure) << shown;
+        const std::wstring said = m_err.AllText();
+        EXPECT_NE(said.find(L"quillan: " + m_pieces.Prefix() + L"Story003.txt: is a folder\n"),
+                  std::wstring::npos)
+            << shown << ": " << Utf8FromWide(said);
+        EXPECT_EQ(said.find(L"headings:"), std::wstring::npos)
+            << shown << ": " << Utf8FromWide(said);
+    }
+}
+
 }  // namespace
 }  // namespace quillan::cli

@@ -372,6 +372,25 @@ TEST_F(RunCommandTest, TheReasonIsTheSystemsWordsForTheCodeRaised) {
     }
 }
 
+// An EPUB's temporary file is named, with the system's reason, as a piece is.
+TEST_F(RunCommandTest, ATemporaryFileThatCannotBeMadeIsNamedWithTheSystemsReason) {
+    quillan::testing::FaultyFileSystem system;
+    ScopedFileSystem seam(system);
+    system.FailCreating(kAccessDenied.code);
+    WriteBytes(m_source, "第一章 开始\n　　正文。\n");
+    RecordingSink out{false, Channel::Out}, err{false, Channel::Err};
+    EXPECT_EQ(RunCommand({L"--format=epub", m_source}, out, err), kExitFailure);
+    const std::wstring text = err.AllText();
+    EXPECT_EQ(text.find(L"unknown error"), std::wstring::npos) << Utf8FromWide(text);
+    const std::wstring line = L"quillan: " + m_folder.Child(L".quillan-");
+    const std::size_t at = text.rfind(line);
+    ASSERT_NE(at, std::wstring::npos) << Utf8FromWide(text);
+    const std::wstring rest = text.substr(at);
+    EXPECT_TRUE(std::ranges::any_of(kAccessDenied.words, [&](const std::wstring& said) {
+        return rest.ends_with(L": " + said + L"\n");
+    })) << Utf8FromWide(text);
+}
+
 #ifndef _WIN32
 TEST_F(RunCommandTest, SaysThatASourceOfTwoGibibytesIsTooLarge) {
     // Beyond 4 GiB the end cannot even be sought to.
@@ -380,7 +399,8 @@ TEST_F(RunCommandTest, SaysThatASourceOfTwoGibibytesIsTooLarge) {
         RecordingSink out{false, Channel::Out}, err{false, Channel::Err};
         EXPECT_EQ(RunCommand({m_source}, out, err), kExitFailure) << size;
         EXPECT_EQ(err.AllText().substr(err.AllText().find(L"\nquillan: ")),
-                  L"\nquillan: " + m_source + L": is larger than 2 GiB, the most that can be cut\n")
+                  L"\nquillan: " + m_source +
+                      L": is 2 GiB or larger; only a file smaller than 2 GiB can be cut\n")
             << size;
     }
 }

@@ -50,6 +50,22 @@ TEST(ParseCommandLine, ReadsTheEpubOptions) {
     EXPECT_EQ(text.options->format, PieceFormat::Text);
 }
 
+#ifndef _WIN32
+// A byte that is no UTF-8, as the command line's text holds it: an escaped
+// byte. Windows hands the program UTF-16, whose stray halves become U+FFFD.
+const wchar_t kNotUtf8[] = {wchar_t(0xDCFF), 0};
+#endif
+
+TEST(ParseCommandLine, TakesTheLanguageTagsEpubcheckTakes) {
+    for (const wchar_t* tag : {L"zh", L"zh-CN", L"zh-Hant-TW", L"en-US", L"yue-HK", L"sr-Latn-RS",
+                               L"de-CH-1901", L"en-US-x-twain", L"x-private", L"i-klingon"}) {
+        const ParsedCommandLine parsed =
+            ParseCommandLine({L"--format=epub", std::wstring(L"--language=") + tag, L"b.txt"});
+        ASSERT_TRUE(parsed.options.has_value()) << Utf8FromWide(tag) << Utf8FromWide(parsed.error);
+        EXPECT_EQ(parsed.options->epub.language, std::optional<std::string>(Utf8FromWide(tag)));
+    }
+}
+
 TEST(ParseCommandLine, RefusesEpubsOfAnythingButWholeChapters) {
     struct Refusal {
         std::vector<std::wstring> arguments;
@@ -68,12 +84,31 @@ TEST(ParseCommandLine, RefusesEpubsOfAnythingButWholeChapters) {
         {{L"--format=txt", L"--cover=c.png", L"b.txt"}, L"--cover tells an EPUB"},
         {{L"--format=epub", L"--language=zh CN", L"b.txt"}, L"language tag"},
         {{L"--format=epub", L"--author=", L"b.txt"}, L"--author needs a value"},
+        {{L"--format=epub", L"--author= ", L"b.txt"}, L"--author needs a value"},
+        {{L"--format=epub", L"--title=\u3000\t", L"b.txt"}, L"--title needs a value"},
+        {{L"--format=epub", L"--title=\x01", L"b.txt"}, L"--title takes UTF-8 text"},
+        {{L"--format=epub",
+          L"--author=a\x1F"
+          L"b",
+          L"b.txt"},
+         L"--author takes UTF-8 text"},
+#ifndef _WIN32
+        {{L"--format=epub", std::wstring(L"--title=") + kNotUtf8, L"b.txt"},
+         L"--title takes UTF-8 text"},
+#endif
+        {{L"--format=epub", L"--language=123", L"b.txt"}, L"language tag"},
+        {{L"--format=epub", L"--language=a--b", L"b.txt"}, L"language tag"},
+        {{L"--format=epub", L"--language=abcdefghijklmnop", L"b.txt"}, L"language tag"},
+        {{L"--format=epub", L"--language=zh-", L"b.txt"}, L"language tag"},
+        {{L"--format=epub", L"--language=en-a", L"b.txt"}, L"language tag"},
+        {{L"--format=epub", L"--language=x", L"b.txt"}, L"language tag"},
         {{L"--list-chapters", L"--format=epub", L"b.txt"}, L"--list-chapters and --format"},
         {{L"--list-chapters", L"--title=T", L"b.txt"}, L"--list-chapters and --title"},
     };
     for (const Refusal& refusal : refusals) {
         const ParsedCommandLine parsed = ParseCommandLine(refusal.arguments);
-        EXPECT_FALSE(parsed.options.has_value()) << Utf8FromWide(refusal.arguments[1]);
+        EXPECT_FALSE(parsed.options.has_value())
+            << Utf8FromWide(refusal.arguments[0] + L" " + refusal.arguments[1]);
         EXPECT_NE(parsed.error.find(refusal.names), std::wstring::npos)
             << Utf8FromWide(parsed.error);
     }
@@ -113,7 +148,11 @@ TEST_F(EpubOptionsTest, DryRunListsTheBooksAndTheirChaptersAndWritesNothing) {
 TEST_F(EpubOptionsTest, WritesTheBookWithTheMetadataAsked) {
     WriteBytes(m_source, kBook);
     const std::wstring cover = m_books.Child(L"cover.jpg");
-    WriteBytes(cover, "\xFF\xD8\xFF\xE0 jpeg");
+    // A JPEG's start, a comment and its frame header, of 3 by 2 pixels.
+    WriteBytes(cover,
+               Bytes("\xFF\xD8\xFF\xFE\0\x07 jpeg\xFF\xC0\0\x0B\x08\0\x02\0\x03\x01\x01\x11\0"
+                     "\xFF\xD9",
+                     2 + 9 + 13 + 2));
     ASSERT_EQ(Run({L"--format=epub", L"--title=长<夜>", L"--author=李四", L"--language=en",
                    L"--cover=" + cover, m_source, m_pieces.Prefix()}),
               kExitSuccess)

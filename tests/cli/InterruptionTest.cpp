@@ -1,11 +1,13 @@
 // The quillan program itself, interrupted while it cuts a book into many
-// small pieces: by SIGINT, SIGTERM or SIGKILL at several moments, and by its
-// reader going away (--verbose | head -1). What stays on disk is complete
-// pieces and at most the one being written; Ctrl+C, a termination request
-// and a closed pipe end it as the signal would, after it closed its files.
+// small pieces: by SIGINT, SIGTERM or SIGKILL at several moments, by its
+// reader going away (--verbose | head -1), and while its reader has stopped
+// reading. What stays on disk is complete pieces and at most the one being
+// written; Ctrl+C, a termination request and a closed pipe end it as the
+// signal would, after it closed its files.
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <signal.h>
+#include <sys/ioctl.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -138,6 +140,93 @@ TEST_F(InterruptionTest, AReaderThatGoesAwayStopsTheSplit) {
     EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGPIPE) << "status " << status;
     EXPECT_LT(PieceCount(), kBookBytes / kPieceBytes) << "it went on to the end";
     ExpectCompletePiecesAndOneBeingWritten("a closed pipe");
+}
+
+// Waits until the bytes waiting in the pipe of `readEnd` stop growing for a
+// while: its writer is held up, the pipe full.
+void WaitUntilThePipeStaysFull(int readEnd, pid_t writer) {
+    const auto giveUp = std::chrono::steady_clock::now() + 60s;
+    int waiting = -1;
+    int steadyFor = 0;
+    while (steadyFor < 30 && std::chrono::steady_clock::now() < giveUp) {
+        ASSERT_EQ(waitpid(writer, nullptr, WNOHANG), 0) << "it ended before its output filled";
+        std::this_thread::sleep_for(10ms);
+        int now = 0;
+        ASSERT_EQ(ioctl(readEnd, FIONREAD, &now), 0);
+        steadyFor = now > 0 && now == waiting ? steadyFor + 1 : 0;
+        waiting = now;
+    }
+}
+
+// Its reader no longer reads and holds the pipe open (quillan ... | less,
+// and Ctrl+C or kill): a write held up on the full pipe ends with the
+// signal, and the program as the signal would end it, at once; not when the
+// reader lets go.
+TEST_F(InterruptionTest, ASignalEndsTheProgramWhileItsOutputIsHeldUp) {
+    const std::filesystem::path headings = m_folder.Path() / "headings.txt";
+    {
+        std::ofstream book(headings, std::ios::binary);
+        for (int chapter = 1; chapter <= 20000; ++chapter) {
+            book << "第" << chapter << "章 风起\n　　天色暗了。\n";
+        }
+    }
+    enum class Left { Nothing, PiecesOfOneKilobyte, WholeChapters };
+    struct Case {
+        std::vector<std::string> command;
+        Left left;  // on disk after the signal
+    };
+    const Case cases[] = {
+        {{"--list-chapters", headings.string()}, Left::Nothing},
+        {{"--dry-run", "--size=10", m_book.string(), m_out.string() + "/"}, Left::Nothing},
+        {{"--verbose", "--size=1", m_book.string(), m_out.string() + "/"},
+         Left::PiecesOfOneKilobyte},
+        {{"--verbose", "--chapters=1", headings.string(), m_out.string() + "/"},
+         Left::WholeChapters},
+    };
+    const int noOutput = open("/dev/null", O_WRONLY);
+    for (const int signal : {SIGINT, SIGTERM}) {
+        for (const Case& c : cases) {
+            const std::string what =
+                std::string(strsignal(signal)) + " to " + c.command[0] + " " + c.command[1];
+            ClearPieces();
+            int outEnds[2];
+            ASSERT_EQ(pipe(outEnds), 0);
+            const pid_t child = Start(c.command, outEnds[1], outEnds[0], noOutput);
+            close(outEnds[1]);
+            WaitUntilThePipeStaysFull(outEnds[0], child);
+            kill(child, signal);
+            // The reader holds on for as long as the program takes; it must
+            // take much less than this.
+            const auto giveUp = std::chrono::steady_clock::now() + 5s;
+            int status = 0;
+            pid_t ended = 0;
+            while ((ended = waitpid(child, &status, WNOHANG)) == 0 &&
+                   std::chrono::steady_clock::now() < giveUp) {
+                std::this_thread::sleep_for(5ms);
+            }
+            if (ended == 0) {
+                ADD_FAILURE() << what << ": still running 5 s after the signal";
+                close(outEnds[0]);
+                waitpid(child, &status, 0);
+                continue;
+            }
+            close(outEnds[0]);
+            EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == signal)
+                << what << ": status " << status;
+            switch (c.left) {
+                case Left::Nothing:
+                    EXPECT_EQ(PieceCount(), 0u) << what;
+                    break;
+                case Left::PiecesOfOneKilobyte:
+                    ExpectCompletePiecesAndOneBeingWritten(what);
+                    break;
+                case Left::WholeChapters:
+                    EXPECT_GT(PieceCount(), 0u) << what;
+                    break;
+            }
+        }
+    }
+    close(noOutput);
 }
 
 // A heading pattern that costs milliseconds a line keeps a listing or a

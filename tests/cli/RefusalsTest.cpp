@@ -25,6 +25,8 @@ TEST_F(RefusalsTest, EndsWithItsStatusSaysWhyAndWritesNothing) {
     const std::wstring pieces = m_pieces.Prefix();
     const std::wstring gif = m_books.Child(L"cover.gif");
     WriteBytes(gif, "GIF89a");
+    const std::wstring cutShort = m_books.Child(L"cover.png");
+    WriteBytes(cutShort, "\x89PNG\r\n\x1A\n\0\0\0\x0DIHDR");
     struct Case {
         const char* name;
         Bytes source;
@@ -66,6 +68,31 @@ TEST_F(RefusalsTest, EndsWithItsStatusSaysWhyAndWritesNothing) {
          kExitFailure,
          L"",
          {L"neither a JPEG nor a PNG"}},
+        {"a cover cut short",
+         kChapters,
+         {L"--format=epub", L"--cover=" + cutShort, m_source, pieces},
+         kExitFailure,
+         L"",
+         {L"cut short", L"cover.png"}},
+        // What an EPUB cannot hold is no value.
+        {"an author of white space",
+         kChapters,
+         {L"--format=epub", L"--author= ", m_source, pieces},
+         kExitUsage,
+         L"quillan: --author needs a value",
+         {L"Usage: quillan"}},
+        {"a title of a control character",
+         kChapters,
+         {L"--format=epub", L"--title=\x01", m_source, pieces},
+         kExitUsage,
+         L"quillan: --title takes UTF-8 text",
+         {L"Usage: quillan"}},
+        {"a language of digits",
+         kChapters,
+         {L"--format=epub", L"--language=123", m_source, pieces},
+         kExitUsage,
+         L"quillan: --language takes a language tag",
+         {L"\"123\""}},
         {"a missing cover",
          kChapters,
          {L"--format=epub", L"--cover=" + m_books.Child(L"none.png"), m_source, pieces},

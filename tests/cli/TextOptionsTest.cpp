@@ -139,6 +139,37 @@ TEST_F(TextOptionsTest, ADryRunListsExactlyWhatTheCommandThenWrites) {
     }
 }
 
+// --quiet leaves a dry run its listing, the output asked for, and nothing
+// else: no encoding and no summary, for pieces of text and EPUB books alike.
+TEST_F(TextOptionsTest, AQuietDryRunListsThePiecesAlone) {
+    Bytes book = "风云录\r\n\r\n";
+    for (const char* heading : {"第一章 山雨欲来", "第二章 风起", "第三章 云涌"}) {
+        book += std::string(heading) + "\r\n";
+        for (int line = 0; line < 20; ++line) book += "　　天色暗了。\r\n";
+    }
+    WriteBytes(m_source, book);
+    const std::vector<std::wstring> commands[] = {
+        {L"--size=1"},
+        {L"--size=1", L"--to=utf-8"},
+        {L"--chapters=1", L"--name=title"},
+        {L"--format=epub", L"--chapters=1"},
+    };
+    for (std::vector<std::wstring> command : commands) {
+        const std::string shown = Utf8FromWide(command[0]);
+        command.insert(command.begin(), L"--dry-run");
+        command.insert(command.end(), {m_source, m_pieces.Prefix()});
+        ASSERT_EQ(Run(command), kExitSuccess) << shown << Utf8FromWide(m_err.AllText());
+        const std::wstring listing = m_out.AllText();
+        EXPECT_NE(m_err.AllText().find(L"dry run: "), std::wstring::npos) << shown;
+        command.insert(command.begin(), L"--quiet");
+        ASSERT_EQ(Run(command), kExitSuccess) << shown << Utf8FromWide(m_err.AllText());
+        EXPECT_EQ(m_out.AllText(), listing) << shown;
+        EXPECT_NE(listing, L"") << shown;
+        EXPECT_EQ(m_err.AllText(), L"") << shown;
+        EXPECT_TRUE(m_pieces.FileNames().empty()) << shown;
+    }
+}
+
 // Every piece name leads to a file of its own, however many pieces there are.
 TEST_F(TextOptionsTest, ADryRunOfManyPiecesListsThemAll) {
     WriteBytes(m_source, Bytes(3000 * 2, 'a'));
@@ -238,6 +269,19 @@ TEST_F(TextOptionsTest, AByteCutNamesTheEncodingItGoesBy) {
             << Utf8FromWide(m_err.AllText());
         EXPECT_EQ(m_err.AllText().find(L"encoding: ", 1), std::wstring::npos);
     }
+}
+
+// Parts smaller than the source's byte-order mark: the first piece holds
+// the mark and text after it, not the mark alone.
+TEST_F(TextOptionsTest, AByteCutWritesNoPieceOfTheMarkAlone) {
+    const Bytes mark = "\xEF\xBB\xBF";
+    WriteBytes(m_source, mark + "abcdef");
+    ASSERT_EQ(Run({L"--parts=3", m_source, m_pieces.Prefix()}), kExitSuccess);
+    std::vector<Bytes> pieces;
+    for (const std::wstring& name : m_pieces.FileNames()) {
+        pieces.push_back(quillan::testing::ReadBytes(m_pieces.Child(name)));
+    }
+    EXPECT_EQ(pieces, (std::vector<Bytes>{mark + "a", mark + "bcd", mark + "ef"}));
 }
 
 }  // namespace

@@ -3,7 +3,9 @@
 # warning in the books of a GB18030 book (two volumes, a 番外, a paragraph
 # of markup characters, a chapter of more than 260 KB, a cover), of the same
 # book in UTF-16, of a Big5 book, of a book without headings, and in each
-# book of --chapters=2; their tables of contents, zip and text are as
+# book of --chapters=2, in the books of a book whose front matter's title and
+# author and whose headings XML cannot show, in the books cut out of a long
+# front matter, and in a book of metadata asked for; their tables of contents, zip and text are as
 # check-epubs.py says; two runs, and the same book in another encoding,
 # give the same bytes.
 #   check-epubs.sh QUILLAN
@@ -86,8 +88,19 @@ run pieces book-gb18030.txt --format=epub --chapters=2
 pieces=("$work"/pieces/*.epub)
 [ "${#pieces[@]}" -eq 4 ] || fail "--chapters=2 wrote ${#pieces[@]} books, not 4"
 
-for epub in "$work/gb/book-gb18030.epub" "$work/utf16/book-utf16.epub" \
-  "$work/big5/book-big5.epub" "$work/plain/plain.epub" "${pieces[@]}"; do
+run unshown unshown.txt --format=epub --chapters=1 --heading=$'^\x02+$'
+unshown=("$work"/unshown/*.epub)
+[ "${#unshown[@]}" -eq 3 ] || fail "unshown.txt gave ${#unshown[@]} books, not 3"
+run front front.txt --format=epub --size=10 --cut=chapter
+front=("$work"/front/*.epub)
+[ "${#front[@]}" -ge 2 ] || fail "front.txt gave ${#front[@]} books, not 2 or more"
+run metadata plain.txt --format=epub --title='《长夜》 & <书>' --author='　李四 ' \
+  --language=zh-Hant-TW --cover="$books/cover.png"
+
+books_checked=("$work/gb/book-gb18030.epub" "$work/utf16/book-utf16.epub"
+  "$work/big5/book-big5.epub" "$work/plain/plain.epub" "${pieces[@]}" "${unshown[@]}"
+  "${front[@]}" "$work/metadata/plain.epub")
+for epub in "${books_checked[@]}"; do
   epubcheck "$epub"
 done
-echo "check-epubs: epubcheck finds no error or warning in $((4 + ${#pieces[@]})) books"
+echo "check-epubs: epubcheck finds no error or warning in ${#books_checked[@]} books"

@@ -2,8 +2,10 @@
 """Writes the books the EPUB checks run on into the folder named first:
 book-gb18030.txt (two volumes, a 番外, a paragraph of markup characters, a
 chapter of more than 260 KB), the same text as book-utf8.txt, book-utf16.txt
-(UTF-16LE with its mark), book-big5.txt, plain.txt (no headings) and
-cover.png, a small image."""
+(UTF-16LE with its mark), book-big5.txt, plain.txt (no headings),
+unshown.txt (a front matter whose title and author are control characters,
+headings of control characters alone, for --heading=^\x02+$), front.txt (a
+front matter larger than a book of 10 KB) and cover.png, a small image."""
 import struct
 import sys
 import zlib
@@ -45,6 +47,13 @@ def main():
     (folder / "book-big5.txt").write_bytes((big5 + "\r\n").encode("big5"))
     plain = "\r\n".join(["　　没有任何标题的书。", "", "　　只有两段。"])
     (folder / "plain.txt").write_bytes((plain + "\r\n").encode("utf-8"))
+    unshown = ["书名：\x01", "作者：\x03", "　　简介。", "\x02\x02", "　　第一段。",
+               "\x02", "　　第二段。"]
+    (folder / "unshown.txt").write_bytes(("\r\n".join(unshown) + "\r\n").encode("utf-8"))
+    front = ["《长夜》", "作者：某人"]
+    front += [f"　　简介第{line}行，这是一段很长的前言内容。" for line in range(300)]
+    front += ["第一章 开始", "　　正文一。", "第二章 继续", "　　正文二。"]
+    (folder / "front.txt").write_bytes(("\r\n".join(front) + "\r\n").encode("utf-8"))
     (folder / "cover.png").write_bytes(png())
 
 

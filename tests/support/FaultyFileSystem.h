@@ -36,17 +36,35 @@ public:
         m_closeError = error;
     }
 
+    // Every file that a call asks to create new (OpenFor::Creating) is
+    // refused with `error`.
+    void FailCreating(std::int32_t error) { m_creatingError = error; }
+
     std::optional<std::wstring> AbsolutePath(const std::wstring& path) override {
         return m_real.AbsolutePath(path);
     }
     NativeFile Open(const std::wstring& path, OpenFor purpose) override {
+        if (purpose == OpenFor::Creating && m_creatingError != 0) {
+            m_lastOpenFailure = OpenFailure(SystemError(m_creatingError));
+            m_refusedHere = true;
+            return kNoFile;
+        }
+        m_refusedHere = false;
         const NativeFile file = m_real.Open(path, purpose);
-        if (file != kNoFile && purpose == m_failingClose) MarkFailing(file);
+        // A file that is created is one opened for writing.
+        const OpenFor kind = purpose == OpenFor::Reading ? OpenFor::Reading : OpenFor::Writing;
+        if (file != kNoFile && kind == m_failingClose) MarkFailing(file);
         return file;
     }
-    bool AcceptsPath(const std::wstring& path) override { return m_real.AcceptsPath(path); }
-    OpenFailure LastOpenFailure() const override { return m_real.LastOpenFailure(); }
+    bool AcceptsPath(const std::wstring& path) override {
+        m_refusedHere = false;
+        return m_real.AcceptsPath(path);
+    }
+    OpenFailure LastOpenFailure() const override {
+        return m_refusedHere ? m_lastOpenFailure : m_real.LastOpenFailure();
+    }
     NativeFile Reserve(const std::wstring& path, bool& created, FileIdentity& identity) override {
+        m_refusedHere = false;
         const NativeFile file = m_real.Reserve(path, created, identity);
         if (file != kNoFile && m_failingClose == OpenFor::Writing) MarkFailing(file);
         return file;
@@ -140,6 +158,8 @@ private:
     std::uint64_t m_nBytesRead = 0;
     std::array<Fault, 4> m_faults{};
     bool m_outOfMemory = false;
+    std::int32_t m_creatingError = 0;
+    bool m_refusedHere = false;  // the last open failed here, not in m_real
     std::optional<OpenFor> m_failingClose;
     std::int32_t m_closeError = 0;
     std::mutex m_failingMutex;

@@ -7,10 +7,13 @@
 #include <map>
 #include <variant>
 
+#include "CompiledPattern.h"
+#include "FaultyFileSystem.h"
 #include "SplitRun.h"
 #include "TempFolder.h"
 #include "Transcoded.h"
 #include "Utf8Lines.h"
+#include "WideText.h"
 
 namespace quillan {
 namespace {
@@ -105,7 +108,13 @@ public:
     void EpubContents(const std::vector<std::string>& entries) override {
         contents.push_back(entries);
     }
+    void PieceNotCreated(const std::wstring& name, const OpenFailure& why) override {
+        notCreated = name;
+        failure = why;
+    }
     std::vector<std::wstring> created;
+    std::wstring notCreated;
+    OpenFailure failure;
     std::vector<std::vector<std::string>> contents;
     bool noChapters = false;
 };
@@ -143,6 +152,20 @@ protected:
         request.m_nPieceEncoding = PieceEncoding::Utf8;
         request.m_epub = m_epub;
         request.m_epub.wholeBook = !chaptersPerBook;
+        request.m_headingPattern = m_pattern;
+        SplitPlan plan;
+        return RunSplit(plan, request, &m_observer);
+    }
+    // Books of whole chapters that `mode` sizes (FixedSize, Parts).
+    SplitResult WriteSized(const Bytes& source, ModeValue mode, bool listOnly) {
+        m_source = m_in.Child(L"book.txt");
+        WriteBytes(m_source, source);
+        SplitRequest request{m_source, m_out.Prefix(), {mode}};
+        request.m_nCutAt = CutAt::Chapter;
+        request.m_nFormat = PieceFormat::Epub;
+        request.m_nPieceEncoding = PieceEncoding::Utf8;
+        request.m_epub = m_epub;
+        request.m_epub.listOnly = listOnly;
         SplitPlan plan;
         return RunSplit(plan, request, &m_observer);
     }
@@ -164,8 +187,23 @@ protected:
     TempFolder m_out;
     std::wstring m_source;
     EpubRequest m_epub;
+    std::shared_ptr<const HeadingPattern> m_pattern;
     EpubObserver m_observer;
 };
+
+// A PNG's signature and its IHDR chunk, of 3 by 2 pixels, and its end.
+const Bytes kPng(
+    "\x89PNG\r\n\x1A\n"
+    "\0\0\0\x0DIHDR\0\0\0\x03\0\0\0\x02\x08\x02\0\0\0\x12\x16\xF1\x4D"
+    "\0\0\0\0IEND\xAE\x42\x60\x82",
+    8 + 25 + 12);
+// A JPEG's start, an APP0 segment and its frame header, of 3 by 2 pixels.
+const Bytes kJpeg(
+    "\xFF\xD8"
+    "\xFF\xE0\0\x10JFIF\0\x01\x01\0\0\x01\0\x01\0\0"
+    "\xFF\xC0\0\x0B\x08\0\x02\0\x03\x01\x01\x11\0"
+    "\xFF\xD9",
+    2 + 18 + 13 + 2);
 
 TEST_F(EpubBookTest, ZipStartsWithTheStoredMimetypeAndNamesAreAscii) {
     ASSERT_EQ(Write(InGb18030(TestBook())).m_nOutcome, SplitOutcome::Completed);
@@ -348,7 +386,7 @@ TEST_F(EpubBookTest, NothingIsLeftWhenTheBookCannotBeWritten) {
 
 TEST_F(EpubBookTest, ACoverMustBeAJpegOrPngImage) {
     const std::filesystem::path png = m_in.Path() / "cover.png";
-    WriteBytes(png, Bytes("\x89PNG\r\n\x1A\n\0\0\0\0", 12));
+    WriteBytes(png, kPng);
     const std::filesystem::path text = m_in.Path() / "cover.jpg";
     WriteBytes(text, "not an image");
     m_epub.coverPath = text.wstring();
@@ -364,6 +402,177 @@ TEST_F(EpubBookTest, ACoverMustBeAJpegOrPngImage) {
     EXPECT_NE(EntryNamed(book, "OEBPS/cover.xhtml").find("<img src=\"cover.png\""), Bytes::npos);
     EXPECT_NE(EntryNamed(book, "OEBPS/content.opf").find("properties=\"cover-image\""),
               Bytes::npos);
+}
+
+TEST_F(EpubBookTest, ACoverWhoseHeaderIsCutShortIsRefused) {
+    struct Case {
+        const char* name;
+        Bytes image;
+        bool whole;
+    };
+    const Case cases[] = {
+        {"a PNG", kPng, true},
+        {"a PNG of its signature alone", kPng.substr(0, 8), false},
+        {"a PNG cut inside IHDR", kPng.substr(0, 20), false},
+        {"a PNG cut before IHDR's CRC", kPng.substr(0, 30), false},
+        {"a JPEG", kJpeg, true},
+        {"a JPEG of its start alone", kJpeg.substr(0, 4), false},
+        {"a JPEG cut after APP0", kJpeg.substr(0, 20), false},
+        {"a JPEG cut inside its frame header", kJpeg.substr(0, 26), false},
+        {"a JPEG whose data comes before a frame header",
+         kJpeg.substr(0, 20) + Bytes("\xFF\xDA\0\x02\xFF\xD9", 6), false},
+    };
+    for (const Case& c : cases) {
+        std::filesystem::remove_all(m_out.Path());
+        std::filesystem::create_directory(m_out.Path());
+        const std::filesystem::path cover =
+            m_in.Path() / (c.image.starts_with("\x89PNG") ? "cover.png" : "cover.jpg");
+        WriteBytes(cover, c.image);
+        m_epub.coverPath = cover.wstring();
+        const SplitResult result = Write(TestBook());
+        EXPECT_EQ(result.m_nOutcome, c.whole ? SplitOutcome::Completed : SplitOutcome::Refused)
+            << c.name;
+        if (c.whole) continue;
+        EXPECT_NE(result.m_notice.m_strText.find(L"cut short"), std::wstring::npos) << c.name;
+        EXPECT_TRUE(m_out.FileNames().empty()) << c.name;
+    }
+}
+
+TEST_F(EpubBookTest, TemporaryFilesLeaveEveryFileOfTheirOldNamesAlone) {
+    const std::filesystem::path kept = m_in.Path() / "keep";
+    WriteBytes(kept, "kept");
+    const std::filesystem::path old = m_out.Path() / "book.epub.pages.tmp";
+    WriteBytes(old, "a file of its own");
+    ASSERT_EQ(Write(TestBook()).m_nOutcome, SplitOutcome::Completed);
+    EXPECT_EQ(ReadBytes(old), "a file of its own");
+    EXPECT_EQ(m_out.FileNames(), (std::vector<std::wstring>{L"book.epub", L"book.epub.pages.tmp"}));
+#ifndef _WIN32
+    // A link is never followed, to a file or to a name where none is yet.
+    std::filesystem::remove(old);
+    std::filesystem::create_symlink(kept, old);
+    ASSERT_EQ(Write(TestBook()).m_nOutcome, SplitOutcome::Completed);
+    EXPECT_EQ(ReadBytes(kept), "kept");
+    EXPECT_TRUE(std::filesystem::is_symlink(old));
+    EXPECT_EQ(m_out.FileNames(), (std::vector<std::wstring>{L"book.epub", L"book.epub.pages.tmp"}));
+#endif
+    EXPECT_FALSE(Book().empty());
+}
+
+TEST_F(EpubBookTest, ATemporaryFileThatCannotBeMadeIsNamedWithItsReason) {
+    constexpr std::int32_t kDenied = 13;  // EACCES; any system code on Windows
+    FaultyFileSystem failing;
+    failing.FailCreating(kDenied);
+    const ScopedFileSystem scoped(failing);
+    EXPECT_EQ(Write(TestBook()).m_nOutcome, SplitOutcome::PieceNotCreated);
+    EXPECT_TRUE(m_observer.notCreated.starts_with(m_out.Prefix() + L".quillan-"))
+        << Utf8FromWide(m_observer.notCreated);
+    EXPECT_EQ(m_observer.failure.kind, OpenFailure::Kind::System);
+    EXPECT_EQ(m_observer.failure.code, SystemError(kDenied));
+    EXPECT_TRUE(m_out.FileNames().empty());
+}
+
+#ifndef _WIN32
+// The longest names that the system takes: 255 bytes.
+TEST_F(EpubBookTest, ABookIsWrittenUnderEveryNameItsDryRunAccepts) {
+    for (const std::size_t bytes : {246u, 250u, 255u, 256u}) {
+        const std::wstring stem(bytes - 5, L'a');  // and .epub
+        std::filesystem::remove_all(m_out.Path());
+        std::filesystem::create_directory(m_out.Path());
+        m_epub.listOnly = true;
+        const SplitOutcome listed = Write(TestBook(), std::nullopt, stem).m_nOutcome;
+        m_epub.listOnly = false;
+        const SplitOutcome written = Write(TestBook(), std::nullopt, stem).m_nOutcome;
+        EXPECT_EQ(written, listed) << bytes;
+        EXPECT_EQ(written, bytes <= 255 ? SplitOutcome::Completed : SplitOutcome::PieceNotCreated)
+            << bytes;
+        EXPECT_EQ(m_out.FileNames().size(), bytes <= 255 ? 1u : 0u) << bytes;
+        std::filesystem::remove(m_source);
+    }
+}
+#endif
+
+// The dc:title and the links of the table of contents of each book written,
+// in the order of their names.
+struct WrittenBook {
+    std::string title;
+    std::vector<std::string> links;
+    std::vector<std::string> authors;
+};
+std::vector<WrittenBook> WrittenBooks(const TempFolder& folder) {
+    std::vector<WrittenBook> books;
+    for (const std::wstring& name : folder.FileNames()) {
+        const std::vector<ZipEntry> book = ReadZip(folder.Path() / name);
+        const std::vector<std::string> titles =
+            ElementTexts(EntryNamed(book, "OEBPS/content.opf"), {"dc:title"});
+        books.push_back({titles.empty() ? "" : titles.front(),
+                         ElementTexts(EntryNamed(book, "OEBPS/nav.xhtml"), {"a"}),
+                         ElementTexts(EntryNamed(book, "OEBPS/content.opf"), {"dc:creator"})});
+    }
+    return books;
+}
+
+TEST_F(EpubBookTest, HeadingsThatXmlCannotShowAreListedByTheirNumbers) {
+    m_pattern = CompiledPattern("^(\\x02+|第九章.*)$");
+    const Bytes source =
+        "书名：\x02\n作者：\x03\n　　简介。\n\x02\x02\n　　第一段。\n\x02\n　　第二段。\n第九章 "
+        "真\n　　内容。\n";
+    m_epub.listOnly = true;
+    ASSERT_EQ(Write(source, 1, L"forbid").m_nOutcome, SplitOutcome::Completed);
+    m_epub.listOnly = false;
+    ASSERT_EQ(Write(source, 1, L"forbid").m_nOutcome, SplitOutcome::Completed);
+    const std::vector<WrittenBook> books = WrittenBooks(m_out);
+    ASSERT_EQ(books.size(), 4u);
+    const std::vector<std::vector<std::string>> links = {
+        {"forbid"}, {"第1章"}, {"第2章"}, {"第九章 真"}};
+    const std::vector<std::string> titles = {"forbid", "forbid 第1章", "forbid 第2章",
+                                             "forbid 第九章 真"};
+    for (std::size_t index = 0; index < books.size(); ++index) {
+        EXPECT_EQ(books[index].links, links[index]) << index;
+        EXPECT_EQ(books[index].title, titles[index]) << index;
+        // The front matter's title and author, which XML cannot show, are
+        // the file's name and nobody.
+        EXPECT_TRUE(books[index].authors.empty()) << index;
+    }
+    EXPECT_EQ(m_observer.contents, links);
+}
+
+TEST_F(EpubBookTest, BooksCutOutOfTheFrontMatterAreTitledOnceAndListedAsWritten) {
+    Bytes longFront = "《长夜》\n作者：某人\n";
+    for (int line = 0; line < 300; ++line) {
+        longFront += "　　简介第" + std::to_string(line) + "行，这是一段很长的前言内容。\n";
+    }
+    longFront += "第一章 开始\n　　正文一。\n第二章 继续\n　　正文二。\n";
+    struct Case {
+        const char* name;
+        Bytes source;
+        ModeValue mode;
+        std::vector<std::string> titles;  // of the books, when the case says them
+    };
+    const Case cases[] = {
+        {"three parts",
+         longFront,
+         {SplitMode::EqualParts, 3},
+         {"长夜 (1)", "长夜 (2)", "长夜 (3)"}},
+        {"pieces of 10 KB", longFront, {SplitMode::FixedSize, 10}, {"长夜 (1)", "长夜 (2)"}},
+        {"a chapter in parts", TestBook(), {SplitMode::FixedSize, 100}, {}},
+        {"three parts of a chapter", TestBook(), {SplitMode::EqualParts, 3}, {}},
+    };
+    for (const Case& c : cases) {
+        std::filesystem::remove_all(m_out.Path());
+        std::filesystem::create_directory(m_out.Path());
+        m_observer.contents.clear();
+        ASSERT_EQ(WriteSized(c.source, c.mode, true).m_nOutcome, SplitOutcome::Completed) << c.name;
+        ASSERT_EQ(WriteSized(c.source, c.mode, false).m_nOutcome, SplitOutcome::Completed)
+            << c.name;
+        const std::vector<WrittenBook> books = WrittenBooks(m_out);
+        ASSERT_EQ(books.size(), m_observer.contents.size()) << c.name;
+        for (std::size_t index = 0; index < books.size(); ++index) {
+            EXPECT_EQ(books[index].links, m_observer.contents[index]) << c.name << " " << index;
+            if (!c.titles.empty()) {
+                EXPECT_EQ(books[index].title, c.titles[index]) << c.name;
+            }
+        }
+    }
 }
 
 }  // namespace

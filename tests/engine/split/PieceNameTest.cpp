@@ -180,6 +180,24 @@ TEST(TitleForFileName, KeepsOneSpaceOfARunOfWhiteSpace) {
     for (const Case& c : cases) EXPECT_EQ(TitleForFileName(c.heading), c.title) << c.heading;
 }
 
+// Names reach terminals: no control character of them may begin an escape
+// there (ESC, and U+009B, which some terminals take for ESC [).
+TEST(TitleForFileName, MakesEveryControlCharacterAnUnderscore) {
+    struct Case {
+        std::string heading;
+        std::string title;
+    };
+    const Case cases[] = {
+        {"第一章\x1B[31m风起", "第一章_[31m风起"},
+        {"第一章\x7F风起", "第一章_风起"},
+        {"第一章\u0080风起\u0085", "第一章_风起_"},
+        {"第一章\u009B31m风起\u009F", "第一章_31m风起_"},
+        // The characters on either side of the controls stay.
+        {"第一章~风起\u00A0云涌\u00A1", "第一章~风起\u00A0云涌\u00A1"},
+    };
+    for (const Case& c : cases) EXPECT_EQ(TitleForFileName(c.heading), c.title) << c.heading;
+}
+
 // Downloaders add links, bracketed ads and slogans to headings; the names
 // keep the heading alone, or nothing when nothing else is left.
 TEST(TitleForFileName, LeavesOutLinksAndAds) {

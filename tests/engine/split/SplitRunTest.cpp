@@ -740,6 +740,133 @@ TEST_F(SplitRunTest, KeepsAUtf16SurrogatePairWholeEvenInOneUnitPieces) {
     EXPECT_TRUE(SameBytes(Piece(L"Story002.txt"), Bytes("\xFF\xFE\x41\x00", 4)));
 }
 
+// The command-line tool's byte cut ends its first piece past the mark and a
+// unit of text, however small the pieces; the dialog's cuts at the count.
+TEST_F(SplitRunTest, TheCommandLinesByteCutWritesNoPieceOfTheMarkAlone) {
+    const Bytes utf8 =
+        "\xEF\xBB\xBF"
+        "abcdef";
+    const Bytes utf16(
+        "\xFF\xFE"
+        "A\0B\0C\0",
+        8);
+    const Bytes pair(
+        "\xFF\xFE\x3D\xD8\xD6\xDC"
+        "A\0",
+        8);
+    struct Case {
+        const char* name;
+        Bytes source;
+        ModeValue mode;
+        bool markWithText;
+        std::vector<Bytes> pieces;
+    };
+    const Case cases[] = {
+        {"UTF-8 in 3 parts",
+         utf8,
+         {SplitMode::EqualParts, 3},
+         true,
+         {"\xEF\xBB\xBF"
+          "a",
+          "\xEF\xBB\xBF"
+          "bcd",
+          "\xEF\xBB\xBF"
+          "ef"}},
+        // Parts of one byte: the first takes the mark and "a", and six
+        // pieces are all the text makes.
+        {"UTF-8 in 9 parts",
+         utf8,
+         {SplitMode::EqualParts, 9},
+         true,
+         {"\xEF\xBB\xBF"
+          "a",
+          "\xEF\xBB\xBF"
+          "b",
+          "\xEF\xBB\xBF"
+          "c",
+          "\xEF\xBB\xBF"
+          "d",
+          "\xEF\xBB\xBF"
+          "e",
+          "\xEF\xBB\xBF"
+          "f"}},
+        {"UTF-8 by one character",
+         utf8,
+         {SplitMode::CharCount, 1},
+         true,
+         {"\xEF\xBB\xBF"
+          "a",
+          "\xEF\xBB\xBF"
+          "bc",
+          "\xEF\xBB\xBF"
+          "de",
+          "\xEF\xBB\xBF"
+          "f"}},
+        {"UTF-16 in 4 parts",
+         utf16,
+         {SplitMode::EqualParts, 4},
+         true,
+         {Bytes("\xFF\xFE"
+                "A\0",
+                4),
+          Bytes("\xFF\xFE"
+                "B\0",
+                4),
+          Bytes("\xFF\xFE"
+                "C\0",
+                4)}},
+        {"UTF-16, a pair after the mark",
+         pair,
+         {SplitMode::EqualParts, 4},
+         true,
+         {Bytes("\xFF\xFE\x3D\xD8\xD6\xDC", 6), Bytes("\xFF\xFE"
+                                                      "A\0",
+                                                      4)}},
+        // Pieces larger than the mark are cut as before.
+        {"UTF-8 in 2 parts",
+         utf8,
+         {SplitMode::EqualParts, 2},
+         true,
+         {"\xEF\xBB\xBF"
+          "a",
+          "\xEF\xBB\xBF"
+          "bcdef"}},
+        {"the dialog's, in 3 parts",
+         utf8,
+         {SplitMode::EqualParts, 3},
+         false,
+         {"\xEF\xBB\xBF",
+          "\xEF\xBB\xBF"
+          "abc",
+          "\xEF\xBB\xBF"
+          "def"}},
+        {"the dialog's, UTF-16 in 4 parts",
+         utf16,
+         {SplitMode::EqualParts, 4},
+         false,
+         {Bytes("\xFF\xFE", 2),
+          Bytes("\xFF\xFE"
+                "A\0",
+                4),
+          Bytes("\xFF\xFE"
+                "B\0",
+                4),
+          Bytes("\xFF\xFE"
+                "C\0",
+                4)}},
+    };
+    for (const Case& c : cases) {
+        for (const std::wstring& name : Pieces()) std::filesystem::remove(m_out.Child(name));
+        WriteBytes(m_source, c.source);
+        SplitRequest request = Request(c.mode);
+        request.m_bMarkWithText = c.markWithText;
+        ASSERT_EQ(RunSplit(m_plan, request).m_notice, kComplete) << c.name;
+        std::vector<Bytes> pieces;
+        for (const std::wstring& name : Pieces()) pieces.push_back(Piece(name));
+        EXPECT_EQ(pieces, c.pieces) << c.name;
+    }
+}
+
 TEST_F(SplitRunTest, RepeatsTheUtf8MarkAndTranslatesUtf8Text) {
     const Bytes mark = "\xEF\xBB\xBF";
     const Bytes source = mark + RepeatLines("\xE4\xB8\x8A\xE4\xB8\x9A", "\r\n", 400);

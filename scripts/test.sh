@@ -13,7 +13,7 @@ bash scripts/check-tidy.sh "$jobs"
 cmake --build --preset sanitize -j "$jobs"
 ctest --preset sanitize -j "$jobs"
 # The split by chapters reads ahead on a thread of its own: the driver's and
-# the splits' tests run again under ThreadSanitizer, their program alone built.
+# the splits' tests run again under ThreadSanitizer, their programs alone built.
 cmake --preset tsan
 cmake --build --preset tsan -j "$jobs"
 ctest --preset tsan -j "$jobs"

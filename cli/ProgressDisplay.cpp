@@ -4,6 +4,8 @@
 #include <cwchar>
 #include <iterator>
 
+#include "Translation.h"
+
 namespace quillan::cli {
 
 std::wstring ProgressLine(std::uint64_t rawBytesRead, std::uint64_t fileLength,
@@ -13,11 +15,11 @@ std::wstring ProgressLine(std::uint64_t rawBytesRead, std::uint64_t fileLength,
     const double seconds = std::chrono::duration<double>(elapsed).count();
     const double megabytesPerSecond =
         seconds > 0 ? static_cast<double>(rawBytesRead) / 1e6 / seconds : 0.0;
-    wchar_t line[96];
-    std::swprintf(line, std::size(line), L"%3u%%  %7.1f MB/s  %u %ls",
-                  static_cast<unsigned>(percent), megabytesPerSecond, piecesCreated,
-                  piecesCreated == 1 ? L"piece" : L"pieces");
-    return line;
+    wchar_t figures[64];
+    std::swprintf(figures, std::size(figures), L"%3u%%  %7.1f MB/s  ",
+                  static_cast<unsigned>(percent), megabytesPerSecond);
+    return figures + Format(TranslatePlural("{1} piece", "{1} pieces", piecesCreated),
+                            {std::to_wstring(piecesCreated)});
 }
 
 ProgressDisplay::ProgressDisplay(TextSink& terminal, const Clock& clock)

@@ -8,7 +8,6 @@
 #include <string>
 
 #include "CommandLine.h"
-#include "SplitRun.h"
 
 namespace quillan::cli {
 
@@ -31,14 +30,14 @@ inline constexpr std::chrono::milliseconds kProgressDelay{500};
 // The shortest time between two redraws.
 inline constexpr std::chrono::milliseconds kRedrawInterval{100};
 
-class ProgressDisplay final : public SplitObserver {
+class ProgressDisplay final {
 public:
     // Draws on `terminal` with the time from `clock`, which must outlive it.
     // The time of construction counts as the start of the split.
     ProgressDisplay(TextSink& terminal, const Clock& clock);
 
     void SourceProgress(std::uint64_t rawBytesRead, std::uint64_t fileLength,
-                        std::uint32_t piecesCreated) override;
+                        std::uint32_t piecesCreated);
     // Clears the display's line, if it shows, so that the cursor stands at the
     // start of an empty line: before the final notice, and before any other
     // line is printed on the same terminal. The next redraw brings it back.

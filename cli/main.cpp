@@ -7,7 +7,9 @@
 
 #include "CommandLine.h"
 #include "Interruption.h"
+#include "ProgramCatalogue.h"
 #include "StandardStream.h"
+#include "Translation.h"
 #include "WideText.h"
 
 namespace {
@@ -18,7 +20,8 @@ using quillan::cli::StandardStream;
 // everything else went well; one of standard error can only be counted.
 int Finish(int status, StandardStream& out, StandardStream& err) {
     if (const int error = out.Finish()) {
-        err.Write(L"quillan: write error: " + quillan::WideFromUtf8(std::strerror(error)) + L"\n");
+        err.Write(L"quillan: " + quillan::Format(quillan::Translate("write error: {1}\n"),
+                                                 {quillan::WideFromUtf8(std::strerror(error))}));
         status = quillan::cli::kExitFailure;
     }
     if (err.Finish() != 0) status = quillan::cli::kExitFailure;
@@ -27,6 +30,7 @@ int Finish(int status, StandardStream& out, StandardStream& err) {
 
 int Run(const std::vector<std::wstring>& arguments) {
     quillan::cli::OpenMissingStandardDescriptors();
+    quillan::UseUserLanguage();
     quillan::cli::CatchInterruptions();
     StandardStream out(stdout);
     StandardStream err(stderr);

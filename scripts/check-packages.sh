@@ -27,6 +27,8 @@ dpkg -x "$deb" "$scratch/root"
 installed=$scratch/root/usr/bin/quillan
 [ "$("$installed" --version)" = "quillan $version" ] || fail "installed --version is wrong"
 "$installed" --help | grep -q -- '--parts=N' || fail "installed --help lacks its options"
+LANGUAGE=zh_CN LANG=C.UTF-8 "$installed" --help | grep -q '^用法：quillan' ||
+  fail "installed quillan finds no Chinese catalogue"
 manual=$scratch/root/usr/share/man/man1/quillan.1.gz
 [ -f "$manual" ] || fail "no manual page in $deb"
 warnings=$(zcat "$manual" | groff -ww -z -man 2>&1)

@@ -18,8 +18,6 @@ namespace quillan {
 
 namespace {
 
-constexpr std::size_t kLongestHeading = 40;  // characters
-
 // The pieces of the built-in rules. The rules say only what a heading looks
 // like; its length and the value of its number are checked after a match.
 // Numerals take the traditional forms and ○ (U+25CB), which traditional
@@ -86,13 +84,13 @@ PCRE2_SPTR Bytes(std::string_view text) {
     return reinterpret_cast<PCRE2_SPTR>(text.empty() ? "" : text.data());
 }
 
-std::string CompileError(int error, PCRE2_SIZE offset) {
+PatternError CompileError(int error, PCRE2_SIZE offset) {
     PCRE2_UCHAR message[256];
-    if (pcre2_get_error_message(error, message, sizeof message) < 0) {
-        return "error " + std::to_string(error) + " at offset " + std::to_string(offset);
+    PatternError compileError{error, {}, offset};
+    if (pcre2_get_error_message(error, message, sizeof message) >= 0) {
+        compileError.message = reinterpret_cast<const char*>(message);
     }
-    return reinterpret_cast<const char*>(message) + std::string(" at offset ") +
-           std::to_string(offset);
+    return compileError;
 }
 
 // What pcre2_match's result says. 0 is a match whose groups did not fit the
@@ -116,9 +114,9 @@ MatchResult ResultOf(int result) {
 
 // The pattern compiled in UTF mode, with JIT code where PCRE2 has JIT for
 // the machine (pcre2_match interprets it where not), or the error.
-std::variant<pcre2_code*, std::string> Compile(std::string_view pattern,
-                                               std::uint32_t options = PCRE2_UTF,
-                                               std::uint32_t newline = PCRE2_NEWLINE_LF) {
+std::variant<pcre2_code*, PatternError> Compile(std::string_view pattern,
+                                                std::uint32_t options = PCRE2_UTF,
+                                                std::uint32_t newline = PCRE2_NEWLINE_LF) {
     struct ContextFree {
         void operator()(pcre2_compile_context* context) const {
             pcre2_compile_context_free(context);
@@ -344,17 +342,17 @@ HeadingPattern::HeadingPattern(pcre2_code* code, bool builtIn)
 
 HeadingPattern HeadingPattern::BuiltIn() {
     auto compiled = Compile(BuiltInRules());
-    if (const auto* error = std::get_if<std::string>(&compiled)) {
-        throw std::logic_error("the built-in heading rules do not compile: " + *error);
+    if (const auto* error = std::get_if<PatternError>(&compiled)) {
+        throw std::logic_error("the built-in heading rules do not compile: " + error->message);
     }
     return HeadingPattern(std::get<pcre2_code*>(compiled), true);
 }
 
-std::variant<HeadingPattern, std::string> HeadingPattern::Custom(std::string_view utf8Pattern) {
+std::variant<HeadingPattern, PatternError> HeadingPattern::Custom(std::string_view utf8Pattern) {
     // Without PCRE2_UCP, \s and \w know ASCII only, and PCRE2 10.42's JIT
     // code fails \S on multibyte UTF-8 under PCRE2_MATCH_INVALID_UTF.
     auto compiled = Compile(utf8Pattern, PCRE2_UTF | PCRE2_UCP);
-    if (auto* error = std::get_if<std::string>(&compiled)) return std::move(*error);
+    if (auto* error = std::get_if<PatternError>(&compiled)) return std::move(*error);
     HeadingPattern pattern(std::get<pcre2_code*>(compiled), false);
     if (SameAcrossLines(utf8Pattern)) {
         // Bytes that are no UTF-8 match nothing, as in a line, rather than

@@ -49,6 +49,17 @@ struct LinesMatch {
     bool limitReached = false;
 };
 
+// The longest line, in characters, that the built-in rules take for a
+// heading: its indent and trailing white space not counted.
+inline constexpr std::size_t kLongestHeading = 40;
+
+// Why a pattern does not compile, as PCRE2 tells it.
+struct PatternError {
+    int code = 0;              // PCRE2's error code
+    std::string message;       // PCRE2's message for it, in English; empty if it has none
+    std::uint64_t offset = 0;  // in bytes of the pattern, where PCRE2 stopped
+};
+
 // A compiled heading pattern. Matching uses scratch space that the pattern
 // holds, so one pattern serves one thread at a time.
 class HeadingPattern {
@@ -63,10 +74,10 @@ public:
     // punctuation.
     static HeadingPattern BuiltIn();
     // A user's pattern, PCRE2 syntax in UTF mode, found anywhere in a line
-    // unless it anchors itself; or the error "MESSAGE at offset N". \s, \w,
+    // unless it anchors itself; or why it does not compile. \s, \w,
     // \d and their kin go by Unicode's properties, so that \s takes U+3000
     // and \w and \S take Chinese characters, whatever the book's encoding.
-    static std::variant<HeadingPattern, std::string> Custom(std::string_view utf8Pattern);
+    static std::variant<HeadingPattern, PatternError> Custom(std::string_view utf8Pattern);
 
     // `line`: one line of text in UTF-8 without its line end. Nothing when it
     // is not a heading, or is not valid UTF-8. A custom pattern's match is a

@@ -22,11 +22,6 @@ namespace {
 // of a warning.
 constexpr std::size_t kLineHead = 512;
 
-// A custom pattern is matched against whole lines; a line that a block cuts
-// short is gathered up to this many bytes, and a longer one is skipped with
-// a warning, so that a book without line feeds needs no more memory.
-constexpr std::size_t kLongestMatchedLine = 1024 * 1024;
-
 // The first bytes of UTF-8 text, at most `most` of them, ending at a
 // character's end.
 std::string_view Utf8Start(std::string_view utf8, std::size_t most) {
@@ -1409,102 +1404,97 @@ namespace {
 constexpr std::uint64_t kLopsidedFrom = 100000;  // bytes
 
 // The heading by which more than half of a book lies before its first
-// heading or in one chapter, with what it says of it; nothing when the
+// heading or in one chapter, with the kind of the warning; nothing when the
 // chapters share the book more evenly, or there are none.
-std::optional<std::pair<const Heading*, const char*>> Lopsided(const BookChapters& book) {
+std::optional<std::pair<const Heading*, ChapterWarningKind>> Lopsided(const BookChapters& book) {
     if (book.starts.empty() || book.textLength < kLopsidedFrom) return std::nullopt;
     const auto half = [&](std::uint64_t length) { return length > book.textLength / 2; };
     const Heading& first = book.headings[book.starts.front().heading];
     if (half(book.starts.front().offset)) {
-        return std::pair{&first, "more than half of the book comes before this first heading"};
+        return std::pair{&first, ChapterWarningKind::MostBeforeFirstHeading};
     }
     for (std::size_t start = 0; start < book.starts.size(); ++start) {
         const std::uint64_t end =
             start + 1 < book.starts.size() ? book.starts[start + 1].offset : book.textLength;
         if (half(end - book.starts[start].offset)) {
             return std::pair{&book.headings[book.starts[start].heading],
-                             "more than half of the book is in this chapter"};
+                             ChapterWarningKind::MostInOneChapter};
         }
     }
     return std::nullopt;
 }
 
-// A warning about a line, by its number.
-struct Numbered {
-    std::uint64_t line;
-    std::string text;
-};
-
 // The warnings about lines that were not taken for headings: too long for
 // the built-in rules, given up on by PCRE2, or too long to be matched.
-void WarnOfNotedLines(const BookChapters& book, std::vector<Numbered>& warnings) {
-    for (const NotedLine& line : book.tooLong) {
-        warnings.push_back(
-            {line.line, line.text + ": reads as a heading but is longer than 40 characters"});
+void WarnOfNotedLines(const BookChapters& book, std::vector<ChapterWarning>& warnings) {
+    const auto add = [&](const std::vector<NotedLine>& lines, ChapterWarningKind kind,
+                         std::uint64_t limit) {
+        for (const NotedLine& line : lines) {
+            ChapterWarning warning{kind, line.line, line.text};
+            warning.limit = limit;
+            warnings.push_back(std::move(warning));
+        }
+    };
+    add(book.tooLong, ChapterWarningKind::TooLongForHeading, kLongestHeading);
+    add(book.limitReached, ChapterWarningKind::PatternLimitReached, 0);
+    add(book.notMatched, ChapterWarningKind::TooLongToMatch, kLongestMatchedLine);
+}
+
+// The warning about a numbered heading after one numbered `last`, if its
+// number does not follow on.
+std::optional<ChapterWarning> NumberWarning(const Heading& heading, std::uint64_t last) {
+    const std::uint64_t number = *heading.number;
+    ChapterWarningKind kind;
+    if (number == last) {
+        kind = ChapterWarningKind::NumberRepeats;
+    } else if (number < last) {
+        kind = ChapterWarningKind::NumberGoesBack;
+    } else if (number > last + 1) {
+        kind = ChapterWarningKind::NumberSkips;
+    } else {
+        return std::nullopt;
     }
-    constexpr std::string_view kGaveUp =
-        ": the heading pattern reached a limit of PCRE2 on this line, and took it for no heading";
-    for (const NotedLine& line : book.limitReached) {
-        warnings.push_back({line.line, line.text + std::string(kGaveUp)});
-    }
-    const std::string notMatched = ": longer than " + std::to_string(kLongestMatchedLine) +
-                                   " bytes, not matched against the heading pattern";
-    for (const NotedLine& line : book.notMatched) {
-        warnings.push_back({line.line, line.text + notMatched});
-    }
+    ChapterWarning warning{kind, heading.line, heading.text};
+    warning.heading = heading.kind;
+    warning.number = number;
+    warning.previous = last;
+    return warning;
 }
 
 }  // namespace
 
-std::vector<std::string> ChapterWarnings(const BookChapters& book) {
-    std::vector<Numbered> warnings;
+std::vector<ChapterWarning> ChapterWarnings(const BookChapters& book) {
+    std::vector<ChapterWarning> warnings;
     std::optional<std::uint64_t> lastChapter;
     std::optional<std::uint64_t> lastVolume;
     bool newVolume = false;
-    auto check = [&](const Heading& heading, std::optional<std::uint64_t>& last, const char* what,
+    auto check = [&](const Heading& heading, std::optional<std::uint64_t>& last,
                      bool restartAllowed) {
-        const std::uint64_t number = *heading.number;
-        if (last && !(restartAllowed && number == 1)) {
-            std::string problem;
-            if (number == *last)
-                problem = "repeats " + std::string(what) + " " + std::to_string(number);
-            if (number < *last) {
-                problem = std::string(what) + " " + std::to_string(number) + " comes after " +
-                          what + " " + std::to_string(*last);
-            }
-            if (number > *last + 1) {
-                problem = std::string(what) + " " + std::to_string(number) + " follows " + what +
-                          " " + std::to_string(*last) + ", skipping " +
-                          (number == *last + 2 ? "one" : std::to_string(number - *last - 1));
-            }
-            if (!problem.empty()) warnings.push_back({heading.line, heading.text + ": " + problem});
+        if (last && !(restartAllowed && *heading.number == 1)) {
+            if (auto warning = NumberWarning(heading, *last))
+                warnings.push_back(*std::move(warning));
         }
-        last = number;
+        last = *heading.number;
     };
     for (const Heading& heading : book.headings) {
         if (heading.contents || !heading.number) continue;
         if (heading.kind == HeadingKind::Volume) {
-            check(heading, lastVolume, "volume", false);
+            check(heading, lastVolume, false);
             newVolume = true;
         } else if (heading.kind == HeadingKind::Chapter) {
-            check(heading, lastChapter, "chapter", newVolume);
+            check(heading, lastChapter, newVolume);
             newVolume = false;
         }
     }
     WarnOfNotedLines(book, warnings);
     if (const auto lopsided = Lopsided(book)) {
-        const auto [heading, what] = *lopsided;
-        warnings.push_back({heading->line, heading->text + ": " + what +
-                                               "; see the headings found with --list-chapters, "
-                                               "or give a pattern with --heading=REGEX"});
+        const auto [heading, kind] = *lopsided;
+        warnings.push_back({kind, heading->line, heading->text});
     }
-    std::stable_sort(warnings.begin(), warnings.end(),
-                     [](const Numbered& a, const Numbered& b) { return a.line < b.line; });
-    std::vector<std::string> texts;
-    for (const Numbered& warning : warnings) {
-        texts.push_back("line " + std::to_string(warning.line) + ": " + warning.text);
-    }
-    return texts;
+    std::stable_sort(
+        warnings.begin(), warnings.end(),
+        [](const ChapterWarning& a, const ChapterWarning& b) { return a.line < b.line; });
+    return warnings;
 }
 
 }  // namespace quillan

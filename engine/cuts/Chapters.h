@@ -18,6 +18,11 @@
 
 namespace quillan {
 
+// A custom pattern is matched against whole lines; a line that a block cuts
+// short is gathered up to this many bytes, and a longer one is skipped with
+// a warning, so that a book without line feeds needs no more memory.
+inline constexpr std::size_t kLongestMatchedLine = 1024 * 1024;
+
 // How many lines of the front matter, not blank, are kept for its title.
 inline constexpr std::size_t kFrontMatterTitleLines = 8;
 
@@ -170,10 +175,36 @@ private:
 // they then make one table of contents, and the book has no chapter.
 bool EveryLineIsAHeading(const BookChapters& book);
 
+enum class ChapterWarningKind : std::uint8_t {
+    NumberRepeats,           // a heading has the number of the one before
+    NumberGoesBack,          // a heading's number is below the one before
+    NumberSkips,             // numbers are missing between a heading and the one before
+    TooLongForHeading,       // the line reads as a heading but is longer than `limit` characters
+    PatternLimitReached,     // PCRE2 gave up on the line, which was taken for no heading
+    TooLongToMatch,          // longer than `limit` bytes: not matched against the pattern
+    MostBeforeFirstHeading,  // more than half of the book comes before this first heading
+    MostInOneChapter,        // more than half of the book is in this heading's chapter
+};
+
+// Something about a line of the book that its reader may want to check.
+struct ChapterWarning {
+    ChapterWarningKind kind;
+    std::uint64_t line = 0;  // its number, from 1
+    std::string text;        // the heading, or the line's start, in UTF-8
+    // The numbering kinds: the heading's kind (a chapter or a volume), its
+    // number and the number before it.
+    HeadingKind heading = HeadingKind::Chapter;
+    std::uint64_t number = 0;
+    std::uint64_t previous = 0;
+    std::uint64_t limit = 0;  // the limit that a line too long passed
+
+    bool operator==(const ChapterWarning&) const = default;
+};
+
 // The headings whose numbers run backwards, repeat or skip, the lines
 // rejected for their length, those the pattern gave up on, and the heading
 // before which, or after which in one chapter, more than half of a book of
-// some size lies, as texts with line numbers, in line order.
-std::vector<std::string> ChapterWarnings(const BookChapters& book);
+// some size lies, in line order.
+std::vector<ChapterWarning> ChapterWarnings(const BookChapters& book);
 
 }  // namespace quillan

@@ -29,8 +29,6 @@ constexpr std::uint64_t kWaitingReach = 1024 * 1024;  // bytes
 constexpr std::uint64_t kNestedReach = 256 * 1024;  // bytes
 // The most chains of one form that wait at once.
 constexpr std::size_t kMostChains = 8;
-// The characters a heading holds, its indent not counted.
-constexpr std::size_t kLongestHeading = 40;
 // The characters of the title of a heading that runs on.
 constexpr std::size_t kLongestRunOnTitle = 30;
 
@@ -527,23 +525,18 @@ void HeadingSequences::Expire(std::uint64_t offset) {
 
 namespace {
 
-struct Style {
-    std::string name;
-    bool numbered = false;
-};
-
 // The style of a heading of the built-in rules, from its text.
-std::optional<Style> BuiltInStyle(std::string_view text) {
+std::optional<HeadingStyle> BuiltInStyle(std::string_view text) {
     if (const auto read = ReadBuiltInNumber(text, true)) {
-        return Style{"第N" + std::string(read->unit), true};
+        return HeadingStyle{"第N" + std::string(read->unit), true};
     }
     text = AfterOpening(text);
     for (const std::string_view keyword : kKeywords) {
-        if (text.starts_with(keyword)) return Style{std::string(keyword), false};
+        if (text.starts_with(keyword)) return HeadingStyle{std::string(keyword), false};
     }
     if (StartsWithAnyCase(text, "chapter") || StartsWithAnyCase(text, "ch.")) {
         const std::string_view rest = text.substr(StartsWithAnyCase(text, "ch.") ? 3 : 7);
-        if (rest.empty() || rest[0] != '.') return Style{"Chapter N", true};
+        if (rest.empty() || rest[0] != '.') return HeadingStyle{"Chapter N", true};
     }
     const std::string_view digits = RunOf(text, kFullWidthDigits, true).empty()
                                         ? RunOf(text, kChineseNumerals, false)
@@ -551,16 +544,16 @@ std::optional<Style> BuiltInStyle(std::string_view text) {
     const std::string_view after = text.substr(digits.size());
     if (!digits.empty() && (after.starts_with("章") || after.starts_with("回"))) {
         // 二十四章 among 第N章 is one style.
-        return Style{"第N" + std::string(after.substr(0, 3)), true};
+        return HeadingStyle{"第N" + std::string(after.substr(0, 3)), true};
     }
     return std::nullopt;
 }
 
 // The style of a heading behind a prefix: the prefix and the heading's style.
-std::optional<Style> PrefixedStyle(std::string_view text) {
+std::optional<HeadingStyle> PrefixedStyle(std::string_view text) {
     const std::size_t at = text.find("第");
     if (at == 0 || at == std::string_view::npos) return std::nullopt;
-    std::optional<Style> style = BuiltInStyle(text.substr(at));
+    std::optional<HeadingStyle> style = BuiltInStyle(text.substr(at));
     if (!style) return std::nullopt;
     style->name = std::string(WithoutTrailingWhiteSpace(text.substr(0, at))) + " " + style->name;
     return style;
@@ -568,42 +561,31 @@ std::optional<Style> PrefixedStyle(std::string_view text) {
 
 }  // namespace
 
-std::string HeadingStyles(const BookChapters& book) {
-    struct Count {
-        Style style;
-        std::size_t count = 0;
-    };
-    std::vector<Count> counts;
+std::vector<HeadingStyle> HeadingStyles(const BookChapters& book) {
+    std::vector<HeadingStyle> styles;
     std::array<std::optional<std::string>, 3> familyForms;
     for (const Heading& heading : book.headings) {
         if (heading.contents) continue;
-        std::optional<Style> style = BuiltInStyle(heading.text);
+        std::optional<HeadingStyle> style = BuiltInStyle(heading.text);
         if (!style) style = PrefixedStyle(heading.text);
         if (!style) {
             const std::optional<SequenceLine> read = ReadSequenceLine(heading.text);
             if (!read) continue;
             auto& form = familyForms[static_cast<std::size_t>(read->family)];
             if (!form) form = read->form;
-            style = Style{*form, true};
+            style = HeadingStyle{*form, true};
         }
-        auto known = std::find_if(counts.begin(), counts.end(), [&](const Count& count) {
-            return count.style.name == style->name;
+        auto known = std::find_if(styles.begin(), styles.end(), [&](const HeadingStyle& known) {
+            return known.name == style->name;
         });
-        if (known == counts.end()) known = counts.insert(counts.end(), Count{*style});
+        if (known == styles.end()) known = styles.insert(styles.end(), *style);
         ++known->count;
     }
-    std::stable_sort(counts.begin(), counts.end(), [](const Count& a, const Count& b) {
-        if (a.style.numbered != b.style.numbered) return a.style.numbered;
-        return a.style.numbered && a.count > b.count;
-    });
-    std::string styles;
-    for (const Count& count : counts) {
-        if (!styles.empty()) styles += ", ";
-        styles += count.style.name;
-        if (count.style.numbered || count.count > 1) {
-            styles += " (" + std::to_string(count.count) + ")";
-        }
-    }
+    std::stable_sort(styles.begin(), styles.end(),
+                     [](const HeadingStyle& a, const HeadingStyle& b) {
+                         if (a.numbered != b.numbered) return a.numbered;
+                         return a.numbered && a.count > b.count;
+                     });
     return styles;
 }
 

@@ -141,11 +141,18 @@ private:
     std::optional<std::pair<SequenceHeading, BuiltInNumber>> m_runOnFirst;
 };
 
+// A style of heading in a book: "第N回", "一 title", "后记", "第N卷".
+struct HeadingStyle {
+    std::string name;  // in UTF-8
+    bool numbered = false;
+    std::size_t count = 0;  // the headings of the style
+
+    bool operator==(const HeadingStyle&) const = default;
+};
+
 // The heading styles that make up a book's chapters, for a reader to see
-// which the rules chose: "第N回 (100)", "一 title (50), 后记",
-// "第N卷 (6), 第N章 (120), 番外, 后记". Numbered styles come first, most
-// headings first, with their counts; then the keywords, in the book's
-// order, counted when more than one. Empty for a book with no heading.
-std::string HeadingStyles(const BookChapters& book);
+// which the rules chose. Numbered styles come first, most headings first;
+// then the keywords, in the book's order. Empty for a book with no heading.
+std::vector<HeadingStyle> HeadingStyles(const BookChapters& book);
 
 }  // namespace quillan

@@ -309,11 +309,17 @@ bool TextWriteStream::Open(ReservedFile reserved) {
 
 void TextWriteStream::StartEmpty() {
     m_nBuffered = m_nBufferBytes = 0;
+    m_nHandedOver = 0;
     m_raw = false;
 }
 
 std::int32_t TextWriteStream::WriteToFile(const std::uint8_t* bytes, std::uint32_t count) {
-    return ErrorOf(m_system->Write(m_file, bytes, count), count);
+    return Counted(m_system->Write(m_file, bytes, count), count);
+}
+
+std::int32_t TextWriteStream::Counted(const Transfer& put, std::uint32_t wanted) {
+    m_nHandedOver += put.count;
+    return ErrorOf(put, wanted);
 }
 
 void TextWriteStream::RaiseWriteFailure(std::int32_t error) {
@@ -384,7 +390,7 @@ void TextWriteStream::HandOverOrRaise(std::uint32_t full, TextRun& run, std::uin
     std::int32_t error = 0;
     if (run.stored || m_raw) {
         if (full + bytes > 0) {
-            error = ErrorOf(m_system->WriteGathered(m_file, m_buffer.get(), full, run.at, bytes),
+            error = Counted(m_system->WriteGathered(m_file, m_buffer.get(), full, run.at, bytes),
                             full + bytes);
         }
     } else {
@@ -403,7 +409,7 @@ void TextWriteStream::HandOverRestAndClose(std::uint32_t full, const TextRun& ru
     const std::uint32_t whole =
         run.text >= kStreamBufferSize ? run.BytesOfAllBut(run.text % kStreamBufferSize) : 0;
     const Transfer put = m_system->WriteGathered(m_file, m_buffer.get(), full, run.at, run.bytes);
-    const std::int32_t error = ErrorOf(put, full + run.bytes);
+    const std::int32_t error = Counted(put, full + run.bytes);
     if (error != 0 && put.count < full + whole) RaiseWriteFailure(error);
     CloseAfter(error);
 }

@@ -170,6 +170,9 @@ public:
     // Before the first Write: store bytes unchanged, without adding CR.
     void StoreRawBytes() { m_raw = true; }
 
+    // The bytes the file has taken since the stream was opened.
+    std::uint64_t BytesWritten() const { return m_nHandedOver; }
+
 private:
     // Text on its way to the file: `text` bytes of text held by `bytes` bytes
     // at `at`, either the text itself or, `stored`, the file's form of it
@@ -204,6 +207,8 @@ private:
     void HandOverRestAndClose(std::uint32_t full, const TextRun& run);
     std::int32_t HandOverTranslated(const std::uint8_t* bytes, std::uint32_t count);
     std::int32_t WriteToFile(const std::uint8_t* bytes, std::uint32_t count);
+    // The error of a transfer that was to take `wanted` bytes, its bytes counted.
+    std::int32_t Counted(const Transfer& put, std::uint32_t wanted);
     // Empties a full buffer and returns the count of its bytes; 0 otherwise.
     std::uint32_t TakeFullBuffer();
     // Closes the file after the buffer's last write, which gave `error`.
@@ -218,6 +223,7 @@ private:
     std::uint32_t m_nBuffered = 0;
     std::uint32_t m_nBufferBytes = 0;
     bool m_raw = false;
+    std::uint64_t m_nHandedOver = 0;  // bytes the file has taken
     // Room for translated bytes on their way to the file; made once per open.
     std::unique_ptr<std::uint8_t[]> m_translated;
 };

@@ -52,8 +52,8 @@ std::variant<std::unique_ptr<CutRule>, SplitResult> SizesFor(TextReadStream& sou
 // The dialog's cut, at counts of bytes.
 SplitResult RunByteSplit(TextReadStream& source, const SourceForm& form, const SplitJob& job) {
     // A byte cut needs no encoding; it is told only to an observer that asks.
-    if (job.observer && job.observer->WantsEncoding()) {
-        job.observer->EncodingInUse(EncodingToUse(source, form, job.request));
+    if (job.observer && job.observer->Interest().encoding) {
+        job.observer->OnEvent(events::EncodingInUse{EncodingToUse(source, form, job.request)});
     }
     std::variant<std::unique_ptr<CutRule>, SplitResult> sizes = SizesFor(source, form, job);
     if (const SplitResult* ended = std::get_if<SplitResult>(&sizes)) return *ended;

@@ -53,22 +53,22 @@ SplitResult ChapterResult(const DrivenPieces& driven, const BookChapters& book, 
 
 bool WantsLabels(const PieceJob& job) {
     return job.request.m_nNaming == PieceNaming::Title ||
-           (job.observer && job.observer->WantsHeadings());
+           (job.observer && job.observer->Interest().headings);
 }
 
 void WarnOfHeadings(const BookChapters& book, bool builtIn, SplitObserver* observer) {
     if (observer == nullptr) return;
     if (builtIn) {
-        const std::string styles = HeadingStyles(book);
-        if (!styles.empty()) observer->HeadingStylesChosen(styles);
+        std::vector<HeadingStyle> styles = HeadingStyles(book);
+        if (!styles.empty()) observer->OnEvent(events::HeadingStylesChosen{std::move(styles)});
     }
-    for (const std::string& warning : ChapterWarnings(book)) observer->ChapterWarning(warning);
+    for (ChapterWarning& warning : ChapterWarnings(book)) observer->OnEvent(std::move(warning));
 }
 
 void TellNoChapters(const BookChapters& book, bool cutAtLines, SplitObserver* observer) {
     if (observer == nullptr || !book.starts.empty()) return;
-    if (EveryLineIsAHeading(book)) observer->EveryLineIsAHeading();
-    if (cutAtLines) observer->NoChaptersFound();
+    const bool everyLine = EveryLineIsAHeading(book);
+    if (everyLine || cutAtLines) observer->OnEvent(events::NoChapters{everyLine, cutAtLines});
 }
 
 std::variant<BookChapters, SplitResult> ReadChapters(TextReadStream& source, bool translate,

@@ -9,7 +9,7 @@ bool PieceFiles::Open(TextWriteStream& stream, const std::wstring& name) {
     if (!reserved) return NotCreated(name);
     const auto [earlier, isNew] = m_written.try_emplace(reserved->Identity(), NameSpan{});
     if (!isNew) {
-        if (m_observer) m_observer->PieceIsEarlierPiece(name, NameOf(earlier->second));
+        Tell(m_observer, events::PieceIsEarlierPiece{name, NameOf(earlier->second)});
         return false;
     }
     const bool afterOutput = name.starts_with(m_strOutput);
@@ -27,7 +27,8 @@ std::wstring PieceFiles::NameOf(const NameSpan& span) const {
 }
 
 bool PieceFiles::NotCreated(const std::wstring& name) {
-    if (m_observer) m_observer->PieceNotCreated(name, m_system.LastOpenFailure());
+    Tell(m_observer,
+         events::OpenFailed{events::OpenFailed::File::Piece, name, m_system.LastOpenFailure()});
     return false;
 }
 
@@ -38,11 +39,16 @@ bool PieceSeries::OpenNext(TextWriteStream& piece, const std::optional<PieceLabe
     if (!m_files.Open(piece, name)) return false;
     m_progress.PieceCreated();
     if (m_observer) {
-        m_observer->PieceCreated(name);
-        if (label) m_observer->PieceHeading(label->heading);
+        m_observer->OnEvent(events::PieceBegun{
+            m_nOpened, name, label ? std::optional(label->heading) : std::nullopt});
+        m_strOpenName = name;
     }
     ++m_nOpened;
     return true;
+}
+
+void PieceSeries::Closed(std::uint64_t bytes) {
+    Tell(m_observer, events::PieceWritten{m_nOpened - 1, std::move(m_strOpenName), bytes});
 }
 
 // The name with the title shortened to fit the file system; where even the
@@ -54,10 +60,7 @@ std::wstring PieceSeries::TitledName(std::int32_t index, const NameTitle& title)
     std::wstring name = PieceName(m_strOutput, L"", index);
     if (m_observer && !m_saidNamedByIndex) {
         m_saidNamedByIndex = true;
-        m_observer->ChapterWarning(
-            "names with titles do not fit the file system here: pieces "
-            "are named by number alone, as " +
-            Utf8FromWide(name.substr(FolderOf(name).size())));
+        m_observer->OnEvent(events::NamedByNumber{name.substr(FolderOf(name).size())});
     }
     return name;
 }

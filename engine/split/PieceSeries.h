@@ -69,6 +69,8 @@ public:
     // by its index; false when it cannot be created.
     bool OpenNext(TextWriteStream& piece, const std::optional<PieceLabel>& label);
     std::uint32_t Opened() const { return m_nOpened; }
+    // The piece opened last is complete, `bytes` long, and closed.
+    void Closed(std::uint64_t bytes);
 
 private:
     std::wstring TitledName(std::int32_t index, const NameTitle& title);
@@ -81,6 +83,7 @@ private:
     std::uint32_t m_nOpened = 0;
     const NameLimit m_nameLimit = SystemNameLimit();
     bool m_saidNamedByIndex = false;
+    std::wstring m_strOpenName;  // for the observer, which hears of it when it is closed
 };
 
 }  // namespace quillan

@@ -4,8 +4,8 @@ namespace quillan {
 
 void Progress::BlockRead(std::uint64_t rawBytesRead) {
     if (m_observer == nullptr) return;
-    m_observer->SourceProgress(m_nPassesBefore * m_nFileLength + rawBytesRead,
-                               m_nPasses * m_nFileLength, m_nPieces);
+    m_observer->OnEvent(events::SourceRead{m_nPassesBefore * m_nFileLength + rawBytesRead,
+                                           m_nPasses * m_nFileLength, m_nPieces});
     StopIfAsked();
 }
 

@@ -16,12 +16,19 @@
 
 namespace quillan {
 
+namespace {
+
+SplitResult SourceNotOpened(const SplitRequest& request, SplitObserver* observer) {
+    Tell(observer, events::OpenFailed{events::OpenFailed::File::Source, request.m_strSourcePath,
+                                      ActiveFileSystem().LastOpenFailure()});
+    return Failed(SplitOutcome::SourceNotOpened, notices::kOpenSourceFailed);
+}
+
+}  // namespace
+
 SplitResult RunSplit(SplitPlan& plan, const SplitRequest& request, SplitObserver* observer) {
     TextReadStream source;
-    if (!source.Open(request.m_strSourcePath)) {
-        if (observer) observer->SourceNotOpened(ActiveFileSystem().LastOpenFailure());
-        return Failed(SplitOutcome::SourceNotOpened, notices::kOpenSourceFailed);
-    }
+    if (!source.Open(request.m_strSourcePath)) return SourceNotOpened(request, observer);
     plan.m_nFileLength = source.GetLength();
     if (plan.m_nFileLength == 0) return SourceEmpty();
     // A text split learns whether the text needs cutting from its cuts:
@@ -44,22 +51,19 @@ SplitResult RunSplit(SplitPlan& plan, const SplitRequest& request, SplitObserver
 std::variant<BookChapters, SplitResult> ListChapters(const SplitRequest& request,
                                                      SplitObserver* observer) {
     TextReadStream source;
-    if (!source.Open(request.m_strSourcePath)) {
-        if (observer) observer->SourceNotOpened(ActiveFileSystem().LastOpenFailure());
-        return Failed(SplitOutcome::SourceNotOpened, notices::kOpenSourceFailed);
-    }
+    if (!source.Open(request.m_strSourcePath)) return SourceNotOpened(request, observer);
     const std::uint64_t length = source.GetLength();
     if (length == 0) return SourceEmpty();
     const SourceForm form = TakeSourceForm(source, request);
     const std::optional<TextEncoding> encoding = EncodingToUse(source, form, request);
     if (!encoding) return Failed(SplitOutcome::EncodingUnknown, notices::kEncodingUnknown);
-    if (observer) observer->EncodingInUse(encoding);
+    Tell(observer, events::EncodingInUse{encoding});
     Progress progress(observer, length);
     std::variant<BookChapters, SplitResult> found =
         ReadChapters(source, !form.Stored(), *encoding, request, progress);
     if (const BookChapters* book = std::get_if<BookChapters>(&found)) {
         WarnOfHeadings(*book, !request.m_headingPattern, observer);
-        if (observer && EveryLineIsAHeading(*book)) observer->EveryLineIsAHeading();
+        if (EveryLineIsAHeading(*book)) Tell(observer, events::NoChapters{true, false});
     }
     return found;
 }

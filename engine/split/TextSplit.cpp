@@ -110,7 +110,7 @@ SplitResult WriteTextPieces(TextReadStream& source, const SourceForm& form,
                              finder, writer, labelled));
     if (result.m_nOutcome != SplitOutcome::Completed) return result;
     source.Close();
-    if (job.converter && pieces.observer) pieces.observer->CharactersReplaced(writer.Replaced());
+    if (job.converter) Tell(pieces.observer, events::CharactersReplaced{writer.Replaced()});
     return result;
 }
 
@@ -180,9 +180,7 @@ SplitResult WriteWholeChapters(TextReadStream& source, const SourceForm& form, T
     if (result.m_nOutcome == SplitOutcome::PieceNotCreated) return result;
     if (result.m_nOutcome == SplitOutcome::Completed) {
         source.Close();
-        if (job.converter && pieces.observer) {
-            pieces.observer->CharactersReplaced(writer.Replaced());
-        }
+        if (job.converter) Tell(pieces.observer, events::CharactersReplaced{writer.Replaced()});
     }
     const bool cutAtLines = pieces.request.m_modes.back().m_nMode != SplitMode::Chapters;
     TellNoChapters(written.book, cutAtLines, pieces.observer);
@@ -221,7 +219,7 @@ SplitResult RunTextSplit(TextReadStream& source, const SourceForm& form, const S
     if (!encoding && (job.choice.converts || request.m_nCutAt != CutAt::Line)) {
         return Failed(SplitOutcome::EncodingUnknown, notices::kEncodingUnknown);
     }
-    if (job.observer) job.observer->EncodingInUse(encoding);
+    Tell(job.observer, events::EncodingInUse{encoding});
     TextCutRule rule = TextCutRuleFor(job.plan, request, form, encoding);
     // The pass that finds the chapters measures the text too.
     if (job.choice.measuresText && !job.choice.findsChapters) {

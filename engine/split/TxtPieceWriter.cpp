@@ -65,6 +65,7 @@ void TxtPieceWriter::End(const SourceText& last) {
         if (last.text > 0) m_piece.Write(last.bytes, last.text);
         m_piece.Close();
     }
+    m_series.Closed(m_piece.BytesWritten());
 }
 
 void TxtPieceWriter::WriteConverted(const SourceText& text, bool last) {

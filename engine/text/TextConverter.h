@@ -29,10 +29,23 @@ private:
     std::size_t m_nCapacity = 0;
 };
 
+// Raised when the system cannot convert text between two encodings, for no
+// fault of the text.
+struct ConversionUnavailable {
+    enum class Kind {
+        NoConverter,  // the system has no converter from `from` to `to`
+        NoCodePage,   // the system lacks a code page that the conversion needs
+        Failed,       // the system's converter failed
+    };
+    Kind kind = Kind::Failed;
+    std::string from;  // NoConverter: the system's names of the two encodings
+    std::string to;
+};
+
 class TextConverter {
 public:
-    // A converter from `from` into `to` (not Keep); it throws
-    // std::runtime_error when the system has none.
+    // A converter from `from` into `to` (not Keep); it raises
+    // ConversionUnavailable when the system has none.
     static std::unique_ptr<TextConverter> Open(TextEncoding from, PieceEncoding to);
     virtual ~TextConverter() = default;
 

@@ -2,7 +2,6 @@
 #include <iconv.h>
 
 #include <cerrno>
-#include <stdexcept>
 
 #include "TextConverter.h"
 
@@ -53,8 +52,8 @@ public:
         : TextConverter(from, to), m_descriptor(iconv_open(IconvName(to), IconvName(from))) {
         // iconv_open's failure is this value, a cast of -1.
         if (m_descriptor == reinterpret_cast<iconv_t>(-1)) {  // NOLINT(performance-no-int-to-ptr)
-            throw std::runtime_error(std::string("the system cannot convert from ") +
-                                     IconvName(from) + " to " + IconvName(to));
+            throw ConversionUnavailable{ConversionUnavailable::Kind::NoConverter, IconvName(from),
+                                        IconvName(to)};
         }
     }
     ~IconvConverter() override { iconv_close(m_descriptor); }
@@ -77,7 +76,7 @@ private:
         const std::size_t result = iconv(m_descriptor, &input, &inputLeft, &output, &outputLeft);
         out.Grow(room - outputLeft);
         if (result == static_cast<std::size_t>(-1) && errno != EILSEQ && errno != EINVAL) {
-            throw std::runtime_error("text conversion failed");
+            throw ConversionUnavailable{ConversionUnavailable::Kind::Failed, {}, {}};
         }
         iconv(m_descriptor, nullptr, nullptr, nullptr, nullptr);
         return count - inputLeft;

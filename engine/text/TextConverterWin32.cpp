@@ -7,7 +7,6 @@
 #include <windows.h>
 
 #include <algorithm>
-#include <stdexcept>
 #include <vector>
 
 #include "TextConverter.h"
@@ -74,7 +73,7 @@ public:
           m_nFrom(CodePageOf(from)),
           m_nTo(to == PieceEncoding::Gb18030 ? Gb18030OrGbk() : CP_UTF8) {
         if ((m_nFrom != 0 && !IsValidCodePage(m_nFrom)) || !IsValidCodePage(m_nTo)) {
-            throw std::runtime_error("the system lacks a code page that the conversion needs");
+            throw ConversionUnavailable{ConversionUnavailable::Kind::NoCodePage, {}, {}};
         }
     }
 

@@ -9,8 +9,10 @@
 #include "CommandLine.h"
 #include "FaultyFileSystem.h"
 #include "FileSystem.h"
+#include "ProgramCatalogue.h"
 #include "TempFolder.h"
 #include "TextStream.h"
+#include "Translation.h"
 #include "UserNotice.h"
 #include "WideText.h"
 
@@ -160,6 +162,12 @@ class RunCommandTest : public ::testing::Test {
 protected:
     int Run(const std::vector<std::wstring>& arguments) {
         return RunCommand(arguments, m_out, m_err);
+    }
+    // Run, with what the sinks recorded before cleared.
+    int RunAfresh(const std::vector<std::wstring>& arguments) {
+        m_out = RecordingSink{false, Channel::Out};
+        m_err = RecordingSink{false, Channel::Err};
+        return Run(arguments);
     }
 
     TempFolder m_folder;
@@ -451,9 +459,8 @@ TEST_F(RunCommandTest, APieceThatIsAnEarlierPieceIsRefusedWithTheReason) {
     EXPECT_EQ(quillan::testing::ReadBytes(m_folder.Child(L"Story000.txt")), Bytes(1024, 'a'));
 }
 
-// The help fits a terminal of 80 columns, a Chinese character taking two.
-TEST(UsageText, FitsEightyColumns) {
-    const std::wstring text = UsageText();
+// Each line of `text` fits a terminal of 80 columns, a Chinese character taking two.
+void ExpectEightyColumns(const std::wstring& text) {
     std::size_t lineStart = 0;
     while (lineStart < text.size()) {
         std::size_t lineEnd = text.find(L'\n', lineStart);
@@ -464,6 +471,95 @@ TEST(UsageText, FitsEightyColumns) {
         EXPECT_LE(columns, 80u) << Utf8FromWide(line);
         lineStart = lineEnd + 1;
     }
+}
+
+// The help fits a terminal of 80 columns.
+TEST(UsageText, FitsEightyColumns) {
+    ExpectEightyColumns(UsageText());
+}
+
+// The program's catalogue of `language`, as built.
+std::optional<MessageCatalogue> BuiltCatalogue(const char* language) {
+    return ReadCatalogueFile(std::filesystem::path(QUILLAN_CATALOGUE_DIR) / language /
+                             "LC_MESSAGES" / "quillan.mo");
+}
+
+TEST(UsageText, FitsEightyColumnsInEachLanguage) {
+    const std::wstring english = UsageText();
+    for (const char* language : {"zh_CN", "zh_TW"}) {
+        const ScopedCatalogue chinese(BuiltCatalogue(language));
+        const std::wstring help = UsageText();
+        EXPECT_TRUE(help.starts_with(L"用法：quillan")) << language;
+        // Every paragraph is translated: no English sentence of the help is left.
+        EXPECT_EQ(help.find(L"Usage:"), std::wstring::npos) << language;
+        EXPECT_EQ(help.find(L"Options:"), std::wstring::npos) << language;
+        EXPECT_EQ(help.find(L"Example,"), std::wstring::npos) << language;
+        EXPECT_EQ(help.find(L"Cut a text file"), std::wstring::npos) << language;
+        ExpectEightyColumns(help);
+    }
+    EXPECT_EQ(UsageText(), english);
+}
+
+// A wrong command line is answered as GNU tools answer it: the error on one
+// line, then where to read more, and nothing on standard output.
+TEST_F(RunCommandTest, AUsageErrorIsItsLineAndAPointerToTheHelp) {
+    struct Case {
+        std::vector<std::wstring> arguments;
+        std::wstring line;
+    };
+    const Case cases[] = {
+        {{L"--bogus"}, L"unknown option --bogus"},
+        {{}, L"no SOURCE given"},
+        {{L"a.txt", L"out/", L"more"}, L"too many arguments"},
+        {{L"--size=1", L"--parts=2", L"a.txt"},
+         L"give at most one of --size, --parts, --chars and --chapters"},
+        {{L"--size=5000000", L"a.txt"}, L"--size takes at most 4194303, not 5000000"},
+        {{L"--verbose", L"--quiet", L"a.txt"}, L"--verbose and --quiet cannot go together"},
+        {{L"--list-chapters", L"a.txt", L"out/"},
+         L"--list-chapters and OUTPUT cannot go together: --list-chapters takes a SOURCE only"},
+        {{L"--format=epub", L"--size=9", L"a.txt"},
+         L"--format=epub and --size (cut at bytes, the cut in effect) cannot go together: an "
+         L"EPUB holds whole chapters; add --cut=chapter"},
+        {{L"--heading=x", L"a.txt"},
+         L"--heading and --cut=byte (the cut in effect) cannot go together: headings are looked "
+         L"for by --chapters, --cut=chapter and --list-chapters"},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(RunAfresh(c.arguments), kExitUsage) << Utf8FromWide(c.line);
+        EXPECT_EQ(m_err.AllText(),
+                  L"quillan: " + c.line + L"\nTry 'quillan --help' for more information.\n");
+        EXPECT_EQ(m_out.AllText(), L"") << Utf8FromWide(c.line);
+    }
+}
+
+TEST_F(RunCommandTest, SpeaksTheLanguageOfTheCatalogueInUse) {
+    WriteBytes(m_source, Bytes(2048, 'a'));
+    {
+        const ScopedCatalogue simplified(BuiltCatalogue("zh_CN"));
+        EXPECT_EQ(RunAfresh({L"--bogus"}), kExitUsage);
+        EXPECT_EQ(m_err.AllText(),
+                  L"quillan: 未知的选项 --bogus\n请尝试执行“quillan --help”来获取更多信息。\n");
+        EXPECT_EQ(RunAfresh({L"--dry-run", L"--size=1", m_source}), kExitSuccess);
+        EXPECT_EQ(m_err.AllText(),
+                  L"编码：UTF-8\n试运行：2 个小文件，共 2048 字节，编码为 "
+                  L"UTF-8；未写入任何文件\n");
+        // The values go where the translation puts them.
+        EXPECT_EQ(RunAfresh({L"--size=5000000", m_source}), kExitUsage);
+        EXPECT_TRUE(
+            m_err.AllText().starts_with(L"quillan: --size 的值最大为 4194303，而不是 5000000\n"))
+            << Utf8FromWide(m_err.AllText());
+    }
+    {
+        const ScopedCatalogue traditional(BuiltCatalogue("zh_TW"));
+        EXPECT_EQ(RunAfresh({L"--dry-run", L"--size=1", m_source}), kExitSuccess);
+        EXPECT_EQ(m_err.AllText(),
+                  L"編碼：UTF-8\n試執行：2 個小檔案，共 2048 位元組，編碼為 "
+                  L"UTF-8；未寫入任何檔案\n");
+    }
+    // The notices of the dialog stay its own in every language.
+    const ScopedCatalogue simplified(BuiltCatalogue("zh_CN"));
+    EXPECT_EQ(RunAfresh({L"--size=1", m_source}), kExitSuccess);
+    EXPECT_EQ(m_out.AllText(), std::wstring(notices::kSplitComplete) + L"\n");
 }
 
 TEST_F(RunCommandTest, HelpAndVersionGoToStandardOutput) {

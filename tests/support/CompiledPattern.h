@@ -18,9 +18,9 @@ namespace quillan::testing {
 inline std::shared_ptr<const HeadingPattern> CompiledPattern(
     const std::optional<std::string>& pattern) {
     if (!pattern) return nullptr;
-    std::variant<HeadingPattern, std::string> compiled = HeadingPattern::Custom(*pattern);
-    if (const std::string* error = std::get_if<std::string>(&compiled)) {
-        ADD_FAILURE() << *pattern << ": " << *error;
+    std::variant<HeadingPattern, PatternError> compiled = HeadingPattern::Custom(*pattern);
+    if (const PatternError* error = std::get_if<PatternError>(&compiled)) {
+        ADD_FAILURE() << *pattern << ": " << error->message << " at offset " << error->offset;
         return nullptr;
     }
     return std::make_shared<const HeadingPattern>(std::move(std::get<HeadingPattern>(compiled)));

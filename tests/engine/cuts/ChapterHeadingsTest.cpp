@@ -215,8 +215,8 @@ TEST(ChapterHeadings, ACustomPatternFindsChaptersAnywhereInALine) {
 
 HeadingPattern CustomPattern(std::string_view text) {
     auto compiled = HeadingPattern::Custom(text);
-    if (const auto* error = std::get_if<std::string>(&compiled)) {
-        ADD_FAILURE() << text << ": " << *error;
+    if (const auto* error = std::get_if<PatternError>(&compiled)) {
+        ADD_FAILURE() << text << ": " << error->message << " at offset " << error->offset;
         return HeadingPattern::BuiltIn();
     }
     return std::move(std::get<HeadingPattern>(compiled));
@@ -283,9 +283,10 @@ TEST(ChapterHeadings, APatternThatReachesALimitSaysSo) {
 
 TEST(ChapterHeadings, ACustomPatternThatDoesNotCompileTellsWhere) {
     const auto compiled = HeadingPattern::Custom("第(章");
-    ASSERT_TRUE(std::holds_alternative<std::string>(compiled));
+    ASSERT_TRUE(std::holds_alternative<PatternError>(compiled));
     // The offset counts bytes: 第 is three.
-    EXPECT_THAT(std::get<std::string>(compiled), HasSubstr("parenthesis at offset 7"));
+    EXPECT_EQ(std::get<PatternError>(compiled).offset, 7u);
+    EXPECT_THAT(std::get<PatternError>(compiled).message, HasSubstr("parenthesis"));
 }
 
 TEST(ChapterHeadings, ReadsChineseAndArabicNumerals) {

@@ -23,15 +23,37 @@ using namespace quillan::testing;
 // Records what a split by chapters reports.
 class ChapterObserver final : public SplitObserver {
 public:
-    void PieceCreated(const std::wstring& name) override { m_names.push_back(name); }
-    void PieceHeading(const std::string& heading) override { m_headings.push_back(heading); }
-    void ChapterWarning(const std::string& warning) override { m_warnings.push_back(warning); }
-    void NoChaptersFound() override { m_fellBack = true; }
+    void OnEvent(const SplitEvent& event) override {
+        if (const auto* begun = std::get_if<events::PieceBegun>(&event)) {
+            m_names.push_back(begun->name);
+            if (begun->heading) m_headings.push_back(*begun->heading);
+        } else if (const auto* warning = std::get_if<ChapterWarning>(&event)) {
+            m_warnings.push_back(*warning);
+        } else if (const auto* named = std::get_if<events::NamedByNumber>(&event)) {
+            m_namedByNumber.push_back(named->example);
+        } else if (const auto* none = std::get_if<events::NoChapters>(&event)) {
+            m_fellBack = m_fellBack || none->splitGoesOn;
+        }
+    }
     std::vector<std::wstring> m_names;
     std::vector<std::string> m_headings;
-    std::vector<std::string> m_warnings;
+    std::vector<ChapterWarning> m_warnings;
+    std::vector<std::wstring> m_namedByNumber;  // the first piece so named
     bool m_fellBack = false;
 };
+
+// A warning of `kind` about line `line` that names `text`.
+ChapterWarning Warned(ChapterWarningKind kind, std::uint64_t line, std::string text) {
+    return {kind, line, std::move(text)};
+}
+
+// The same of a heading numbered `number` after one numbered `previous`.
+ChapterWarning Numbered(ChapterWarningKind kind, std::uint64_t line, std::string text,
+                        std::uint64_t number, std::uint64_t previous,
+                        HeadingKind heading = HeadingKind::Chapter) {
+    ChapterWarning warning{kind, line, std::move(text), heading, number, previous};
+    return warning;
+}
 
 // Lines joined with CR LF, each ending in one.
 Bytes Book(std::initializer_list<const char*> lines) {
@@ -286,14 +308,16 @@ TEST_F(ChaptersTest, WarnsOfNumbersOutOfOrderAndOfOverlongHeadingLines) {
               "第3章 戊", "内容",
               "第六章 这一行太长了太长了太长了太长了太长了太长了太长了太长了太长了太长了", "内容"});
     ASSERT_EQ(Split(book, {SplitMode::Chapters, 1}).m_nOutcome, SplitOutcome::Completed);
-    ASSERT_EQ(m_observer.m_warnings.size(), 4u);
-    EXPECT_TRUE(m_observer.m_warnings[0].starts_with("line 5: 第5章 丙"))
-        << m_observer.m_warnings[0];
-    EXPECT_TRUE(m_observer.m_warnings[1].starts_with("line 7: 第5章 丁"))
-        << m_observer.m_warnings[1];
-    EXPECT_TRUE(m_observer.m_warnings[2].starts_with("line 9: 第3章 戊"))
-        << m_observer.m_warnings[2];
-    EXPECT_TRUE(m_observer.m_warnings[3].starts_with("line 11: ")) << m_observer.m_warnings[3];
+    const std::string overlong =
+        "第六章 这一行太长了太长了太长了太长了太长了太长了太长了太长了太长了太长了";
+    // (The last is taken for a heading whose title runs on: its number is
+    // what is wrong with it.)
+    EXPECT_EQ(m_observer.m_warnings,
+              (std::vector<ChapterWarning>{
+                  Numbered(ChapterWarningKind::NumberSkips, 5, "第5章 丙", 5, 2),
+                  Numbered(ChapterWarningKind::NumberRepeats, 7, "第5章 丁", 5, 5),
+                  Numbered(ChapterWarningKind::NumberGoesBack, 9, "第3章 戊", 3, 5),
+                  Numbered(ChapterWarningKind::NumberSkips, 11, overlong, 6, 3)}));
 }
 
 // The warnings come after the names of the pieces, whether the chapters are
@@ -301,8 +325,10 @@ TEST_F(ChaptersTest, WarnsOfNumbersOutOfOrderAndOfOverlongHeadingLines) {
 TEST_F(ChaptersTest, WarnsOfHeadingsAfterThePiecesOnEveryPath) {
     class Events final : public SplitObserver {
     public:
-        void PieceCreated(const std::wstring&) override { m_events.push_back("piece"); }
-        void ChapterWarning(const std::string&) override { m_events.push_back("warning"); }
+        void OnEvent(const SplitEvent& event) override {
+            if (std::holds_alternative<events::PieceBegun>(event)) m_events.push_back("piece");
+            if (std::holds_alternative<ChapterWarning>(event)) m_events.push_back("warning");
+        }
         std::vector<std::string> m_events;
     };
     const Bytes book = Book({"第1章 甲", "内容", "第3章 乙", "内容", "第2章 丙", "内容"});
@@ -605,7 +631,12 @@ TEST_F(ChaptersTest, NamesPiecesThatFitTheFileSystemByTheirTitles) {
         for (const std::wstring& name : m_observer.m_names) {
             EXPECT_TRUE(std::filesystem::exists(PathOf(name))) << c.what;
         }
-        EXPECT_EQ(m_observer.m_warnings.size(), c.warnings) << c.what;
+        EXPECT_EQ(m_observer.m_warnings.size() + m_observer.m_namedByNumber.size(), c.warnings)
+            << c.what;
+        if (c.warnings > 0) {
+            ASSERT_EQ(m_observer.m_namedByNumber.size(), 1u) << c.what;
+            EXPECT_EQ(m_observer.m_namedByNumber[0], c.names[0]) << c.what;
+        }
         std::filesystem::remove(PathOf(m_source));
     }
 }
@@ -668,15 +699,13 @@ TEST_F(ChaptersTest, ReportsTheLinesAPatternGivesUpOnAndGoesOn) {
     const Bytes costlyLine(30, 'a');
     const Bytes book = Book({"第1章 風起", costlyLine.c_str(), "第2章 天色", "正文", "第3章 下來"});
     const std::string limited = "(*LIMIT_MATCH=1000)^(\\w+\\s?)+\\d";
-    const std::string warning =
-        "line 2: " + costlyLine + ": the heading pattern reached a limit of PCRE2 on this line";
+    const ChapterWarning warning = Warned(ChapterWarningKind::PatternLimitReached, 2, costlyLine);
     for (const EncodedBook& encoded : InEveryEncoding(book)) {
         ChapterObserver listing;
         EXPECT_EQ(ListedLines(encoded.bytes, encoded.encoding, limited, &listing),
                   (std::vector<std::uint64_t>{1, 3, 5}))
             << encoded.what;
-        ASSERT_EQ(listing.m_warnings.size(), 1u) << encoded.what;
-        EXPECT_EQ(listing.m_warnings[0].rfind(warning, 0), 0u) << listing.m_warnings[0];
+        EXPECT_EQ(listing.m_warnings, std::vector<ChapterWarning>{warning}) << encoded.what;
 
         EmptyOut();
         ASSERT_EQ(Split(encoded.bytes, {SplitMode::Chapters, 1}, CutAt::Chapter, PieceNaming::Index,
@@ -721,9 +750,9 @@ TEST_F(ChaptersTest, MatchesACustomPatternAgainstWholeLinesAndNamesThoseTooLong)
     book += "第2章 " + tooLong + "\r\n" + Book({"　　天色暗了下來。"});
     book += Book({"第3章 風起", "　　天色暗了下來。"});
     // The warning gives the line's first 512 bytes in UTF-8.
-    const std::string warning = "line 105: 第2章 " + Bytes(504, 'x') +
-                                ": longer than 1048576 bytes, not matched against the heading "
-                                "pattern";
+    ChapterWarning warning =
+        Warned(ChapterWarningKind::TooLongToMatch, 105, "第2章 " + Bytes(504, 'x'));
+    warning.limit = 1048576;
     for (const EncodedBook& encoded : InEveryEncoding(book)) {
         ChapterObserver listing;
         EXPECT_EQ(ListedLines(encoded.bytes, encoded.encoding, "^第\\d+章", &listing),
@@ -948,16 +977,16 @@ TEST_F(ChaptersTest, SaysWhenMoreThanHalfOfABookIsBeforeItsFirstHeadingOrInOneCh
     struct Case {
         const char* what;
         Bytes book;
-        std::optional<std::string> warned;  // the start of the warning
+        std::optional<ChapterWarning> warned;
     };
     const Case cases[] = {
         {"front matter",
          text(150000) + Book({"第一章 風起"}) + text(10000) + Book({"第二章 天色"}) + text(10000),
-         "line 5174: 第一章 風起: more than half of the book comes before this first heading"},
+         Warned(ChapterWarningKind::MostBeforeFirstHeading, 5174, "第一章 風起")},
         {"one chapter",
          Book({"第一章 風起"}) + text(10000) + Book({"第二章 天色"}) + text(150000) +
              Book({"第三章 下來"}) + text(10000),
-         "line 347: 第二章 天色: more than half of the book is in this chapter"},
+         Warned(ChapterWarningKind::MostInOneChapter, 347, "第二章 天色")},
         {"even", Book({"第一章 風起"}) + text(60000) + Book({"第二章 天色"}) + text(60000),
          std::nullopt},
         {"short", text(50000) + Book({"第一章 風起"}) + text(1000), std::nullopt},
@@ -967,19 +996,18 @@ TEST_F(ChaptersTest, SaysWhenMoreThanHalfOfABookIsBeforeItsFirstHeadingOrInOneCh
         ListedLines(c.book, TextEncoding::Utf8, std::nullopt, &listing);
         EmptyOut();
         ASSERT_EQ(Split(c.book, {SplitMode::Chapters, 1}).m_nOutcome, SplitOutcome::Completed);
-        for (const std::vector<std::string>& warnings :
+        for (const std::vector<ChapterWarning>& warnings :
              {listing.m_warnings, m_observer.m_warnings}) {
             const auto said = std::find_if(warnings.begin(), warnings.end(), [](const auto& w) {
-                return w.find("more than half") != std::string::npos;
+                return w.kind == ChapterWarningKind::MostBeforeFirstHeading ||
+                       w.kind == ChapterWarningKind::MostInOneChapter;
             });
             if (!c.warned) {
                 EXPECT_EQ(said, warnings.end()) << c.what;
                 continue;
             }
             ASSERT_NE(said, warnings.end()) << c.what;
-            EXPECT_TRUE(said->starts_with(*c.warned)) << *said;
-            EXPECT_NE(said->find("--list-chapters"), std::string::npos) << *said;
-            EXPECT_NE(said->find("--heading"), std::string::npos) << *said;
+            EXPECT_EQ(*said, *c.warned) << c.what;
         }
     }
 }

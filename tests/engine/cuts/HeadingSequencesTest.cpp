@@ -216,7 +216,8 @@ TEST(HeadingStyles, NamesTheStylesChosenWithTheirCounts) {
         heading.contents = contents;
         book.headings.push_back(heading);
     };
-    EXPECT_EQ(HeadingStyles(book), "");
+    using Styles = std::vector<HeadingStyle>;
+    EXPECT_EQ(HeadingStyles(book), Styles{});
     add("第一章", true);
     add("楔子");
     add("第一卷 江湖");
@@ -224,13 +225,17 @@ TEST(HeadingStyles, NamesTheStylesChosenWithTheirCounts) {
     add("番外 一");
     add("番外 二");
     add("后记");
-    EXPECT_EQ(HeadingStyles(book), "一 title (4), 第N卷 (1), 楔子, 番外 (2), 后记");
+    EXPECT_EQ(HeadingStyles(book), (Styles{{"一 title", true, 4},
+                                           {"第N卷", true, 1},
+                                           {"楔子", false, 1},
+                                           {"番外", false, 2},
+                                           {"后记", false, 1}}));
 
     book.headings.clear();
     for (const char* chapter : {"第一回 风起", "第二回 云涌", "二十四回", "【第四回】"})
         add(chapter);
     add("《》目录 第五回 天色");
-    EXPECT_EQ(HeadingStyles(book), "第N回 (4), 《》目录 第N回 (1)");
+    EXPECT_EQ(HeadingStyles(book), (Styles{{"第N回", true, 4}, {"《》目录 第N回", true, 1}}));
 }
 
 }  // namespace

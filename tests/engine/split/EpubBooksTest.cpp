@@ -103,18 +103,20 @@ void SetSourceDate(const char* seconds) {
 
 class EpubObserver final : public SplitObserver {
 public:
-    void PieceCreated(const std::wstring& name) override { created.push_back(name); }
-    void NoChaptersFound() override { noChapters = true; }
-    void EpubContents(const std::vector<std::string>& entries) override {
-        contents.push_back(entries);
+    void OnEvent(const SplitEvent& event) override {
+        if (const auto* written = std::get_if<events::PieceWritten>(&event)) {
+            created.push_back(written->name);
+        } else if (const auto* listed = std::get_if<events::BookListed>(&event)) {
+            created.push_back(listed->name);
+            contents.push_back(listed->contents);
+        } else if (const auto* none = std::get_if<events::NoChapters>(&event)) {
+            noChapters = none->splitGoesOn;
+        } else if (const auto* failed = std::get_if<events::OpenFailed>(&event)) {
+            notOpened.push_back(*failed);
+        }
     }
-    void PieceNotCreated(const std::wstring& name, const OpenFailure& why) override {
-        notCreated = name;
-        failure = why;
-    }
-    std::vector<std::wstring> created;
-    std::wstring notCreated;
-    OpenFailure failure;
+    std::vector<events::OpenFailed> notOpened;
+    std::vector<std::wstring> created;  // the books written, or listed
     std::vector<std::vector<std::string>> contents;
     bool noChapters = false;
 };
@@ -297,6 +299,37 @@ TEST_F(EpubBookTest, TheSameBookGivesTheSameBytesInEveryEncoding) {
     EXPECT_NE(identifier(Book()), before);
 }
 
+TEST_F(EpubBookTest, ALineLargerThanAPageIsCutIntoPagesWithNothingLost) {
+    Bytes line = "　　";
+    for (int part = 0; part < 30000; ++part) line += "长行<" + std::to_string(part) + ">";
+    Bytes blank(300 * 1024, ' ');
+    const Bytes text = "第1章 长\n" + line + "\n" + blank + "\n　　后文。\n第2章 短\n短。\n";
+    Bytes crLf;
+    for (const char c : text) crLf += c == '\n' ? Bytes("\r\n") : Bytes(1, c);
+    const Bytes sources[] = {InGb18030(text), crLf,
+                             "\xFF\xFE" + InUtf16(crLf, TextEncoding::Utf16Le)};
+    Bytes first;
+    for (const Bytes& source : sources) {
+        std::filesystem::remove(m_out.Path() / "book.epub");
+        ASSERT_EQ(Write(source).m_nOutcome, SplitOutcome::Completed);
+        const Bytes bytes = ReadBytes(m_out.Path() / "book.epub");
+        if (first.empty()) first = bytes;
+        EXPECT_TRUE(bytes == first);
+    }
+    const std::vector<ZipEntry> book = Book();
+    std::string read;
+    std::size_t pages = 0;
+    for (const std::string& id :
+         AttributeValues(EntryNamed(book, "OEBPS/content.opf"), "itemref", "idref")) {
+        const Bytes& page = EntryNamed(book, "OEBPS/" + id + ".xhtml");
+        EXPECT_LE(page.size(), 260u * 1024) << id;
+        for (const std::string& part : ElementTexts(page, {"h2", "p"})) read += part;
+        ++pages;
+    }
+    EXPECT_GT(pages, 3u);
+    EXPECT_EQ(read, "第1章 长" + line.substr(6) + "后文。第2章 短短。");
+}
+
 TEST_F(EpubBookTest, ABookPerPieceOfChaptersEachWithItsOwnContents) {
     ASSERT_EQ(Write(InGb18030(TestBook()), 2).m_nOutcome, SplitOutcome::Completed);
     EXPECT_EQ(m_out.FileNames(), (std::vector<std::wstring>{L"book000.epub", L"book001.epub",
@@ -390,11 +423,17 @@ TEST_F(EpubBookTest, ACoverMustBeAJpegOrPngImage) {
     const std::filesystem::path text = m_in.Path() / "cover.jpg";
     WriteBytes(text, "not an image");
     m_epub.coverPath = text.wstring();
-    EXPECT_EQ(Write(TestBook()).m_nOutcome, SplitOutcome::Refused);
+    EXPECT_EQ(Write(TestBook()).m_nOutcome, SplitOutcome::CoverNotImage);
     EXPECT_TRUE(m_out.FileNames().empty());
+    EXPECT_TRUE(m_observer.notOpened.empty());
     m_epub.coverPath = (m_in.Path() / "missing.jpg").wstring();
-    EXPECT_EQ(Write(TestBook()).m_nOutcome, SplitOutcome::Refused);
+    EXPECT_EQ(Write(TestBook()).m_nOutcome, SplitOutcome::CoverNotRead);
     EXPECT_TRUE(m_out.FileNames().empty());
+    ASSERT_EQ(m_observer.notOpened.size(), 1u);
+    EXPECT_EQ(m_observer.notOpened[0].file, events::OpenFailed::File::Cover);
+    EXPECT_EQ(m_observer.notOpened[0].path, *m_epub.coverPath);
+    EXPECT_EQ(m_observer.notOpened[0].why.kind, OpenFailure::Kind::System);
+    EXPECT_TRUE(m_observer.notOpened[0].why.code);
     m_epub.coverPath = png.wstring();
     ASSERT_EQ(Write(TestBook()).m_nOutcome, SplitOutcome::Completed);
     const std::vector<ZipEntry> book = Book();
@@ -430,10 +469,10 @@ TEST_F(EpubBookTest, ACoverWhoseHeaderIsCutShortIsRefused) {
         WriteBytes(cover, c.image);
         m_epub.coverPath = cover.wstring();
         const SplitResult result = Write(TestBook());
-        EXPECT_EQ(result.m_nOutcome, c.whole ? SplitOutcome::Completed : SplitOutcome::Refused)
+        EXPECT_EQ(result.m_nOutcome,
+                  c.whole ? SplitOutcome::Completed : SplitOutcome::CoverCutShort)
             << c.name;
         if (c.whole) continue;
-        EXPECT_NE(result.m_notice.m_strText.find(L"cut short"), std::wstring::npos) << c.name;
         EXPECT_TRUE(m_out.FileNames().empty()) << c.name;
     }
 }
@@ -464,10 +503,13 @@ TEST_F(EpubBookTest, ATemporaryFileThatCannotBeMadeIsNamedWithItsReason) {
     failing.FailCreating(kDenied);
     const ScopedFileSystem scoped(failing);
     EXPECT_EQ(Write(TestBook()).m_nOutcome, SplitOutcome::PieceNotCreated);
-    EXPECT_TRUE(m_observer.notCreated.starts_with(m_out.Prefix() + L".quillan-"))
-        << Utf8FromWide(m_observer.notCreated);
-    EXPECT_EQ(m_observer.failure.kind, OpenFailure::Kind::System);
-    EXPECT_EQ(m_observer.failure.code, SystemError(kDenied));
+    ASSERT_EQ(m_observer.notOpened.size(), 1u);
+    const events::OpenFailed& failed = m_observer.notOpened[0];
+    EXPECT_EQ(failed.file, events::OpenFailed::File::Temporary);
+    EXPECT_TRUE(failed.path.starts_with(m_out.Prefix() + L".quillan-"))
+        << Utf8FromWide(failed.path);
+    EXPECT_EQ(failed.why.kind, OpenFailure::Kind::System);
+    EXPECT_EQ(failed.why.code, SystemError(kDenied));
     EXPECT_TRUE(m_out.FileNames().empty());
 }
 

@@ -330,8 +330,10 @@ TEST_F(SplitRunTest, EqualPartsWriteExactlyTheCountAskedFor) {
 TEST_F(SplitRunTest, ProgressRunsOnceFromStartToEndOverBothReadings) {
     class Recorder final : public SplitObserver {
     public:
-        void SourceProgress(std::uint64_t done, std::uint64_t total, std::uint32_t) override {
-            steps.emplace_back(done, total);
+        void OnEvent(const SplitEvent& event) override {
+            if (const auto* read = std::get_if<events::SourceRead>(&event)) {
+                steps.emplace_back(read->done, read->total);
+            }
         }
         std::vector<std::pair<std::uint64_t, std::uint64_t>> steps;
     };
@@ -353,6 +355,73 @@ TEST_F(SplitRunTest, ProgressRunsOnceFromStartToEndOverBothReadings) {
     }
 }
 
+// Each piece is told as it begins and once it is written, in order, with
+// the bytes that reached its file: those of the text as read, with its CR
+// LFs, those of a source stored as it is, and those of converted text with
+// its mark.
+TEST_F(SplitRunTest, TellsEachPieceBegunAndWrittenWithItsSizeOnDisk) {
+    class Pieces final : public SplitObserver {
+    public:
+        void OnEvent(const SplitEvent& event) override {
+            if (const auto* begun = std::get_if<events::PieceBegun>(&event)) {
+                heard.push_back({true, begun->index, begun->name, 0});
+            } else if (const auto* written = std::get_if<events::PieceWritten>(&event)) {
+                heard.push_back({false, written->index, written->name, written->bytes});
+            }
+        }
+        struct Heard {
+            bool begun;
+            std::uint32_t index;
+            std::wstring name;
+            std::uint64_t bytes;
+        };
+        std::vector<Heard> heard;
+    };
+    struct Case {
+        const char* what;
+        Bytes source;
+        ModeValue mode;
+        CutAt at = CutAt::Byte;
+        PieceEncoding to = PieceEncoding::Keep;
+    };
+    const Case cases[] = {
+        {"bytes with CR LF", RepeatLines("abcdefgh", "\r\n", 300), {SplitMode::FixedSize, 1}},
+        {"lines", RepeatLines("abcdefgh", "\r\n", 300), {SplitMode::FixedSize, 1}, CutAt::Line},
+        {"UTF-16 as stored",
+         Bytes("\xFF\xFE", 2) + RepeatLines(Bytes("a\0b\0", 4), Bytes("\r\0\n\0", 4), 400),
+         {SplitMode::EqualParts, 3},
+         CutAt::Character},
+        {"converted, with a mark",
+         RepeatLines("abcdefgh", "\n", 300),
+         {SplitMode::FixedSize, 1},
+         CutAt::Character,
+         PieceEncoding::Utf8WithMark},
+    };
+    for (const Case& c : cases) {
+        for (const std::wstring& name : m_out.FileNames())
+            std::filesystem::remove(m_out.Child(name));
+        WriteBytes(m_source, c.source);
+        SplitRequest request = Request(c.mode);
+        request.m_nCutAt = c.at;
+        request.m_nPieceEncoding = c.to;
+        Pieces pieces;
+        ASSERT_EQ(RunSplit(m_plan, request, &pieces).m_nOutcome, SplitOutcome::Completed) << c.what;
+        const std::vector<std::wstring> names = m_out.FileNames();
+        ASSERT_GT(names.size(), 1u) << c.what;
+        ASSERT_EQ(pieces.heard.size(), 2 * names.size()) << c.what;
+        for (std::uint32_t index = 0; index < names.size(); ++index) {
+            const auto& begun = pieces.heard[2 * index];
+            const auto& written = pieces.heard[2 * index + 1];
+            EXPECT_TRUE(begun.begun && !written.begun) << c.what << " " << index;
+            EXPECT_EQ(begun.index, index) << c.what;
+            EXPECT_EQ(written.index, index) << c.what;
+            EXPECT_EQ(begun.name, m_out.Prefix() + names[index]) << c.what;
+            EXPECT_EQ(written.name, begun.name) << c.what;
+            EXPECT_EQ(written.bytes, Piece(names[index]).size()) << c.what << " " << index;
+        }
+    }
+}
+
 TEST_F(SplitRunTest, EqualPartsOfLessThanAByteOfTextEachNeedNoSplit) {
     // 20 stored bytes, so the plan accepts 10 parts, but only 10 bytes of text.
     EXPECT_EQ(Split(RepeatLines("", "\r\n", 10), {SplitMode::EqualParts, 11}),
@@ -368,9 +437,11 @@ TEST_F(SplitRunTest, StopsAtAPieceThatIsAnEarlierPieceUnderAnotherName) {
     namespace fs = std::filesystem;
     class Heard final : public SplitObserver {
     public:
-        void PieceIsEarlierPiece(const std::wstring& name, const std::wstring& earlier) override {
-            said = fs::path(name).filename().wstring() + L" is " +
-                   fs::path(earlier).filename().wstring();
+        void OnEvent(const SplitEvent& event) override {
+            if (const auto* earlier = std::get_if<events::PieceIsEarlierPiece>(&event)) {
+                said = fs::path(earlier->name).filename().wstring() + L" is " +
+                       fs::path(earlier->earlierName).filename().wstring();
+            }
         }
         std::wstring said;
     };

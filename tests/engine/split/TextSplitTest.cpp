@@ -22,8 +22,13 @@ using namespace quillan::testing;
 // Records what a text split reports.
 class TextObserver final : public SplitObserver {
 public:
-    void EncodingInUse(std::optional<TextEncoding> encoding) override { m_encoding = encoding; }
-    void CharactersReplaced(std::uint64_t count) override { m_nReplaced = count; }
+    void OnEvent(const SplitEvent& event) override {
+        if (const auto* used = std::get_if<events::EncodingInUse>(&event)) {
+            m_encoding = used->encoding;
+        } else if (const auto* replaced = std::get_if<events::CharactersReplaced>(&event)) {
+            m_nReplaced = replaced->count;
+        }
+    }
     std::optional<TextEncoding> m_encoding;
     std::uint64_t m_nReplaced = 0;
 };

@@ -184,7 +184,7 @@ std::optional<HeadingMatch> ChapterFinder::Reader::MatchAsked(const std::string&
         m_encoding == TextEncoding::Utf8 ? LineText::Unchecked : LineText::ValidUtf8;
     LineMatch matched = m_pattern.MatchLine(line, text);
     if (matched.limitReached) m_collector.NoteLimitReached({m_nLine, NotedText(line)});
-    return std::move(matched.heading);
+    return matched.heading;
 }
 
 void ChapterFinder::Reader::Look(bool candidate) {

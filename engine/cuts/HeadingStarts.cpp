@@ -44,7 +44,7 @@ void TwoByteStarts::Learn(CodePoints& codePoints, TextEncoding encoding, const s
 }
 
 std::string TrimWhite(std::string_view utf8) {
-    auto* begin = reinterpret_cast<const std::uint8_t*>(utf8.data());
+    const auto* begin = reinterpret_cast<const std::uint8_t*>(utf8.data());
     std::size_t from = 0;
     std::size_t to = utf8.size();
     std::size_t lastKept = 0;

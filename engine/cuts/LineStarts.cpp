@@ -20,59 +20,12 @@ std::string_view IdeographicSpaceIn(TextEncoding encoding) {
     return {};
 }
 
-// The code point that UTF-8 bytes begin with, read without checking them:
-// where they are no character, whatever it gives is a character that
-// matters no more than the U+FFFD they stand for.
-char32_t FirstOfUtf8(const std::uint8_t* bytes, std::size_t count) {
-    const std::uint8_t lead = bytes[0];
-    if (lead >= 0xF0) return 0x10000;  // beyond the plane where anything matters
-    const std::size_t length = lead >= 0xE0 ? 3 : 2;
-    if (count < length) return 0xFFFD;
-    return CodePointOfUtf8(bytes, static_cast<std::uint32_t>(length));
-}
-
 }  // namespace
 
 LineStarts::LineStarts(TextEncoding encoding, CodePoints& codePoints)
     : m_encoding(encoding),
       m_codePoints(codePoints),
       m_ideographicSpace(IdeographicSpaceIn(encoding)) {}
-
-PlainLines LineStarts::PlainLinesFrom(const LineFeedScanner& lineFeeds, const std::uint8_t* bytes,
-                                      std::size_t at, std::size_t count) {
-    PlainLines plain{0, at};
-    lineFeeds.ForEachFrom(at, [&](std::size_t lineFeed) {
-        if (!IsPlainText(bytes + plain.end, count - plain.end)) return false;
-        ++plain.count;
-        plain.end = lineFeed + 1;
-        return true;
-    });
-    return plain;
-}
-
-// Whether a whole line, followed by its line end in [bytes, bytes + count),
-// is plain text by its first character after an indent of up to four
-// spaces, tabs or ideographic spaces: most novels indent every paragraph,
-// and a heading may be indented as much.
-bool LineStarts::IsPlainText(const std::uint8_t* bytes, std::size_t count) {
-    if (BeginsPlainly(bytes, count)) return true;
-    const std::size_t indent = IndentLength(bytes, count);
-    return indent > 0 && BeginsPlainly(bytes + indent, count - indent);
-}
-
-// Whether the first character of [bytes, bytes + count), which an LF
-// follows, is neither white nor one that a heading may begin with.
-bool LineStarts::BeginsPlainly(const std::uint8_t* bytes, std::size_t count) {
-    const std::uint8_t lead = bytes[0];
-    if (lead < 0x80) {
-        return lead != kLineFeed && (!NotPlainAtStart(lead) || CountEndsAtOnce(bytes, count));
-    }
-    if (m_encoding == TextEncoding::Utf8) {
-        return !NotPlainAtStart(FirstOfUtf8(bytes, count)) || CountEndsAtOnce(bytes, count);
-    }
-    return !m_twoByteStarts.Matters(m_codePoints, m_encoding, bytes) ||
-           CountEndsAtOnce(bytes, count);
-}
 
 // Whether a line that needs a closer look by its first character is plain
 // text all the same: the character begins a count, and no more of a count

@@ -39,6 +39,17 @@ private:
     std::uint32_t m_mask = 0;
 };
 
+// The code point that UTF-8 bytes begin with, read without checking them:
+// where they are no character, whatever it gives is a character that
+// matters no more than the U+FFFD they stand for.
+inline char32_t FirstOfUtf8(const std::uint8_t* bytes, std::size_t count) {
+    const std::uint8_t lead = bytes[0];
+    if (lead >= 0xF0) return 0x10000;  // beyond the plane where anything matters
+    const std::size_t length = lead >= 0xE0 ? 3 : 2;
+    if (count < length) return 0xFFFD;
+    return CodePointOfUtf8(bytes, static_cast<std::uint32_t>(length));
+}
+
 // Whole lines told plain text by their first character.
 struct PlainLines {
     std::size_t count = 0;
@@ -69,9 +80,9 @@ public:
 private:
     bool IsPlainText(const std::uint8_t* bytes, std::size_t count);
     bool BeginsPlainly(const std::uint8_t* bytes, std::size_t count);
-    bool CountEndsAtOnce(const std::uint8_t* bytes, std::size_t count);
+    [[gnu::noinline]] bool CountEndsAtOnce(const std::uint8_t* bytes, std::size_t count);
     bool GoesOnCount(const std::uint8_t* bytes, std::size_t count);
-    std::size_t IndentLength(const std::uint8_t* bytes, std::size_t count) const;
+    [[gnu::noinline]] std::size_t IndentLength(const std::uint8_t* bytes, std::size_t count) const;
     bool CountUnitFollows(std::string_view line, std::size_t at, bool truncated);
 
     const TextEncoding m_encoding;
@@ -79,5 +90,44 @@ private:
     TwoByteStarts m_twoByteStarts;
     const BytesOfCharacter m_ideographicSpace;
 };
+
+// Asked of every line of a block, so inline, as the reader's loop is: only
+// the lines that need a second look leave it.
+inline PlainLines LineStarts::PlainLinesFrom(const LineFeedScanner& lineFeeds,
+                                             const std::uint8_t* bytes, std::size_t at,
+                                             std::size_t count) {
+    PlainLines plain{0, at};
+    lineFeeds.ForEachFrom(at, [&](std::size_t lineFeed) {
+        if (!IsPlainText(bytes + plain.end, count - plain.end)) return false;
+        ++plain.count;
+        plain.end = lineFeed + 1;
+        return true;
+    });
+    return plain;
+}
+
+// Whether a whole line, followed by its line end in [bytes, bytes + count),
+// is plain text by its first character after an indent of up to four
+// spaces, tabs or ideographic spaces: most novels indent every paragraph,
+// and a heading may be indented as much.
+inline bool LineStarts::IsPlainText(const std::uint8_t* bytes, std::size_t count) {
+    if (BeginsPlainly(bytes, count)) return true;
+    const std::size_t indent = IndentLength(bytes, count);
+    return indent > 0 && BeginsPlainly(bytes + indent, count - indent);
+}
+
+// Whether the first character of [bytes, bytes + count), which an LF
+// follows, is neither white nor one that a heading may begin with.
+inline bool LineStarts::BeginsPlainly(const std::uint8_t* bytes, std::size_t count) {
+    const std::uint8_t lead = bytes[0];
+    if (lead < 0x80) {
+        return lead != kLineFeed && (!NotPlainAtStart(lead) || CountEndsAtOnce(bytes, count));
+    }
+    if (m_encoding == TextEncoding::Utf8) {
+        return !NotPlainAtStart(FirstOfUtf8(bytes, count)) || CountEndsAtOnce(bytes, count);
+    }
+    return !m_twoByteStarts.Matters(m_codePoints, m_encoding, bytes) ||
+           CountEndsAtOnce(bytes, count);
+}
 
 }  // namespace quillan

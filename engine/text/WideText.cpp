@@ -56,6 +56,11 @@ void AppendWide(std::wstring& out, char32_t point) {
 }
 
 void AppendUtf8(std::string& out, char32_t point) {
+    // Most of a name or a listed heading is ASCII, which needs no buffer.
+    if (point < 0x80) {
+        out.push_back(static_cast<char>(point));
+        return;
+    }
     char utf8[kLongestUtf8Character];
     out.append(utf8, PutUtf8(point, utf8));
 }

@@ -1,5 +1,7 @@
 #include "BashCompletion.h"
 
+#include <vector>
+
 #include "OptionTable.h"
 #include "WideText.h"
 
@@ -34,17 +36,32 @@ std::string WordCases(const std::string& indent) {
 }
 
 // Every option, with "=" after those that take a value, then the short
-// names and "--".
+// names and "--", in lines that fit the script's width.
 std::string EveryOption() {
-    std::string longNames;
-    std::string shortNames;
+    std::vector<std::string> words;
     for (const OptionSpec& option : OptionTable()) {
-        longNames += " " + Utf8FromWide(std::wstring(option.name));
-        if (option.value != ValueKind::None) longNames += "=";
-        if (!option.shortName.empty())
-            shortNames += " " + Utf8FromWide(std::wstring(option.shortName));
+        words.push_back(Utf8FromWide(std::wstring(option.name)) +
+                        (option.value == ValueKind::None ? "" : "="));
     }
-    return longNames.substr(1) + shortNames + " --";
+    for (const OptionSpec& option : OptionTable()) {
+        if (!option.shortName.empty())
+            words.push_back(Utf8FromWide(std::wstring(option.shortName)));
+    }
+    words.push_back("--");
+    constexpr std::size_t kWidth = 88;
+    const std::string indent(12, ' ');
+    std::string lines;
+    std::size_t lineStart = 0;
+    for (const std::string& word : words) {
+        if (!lines.empty() && lines.size() - lineStart + word.size() + 1 > kWidth - indent.size()) {
+            lines += "\n" + indent;
+            lineStart = lines.size();
+        } else if (!lines.empty()) {
+            lines += " ";
+        }
+        lines += word;
+    }
+    return lines;
 }
 
 // The options that take a file's name, as the patterns of a case.

@@ -47,9 +47,13 @@ void AppendXmlEscaped(std::string& out, std::string_view utf8) {
     std::size_t plainFrom = 0;  // the start of bytes not yet appended
     for (std::size_t at = 0; at < utf8.size();) {
         const Character character = Utf8CharacterAt(bytes + at, utf8.size() - at);
-        const std::string_view entity = character.length == 1 ? EntityOf(utf8[at]) : "";
+        // Bytes that are no UTF-8 stand for a character the text lost, as in
+        // the converted text of the pages; what XML forbids is left out.
+        const std::string_view entity = !character.valid        ? "\xEF\xBF\xBD"
+                                        : character.length == 1 ? EntityOf(utf8[at])
+                                                                : "";
         const bool dropped =
-            !character.valid || !XmlAllows(CodePointAt(bytes + at, character.length));
+            character.valid && !XmlAllows(CodePointAt(bytes + at, character.length));
         if (!entity.empty() || dropped) {
             out.append(utf8, plainFrom, at - plainFrom);
             out.append(entity);

@@ -1,7 +1,7 @@
 // A small writer of XML text: elements, attributes and character data, with
-// `<`, `&`, `>`, `"` and `'` escaped and the characters XML cannot hold at
-// all (most control characters, U+FFFE, U+FFFF, bytes that are no UTF-8)
-// left out.
+// `<`, `&`, `>`, `"` and `'` escaped, the characters XML cannot hold at all
+// (most control characters, U+FFFE, U+FFFF) left out, and bytes that are no
+// UTF-8 written as U+FFFD.
 #pragma once
 
 #include <initializer_list>

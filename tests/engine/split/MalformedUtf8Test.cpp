@@ -158,5 +158,23 @@ TEST_F(MalformedUtf8SplitTest, ReplacesEveryByteWhereverTheBlocksEnd) {
     }
 }
 
+// A heading is taken from the source's bytes as they stand: in the table of
+// contents its malformed bytes are U+FFFD as in the page, not left out.
+TEST_F(MalformedUtf8SplitTest, AHeadingKeepsItsMalformedBytesAsReplacements) {
+    const Bytes malformed = "\xF4\x90\x80\x80";
+    WriteBytes(m_source, "第一章 a" + malformed + "x\n正文\n第二章 b\n正文\n");
+    SplitRequest request{m_source, m_out.Prefix(), {ModeValue{SplitMode::Chapters, INT32_MAX}}};
+    request.m_nCutAt = CutAt::Chapter;
+    request.m_encoding = TextEncoding::Utf8;
+    request.m_nFormat = PieceFormat::Epub;
+    request.m_epub.wholeBook = true;
+    SplitPlan plan;
+    ASSERT_EQ(RunSplit(plan, request).m_nOutcome, SplitOutcome::Completed);
+    const Bytes shown = "第一章 a" + Times(kUtf8Replacement, malformed.size()) + "x";
+    const std::filesystem::path book = m_out.Path() / "Story.epub";
+    EXPECT_NE(ZipEntryBytes(book, "OEBPS/nav.xhtml").find(shown), Bytes::npos);
+    EXPECT_NE(ZipEntryBytes(book, "OEBPS/toc.ncx").find(shown), Bytes::npos);
+}
+
 }  // namespace
 }  // namespace quillan

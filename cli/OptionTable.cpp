@@ -234,6 +234,8 @@ std::optional<std::wstring> SetQuiet(const OptionSpec&, Options& options, GivenO
     return std::nullopt;
 }
 
+// The words --to and --encoding offer; their setters take other spellings
+// of them too (utf8, gbk, cp936, ...).
 constexpr std::wstring_view kToWords[] = {L"keep", L"utf-8", L"utf-8-bom", L"gb18030"};
 constexpr std::wstring_view kEncodingWords[] = {L"auto",  L"gb18030",  L"big5",
                                                 L"utf-8", L"utf-16le", L"utf-16be"};

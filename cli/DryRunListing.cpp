@@ -3,6 +3,7 @@
 #include <cstdint>
 
 #include "Interruption.h"
+#include "TextList.h"
 #include "WideText.h"
 
 namespace quillan::cli {
@@ -10,18 +11,17 @@ namespace quillan::cli {
 void ListDryRun(const Options& options, const DryRunFileSystem& pieces, const CommandReport& report,
                 TextSink& out, TextSink& err) {
     std::uint64_t total = 0;
-    const std::vector<std::string>& headings = report.Headings();
-    for (std::size_t index = 0; index < pieces.Pieces().size(); ++index) {
+    const TextList& headings = report.Headings();
+    for (std::size_t index = 0; index < pieces.PieceCount(); ++index) {
         if (InterruptionRequested()) return;
-        const DryRunFileSystem::Piece& piece = pieces.Pieces()[index];
+        const DryRunFileSystem::Piece piece = pieces.PieceAt(index);
         std::wstring line = piece.name + L"\t" + std::to_wstring(piece.size);
-        if (index < headings.size()) line += L"\t" + WideFromUtf8(headings[index]);
+        if (index < headings.Size()) line += L"\t" + WideFromUtf8(headings.At(index));
         out.Write(line + L"\n");
         total += piece.size;
     }
     if (options.verbosity == Verbosity::Quiet || InterruptionRequested()) return;
-    err.Write(
-        DryRunSummary(pieces.Pieces().size(), total, options.pieceEncoding, report.Encoding()));
+    err.Write(DryRunSummary(pieces.PieceCount(), total, options.pieceEncoding, report.Encoding()));
 }
 
 void ListEpubDryRun(const CommandReport& report, bool quiet, TextSink& out, TextSink& err) {

@@ -19,7 +19,7 @@ std::string Narrow(std::wstring_view text) {
 std::string NamesOf(std::initializer_list<ValueKind> kinds) {
     std::string names;
     for (const ValueKind kind : kinds) {
-        for (const OptionSpec& option : OptionTable()) {
+        for (const CommandOption& option : OptionTable()) {
             if (option.value != kind) continue;
             if (!names.empty()) names += " | ";
             names += Narrow(option.name);
@@ -30,7 +30,7 @@ std::string NamesOf(std::initializer_list<ValueKind> kinds) {
 
 // One case for each option that takes a word: the words it offers.
 void AppendWordCases(std::string& script, std::string_view indent) {
-    for (const OptionSpec& option : OptionTable()) {
+    for (const CommandOption& option : OptionTable()) {
         if (option.value != ValueKind::Word) continue;
         script += indent;
         script += Narrow(option.name);
@@ -74,11 +74,11 @@ void AppendFreeValueCase(std::string& script, std::string_view indent) {
 // names and "--", in lines that fit the script's width.
 void AppendEveryOption(std::string& script) {
     std::vector<std::string> words;
-    for (const OptionSpec& option : OptionTable()) {
+    for (const CommandOption& option : OptionTable()) {
         words.push_back(Narrow(option.name));
         if (option.value != ValueKind::None) words.back() += '=';
     }
-    for (const OptionSpec& option : OptionTable()) {
+    for (const CommandOption& option : OptionTable()) {
         if (!option.shortName.empty()) words.push_back(Narrow(option.shortName));
     }
     words.emplace_back("--");

@@ -34,7 +34,7 @@ std::wstring HelpLines(const HelpRow& row) {
 
 std::wstring OptionLines() {
     std::wstring lines = Translate("Options:") + L"\n";
-    for (const OptionSpec& option : OptionTable()) {
+    for (const CommandOption& option : OptionTable()) {
         for (const HelpRow& row : option.help) lines += HelpLines(row);
     }
     return lines;

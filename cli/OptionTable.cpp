@@ -44,10 +44,10 @@ std::variant<std::int32_t, std::wstring> ReadCountOption(std::wstring_view name,
 }
 
 template <SplitMode kMode>
-std::optional<std::wstring> SetMode(const OptionSpec& spec, Options& options, GivenOptions& given,
-                                    const std::wstring& value) {
-    given.mode = spec.name;
-    std::variant<std::int32_t, std::wstring> read = ReadCountOption(spec.name, value);
+std::optional<std::wstring> SetMode(const CommandOption& option, Options& options,
+                                    GivenOptions& given, const std::wstring& value) {
+    given.mode = option.name;
+    std::variant<std::int32_t, std::wstring> read = ReadCountOption(option.name, value);
     if (const std::wstring* error = std::get_if<std::wstring>(&read)) return *error;
     options.mode = {kMode, std::get<std::int32_t>(read)};
     return std::nullopt;
@@ -66,15 +66,15 @@ static_assert(std::size(kCutWords) == std::size(kCuts) &&
               std::size(kFormatWords) == std::size(kFormats));
 
 // The index of `value` among the option's words, or nothing.
-std::optional<std::size_t> WordIndex(const OptionSpec& spec, std::wstring_view value) {
-    const auto found = std::find(spec.words.begin(), spec.words.end(), value);
-    if (found == spec.words.end()) return std::nullopt;
-    return static_cast<std::size_t>(found - spec.words.begin());
+std::optional<std::size_t> WordIndex(const CommandOption& option, std::wstring_view value) {
+    const auto found = std::find(option.words.begin(), option.words.end(), value);
+    if (found == option.words.end()) return std::nullopt;
+    return static_cast<std::size_t>(found - option.words.begin());
 }
 
-std::optional<std::wstring> SetCut(const OptionSpec& spec, Options&, GivenOptions& given,
+std::optional<std::wstring> SetCut(const CommandOption& option, Options&, GivenOptions& given,
                                    const std::wstring& value) {
-    const std::optional<std::size_t> index = WordIndex(spec, value);
+    const std::optional<std::size_t> index = WordIndex(option, value);
     given.cut = index ? std::optional<CutAt>(kCuts[*index]) : std::nullopt;
     if (!given.cut) {
         return Format(Translate("--cut takes byte, char, line or chapter, not \"{1}\""), {value});
@@ -82,7 +82,7 @@ std::optional<std::wstring> SetCut(const OptionSpec& spec, Options&, GivenOption
     return std::nullopt;
 }
 
-std::optional<std::wstring> SetEncoding(const OptionSpec&, Options& options, GivenOptions&,
+std::optional<std::wstring> SetEncoding(const CommandOption&, Options& options, GivenOptions&,
                                         const std::wstring& value) {
     if (value == L"auto" || value == L"AUTO") {
         options.encoding.reset();
@@ -104,7 +104,7 @@ std::optional<PieceEncoding> PieceEncodingNamed(std::wstring_view name) {
     return std::nullopt;
 }
 
-std::optional<std::wstring> SetTo(const OptionSpec&, Options& options, GivenOptions& given,
+std::optional<std::wstring> SetTo(const CommandOption&, Options& options, GivenOptions& given,
                                   const std::wstring& value) {
     given.to = true;
     const std::optional<PieceEncoding> target = PieceEncodingNamed(value);
@@ -117,16 +117,16 @@ std::optional<std::wstring> SetTo(const OptionSpec&, Options& options, GivenOpti
     return std::nullopt;
 }
 
-std::optional<std::wstring> SetName(const OptionSpec& spec, Options& options, GivenOptions& given,
-                                    const std::wstring& value) {
+std::optional<std::wstring> SetName(const CommandOption& option, Options& options,
+                                    GivenOptions& given, const std::wstring& value) {
     given.name = true;
-    const std::optional<std::size_t> index = WordIndex(spec, value);
+    const std::optional<std::size_t> index = WordIndex(option, value);
     if (!index) return Format(Translate("--name takes index or title, not \"{1}\""), {value});
     options.naming = kNamings[*index];
     return std::nullopt;
 }
 
-std::optional<std::wstring> SetHeading(const OptionSpec&, Options& options, GivenOptions& given,
+std::optional<std::wstring> SetHeading(const CommandOption&, Options& options, GivenOptions& given,
                                        const std::wstring& value) {
     given.heading = true;
     if (value.empty()) return Translate("--heading needs a pattern, not an empty text");
@@ -141,10 +141,10 @@ std::optional<std::wstring> SetHeading(const OptionSpec&, Options& options, Give
     return std::nullopt;
 }
 
-std::optional<std::wstring> SetFormat(const OptionSpec& spec, Options& options, GivenOptions& given,
-                                      const std::wstring& value) {
+std::optional<std::wstring> SetFormat(const CommandOption& option, Options& options,
+                                      GivenOptions& given, const std::wstring& value) {
     given.format = true;
-    const std::optional<std::size_t> index = WordIndex(spec, value);
+    const std::optional<std::size_t> index = WordIndex(option, value);
     if (!index) return Format(Translate("--format takes txt or epub, not \"{1}\""), {value});
     options.format = kFormats[*index];
     return std::nullopt;
@@ -152,45 +152,45 @@ std::optional<std::wstring> SetFormat(const OptionSpec& spec, Options& options, 
 
 // An option that tells an EPUB book what to say of itself: the first of
 // them is named when there is no book to tell; none takes an empty value.
-std::optional<std::wstring> GiveEpubOption(const OptionSpec& spec, GivenOptions& given,
+std::optional<std::wstring> GiveEpubOption(const CommandOption& option, GivenOptions& given,
                                            const std::wstring& value) {
-    if (given.epubOption.empty()) given.epubOption = spec.name;
+    if (given.epubOption.empty()) given.epubOption = option.name;
     if (value.empty())
-        return Format(Translate("{1} needs a value, not an empty text"), {spec.name});
+        return Format(Translate("{1} needs a value, not an empty text"), {option.name});
     return std::nullopt;
 }
 
 // The text of --title or --author, or why an EPUB cannot hold it.
-std::optional<std::wstring> ReadBookText(const OptionSpec& spec, GivenOptions& given,
+std::optional<std::wstring> ReadBookText(const CommandOption& option, GivenOptions& given,
                                          const std::wstring& value,
                                          std::optional<std::string>& kept) {
-    if (auto error = GiveEpubOption(spec, given, value)) return error;
+    if (auto error = GiveEpubOption(option, given, value)) return error;
     std::string text = Utf8FromWide(value);
     if (!XmlHoldsAll(text)) {
         return Format(
             Translate("{1} takes UTF-8 text without control characters, which an EPUB cannot hold"),
-            {spec.name});
+            {option.name});
     }
     if (!HasXmlText(text)) {
-        return Format(Translate("{1} needs a value, not only white space"), {spec.name});
+        return Format(Translate("{1} needs a value, not only white space"), {option.name});
     }
     kept = std::move(text);
     return std::nullopt;
 }
 
-std::optional<std::wstring> SetTitle(const OptionSpec& spec, Options& options, GivenOptions& given,
-                                     const std::wstring& value) {
-    return ReadBookText(spec, given, value, options.epub.title);
+std::optional<std::wstring> SetTitle(const CommandOption& option, Options& options,
+                                     GivenOptions& given, const std::wstring& value) {
+    return ReadBookText(option, given, value, options.epub.title);
 }
 
-std::optional<std::wstring> SetAuthor(const OptionSpec& spec, Options& options, GivenOptions& given,
-                                      const std::wstring& value) {
-    return ReadBookText(spec, given, value, options.epub.author);
+std::optional<std::wstring> SetAuthor(const CommandOption& option, Options& options,
+                                      GivenOptions& given, const std::wstring& value) {
+    return ReadBookText(option, given, value, options.epub.author);
 }
 
-std::optional<std::wstring> SetLanguage(const OptionSpec& spec, Options& options,
+std::optional<std::wstring> SetLanguage(const CommandOption& option, Options& options,
                                         GivenOptions& given, const std::wstring& value) {
-    if (auto error = GiveEpubOption(spec, given, value)) return error;
+    if (auto error = GiveEpubOption(option, given, value)) return error;
     if (!IsWellFormedLanguageTag(Utf8FromWide(value))) {
         return Format(Translate("--language takes a language tag such as zh-CN, not \"{1}\""),
                       {value});
@@ -199,35 +199,35 @@ std::optional<std::wstring> SetLanguage(const OptionSpec& spec, Options& options
     return std::nullopt;
 }
 
-std::optional<std::wstring> SetCover(const OptionSpec& spec, Options& options, GivenOptions& given,
-                                     const std::wstring& value) {
-    if (auto error = GiveEpubOption(spec, given, value)) return error;
+std::optional<std::wstring> SetCover(const CommandOption& option, Options& options,
+                                     GivenOptions& given, const std::wstring& value) {
+    if (auto error = GiveEpubOption(option, given, value)) return error;
     options.epub.coverPath = value;
     return std::nullopt;
 }
 
 template <Action kAction>
-std::optional<std::wstring> SetAction(const OptionSpec&, Options& options, GivenOptions&,
+std::optional<std::wstring> SetAction(const CommandOption&, Options& options, GivenOptions&,
                                       const std::wstring&) {
     options.action = kAction;
     return std::nullopt;
 }
 
-std::optional<std::wstring> SetDryRun(const OptionSpec&, Options& options, GivenOptions& given,
+std::optional<std::wstring> SetDryRun(const CommandOption&, Options& options, GivenOptions& given,
                                       const std::wstring&) {
     options.dryRun = true;
     given.dryRun = true;
     return std::nullopt;
 }
 
-std::optional<std::wstring> SetVerbose(const OptionSpec&, Options& options, GivenOptions& given,
+std::optional<std::wstring> SetVerbose(const CommandOption&, Options& options, GivenOptions& given,
                                        const std::wstring&) {
     options.verbosity = Verbosity::Verbose;
     given.verbose = true;
     return std::nullopt;
 }
 
-std::optional<std::wstring> SetQuiet(const OptionSpec&, Options& options, GivenOptions& given,
+std::optional<std::wstring> SetQuiet(const CommandOption&, Options& options, GivenOptions& given,
                                      const std::wstring&) {
     options.verbosity = Verbosity::Quiet;
     given.quiet = true;
@@ -308,7 +308,7 @@ constexpr HelpRow kVersionHelp[] = {{L"--version", Translatable("show the versio
 using enum ValueKind;
 
 // In the order of the help.
-constexpr OptionSpec kOptions[] = {
+constexpr CommandOption kOptions[] = {
     {L"--size", L"", Count, {}, kSizeHelp, SetMode<SplitMode::FixedSize>},
     {L"--parts", L"", Count, {}, kPartsHelp, SetMode<SplitMode::EqualParts>},
     {L"--chars", L"", Count, {}, kCharsHelp, SetMode<SplitMode::CharCount>},
@@ -333,12 +333,12 @@ constexpr OptionSpec kOptions[] = {
 
 }  // namespace
 
-std::span<const OptionSpec> OptionTable() {
+std::span<const CommandOption> OptionTable() {
     return kOptions;
 }
 
-const OptionSpec* FindOption(std::wstring_view name) {
-    for (const OptionSpec& option : kOptions) {
+const CommandOption* FindOption(std::wstring_view name) {
+    for (const CommandOption& option : kOptions) {
         if (option.name == name || (!option.shortName.empty() && option.shortName == name)) {
             return &option;
         }

@@ -45,13 +45,13 @@ struct HelpRow {
     std::string_view text;
 };
 
-struct OptionSpec;
+struct CommandOption;
 // Sets the option to `value` (empty for a flag); returns the error, or nothing.
-using OptionSetter = std::optional<std::wstring> (*)(const OptionSpec& spec, Options& options,
+using OptionSetter = std::optional<std::wstring> (*)(const CommandOption& option, Options& options,
                                                      GivenOptions& given,
                                                      const std::wstring& value);
 
-struct OptionSpec {
+struct CommandOption {
     std::wstring_view name;       // "--size"
     std::wstring_view shortName;  // "-v", or empty
     ValueKind value;
@@ -62,10 +62,10 @@ struct OptionSpec {
     OptionSetter set;
 };
 
-std::span<const OptionSpec> OptionTable();
+std::span<const CommandOption> OptionTable();
 
 // The option named `name` exactly (a long name, or a flag's short one).
-const OptionSpec* FindOption(std::wstring_view name);
+const CommandOption* FindOption(std::wstring_view name);
 
 // The --cut option that asks for `cut`: "--cut=line".
 std::wstring CutOption(CutAt cut);

@@ -28,12 +28,12 @@ bool LooksLikeAnOption(std::wstring_view argument) {
 std::optional<std::wstring> SetOption(Options& options, GivenOptions& given,
                                       const std::vector<std::wstring>& arguments, std::size_t& at) {
     const std::wstring& argument = arguments[at];
-    if (const OptionSpec* flag = FindOption(argument); flag && flag->value == ValueKind::None) {
+    if (const CommandOption* flag = FindOption(argument); flag && flag->value == ValueKind::None) {
         return flag->set(*flag, options, given, {});
     }
     const std::size_t equals = argument.find(L'=');
     const std::wstring name = argument.substr(0, equals);
-    const OptionSpec* option = FindOption(name);
+    const CommandOption* option = FindOption(name);
     if (option == nullptr || option->value == ValueKind::None) {
         return Format(Translate("unknown option {1}"), {argument});
     }

@@ -18,7 +18,7 @@ namespace {
 
 TEST(OptionTable, NamesAreUniqueAndFoundUnderEachOfThem) {
     std::set<std::wstring_view> names;
-    for (const OptionSpec& option : OptionTable()) {
+    for (const CommandOption& option : OptionTable()) {
         EXPECT_TRUE(option.name.starts_with(L"--")) << Utf8FromWide(std::wstring(option.name));
         EXPECT_TRUE(names.insert(option.name).second) << Utf8FromWide(std::wstring(option.name));
         EXPECT_EQ(FindOption(option.name), &option);
@@ -36,7 +36,7 @@ TEST(OptionTable, NamesAreUniqueAndFoundUnderEachOfThem) {
 // What the completion offers, the parser takes; a word it does not offer
 // is refused, naming the option.
 TEST(OptionTable, EachOptionTakesTheWordsItOffers) {
-    for (const OptionSpec& option : OptionTable()) {
+    for (const CommandOption& option : OptionTable()) {
         const std::string name = Utf8FromWide(std::wstring(option.name));
         EXPECT_EQ(option.value == ValueKind::Word, !option.words.empty()) << name;
         for (const std::wstring_view word : option.words) {
@@ -118,7 +118,7 @@ TEST(OptionTable, TheHelpShowsEachLineOfTheTableInItsColumn) {
                                                     : std::nullopt);
         const std::vector<std::wstring> lines = OptionLinesOf(UsageText(), language.heading);
         std::size_t at = 0;
-        for (const OptionSpec& option : OptionTable()) {
+        for (const CommandOption& option : OptionTable()) {
             ASSERT_FALSE(option.help.empty()) << Utf8FromWide(std::wstring(option.name));
             for (const HelpRow& row : option.help) {
                 EXPECT_TRUE(row.label.starts_with(option.name));

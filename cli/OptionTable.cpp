@@ -347,8 +347,7 @@ const CommandOption* FindOption(std::wstring_view name) {
 }
 
 std::wstring CutOption(CutAt cut) {
-    const std::size_t index = static_cast<std::size_t>(
-        std::find(std::begin(kCuts), std::end(kCuts), cut) - std::begin(kCuts));
+    const auto index = std::ranges::find(kCuts, cut) - std::begin(kCuts);
     return L"--cut=" + std::wstring(kCutWords[index]);
 }
 

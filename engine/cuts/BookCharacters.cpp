@@ -23,6 +23,9 @@ void SearchedUtf8::Append(const std::uint8_t* bytes, std::size_t count, Converte
 
 char* SearchedUtf8::FromTwoByteEncoding(const std::uint8_t* bytes, std::size_t count, char* at) {
     if (m_pairs.empty()) m_pairs.resize(0x10000);
+    // Held apart from the members: the UTF-8 written through `at` could be
+    // any of them, for all the compiler knows, and each would be read again.
+    Utf8Character* const pairs = m_pairs.data();
     const bool gb = m_encoding == TextEncoding::Gb18030;
     for (std::size_t from = 0; from < count;) {
         if (bytes[from] < 0x80) {
@@ -33,7 +36,7 @@ char* SearchedUtf8::FromTwoByteEncoding(const std::uint8_t* bytes, std::size_t c
                                        : Big5CharacterAt(bytes + from, count - from);
         if (character.valid && character.length == 2) {
             Utf8Character& known =
-                m_pairs[static_cast<std::size_t>(bytes[from] << 8 | bytes[from + 1])];
+                pairs[static_cast<std::size_t>(bytes[from] << 8 | bytes[from + 1])];
             if (known.length == 0) {
                 char utf8[kLongestUtf8Character];
                 known.length = static_cast<std::uint8_t>(

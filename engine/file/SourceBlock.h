@@ -66,8 +66,4 @@ private:
 // Told after each block taken from the source, with the raw bytes read so far.
 using BlockListener = std::function<void(std::uint64_t rawBytesRead)>;
 
-// A first pass over the source: the length of its text. The source is back
-// at its start afterwards.
-std::uint64_t MeasureText(TextReadStream& source, bool translate, const BlockListener& listener);
-
 }  // namespace quillan

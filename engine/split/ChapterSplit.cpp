@@ -9,8 +9,8 @@
 #include "CutDriver.h"
 #include "HeadingSequences.h"
 #include "PieceLabels.h"
+#include "RecordingFinders.h"
 #include "SplitResults.h"
-#include "TextPasses.h"
 
 namespace quillan {
 
@@ -77,8 +77,9 @@ std::variant<BookChapters, SplitResult> ReadChapters(TextReadStream& source, boo
                                                      Progress& progress) {
     const std::shared_ptr<const HeadingPattern> pattern = PatternFor(request);
     const HeadingSearch search{encoding, *pattern, !request.m_headingPattern, progress.Stopper()};
-    BookChapters book = FindChapters(source, translate, search, progress.Listener());
-    progress.BeginNextPass();
+    ChapterRecorder recorder(search);
+    RecordPass({source, translate, request.m_nHeldTextBudget, progress}, recorder);
+    BookChapters book = recorder.TakeChapters();
     if (book.textLength == 0) return SourceEmpty();
     return book;
 }
@@ -112,10 +113,10 @@ SizedChapters FindSizedChapters(TextReadStream& source, bool translate, TextCutR
     chapters.sized = std::move(rule);
     ChapterCutFinder finder(SearchFor(*pattern, *chapters.sized.encoding, job),
                             std::move(chapters));
-    const FoundCuts found = FindCuts(source, translate, finder, job.progress.Listener());
-    job.progress.BeginNextPass();
-    SizedChapters sized{finder.TakeChapters(), {}};
-    if (!sized.book.starts.empty()) sized.cuts = found.cuts;
+    RecordPass({source, translate, job.request.m_nHeldTextBudget, job.progress}, finder);
+    SizedChapters sized{{}, finder.Cuts()};
+    sized.book = finder.TakeChapters();
+    if (sized.book.starts.empty()) sized.cuts.clear();
     return sized;
 }
 

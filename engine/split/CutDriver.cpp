@@ -212,6 +212,8 @@ public:
     // Reads a block for the finder, held for the pieces; false once the
     // text has ended.
     bool ReadAhead();
+    // Reads for the finder alone until it has every cut or the text ends.
+    void RecordAll();
     const FinderView& Finder() const { return m_view; }
     std::uint32_t Reads() const { return m_nReads; }
     std::uint64_t MostHeld() const { return m_nMostHeld; }
@@ -340,13 +342,17 @@ bool CutDriver::FirstCutSure() {
     return m_writing;
 }
 
-void CutDriver::FindCutsFirst() {
+void CutDriver::RecordAll() {
     m_holding = false;
     m_held.clear();
     m_free.clear();
     m_nHeld = 0;
     while (!m_view.done && ReadAhead()) {
     }
+}
+
+void CutDriver::FindCutsFirst() {
+    RecordAll();
     // The source is read again on this thread, the finder done.
     m_ahead.reset();
     if (!m_writing && m_view.cuts.empty()) return;
@@ -354,7 +360,6 @@ void CutDriver::FindCutsFirst() {
     m_readEnded = false;
     m_nRead = 0;
     m_nSkipTo = m_nGiven;
-    m_source.progress.AddPass();
     m_source.progress.BeginNextPass();
     ++m_nReads;
 }
@@ -395,6 +400,16 @@ private:
 };
 
 }  // namespace
+
+void RecordPass(const DrivenSource& source, CutFinder& finder) {
+    if (source.readAhead) throw std::logic_error("a first pass reads on the split's thread");
+    {
+        CutDriver driver(source, finder);
+        driver.RecordAll();
+    }
+    source.stream.Rewind();
+    source.progress.BeginNextPass();
+}
 
 DrivenPieces DrivePieces(const DrivenSource& source, CutFinder& finder, PieceWriter& pieces,
                          PieceLabels* labels) {

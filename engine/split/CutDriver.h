@@ -73,6 +73,11 @@ struct DrivenPieces {
     std::uint64_t mostHeld = 0;  // bytes held at most: blocks, and the finder's own
 };
 
+// A first pass: reads the source for `finder` alone, until it has every cut
+// or the text ends, and puts the source back at its start for the pass that
+// writes; the next pass's progress begins.
+void RecordPass(const DrivenSource& source, CutFinder& finder);
+
 // Writes the pieces that `finder` cuts the source's text into, with labels
 // from `labels` if given.
 DrivenPieces DrivePieces(const DrivenSource& source, CutFinder& finder, PieceWriter& pieces,

@@ -9,11 +9,11 @@
 #include "CutDriver.h"
 #include "EpubBooks.h"
 #include "PieceLabels.h"
+#include "RecordingFinders.h"
 #include "SourceBlock.h"
 #include "SplitResults.h"
 #include "TextConverter.h"
 #include "TextCuts.h"
-#include "TextPasses.h"
 #include "TxtPieceWriter.h"
 
 namespace quillan {
@@ -65,21 +65,20 @@ SplitResult WriteEpubPieces(TextReadStream& source, const SourceForm& form,
     const PieceJob& pieces = job.pieces;
     const BookChapters& book = found.book;
     const bool translate = !form.Stored();
-    std::vector<std::uint64_t> cuts;
+    std::optional<PlannedCuts> planned;
+    std::optional<TextCutFinder> finder;
     if (pieces.request.m_epub.wholeBook || book.starts.empty()) {
-        // One book of all the text.
+        planned.emplace(std::vector<std::uint64_t>{});  // one book of all the text
     } else if (found.cuts) {
-        cuts = *found.cuts;
+        planned.emplace(*found.cuts);
     } else if (rule.mode == SplitMode::Chapters) {
         const ModeValue mode = pieces.request.m_modes.back();
-        cuts = ChapterCuts(book, static_cast<std::uint32_t>(mode.m_nValue));
+        planned.emplace(ChapterCuts(book, static_cast<std::uint32_t>(mode.m_nValue)));
     } else {
-        TextCutFinder finder(rule);
-        const FoundCuts found = FindCuts(source, translate, finder, pieces.progress.Listener());
-        pieces.progress.BeginNextPass();
-        if (!found.anyText) return SourceEmpty();
-        cuts = found.cuts;
+        // Equal parts: cut as the books are written, the text's length known.
+        finder.emplace(rule);
     }
+    CutFinder& cuts = planned ? static_cast<CutFinder&>(*planned) : *finder;
     return WriteEpubBooks({source, translate, *rule.encoding, rule.markLength}, book, cuts,
                           *job.converter, pieces);
 }
@@ -223,9 +222,9 @@ SplitResult RunTextSplit(TextReadStream& source, const SourceForm& form, const S
     TextCutRule rule = TextCutRuleFor(job.plan, request, form, encoding);
     // The pass that finds the chapters measures the text too.
     if (job.choice.measuresText && !job.choice.findsChapters) {
-        const std::uint64_t text = MeasureText(source, !form.Stored(), job.progress.Listener());
-        job.progress.BeginNextPass();
-        if (auto ended = ShareAmongParts(text, rule)) return *ended;
+        TextLengthFinder length;
+        RecordPass({source, !form.Stored(), request.m_nHeldTextBudget, job.progress}, length);
+        if (auto ended = ShareAmongParts(length.Length(), rule)) return *ended;
     }
     const Conversion conversion = ConversionFor(job.choice, request, rule);
     const TextPieceJob pieceJob{conversion.converter.get(), job.Pieces()};

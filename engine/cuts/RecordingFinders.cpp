@@ -12,14 +12,18 @@ void TextLengthFinder::Took(std::uint32_t count) {
     m_ended = true;
 }
 
-void TextLengthFinder::Take(const TextStretch& stretch) { m_nText += stretch.text; }
+void TextLengthFinder::Take(const TextStretch& stretch) {
+    m_nText += stretch.text;
+}
 
 ChapterRecorder::ChapterRecorder(const HeadingSearch& search)
     : m_finder(search),
       m_utf16(IsUtf16(search.encoding)),
       m_buffer(std::make_unique_for_overwrite<std::uint8_t[]>(kSourceBlockSize + 2)) {}
 
-std::uint8_t* ChapterRecorder::Room() { return m_buffer.get() + m_nKept; }
+std::uint8_t* ChapterRecorder::Room() {
+    return m_buffer.get() + m_nKept;
+}
 
 void ChapterRecorder::Took(std::uint32_t count) {
     if (count == 0) {

@@ -26,7 +26,7 @@ std::variant<std::unique_ptr<CutRule>, SplitResult> SizesForEqualParts(TextReadS
                                                                        const SplitJob& job) {
     const SplitPlan& plan = job.plan;
     std::uint64_t text = plan.m_nFileLength;
-    if (!form.Stored()) {
+    if (job.choice.measuresText) {
         TextLengthFinder length;
         RecordPass({source, true, job.request.m_nHeldTextBudget, job.progress}, length);
         text = length.Length();
@@ -42,10 +42,7 @@ std::variant<std::unique_ptr<CutRule>, SplitResult> SizesForEqualParts(TextReadS
 std::variant<std::unique_ptr<CutRule>, SplitResult> SizesFor(TextReadStream& source,
                                                              const SourceForm& form,
                                                              const SplitJob& job) {
-    const SplitRequest& request = job.request;
-    const bool equalParts =
-        !request.m_modes.empty() && request.m_modes.back().m_nMode == SplitMode::EqualParts;
-    if (equalParts) return SizesForEqualParts(source, form, job);
+    if (job.choice.sharesText) return SizesForEqualParts(source, form, job);
     return std::make_unique<FixedSizeCut>(CutSize(job.plan.m_nPieceSize, form));
 }
 

@@ -10,12 +10,19 @@ namespace {
 
 constexpr std::uint64_t kMiB = 1024 * 1024;
 
+// The source: its raw size, which only the plan of sizes reads, and whether
+// it is read as stored.
+struct Source {
+    std::uint64_t fileLength;
+    bool stored;
+};
+
 struct ChoiceCase {
     const char* name;
     ModeValue mode;
     CutAt at;
     PieceEncoding to;
-    SourceFacts source;
+    Source source;
     SplitRoute route;
     bool measures;
     bool chapters;
@@ -28,8 +35,8 @@ constexpr SplitMode kChars = SplitMode::CharCount;
 constexpr SplitMode kChapters = SplitMode::Chapters;
 constexpr PieceEncoding kKeep = PieceEncoding::Keep;
 constexpr PieceEncoding kUtf8 = PieceEncoding::Utf8;
-constexpr SourceFacts kBook{10 * kMiB, false};
-constexpr SourceFacts kUtf16Book{10 * kMiB, true};
+constexpr Source kBook{10 * kMiB, false};
+constexpr Source kUtf16Book{10 * kMiB, true};
 
 const ChoiceCase kCases[] = {
     // The dialog's cuts copy bytes; equal parts measure the text first,
@@ -200,13 +207,18 @@ TEST_P(SplitChoiceTest, FollowsTheRequestAndTheSource) {
     plan.m_nFileLength = c.source.fileLength;
     PlanSplit(plan, request);
 
-    const SplitChoice choice = ChooseSplit(request, c.source);
+    const SplitChoice choice = ChooseSplit(request, {c.source.stored});
 
     EXPECT_EQ(choice.route, c.route);
     EXPECT_EQ(choice.measuresText, c.measures);
     EXPECT_EQ(choice.findsChapters, c.chapters);
     EXPECT_EQ(choice.converts, c.to != kKeep);
     EXPECT_EQ(choice.passes, c.passes);
+    // Only a split into chapters of .txt pieces is refused for a book
+    // without any, and EPUB books are no .txt pieces.
+    EXPECT_EQ(choice.refusesWithoutChapters, c.mode.m_nMode == kChapters);
+    EXPECT_EQ(choice.output, PieceOutput::TextFiles);
+    EXPECT_EQ(choice.bookCuts, BookCuts::None);
 }
 
 INSTANTIATE_TEST_SUITE_P(Requests, SplitChoiceTest, ::testing::ValuesIn(kCases),
@@ -216,6 +228,161 @@ INSTANTIATE_TEST_SUITE_P(Requests, SplitChoiceTest, ::testing::ValuesIn(kCases),
                                  name += std::isalnum(static_cast<unsigned char>(*c)) ? *c : '_';
                              }
                              return name;
+                         });
+
+// The whole plan, for requests whose writer, naming or books decide more
+// than the route: every field of it, so that nothing after the choice need
+// ask the request again.
+struct PlanCase {
+    const char* name;
+    ModeValue mode;
+    CutAt at;
+    PieceEncoding to;
+    PieceFormat format;
+    bool wholeBook;
+    PieceNaming naming;
+    bool stored;
+    SplitChoice plan;
+};
+
+constexpr PieceFormat kTxt = PieceFormat::Text;
+constexpr PieceFormat kEpub = PieceFormat::Epub;
+constexpr PieceNaming kIndex = PieceNaming::Index;
+constexpr PieceNaming kTitle = PieceNaming::Title;
+
+const PlanCase kPlans[] = {
+    {"bytes by parts",
+     {kParts, 10},
+     CutAt::Byte,
+     kKeep,
+     kTxt,
+     false,
+     kIndex,
+     false,
+     {SplitRoute::Bytes, FirstPass::Length, true, true, false, false, false, false, kKeep, false,
+      PieceOutput::TextFiles, BookCuts::None, false, 2}},
+    // Its text is its raw bytes: shared, not measured.
+    {"UTF-16 bytes by parts",
+     {kParts, 10},
+     CutAt::Byte,
+     kKeep,
+     kTxt,
+     false,
+     kIndex,
+     true,
+     {SplitRoute::Bytes, FirstPass::None, true, false, false, false, false, false, kKeep, false,
+      PieceOutput::TextFiles, BookCuts::None, false, 1}},
+    // Line feeds are found without knowing the encoding.
+    {"lines of 500 KB",
+     {kSize, 500},
+     CutAt::Line,
+     kKeep,
+     kTxt,
+     false,
+     kIndex,
+     false,
+     {SplitRoute::TextCuts, FirstPass::None, false, false, false, false, false, false, kKeep, false,
+      PieceOutput::TextFiles, BookCuts::None, false, 1}},
+    {"characters of 500 KB",
+     {kSize, 500},
+     CutAt::Character,
+     kKeep,
+     kTxt,
+     false,
+     kIndex,
+     false,
+     {SplitRoute::TextCuts, FirstPass::None, false, false, false, false, false, false, kKeep, true,
+      PieceOutput::TextFiles, BookCuts::None, false, 1}},
+    {"titled chapters",
+     {kChapters, 1},
+     CutAt::Chapter,
+     kKeep,
+     kTxt,
+     false,
+     kTitle,
+     false,
+     {SplitRoute::ChapterCuts, FirstPass::None, false, false, true, true, true, false, kKeep, true,
+      PieceOutput::TextFiles, BookCuts::None, true, 1}},
+    {"titled whole chapters by parts in UTF-8",
+     {kParts, 4},
+     CutAt::Chapter,
+     kUtf8,
+     kTxt,
+     false,
+     kTitle,
+     false,
+     {SplitRoute::ChaptersFirst, FirstPass::Chapters, true, true, true, false, false, true, kUtf8,
+      true, PieceOutput::TextFiles, BookCuts::None, true, 2}},
+    // EPUB books are whole chapters in UTF-8, whatever the request's cut
+    // and encoding say; every chapter is known before the first book.
+    {"EPUB books by parts",
+     {kParts, 3},
+     CutAt::Byte,
+     kKeep,
+     kEpub,
+     false,
+     kIndex,
+     false,
+     {SplitRoute::ChaptersFirst, FirstPass::Chapters, true, true, true, false, false, true, kUtf8,
+      true, PieceOutput::EpubBooks, BookCuts::AsWritten, false, 2}},
+    {"EPUB books of 500 KB",
+     {kSize, 500},
+     CutAt::Chapter,
+     kKeep,
+     kEpub,
+     false,
+     kIndex,
+     false,
+     {SplitRoute::ChaptersFirst, FirstPass::ChaptersAndCuts, false, false, true, false, false, true,
+      kUtf8, true, PieceOutput::EpubBooks, BookCuts::FoundFirst, false, 2}},
+    // A book without chapters is one EPUB book, not refused.
+    {"titled EPUB books of three chapters",
+     {kChapters, 3},
+     CutAt::Chapter,
+     kKeep,
+     kEpub,
+     false,
+     kTitle,
+     true,
+     {SplitRoute::ChaptersFirst, FirstPass::Chapters, false, false, true, true, false, true, kUtf8,
+      true, PieceOutput::EpubBooks, BookCuts::ChapterCount, true, 2}},
+    {"one EPUB book",
+     {kParts, 3},
+     CutAt::Chapter,
+     kUtf8,
+     kEpub,
+     true,
+     kIndex,
+     false,
+     {SplitRoute::ChaptersFirst, FirstPass::Chapters, true, true, true, false, false, true, kUtf8,
+      true, PieceOutput::EpubBooks, BookCuts::WholeBook, false, 2}},
+};
+
+class SplitPlanChoiceTest : public ::testing::TestWithParam<PlanCase> {};
+
+TEST_P(SplitPlanChoiceTest, IsTheWholePlan) {
+    const PlanCase& c = GetParam();
+    SplitRequest request{L"book.txt", L"", {c.mode}};
+    request.m_nCutAt = c.at;
+    request.m_nPieceEncoding = c.to;
+    request.m_nFormat = c.format;
+    request.m_epub.wholeBook = c.wholeBook;
+    request.m_nNaming = c.naming;
+
+    EXPECT_EQ(ChooseSplit(request, {c.stored}), c.plan);
+}
+
+std::string CaseName(const char* text) {
+    std::string name;
+    for (const char* c = text; *c; ++c) {
+        name += std::isalnum(static_cast<unsigned char>(*c)) ? *c : '_';
+    }
+    return name;
+}
+
+INSTANTIATE_TEST_SUITE_P(Requests, SplitPlanChoiceTest, ::testing::ValuesIn(kPlans),
+                         [](const ::testing::TestParamInfo<PlanCase>& info) {
+                             return CaseName(info.param.name);
                          });
 
 }  // namespace

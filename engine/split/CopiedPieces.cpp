@@ -10,21 +10,23 @@ std::optional<std::uint32_t> WritePieces(SourceCursor& cursor, CutRule& rule, Pi
     for (; cursor.HasText(); ++index) {
         const std::uint64_t start = cursor.At();
         bool begun = false;
-        auto open = [&](std::optional<std::uint64_t> end) {
+        auto open = [&](std::optional<std::uint64_t> end, bool known) {
             if (begun) return true;
-            PieceStart piece{index, start, end, std::nullopt};
+            PieceStart piece{index, start, end, std::nullopt, known};
             if (labels) piece.label = labels->Label(index, start, end);
             begun = pieces.Begin(piece);
             return begun;
         };
         for (std::uint64_t reach = rule.SurelyReaches(start, start); reach > cursor.At();
              reach = rule.SurelyReaches(start, cursor.At())) {
-            if (!open(std::nullopt)) return std::nullopt;
+            if (!open(std::nullopt, false)) return std::nullopt;
             cursor.CopyTo(reach, pieces, false);
         }
         const std::uint64_t end = rule.Aim(start);
         if (end <= start) throw std::logic_error("a cut rule ended a piece before it began");
-        if (!open(end == kRestOfText ? std::nullopt : std::optional(end))) return std::nullopt;
+        if (!open(end == kRestOfText ? std::nullopt : std::optional(end), true)) {
+            return std::nullopt;
+        }
         cursor.CopyTo(end, pieces, true);
     }
     return index;

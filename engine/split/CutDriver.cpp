@@ -368,17 +368,17 @@ void CutDriver::FindCutsFirst() {
 // until it knows; the text it has settled is written meanwhile.
 class FoundCut final : public CutRule {
 public:
-    // A piece that is begun only once its end is known (one named after its
-    // chapters) gets no text before.
-    FoundCut(CutDriver& driver, bool beginsAtItsEnd)
-        : m_driver(driver), m_beginsAtItsEnd(beginsAtItsEnd) {}
+    // A labelled piece (one named after its chapters) gets no text before
+    // its end is known, or its label is settled without it.
+    FoundCut(CutDriver& driver, const PieceLabels* labels) : m_driver(driver), m_labels(labels) {}
 
-    std::uint64_t SurelyReaches(std::uint64_t /*start*/, std::uint64_t from) override {
-        if (m_beginsAtItsEnd) return from;
+    std::uint64_t SurelyReaches(std::uint64_t start, std::uint64_t from) override {
         for (;;) {
             if (NextCutKnown()) return from;
             const std::uint64_t settled = m_driver.Finder().settledTo;
-            if (settled > from) return settled;
+            if (settled > from && (!m_labels || m_labels->SettledBy(start, settled))) {
+                return settled;
+            }
             m_driver.ReadAhead();
         }
     }
@@ -395,7 +395,7 @@ private:
     }
 
     CutDriver& m_driver;
-    const bool m_beginsAtItsEnd;
+    const PieceLabels* const m_labels;
     std::size_t m_nNext = 0;
 };
 
@@ -422,7 +422,7 @@ DrivenPieces DrivePieces(const DrivenSource& source, CutFinder& finder, PieceWri
         driven.outcome =
             driver.Finder().anyText ? DrivenPieces::Outcome::NoCut : DrivenPieces::Outcome::NoText;
     } else {
-        FoundCut rule(driver, labels != nullptr);
+        FoundCut rule(driver, labels);
         SourceCursor cursor(driver);
         const std::optional<std::uint32_t> begun = WritePieces(cursor, rule, pieces, labels);
         if (!begun) driven.outcome = DrivenPieces::Outcome::PieceNotBegun;

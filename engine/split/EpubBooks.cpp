@@ -238,13 +238,16 @@ struct HeadingTitles {
 
 // The label of each book, piece by piece, as the .txt piece in its place
 // would have it, its heading as the book shows it: the books are begun
-// once their ends are known, so that their cuts may be found as they are
-// written.
+// once their ends are known or their labels settled without them, so that
+// their cuts may be found as they are written.
 class BookTitles final : public PieceLabels {
 public:
     BookTitles(const HeadingTitles& titles, PieceNaming naming)
         : m_titles(titles), m_titled(naming == PieceNaming::Title) {}
 
+    bool SettledBy(std::uint64_t start, std::uint64_t reach) const override {
+        return m_titler.SettledBy(m_titles.book, start, reach);
+    }
     std::optional<PieceLabel> Label(std::uint32_t /*index*/, std::uint64_t start,
                                     std::optional<std::uint64_t> end) override {
         const BookChapters& book = m_titles.book;
@@ -435,7 +438,8 @@ bool EpubBookWriter::Begin(const PieceStart& piece) {
     m_nIndex = piece.index;
     m_label = piece.label.value_or(PieceLabel{});
     m_shown = m_titles.Shown();
-    m_bOnly = piece.index == 0 && !piece.end;
+    // A book begun before its end is known has a cut after it.
+    m_bOnly = piece.index == 0 && !piece.end && piece.endKnown;
     m_strName = NameOf(piece.index, m_label);
     if (!Reserve(m_strName)) return false;
     auto current = std::make_unique<BookInProgress>(m_facts.language);
@@ -448,10 +452,11 @@ bool EpubBookWriter::Begin(const PieceStart& piece) {
     }
     m_current = std::move(current);
     Tell(m_job.observer, events::PieceBegun{m_nIndex, m_strName, std::nullopt});
-    // An entry for each heading up to the book's end, and one for a first page.
+    // An entry for each heading up to the book's end, when it is known, and
+    // one for a first page.
     std::size_t headings = 1;
-    for (std::size_t next = m_nNext;
-         next < m_boundaries.size() && (!piece.end || m_boundaries[next].offset < *piece.end);
+    for (std::size_t next = m_nNext; piece.endKnown && next < m_boundaries.size() &&
+                                     (!piece.end || m_boundaries[next].offset < *piece.end);
          ++next) {
         ++headings;
     }

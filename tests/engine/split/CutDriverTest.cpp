@@ -183,16 +183,20 @@ const Cut kEpubCuts[] = {
 // Whether the split ever said it had read more than the whole.
 class ProgressTold final : public SplitObserver {
 public:
+    // With `headings`, each piece's heading is asked for, which has a piece
+    // begun only once its label is settled.
+    explicit ProgressTold(bool headings) : m_headings(headings) {}
     void OnEvent(const SplitEvent& event) override {
         if (const auto* read = std::get_if<events::SourceRead>(&event)) {
             if (read->done > read->total) beyondTheWhole = true;
         }
     }
-    // Not the pieces' headings, which would have each piece begun only once
-    // its end is known.
-    SplitInterest Interest() const override { return {false, false}; }
+    SplitInterest Interest() const override { return {false, m_headings}; }
 
     bool beyondTheWhole = false;
+
+private:
+    const bool m_headings;
 };
 
 class CutDriverTest : public ::testing::Test {
@@ -219,7 +223,7 @@ protected:
         return files;
     }
 
-    Outcome Split(const Book& book, const Cut& cut, std::uint64_t budget) {
+    Outcome Split(const Book& book, const Cut& cut, std::uint64_t budget, bool headings = false) {
         for (const std::filesystem::path& name : PieceFiles()) {
             std::filesystem::remove(m_out.Path() / name);
         }
@@ -236,7 +240,7 @@ protected:
         system.CountReadsOf(m_source);
         ScopedFileSystem seam(system);
         SplitPlan plan;
-        ProgressTold told;
+        ProgressTold told(headings);
         Outcome outcome{RunSplit(plan, request, &told).m_nOutcome, PieceFiles(), {}, 0};
         outcome.bytesRead = system.BytesReadOfCounted();
         outcome.toldBeyondTheWhole = told.beyondTheWhole;
@@ -292,7 +296,9 @@ TEST_F(CutDriverTest, MakesTheSamePiecesOfWholeChaptersWhateverItMayHold) {
 
 // Every byte, text and chapter cut reads the source at most twice (equal parts
 // measure the text once, with the chapters if they cut at them), besides the
-// samples that tell its encoding and a look at its mark.
+// samples that tell its encoding and a look at its mark; and so when every
+// piece's heading is asked for, though then a piece is begun only once its
+// label is settled. The progress told never passes the whole.
 TEST_F(CutDriverTest, ReadsTheSourceAtMostTwice) {
     std::mt19937 random(1912);
     const std::pair<std::vector<Book>, std::vector<Cut>> splits[] = {
@@ -305,13 +311,17 @@ TEST_F(CutDriverTest, ReadsTheSourceAtMostTwice) {
             for (const Cut& cut : cuts) {
                 for (const std::uint64_t budget :
                      {kHeldTextBudget, std::uint64_t{3 * kSourceBlockSize / 2}}) {
-                    const bool measures = cut.mode.m_nMode == SplitMode::EqualParts;
-                    const std::uint64_t reads = measures || budget < kHeldTextBudget ? 2 : 1;
-                    const Outcome split = Split(book, cut, budget);
-                    EXPECT_LE(split.bytesRead, reads * book.bytes.size() + 192 * 1024 + 16)
-                        << book.name << ", " << cut.name << ", budget " << budget;
-                    EXPECT_FALSE(split.toldBeyondTheWhole)
-                        << book.name << ", " << cut.name << ", budget " << budget;
+                    for (const bool headings : {false, true}) {
+                        const bool measures = cut.mode.m_nMode == SplitMode::EqualParts;
+                        const std::uint64_t reads = measures || budget < kHeldTextBudget ? 2 : 1;
+                        const Outcome split = Split(book, cut, budget, headings);
+                        const std::string what = std::string(book.name) + ", " + cut.name +
+                                                 ", budget " + std::to_string(budget) +
+                                                 (headings ? ", headings asked" : "");
+                        EXPECT_LE(split.bytesRead, reads * book.bytes.size() + 192 * 1024 + 16)
+                            << what;
+                        EXPECT_FALSE(split.toldBeyondTheWhole) << what;
+                    }
                 }
             }
         }
@@ -327,13 +337,17 @@ TEST_F(CutDriverTest, ReadsTheSourceAtMostTwiceForEpubBooks) {
     for (const Book& book : Books(RandomNovel(random))) {
         WriteBytes(m_source, book.bytes);
         for (const Cut& cut : kEpubCuts) {
-            const Outcome split = Split(book, cut, kHeldTextBudget);
-            EXPECT_EQ(split.outcome, SplitOutcome::Completed) << book.name << ", " << cut.name;
-            EXPECT_LE(split.bytesRead, 2 * book.bytes.size() + 192 * 1024 + 16)
-                << book.name << ", " << cut.name;
-            // Not a single pass: the chapters come before the first book.
-            EXPECT_GT(split.bytesRead, book.bytes.size()) << book.name << ", " << cut.name;
-            EXPECT_FALSE(split.toldBeyondTheWhole) << book.name << ", " << cut.name;
+            for (const std::uint64_t budget :
+                 {kHeldTextBudget, std::uint64_t{3 * kSourceBlockSize / 2}}) {
+                const Outcome split = Split(book, cut, budget);
+                const std::string what =
+                    std::string(book.name) + ", " + cut.name + ", budget " + std::to_string(budget);
+                EXPECT_EQ(split.outcome, SplitOutcome::Completed) << what;
+                EXPECT_LE(split.bytesRead, 2 * book.bytes.size() + 192 * 1024 + 16) << what;
+                // Not a single pass: the chapters come before the first book.
+                EXPECT_GT(split.bytesRead, book.bytes.size()) << what;
+                EXPECT_FALSE(split.toldBeyondTheWhole) << what;
+            }
         }
     }
 }

@@ -8,21 +8,12 @@
 namespace quillan {
 namespace {
 
-constexpr std::uint64_t kMiB = 1024 * 1024;
-
-// The source: its raw size, which only the plan of sizes reads, and whether
-// it is read as stored.
-struct Source {
-    std::uint64_t fileLength;
-    bool stored;
-};
-
 struct ChoiceCase {
     const char* name;
     ModeValue mode;
     CutAt at;
     PieceEncoding to;
-    Source source;
+    SourceFacts source;
     SplitRoute route;
     bool measures;
     bool chapters;
@@ -35,8 +26,8 @@ constexpr SplitMode kChars = SplitMode::CharCount;
 constexpr SplitMode kChapters = SplitMode::Chapters;
 constexpr PieceEncoding kKeep = PieceEncoding::Keep;
 constexpr PieceEncoding kUtf8 = PieceEncoding::Utf8;
-constexpr Source kBook{10 * kMiB, false};
-constexpr Source kUtf16Book{10 * kMiB, true};
+constexpr SourceFacts kBook{false};
+constexpr SourceFacts kUtf16Book{true};
 
 const ChoiceCase kCases[] = {
     // The dialog's cuts copy bytes; equal parts measure the text first,
@@ -77,7 +68,7 @@ const ChoiceCase kCases[] = {
      {kSize, 500},
      CutAt::Line,
      kKeep,
-     {999 * 1024, false},
+     kBook,
      SplitRoute::TextCuts,
      false,
      false,
@@ -203,11 +194,8 @@ TEST_P(SplitChoiceTest, FollowsTheRequestAndTheSource) {
     SplitRequest request{L"book.txt", L"", {c.mode}};
     request.m_nCutAt = c.at;
     request.m_nPieceEncoding = c.to;
-    SplitPlan plan;
-    plan.m_nFileLength = c.source.fileLength;
-    PlanSplit(plan, request);
 
-    const SplitChoice choice = ChooseSplit(request, {c.source.stored});
+    const SplitChoice choice = ChooseSplit(request, c.source);
 
     EXPECT_EQ(choice.route, c.route);
     EXPECT_EQ(choice.measuresText, c.measures);

@@ -34,7 +34,7 @@ SourceBlock ReadBlocks::Next(BlockBuffers& buffers) {
     if (!buffers.read) {
         buffers.read = std::make_unique_for_overwrite<std::uint8_t[]>(kSourceBlockSize);
         // Pages of it that no block needs are never touched.
-        if (m_translate) {
+        if (m_expand) {
             buffers.expanded = std::make_unique_for_overwrite<std::uint8_t[]>(kExpandedBlockSize);
         }
     }

@@ -200,9 +200,11 @@ private:
 // or, once the finder has every cut, read for the pieces alone.
 class CutDriver final : public BlockSupply {
 public:
-    CutDriver(const DrivenSource& source, CutFinder& finder)
+    // A driver for a first pass (`forPieces` false) leaves its blocks as
+    // text: no piece takes them.
+    CutDriver(const DrivenSource& source, CutFinder& finder, bool forPieces = true)
         : m_source(source),
-          m_read(source.stream, source.translate),
+          m_read(source.stream, source.translate, forPieces),
           m_finder(finder),
           m_listener(source.progress.Listener()),
           m_stopper(source.progress.Stopper()),
@@ -413,7 +415,7 @@ private:
 void RecordPass(const DrivenSource& source, CutFinder& finder) {
     if (source.readAhead) throw std::logic_error("a first pass reads on the split's thread");
     {
-        CutDriver driver(source, finder);
+        CutDriver driver(source, finder, false);
         driver.RecordAll();
     }
     source.stream.Rewind();

@@ -28,7 +28,7 @@ public:
     std::uint64_t Length() const { return m_nText; }
 
 private:
-    const std::vector<std::uint64_t> m_none;
+    const std::vector<std::uint64_t> m_none{};
     std::uint64_t m_nText = 0;
     bool m_ended = false;
 };
@@ -52,7 +52,7 @@ public:
 private:
     ChapterFinder m_finder;
     const bool m_utf16;
-    const std::vector<std::uint64_t> m_none;
+    const std::vector<std::uint64_t> m_none{};
     // A stretch and, before it, a UTF-16 unit's first byte from the one before.
     std::unique_ptr<std::uint8_t[]> m_buffer;
     std::uint64_t m_nStart = 0;  // offset of the text not yet given to the chapter finder

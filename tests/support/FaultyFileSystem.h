@@ -88,7 +88,7 @@ public:
         m_nBytesRead += got.count;
         if (m_countedPath) {
             const std::lock_guard lock(m_failingMutex);
-            if (m_countedFiles.count(file) != 0) m_nCountedBytesRead += got.count;
+            if (m_countedFiles.contains(file)) m_nCountedBytesRead += got.count;
         }
         return got;
     }

@@ -739,7 +739,7 @@ SplitResult WriteEpubBooks(const ConvertedSource& source, const BookChapters& bo
     EpubBookWriter writer(facts, {book, source.encoding, source.markLength}, converter, job);
     const DrivenSource driven{source.stream, source.translate, request.m_nHeldTextBudget,
                               job.progress};
-    if (request.m_epub.listOnly) {
+    if (job.choice.listsBooks) {
         // A listing names the books and writes none: cuts still to be found
         // take the pass that would have written them.
         if (!cuts.Done()) RecordPass(driven, cuts);

@@ -59,6 +59,7 @@ SplitChoice ChooseSplit(const SplitRequest& request, const SourceFacts& source) 
     choice.titled = request.m_nNaming == PieceNaming::Title;
     choice.route = TextRoute(choice);
     choice.bookCuts = BookCutsFor(request, choice);
+    choice.listsBooks = epub && request.m_epub.listOnly;
     choice.firstPass = FirstPassFor(choice);
     // Passes that are certain: one that writes (and finds the cuts), and
     // one before it that records.

@@ -72,7 +72,8 @@ struct SplitChoice {
     bool needsEncoding = false;
     PieceOutput output = PieceOutput::TextFiles;
     BookCuts bookCuts = BookCuts::None;
-    bool titled = false;  // the pieces are named after their headings
+    bool listsBooks = false;  // EPUB books named with their chapters, none written
+    bool titled = false;      // the pieces are named after their headings
     // Passes over the source that are certain: the text and chapter cuts
     // take one more when they are found first.
     std::uint32_t passes = 1;

@@ -231,6 +231,7 @@ struct PlanCase {
     PieceNaming naming;
     bool stored;
     SplitChoice plan;
+    bool listOnly = false;
 };
 
 constexpr PieceFormat kTxt = PieceFormat::Text;
@@ -248,7 +249,7 @@ const PlanCase kPlans[] = {
      kIndex,
      false,
      {SplitRoute::Bytes, FirstPass::Length, true, true, false, false, false, false, kKeep, false,
-      PieceOutput::TextFiles, BookCuts::None, false, 2}},
+      PieceOutput::TextFiles, BookCuts::None, false, false, 2}},
     // Its text is its raw bytes: shared, not measured.
     {"UTF-16 bytes by parts",
      {kParts, 10},
@@ -259,7 +260,7 @@ const PlanCase kPlans[] = {
      kIndex,
      true,
      {SplitRoute::Bytes, FirstPass::None, true, false, false, false, false, false, kKeep, false,
-      PieceOutput::TextFiles, BookCuts::None, false, 1}},
+      PieceOutput::TextFiles, BookCuts::None, false, false, 1}},
     // Line feeds are found without knowing the encoding.
     {"lines of 500 KB",
      {kSize, 500},
@@ -270,7 +271,7 @@ const PlanCase kPlans[] = {
      kIndex,
      false,
      {SplitRoute::TextCuts, FirstPass::None, false, false, false, false, false, false, kKeep, false,
-      PieceOutput::TextFiles, BookCuts::None, false, 1}},
+      PieceOutput::TextFiles, BookCuts::None, false, false, 1}},
     {"characters of 500 KB",
      {kSize, 500},
      CutAt::Character,
@@ -280,7 +281,7 @@ const PlanCase kPlans[] = {
      kIndex,
      false,
      {SplitRoute::TextCuts, FirstPass::None, false, false, false, false, false, false, kKeep, true,
-      PieceOutput::TextFiles, BookCuts::None, false, 1}},
+      PieceOutput::TextFiles, BookCuts::None, false, false, 1}},
     {"titled chapters",
      {kChapters, 1},
      CutAt::Chapter,
@@ -290,7 +291,7 @@ const PlanCase kPlans[] = {
      kTitle,
      false,
      {SplitRoute::ChapterCuts, FirstPass::None, false, false, true, true, true, false, kKeep, true,
-      PieceOutput::TextFiles, BookCuts::None, true, 1}},
+      PieceOutput::TextFiles, BookCuts::None, false, true, 1}},
     {"titled whole chapters by parts in UTF-8",
      {kParts, 4},
      CutAt::Chapter,
@@ -300,7 +301,7 @@ const PlanCase kPlans[] = {
      kTitle,
      false,
      {SplitRoute::ChaptersFirst, FirstPass::Chapters, true, true, true, false, false, true, kUtf8,
-      true, PieceOutput::TextFiles, BookCuts::None, true, 2}},
+      true, PieceOutput::TextFiles, BookCuts::None, false, true, 2}},
     // EPUB books are whole chapters in UTF-8, whatever the request's cut
     // and encoding say; every chapter is known before the first book.
     {"EPUB books by parts",
@@ -312,7 +313,7 @@ const PlanCase kPlans[] = {
      kIndex,
      false,
      {SplitRoute::ChaptersFirst, FirstPass::Chapters, true, true, true, false, false, true, kUtf8,
-      true, PieceOutput::EpubBooks, BookCuts::AsWritten, false, 2}},
+      true, PieceOutput::EpubBooks, BookCuts::AsWritten, false, false, 2}},
     {"EPUB books of 500 KB",
      {kSize, 500},
      CutAt::Chapter,
@@ -322,7 +323,7 @@ const PlanCase kPlans[] = {
      kIndex,
      false,
      {SplitRoute::ChaptersFirst, FirstPass::ChaptersAndCuts, false, false, true, false, false, true,
-      kUtf8, true, PieceOutput::EpubBooks, BookCuts::FoundFirst, false, 2}},
+      kUtf8, true, PieceOutput::EpubBooks, BookCuts::FoundFirst, false, false, 2}},
     // A book without chapters is one EPUB book, not refused.
     {"titled EPUB books of three chapters",
      {kChapters, 3},
@@ -333,7 +334,7 @@ const PlanCase kPlans[] = {
      kTitle,
      true,
      {SplitRoute::ChaptersFirst, FirstPass::Chapters, false, false, true, true, false, true, kUtf8,
-      true, PieceOutput::EpubBooks, BookCuts::ChapterCount, true, 2}},
+      true, PieceOutput::EpubBooks, BookCuts::ChapterCount, false, true, 2}},
     {"one EPUB book",
      {kParts, 3},
      CutAt::Chapter,
@@ -343,7 +344,19 @@ const PlanCase kPlans[] = {
      kIndex,
      false,
      {SplitRoute::ChaptersFirst, FirstPass::Chapters, true, true, true, false, false, true, kUtf8,
-      true, PieceOutput::EpubBooks, BookCuts::WholeBook, false, 2}},
+      true, PieceOutput::EpubBooks, BookCuts::WholeBook, false, false, 2}},
+    // A listing plans the books it would write, and writes none.
+    {"EPUB books by parts, listed",
+     {kParts, 3},
+     CutAt::Chapter,
+     kKeep,
+     kEpub,
+     false,
+     kIndex,
+     false,
+     {SplitRoute::ChaptersFirst, FirstPass::Chapters, true, true, true, false, false, true, kUtf8,
+      true, PieceOutput::EpubBooks, BookCuts::AsWritten, true, false, 2},
+     true},
 };
 
 class SplitPlanChoiceTest : public ::testing::TestWithParam<PlanCase> {};
@@ -356,6 +369,7 @@ TEST_P(SplitPlanChoiceTest, IsTheWholePlan) {
     request.m_nFormat = c.format;
     request.m_epub.wholeBook = c.wholeBook;
     request.m_nNaming = c.naming;
+    request.m_epub.listOnly = c.listOnly;
 
     EXPECT_EQ(ChooseSplit(request, {c.stored}), c.plan);
 }

@@ -1,7 +1,8 @@
 // The one loop that makes pieces out of a cut finder's answers. It reads the
 // source block by block, feeds each block's text to the finder and holds the
 // blocks until the finder says where the piece they belong to ends, then
-// hands their text to the piece writer. A piece is begun only once the text
+// pushes their text to the piece writer (CopiedPieces.h): the writer never
+// asks it for text. A piece is begun only once the text
 // surely has a cut, so that a text that fits one piece writes none. When the
 // blocks held before the first cut is known pass the memory budget, the
 // driver drops them, reads on for the finder alone until it has every cut,

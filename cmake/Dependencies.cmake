@@ -25,9 +25,10 @@ find_path(QUILLAN_PCRE2_INCLUDE_DIR pcre2.h)
 find_library(QUILLAN_PCRE2_LIBRARY NAMES libpcre2-8.a pcre2-8)
 find_path(QUILLAN_ZIP_INCLUDE_DIR zip.h)
 find_library(QUILLAN_ZIP_LIBRARY NAMES libzip.a zip)
+find_path(QUILLAN_ZLIB_INCLUDE_DIR zlib.h)
 find_library(QUILLAN_ZLIB_LIBRARY NAMES libz.a z)
 foreach(_quillan_dep UCHARDET_INCLUDE_DIR UCHARDET_LIBRARY PCRE2_INCLUDE_DIR PCRE2_LIBRARY
-                     ZIP_INCLUDE_DIR ZIP_LIBRARY ZLIB_LIBRARY)
+                     ZIP_INCLUDE_DIR ZIP_LIBRARY ZLIB_INCLUDE_DIR ZLIB_LIBRARY)
   if(NOT QUILLAN_${_quillan_dep})
     message(FATAL_ERROR "uchardet, PCRE2 or libzip was not found (no ${_quillan_dep}): ${_quillan_deps_hint}")
   endif()
@@ -51,6 +52,11 @@ set_target_properties(quillan::pcre2 PROPERTIES
 if(WIN32 AND NOT QUILLAN_PCRE2_LIBRARY MATCHES "[.]dll[.]a$")
   set_property(TARGET quillan::pcre2 APPEND PROPERTY INTERFACE_COMPILE_DEFINITIONS PCRE2_STATIC)
 endif()
+
+add_library(quillan::zlib UNKNOWN IMPORTED)
+set_target_properties(quillan::zlib PROPERTIES
+  IMPORTED_LOCATION "${QUILLAN_ZLIB_LIBRARY}"
+  INTERFACE_INCLUDE_DIRECTORIES "${QUILLAN_ZLIB_INCLUDE_DIR}")
 
 add_library(quillan::zip UNKNOWN IMPORTED)
 set_target_properties(quillan::zip PROPERTIES

@@ -1,8 +1,7 @@
-// The zip file of an EPUB book, written by libzip: the entries are gathered
-// first, and written in one go, in the order they were added, to a
-// temporary file beside the book that takes the book's name only once it is
-// whole. The same entries always give the same bytes: every entry has the
-// same time and attributes, whatever the system and its time zone.
+// The zip file of an EPUB book: the entries are gathered first, and written
+// in one go, in the order they were added, each as it comes (ZipWriter).
+// The same entries always give the same bytes: every entry has the same
+// time and attributes, whatever the system and its time zone.
 #pragma once
 
 #include <cstddef>
@@ -13,10 +12,9 @@
 #include <string_view>
 #include <vector>
 
-struct zip;
-struct zip_source;
-
 namespace quillan {
+
+class ZipWriter;
 
 // A length of a file part that runs to the file's end.
 inline constexpr std::uint64_t kToFileEnd = UINT64_MAX;
@@ -38,7 +36,6 @@ public:
     void Write(const std::wstring& path, const std::function<bool()>& stop) const;
 
 private:
-    class PartReader;
     struct Entry {
         std::size_t nameAt = 0;             // in m_names
         const std::string* text = nullptr;  // else a part of a file
@@ -48,14 +45,8 @@ private:
         bool compress = true;
     };
 
-    // Whether to stop, asked by every part of a file as it is read, and
-    // whether one did.
-    struct StopAsked {
-        const std::function<bool()>& asked;
-        bool stopped = false;
-    };
-    // libzip's source of an entry's bytes.
-    zip_source* SourceOf(zip* archive, const Entry& entry, StopAsked& stop) const;
+    // Writes every entry, asking `stop` as each is read.
+    void WriteEntries(ZipWriter& writer, const std::function<bool()>& stop) const;
 
     // Where `name` is kept in m_names, each name after the other, so that a
     // book of many pages holds no string for each.

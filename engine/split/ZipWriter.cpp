@@ -101,14 +101,13 @@ private:
     std::uint8_t m_output[16 << 10];
 };
 
-// Reads `source` to its end in blocks, handing each to `take`, the last one
-// (perhaps empty) marked.
+// Reads `source` to its end in blocks into `block` (kReadBytes), handing
+// each to `take`, the last one (perhaps empty) marked.
 template <class Take>
-void ReadAll(ZipEntrySource& source, Take take) {
-    const auto block = std::make_unique<std::uint8_t[]>(kReadBytes);
+void ReadAll(ZipEntrySource& source, std::uint8_t* block, Take take) {
     for (;;) {
-        const std::size_t read = source.Read(block.get(), kReadBytes);
-        take(block.get(), read, read == 0);
+        const std::size_t read = source.Read(block, kReadBytes);
+        take(block, read, read == 0);
         if (read == 0) return;
     }
 }
@@ -134,7 +133,8 @@ struct ZipWriter::Measured {
     }
 };
 
-ZipWriter::ZipWriter(const std::wstring& path) : m_strPath(path) {
+ZipWriter::ZipWriter(const std::wstring& path)
+    : m_strPath(path), m_block(std::make_unique<std::uint8_t[]>(kReadBytes)) {
     if (!m_stream.Open(path)) {
         const OpenFailure why = ActiveFileSystem().LastOpenFailure();
         throw FileError(FileErrorCause::Unspecified, why.code, path);
@@ -146,7 +146,7 @@ ZipWriter::Measured ZipWriter::Measure(ZipMethod method, ZipEntrySource& source)
     Measured measured;
     std::unique_ptr<Deflater> deflater;
     if (method == ZipMethod::Deflated) deflater = std::make_unique<Deflater>();
-    ReadAll(source, [&](const std::uint8_t* bytes, std::size_t count, bool last) {
+    ReadAll(source, m_block.get(), [&](const std::uint8_t* bytes, std::size_t count, bool last) {
         measured.crc =
             static_cast<std::uint32_t>(crc32(measured.crc, bytes, static_cast<uInt>(count)));
         measured.size += count;
@@ -166,7 +166,7 @@ void ZipWriter::WriteAgain(const Written& entry, ZipEntrySource& source) {
         PutBytes(bytes, count);
         written += count;
     };
-    ReadAll(source, [&](const std::uint8_t* bytes, std::size_t count, bool last) {
+    ReadAll(source, m_block.get(), [&](const std::uint8_t* bytes, std::size_t count, bool last) {
         if (!deflater) return put(bytes, count);
         deflater->Compress(bytes, count, last, put);
     });

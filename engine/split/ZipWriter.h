@@ -11,6 +11,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <deque>
+#include <memory>
 #include <string>
 #include <string_view>
 
@@ -73,6 +74,7 @@ private:
     void PutBytes(const std::uint8_t* bytes, std::size_t count);
 
     std::wstring m_strPath;
+    std::unique_ptr<std::uint8_t[]> m_block;  // what is read of an entry at a time
     TextWriteStream m_stream;
     std::string m_names;  // one after the other, without separators
     std::deque<Written> m_entries;

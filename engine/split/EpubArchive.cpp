@@ -114,13 +114,64 @@ std::size_t EpubArchive::KeptName(std::string_view name) {
     return at;
 }
 
+EpubArchive::EpubArchive() = default;
+
+EpubArchive::EpubArchive(const std::wstring& path, std::function<bool()> stop)
+    : m_writer(std::make_unique<ZipWriter>(path)), m_strPath(path), m_stop(std::move(stop)) {}
+
+EpubArchive::~EpubArchive() {
+    Discard();
+}
+
+EpubArchive::EpubArchive(EpubArchive&&) noexcept = default;
+
+void EpubArchive::Discard() noexcept {
+    if (!m_writer) return;
+    m_writer->Abandon();
+    m_writer.reset();
+    std::error_code ignored;
+    std::filesystem::remove(NativePath(m_strPath), ignored);
+}
+
+void EpubArchive::Close() {
+    if (!m_writer) return;
+    try {
+        m_writer->Finish();
+    } catch (...) {
+        Discard();
+        throw;
+    }
+    m_writer.reset();
+}
+
+void EpubArchive::WriteNow(const Entry& entry, std::string_view name, const std::string* text,
+                           const std::wstring* path) {
+    const ZipMethod method = entry.compress ? ZipMethod::Deflated : ZipMethod::Stored;
+    try {
+        if (text) {
+            TextSource source(*text, m_stop);
+            m_writer->Add(name, method, source);
+        } else {
+            FilePartSource source(*path, entry.offset, entry.length, m_stop);
+            m_writer->Add(name, method, source);
+        }
+    } catch (...) {
+        Discard();
+        throw;
+    }
+}
+
 void EpubArchive::AddText(std::string name, std::string bytes, bool compress) {
+    if (m_writer) return WriteNow({0, nullptr, nullptr, 0, 0, compress}, name, &bytes, nullptr);
     m_texts.push_back(std::move(bytes));
     m_entries.push_back({KeptName(name), &m_texts.back(), nullptr, 0, 0, compress});
 }
 
 void EpubArchive::AddFilePart(std::string name, std::wstring path, std::uint64_t offset,
                               std::uint64_t length, bool compress) {
+    if (m_writer) {
+        return WriteNow({0, nullptr, nullptr, offset, length, compress}, name, nullptr, &path);
+    }
     // The pages of a book are parts of one file.
     if (m_paths.empty() || m_paths.back() != path) m_paths.push_back(std::move(path));
     m_entries.push_back({KeptName(name), nullptr, &m_paths.back(), offset, length, compress});

@@ -160,7 +160,7 @@ ZipWriter::Measured ZipWriter::Measure(ZipMethod method, ZipEntrySource& source)
 void ZipWriter::WriteAgain(const Written& entry, ZipEntrySource& source) {
     source.Rewind();
     std::unique_ptr<Deflater> deflater;
-    if (entry.method == ZipMethod::Deflated) deflater = std::make_unique<Deflater>();
+    if (entry.Method() == ZipMethod::Deflated) deflater = std::make_unique<Deflater>();
     std::uint64_t written = 0;
     const auto put = [&](const std::uint8_t* bytes, std::size_t count) {
         PutBytes(bytes, count);
@@ -179,13 +179,10 @@ void ZipWriter::WriteAgain(const Written& entry, ZipEntrySource& source) {
 
 void ZipWriter::Add(std::string_view name, ZipMethod method, ZipEntrySource& source) {
     const Measured measured = Measure(method, source);
-    m_names += name;
-    const Written entry{m_nWritten,
-                        measured.compressed,
-                        measured.size,
-                        measured.crc,
-                        static_cast<std::uint32_t>(m_names.size()),
-                        method};
+    KeepName(name);
+    Written entry{m_nWritten, measured.compressed, measured.size, measured.crc, 0, 0};
+    entry.nameEnd = static_cast<std::uint32_t>(m_names.size());
+    entry.deflated = method == ZipMethod::Deflated ? 1 : 0;
     WriteLocalHeader(entry, name);
     if (measured.whole) {
         Put(measured.held);
@@ -199,10 +196,10 @@ void ZipWriter::WriteLocalHeader(const Written& entry, std::string_view name) {
     const bool zip64 = entry.size >= kMax32 || entry.compressed >= kMax32;
     std::string header;
     Put32(header, kLocalSignature);
-    Put16(header,
-          zip64 ? kNeedsZip64 : (entry.method == ZipMethod::Stored ? kNeedsStored : kNeedsDeflate));
+    Put16(header, zip64 ? kNeedsZip64
+                        : (entry.Method() == ZipMethod::Stored ? kNeedsStored : kNeedsDeflate));
     Put16(header, IsAscii(name) ? 0 : kUtf8Name);
-    Put16(header, static_cast<std::uint16_t>(entry.method));
+    Put16(header, static_cast<std::uint16_t>(entry.Method()));
     Put16(header, kDosTime);
     Put16(header, kDosDate);
     Put32(header, entry.crc);
@@ -237,9 +234,9 @@ void ZipWriter::WriteCentralHeader(const Written& entry, std::string_view name) 
     Put16(header, kMadeBy);
     Put16(header, !extra.empty()
                       ? kNeedsZip64
-                      : (entry.method == ZipMethod::Stored ? kNeedsStored : kNeedsDeflate));
+                      : (entry.Method() == ZipMethod::Stored ? kNeedsStored : kNeedsDeflate));
     Put16(header, IsAscii(name) ? 0 : kUtf8Name);
-    Put16(header, static_cast<std::uint16_t>(entry.method));
+    Put16(header, static_cast<std::uint16_t>(entry.Method()));
     Put16(header, kDosTime);
     Put16(header, kDosDate);
     Put32(header, entry.crc);
@@ -289,15 +286,32 @@ void ZipWriter::WriteEnd(std::uint64_t directoryStart, std::uint64_t directoryEn
     Put(end);
 }
 
-std::string_view ZipWriter::NameOf(std::size_t index) const {
-    const std::uint32_t start = index == 0 ? 0 : m_entries[index - 1].nameEnd;
-    return std::string_view(m_names).substr(start, m_entries[index].nameEnd - start);
+void ZipWriter::KeepName(std::string_view name) {
+    std::size_t shared = 0;
+    while (shared < kMaxShared && shared < name.size() && shared < m_strLastName.size() &&
+           name[shared] == m_strLastName[shared]) {
+        ++shared;
+    }
+    m_names.push_back(static_cast<char>(shared));
+    m_names.insert(m_names.end(), name.begin() + static_cast<std::ptrdiff_t>(shared), name.end());
+    m_strLastName.assign(name);
+    // Where a name ends is kept in 31 bits.
+    if (m_names.size() >= kMaxNameBytes) {
+        throw FileError(FileErrorCause::Unspecified,
+                        std::make_error_code(std::errc::value_too_large), m_strPath);
+    }
 }
 
 void ZipWriter::Finish() {
     const std::uint64_t directoryStart = m_nWritten;
-    for (std::size_t index = 0; index < m_entries.size(); ++index) {
-        WriteCentralHeader(m_entries[index], NameOf(index));
+    std::string name;
+    std::size_t at = 0;  // in m_names
+    for (const Written& entry : m_entries) {
+        name.resize(static_cast<unsigned char>(m_names[at]));
+        name.append(m_names.begin() + static_cast<std::ptrdiff_t>(at + 1),
+                    m_names.begin() + static_cast<std::ptrdiff_t>(entry.nameEnd));
+        at = entry.nameEnd;
+        WriteCentralHeader(entry, name);
     }
     WriteEnd(directoryStart, m_nWritten);
     m_stream.Close();

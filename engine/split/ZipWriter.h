@@ -1,7 +1,8 @@
 // A zip file written as its entries come: each entry's local header and
 // data go to the file at once, and only what the central directory needs
-// of it stays, about 40 bytes and its name, until the directory and the
-// end record close the file. The fields are those an EPUB reader expects
+// of it stays, 40 bytes and what its name adds to the one before (pages
+// named c00001.xhtml, c00002.xhtml, ... differ in a few characters), until
+// the directory and the end record close the file. The fields are those an EPUB reader expects
 // and the same entries always give the same bytes: no time but the start
 // of 1980, Unix attributes rw-r--r--, no extra field but Zip64's where a
 // size or an offset needs it, sizes in the local header (the entry is
@@ -47,7 +48,7 @@ public:
     void Abandon() noexcept;
 
     // The bytes an entry keeps until the end, for the memory figures.
-    static constexpr std::size_t kKeptBytesPerEntry = 40;
+    static constexpr std::size_t kKeptBytesPerEntry = 32;
 
 private:
     // What the central directory says of an entry written.
@@ -56,9 +57,12 @@ private:
         std::uint64_t compressed;
         std::uint64_t size;
         std::uint32_t crc;
-        std::uint32_t nameEnd;  // in m_names, where the next name begins
-        ZipMethod method;
+        std::uint32_t nameEnd : 31;  // in m_names, where the next name begins
+        std::uint32_t deflated : 1;
+
+        ZipMethod Method() const { return deflated ? ZipMethod::Deflated : ZipMethod::Stored; }
     };
+    static_assert(sizeof(Written) == 32);
     // An entry measured: its bytes as stored, when they fit in what is held.
     struct Measured;
 
@@ -69,14 +73,19 @@ private:
     void WriteLocalHeader(const Written& entry, std::string_view name);
     void WriteCentralHeader(const Written& entry, std::string_view name);
     void WriteEnd(std::uint64_t directoryStart, std::uint64_t directoryEnd);
-    std::string_view NameOf(std::size_t index) const;
+    // Keeps `name` as the count of its first bytes that the last name
+    // shares (at most kMaxShared) and the bytes after them.
+    void KeepName(std::string_view name);
     void Put(const std::string& bytes);
     void PutBytes(const std::uint8_t* bytes, std::size_t count);
 
     std::wstring m_strPath;
     std::unique_ptr<std::uint8_t[]> m_block;  // what is read of an entry at a time
     TextWriteStream m_stream;
-    std::string m_names;  // one after the other, without separators
+    static constexpr std::size_t kMaxShared = 255;
+    static constexpr std::size_t kMaxNameBytes = std::size_t{1} << 31;
+    std::deque<char> m_names;   // as KeepName keeps them, one after the other
+    std::string m_strLastName;  // the name of the last entry added
     std::deque<Written> m_entries;
     std::uint64_t m_nWritten = 0;  // bytes of the file so far, the stream's buffer's too
 };

@@ -63,5 +63,52 @@ TEST(EpubArchive, APartOfAFileThatIsMissingIsAFailureWithItsPath) {
     EXPECT_FALSE(std::filesystem::exists(folder.Path() / "book.epub"));
 }
 
+// An archive made with its path writes each entry as it is added.
+TEST(EpubArchive, AnArchiveWrittenAsItsEntriesComeIsWholeOnceClosed) {
+    TempFolder folder;
+    const std::wstring pages = folder.Child(L"book.pages");
+    const std::wstring book = folder.Child(L"book.epub");
+    WriteBytes(pages, "<p>一</p><p>二</p>");
+    {
+        EpubArchive archive(book, [] { return false; });
+        archive.AddText("mimetype", "application/epub+zip", false);
+        archive.AddFilePart("OEBPS/c00001.xhtml", pages, 0, 10);
+        archive.AddFilePart("OEBPS/c00002.xhtml", pages, 10, kToFileEnd);
+        archive.Close();
+    }
+    EpubArchive gathered;
+    gathered.AddText("mimetype", "application/epub+zip", false);
+    gathered.AddFilePart("OEBPS/c00001.xhtml", pages, 0, 10);
+    gathered.AddFilePart("OEBPS/c00002.xhtml", pages, 10, kToFileEnd);
+    const std::wstring again = folder.Child(L"again.epub");
+    gathered.Write(again, [] { return false; });
+    EXPECT_EQ(ReadBytes(folder.Path() / "book.epub"), ReadBytes(folder.Path() / "again.epub"));
+}
+
+// Stopped, failed or never closed, an archive written as its entries come
+// leaves no file.
+TEST(EpubArchive, AnArchiveWrittenAsItsEntriesComeLeavesNothingUnlessClosed) {
+    enum class End { Stopped, Failed, NotClosed };
+    for (const End end : {End::Stopped, End::Failed, End::NotClosed}) {
+        TempFolder folder;
+        const std::wstring pages = folder.Child(L"book.pages");
+        const std::wstring book = folder.Child(L"book.epub");
+        WriteBytes(pages, "<p>一</p>");
+        int asked = 0;
+        try {
+            EpubArchive archive(book, [&] { return end == End::Stopped && ++asked == 2; });
+            archive.AddText("mimetype", "application/epub+zip", false);
+            archive.AddFilePart("OEBPS/c00001.xhtml",
+                                end == End::Failed ? folder.Child(L"gone") : pages, 0, 8);
+            EXPECT_EQ(end, End::NotClosed);
+        } catch (const SplitStopped&) {
+            EXPECT_EQ(end, End::Stopped);
+        } catch (const FileError&) {
+            EXPECT_EQ(end, End::Failed);
+        }
+        EXPECT_FALSE(std::filesystem::exists(folder.Path() / "book.epub"));
+    }
+}
+
 }  // namespace
 }  // namespace quillan

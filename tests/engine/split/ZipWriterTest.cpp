@@ -206,6 +206,33 @@ TEST_F(ZipWriterEntries, ANameBeyondAsciiIsMarkedUtf8) {
     }
 }
 
+// Names are kept as what each adds to the one before: the directory
+// names every entry as it was added, whatever they share.
+TEST_F(ZipWriterEntries, TheDirectoryNamesEveryEntryAsAdded) {
+    const std::string longStem(300, 'a');
+    const std::vector<std::string> names = {
+        "OEBPS/c00009.xhtml", "OEBPS/c00010.xhtml", "OEBPS/c0001", "OEBPS/c00010.xhtml", "x",
+        longStem + "1",       longStem + "2",       longStem,      "OEBPS/c00010.xhtml"};
+    {
+        ZipWriter writer(m_path);
+        for (const std::string& name : names) {
+            StringSource source(name);
+            writer.Add(name, ZipMethod::Stored, source);
+        }
+        writer.Finish();
+    }
+    const Bytes zip = ReadBytes(m_folder.Path() / "a.zip");
+    const std::size_t end = zip.size() - 22;
+    std::size_t at = At32(zip, end + 16);
+    for (const std::string& name : names) {
+        ASSERT_EQ(At32(zip, at), 0x02014B50u);
+        const std::size_t length = At16(zip, at + 28);
+        EXPECT_EQ(zip.substr(at + 46, length), name);
+        at += 46 + length;
+    }
+    EXPECT_EQ(at, end);
+}
+
 // The end record counts up to 65534 entries itself; from 65535 on it says
 // 0xFFFF and a Zip64 end record, found by its locator, holds the count.
 TEST_F(ZipWriterEntries, ManyEntriesGiveAZip64EndRecord) {

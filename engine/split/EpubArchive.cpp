@@ -161,13 +161,13 @@ void EpubArchive::WriteNow(const Entry& entry, std::string_view name, const std:
     }
 }
 
-void EpubArchive::AddText(std::string name, std::string bytes, bool compress) {
+void EpubArchive::AddText(std::string_view name, std::string bytes, bool compress) {
     if (m_writer) return WriteNow({0, nullptr, nullptr, 0, 0, compress}, name, &bytes, nullptr);
     m_texts.push_back(std::move(bytes));
     m_entries.push_back({KeptName(name), &m_texts.back(), nullptr, 0, 0, compress});
 }
 
-void EpubArchive::AddFilePart(std::string name, std::wstring path, std::uint64_t offset,
+void EpubArchive::AddFilePart(std::string_view name, std::wstring path, std::uint64_t offset,
                               std::uint64_t length, bool compress) {
     if (m_writer) {
         return WriteNow({0, nullptr, nullptr, offset, length, compress}, name, nullptr, &path);

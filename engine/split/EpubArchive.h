@@ -42,10 +42,10 @@ public:
     void Reserve(std::size_t count) { m_entries.reserve(count); }
     // An entry holding `bytes`, kept until the archive is written (or
     // written at once).
-    void AddText(std::string name, std::string bytes, bool compress = true);
+    void AddText(std::string_view name, std::string bytes, bool compress = true);
     // An entry holding `length` bytes of the file `path` from `offset` on,
     // read when the archive is written (or at once).
-    void AddFilePart(std::string name, std::wstring path, std::uint64_t offset,
+    void AddFilePart(std::string_view name, std::wstring path, std::uint64_t offset,
                      std::uint64_t length, bool compress = true);
 
     // Writes the archive to `path`, replacing any file of that name. On a

@@ -166,8 +166,8 @@ struct ListingParts {
 void AddEntries(EpubArchive& archive, const EpubOutline& outline, const PageSpill& spill,
                 const ListingParts& listings, const std::optional<std::wstring>& coverPath) {
     const std::string folder(kEpubContentFolder);
-    const auto addPart = [&](std::string name, const FilePart& part) {
-        archive.AddFilePart(std::move(name), spill.Path(), part.offset, part.length);
+    const auto addPart = [&](const std::string& name, const FilePart& part) {
+        archive.AddFilePart(name, spill.Path(), part.offset, part.length);
     };
     archive.AddText("mimetype", std::string(kEpubMimeType), false);
     archive.AddText("META-INF/container.xml", ContainerDocument());

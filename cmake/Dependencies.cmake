@@ -1,8 +1,10 @@
-# The third-party libraries, as three targets for either platform:
+# The third-party libraries, as four targets for either platform:
 #   quillan::uchardet  encoding detection: #include <uchardet.h>
 #   quillan::pcre2     PCRE2's 8-bit library, with JIT: #include <pcre2.h>
 #                      (PCRE2_CODE_UNIT_WIDTH=8 comes with the target)
-#   quillan::zip       libzip, over zlib, for the EPUB books: #include <zip.h>
+#   quillan::zlib      deflate and CRC-32, for the EPUB books' zip: #include <zlib.h>
+#   quillan::zip       libzip, over zlib, with which the tests read the books
+#                      back (no program links it): #include <zip.h>
 # All come from Debian. On Linux they are the packages libuchardet-dev,
 # libpcre2-dev and libzip-dev, which scripts/setup.sh installs. For Windows they are built
 # from Debian's source packages by scripts/build-windows-deps.sh, which
@@ -11,7 +13,7 @@
 # The static archives are taken where they exist, as they do on both
 # platforms: the static quillan on Linux and the Windows programs carry the
 # libraries inside them, and the tests run the same code. Debian ships
-# libzip as a shared library only, so the Linux quillan links it as one.
+# libzip as a shared library only, so the native tests link it as one.
 
 if(WIN32)
   set(_quillan_deps_hint "bash scripts/build-windows-deps.sh builds them into build/deps/mingw")

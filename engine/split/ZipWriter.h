@@ -1,12 +1,13 @@
 // A zip file written as its entries come: each entry's local header and
 // data go to the file at once, and only what the central directory needs
-// of it stays, 40 bytes and what its name adds to the one before (pages
+// of it stays, 32 bytes and what its name adds to the one before (pages
 // named c00001.xhtml, c00002.xhtml, ... differ in a few characters), until
-// the directory and the end record close the file. The fields are those an EPUB reader expects
-// and the same entries always give the same bytes: no time but the start
-// of 1980, Unix attributes rw-r--r--, no extra field but Zip64's where a
-// size or an offset needs it, sizes in the local header (the entry is
-// measured before its header is written, so no data descriptor follows).
+// the directory and the end record close the file. The fields are those an
+// EPUB reader expects, and the same entries always give the same bytes: no
+// time but the start of 1980, Unix attributes rw-r--r--, no extra field but
+// Zip64's where a size or an offset needs it, sizes in the local header
+// (the entry is measured before its header is written, so no data
+// descriptor follows).
 #pragma once
 
 #include <cstddef>
@@ -47,9 +48,6 @@ public:
     // Closes the file as it stands, after a failure: the caller removes it.
     void Abandon() noexcept;
 
-    // The bytes an entry keeps until the end, for the memory figures.
-    static constexpr std::size_t kKeptBytesPerEntry = 32;
-
 private:
     // What the central directory says of an entry written.
     struct Written {
@@ -62,6 +60,7 @@ private:
 
         ZipMethod Method() const { return deflated ? ZipMethod::Deflated : ZipMethod::Stored; }
     };
+    // What a book of many pages keeps for each until its directory is written.
     static_assert(sizeof(Written) == 32);
     // An entry measured: its bytes as stored, when they fit in what is held.
     struct Measured;

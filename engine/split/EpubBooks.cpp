@@ -162,12 +162,10 @@ struct ListingParts {
     FilePart ncx;
 };
 
-// The book's archive, in the order readers expect: mimetype first, stored.
-EpubArchive ArchiveOf(const EpubOutline& outline, const PageSpill& spill,
-                      const ListingParts& listings, const std::optional<std::wstring>& coverPath) {
+// The book's entries, in the order readers expect: mimetype first, stored.
+void AddEntries(EpubArchive& archive, const EpubOutline& outline, const PageSpill& spill,
+                const ListingParts& listings, const std::optional<std::wstring>& coverPath) {
     const std::string folder(kEpubContentFolder);
-    EpubArchive archive;
-    archive.Reserve(8 + outline.pageCount);
     const auto addPart = [&](const std::string& name, const FilePart& part) {
         archive.AddFilePart(name, spill.Path(), part.offset, part.length);
     };
@@ -185,7 +183,6 @@ EpubArchive ArchiveOf(const EpubOutline& outline, const PageSpill& spill,
     for (std::size_t index = 0; index < outline.pageCount; ++index) {
         addPart(folder + PageFileName(index + 1), spill.PagePart(index));
     }
-    return archive;
 }
 
 // A boundary in the text: a cut between two books, or a heading.
@@ -631,10 +628,15 @@ void EpubBookWriter::EndBook() {
                                 spill.Document(outline, WriteNavigationDocument),
                                 spill.Document(outline, WriteNcxDocument)};
     spill.Close();
-    const EpubArchive archive = ArchiveOf(outline, spill, listings, m_facts.coverPath);
+    // The documents hold the table of contents now: a book of many headings
+    // does not keep it while its zip is written too.
+    std::vector<EpubTocEntry>().swap(outline.toc);
     SplitObserver* const observer = m_job.observer;
-    archive.Write(current.archive.Path(),
-                  [observer] { return observer && observer->StopRequested(); });
+    // Written as its entries come: it keeps only what its directory needs.
+    EpubArchive archive(current.archive.Path(),
+                        [observer] { return observer && observer->StopRequested(); });
+    AddEntries(archive, outline, spill, listings, m_facts.coverPath);
+    archive.Close();
     if (const std::error_code error = current.archive.RenameTo(m_strName)) {
         throw FileError(FileErrorCause::Unspecified, error, m_strName);
     }

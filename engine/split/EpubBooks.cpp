@@ -162,12 +162,10 @@ struct ListingParts {
     FilePart ncx;
 };
 
-// The book's archive, in the order readers expect: mimetype first, stored.
-EpubArchive ArchiveOf(const EpubOutline& outline, const PageSpill& spill,
-                      const ListingParts& listings, const std::optional<std::wstring>& coverPath) {
+// The book's entries, in the order readers expect: mimetype first, stored.
+void AddEntries(EpubArchive& archive, const EpubOutline& outline, const PageSpill& spill,
+                const ListingParts& listings, const std::optional<std::wstring>& coverPath) {
     const std::string folder(kEpubContentFolder);
-    EpubArchive archive;
-    archive.Reserve(8 + outline.pageCount);
     const auto addPart = [&](const std::string& name, const FilePart& part) {
         archive.AddFilePart(name, spill.Path(), part.offset, part.length);
     };
@@ -185,7 +183,6 @@ EpubArchive ArchiveOf(const EpubOutline& outline, const PageSpill& spill,
     for (std::size_t index = 0; index < outline.pageCount; ++index) {
         addPart(folder + PageFileName(index + 1), spill.PagePart(index));
     }
-    return archive;
 }
 
 // A boundary in the text: a cut between two books, or a heading.
@@ -236,50 +233,51 @@ struct HeadingTitles {
     const std::string& bookTitle;  // for the text before the first heading
 };
 
-// The title of each piece that begins at the text's start and at `cuts`,
-// its heading as the books show it.
-std::vector<PieceTitle> ShownTitlesOf(const HeadingTitles& titles,
-                                      const std::vector<std::uint64_t>& cuts) {
-    const BookChapters& book = titles.book;
-    std::vector<std::uint64_t> starts{0};
-    starts.insert(starts.end(), cuts.begin(), cuts.end());
-    std::vector<PieceTitle> shown = PieceTitles(book, starts);
-    std::size_t owner = SIZE_MAX;  // the heading the piece starts in
-    std::size_t scanned = 0;
-    for (std::size_t piece = 0; piece < shown.size(); ++piece) {
-        for (; scanned < book.headings.size() && book.headings[scanned].offset <= starts[piece];
-             ++scanned) {
-            if (!book.headings[scanned].contents) owner = scanned;
+// The label of each book, piece by piece, as the .txt piece in its place
+// would have it, its heading as the book shows it: the books are begun
+// once their ends are known or their labels settled without them, so that
+// their cuts may be found as they are written.
+class BookTitles final : public PieceLabels {
+public:
+    BookTitles(const HeadingTitles& titles, PieceNaming naming)
+        : m_titles(titles), m_titled(naming == PieceNaming::Title) {}
+
+    bool SettledBy(std::uint64_t start, std::uint64_t reach) const override {
+        return m_titler.SettledBy(m_titles.book, start, reach);
+    }
+    std::optional<PieceLabel> Label(std::uint32_t /*index*/, std::uint64_t start,
+                                    std::optional<std::uint64_t> end) override {
+        const BookChapters& book = m_titles.book;
+        const PieceTitle title = m_titler.Next(book, start, end);
+        for (; m_nScanned < book.headings.size() && book.headings[m_nScanned].offset <= start;
+             ++m_nScanned) {
+            if (!book.headings[m_nScanned].contents) m_nOwner = m_nScanned;
         }
-        if (HasXmlText(shown[piece].heading)) continue;
-        const auto standIn = titles.standIns.find(owner);
-        shown[piece].heading =
-            standIn == titles.standIns.end() ? titles.bookTitle : standIn->second;
+        m_shown = title;
+        if (!HasXmlText(m_shown.heading)) {
+            const auto standIn = m_titles.standIns.find(m_nOwner);
+            m_shown.heading =
+                standIn == m_titles.standIns.end() ? m_titles.bookTitle : standIn->second;
+        }
+        PieceLabel label = LabelOf(title, m_titled);
+        label.heading = m_shown.Text();
+        return label;
     }
-    return shown;
-}
+    // The title of the piece labelled last, as its book shows it.
+    const PieceTitle& Shown() const { return m_shown; }
 
-// The labels of the pieces of `titles`, as the .txt pieces in their place
-// would have them, their headings as `shown` has them.
-std::vector<PieceLabel> LabelsOfPieces(const BookChapters& book,
-                                       const std::vector<std::uint64_t>& cuts,
-                                       const std::vector<PieceTitle>& shown, PieceNaming naming) {
-    std::vector<std::uint64_t> starts{0};
-    starts.insert(starts.end(), cuts.begin(), cuts.end());
-    std::vector<PieceLabel> labels;
-    std::size_t piece = 0;
-    for (const PieceTitle& title : PieceTitles(book, starts)) {
-        PieceLabel label = LabelOf(title, naming == PieceNaming::Title);
-        label.heading = shown[piece++].Text();
-        labels.push_back(std::move(label));
-    }
-    return labels;
-}
+private:
+    const HeadingTitles m_titles;
+    const bool m_titled;
+    PieceTitler m_titler;
+    std::size_t m_nOwner = SIZE_MAX;  // the heading the piece starts in
+    std::size_t m_nScanned = 0;
+    PieceTitle m_shown;
+};
 
-// The book's chapters and where its text is cut into books.
-struct BookCuts {
+// The book's chapters and how its text is read.
+struct BookText {
     const BookChapters& book;
-    const std::vector<std::uint64_t>& cuts;
     TextEncoding encoding;     // the source's
     std::uint32_t markLength;  // bytes of the source's own mark, left out
 };
@@ -289,24 +287,29 @@ struct BookCuts {
 // Writes the books of one split, a book for each piece, as the text comes.
 class EpubBookWriter final : public PieceWriter {
 public:
-    EpubBookWriter(const EpubBookFacts& facts, const BookCuts& cuts, TextConverter& converter,
+    EpubBookWriter(const EpubBookFacts& facts, const BookText& text, TextConverter& converter,
                    const PieceJob& job)
         : m_facts(facts),
-          m_book(cuts.book),
-          m_boundaries(BoundariesOf(cuts.book, cuts.cuts)),
+          m_book(text.book),
+          m_boundaries(BoundariesOf(text.book, {})),
           m_converter(converter),
           m_job(job),
-          m_standIns(StandInsOf(cuts.book)),
-          m_shownTitles(ShownTitlesOf({cuts.book, m_standIns, facts.title}, cuts.cuts)),
-          m_labels(LabelsOfPieces(cuts.book, cuts.cuts, m_shownTitles, job.request.m_nNaming)),
-          m_nPieces(static_cast<std::uint32_t>(cuts.cuts.size() + 1)),
-          m_encoding(cuts.encoding),
-          m_nMarkLength(cuts.markLength) {}
+          m_standIns(StandInsOf(text.book)),
+          m_titles({text.book, m_standIns, facts.title}, job.request.m_nNaming),
+          m_encoding(text.encoding),
+          m_nMarkLength(text.markLength) {}
 
-    // The name of the `index`-th book, and its label.
-    std::wstring NameOf(std::uint32_t index, PieceLabel& label);
-    // The table of contents of each book, without writing: for a listing.
-    std::vector<std::vector<std::string>> Contents();
+    // The labels of the books, worked out as each is begun.
+    PieceLabels& Labels() { return m_titles; }
+    // The name of the `index`-th book, of the label `label`.
+    std::wstring NameOf(std::uint32_t index, const PieceLabel& label) const;
+    // The table of contents of each book of the pieces that end at `cuts`,
+    // and their names, without writing: for a listing.
+    struct Listed {
+        std::wstring name;
+        std::vector<std::string> contents;
+    };
+    std::vector<Listed> List(const std::vector<std::uint64_t>& cuts) const;
     // The book named `name` was created; false when it cannot be.
     bool Reserve(const std::wstring& name);
 
@@ -342,10 +345,9 @@ private:
     TextConverter& m_converter;
     const PieceJob& m_job;
     const std::map<std::size_t, std::string> m_standIns;  // of headings XML cannot show
-    // The label of each book, as the .txt piece in its place would have.
-    std::vector<PieceTitle> m_shownTitles;  // of each book, as its pages show them
-    std::vector<PieceLabel> m_labels;
-    const std::uint32_t m_nPieces;
+    BookTitles m_titles;
+    PieceTitle m_shown;    // the book's title, as its pages show it
+    bool m_bOnly = false;  // the book being written is the only one
     const TextEncoding m_encoding;
     const std::uint32_t m_nMarkLength;  // bytes of the source's own mark, left out
     const NameLimit m_nameLimit = SystemNameLimit();
@@ -363,10 +365,9 @@ private:
     ConvertedText m_converted;
 };
 
-std::wstring EpubBookWriter::NameOf(std::uint32_t index, PieceLabel& label) {
+std::wstring EpubBookWriter::NameOf(std::uint32_t index, const PieceLabel& label) const {
     const SplitRequest& request = m_job.request;
     const std::wstring stem = SourceStem(request.m_strSourcePath);
-    label = index < m_labels.size() ? m_labels[index] : PieceLabel{};
     if (request.m_epub.wholeBook) return request.m_strOutputDir + stem + L".epub";
     std::wstring name = PieceName(request.m_strOutputDir, stem, static_cast<std::int32_t>(index));
     if (label.title) {
@@ -392,35 +393,50 @@ bool EpubBookWriter::Reserve(const std::wstring& name) {
     return false;
 }
 
-std::vector<std::vector<std::string>> EpubBookWriter::Contents() {
-    std::vector<std::vector<std::string>> contents(m_nPieces);
+std::vector<EpubBookWriter::Listed> EpubBookWriter::List(
+    const std::vector<std::uint64_t>& cuts) const {
+    BookTitles titles({m_book, m_standIns, m_facts.title}, m_job.request.m_nNaming);
+    std::vector<PieceLabel> labels;
+    for (std::size_t index = 0; index <= cuts.size(); ++index) {
+        const std::uint64_t start = index == 0 ? 0 : cuts[index - 1];
+        const std::optional<std::uint64_t> end =
+            index < cuts.size() ? std::optional(cuts[index]) : std::nullopt;
+        labels.push_back(*titles.Label(static_cast<std::uint32_t>(index), start, end));
+    }
+    std::vector<Listed> listed(labels.size());
+    const std::vector<Boundary> boundaries = BoundariesOf(m_book, cuts);
     std::size_t book = 0;
-    for (std::size_t at = 0; at < m_boundaries.size(); ++at) {
-        const Boundary& boundary = m_boundaries[at];
+    for (std::size_t at = 0; at < boundaries.size(); ++at) {
+        const Boundary& boundary = boundaries[at];
         if (boundary.heading == SIZE_MAX) {
             ++book;
             // A book that begins inside the text of a chapter, or of the
             // front matter, begins with an entry of its own, as it is written.
-            const bool headingHere = at + 1 < m_boundaries.size() &&
-                                     m_boundaries[at + 1].heading != SIZE_MAX &&
-                                     m_boundaries[at + 1].offset == boundary.offset;
-            if (!headingHere && !m_book.starts.empty() && book < m_labels.size()) {
-                contents[book].push_back(m_labels[book].heading);
+            const bool headingHere = at + 1 < boundaries.size() &&
+                                     boundaries[at + 1].heading != SIZE_MAX &&
+                                     boundaries[at + 1].offset == boundary.offset;
+            if (!headingHere && !m_book.starts.empty()) {
+                listed[book].contents.push_back(labels[book].heading);
             }
         } else {
-            contents[book].push_back(HeadingText(boundary.heading));
+            listed[book].contents.push_back(HeadingText(boundary.heading));
         }
     }
-    for (std::uint32_t index = 0; index < m_nPieces; ++index) {
-        if (!contents[index].empty()) continue;
-        const bool labelled = index < m_labels.size() && !m_book.starts.empty();
-        contents[index].push_back(labelled ? m_labels[index].heading : m_facts.title);
+    for (std::size_t index = 0; index < listed.size(); ++index) {
+        listed[index].name = NameOf(static_cast<std::uint32_t>(index), labels[index]);
+        if (!listed[index].contents.empty()) continue;
+        listed[index].contents.push_back(m_book.starts.empty() ? m_facts.title
+                                                               : labels[index].heading);
     }
-    return contents;
+    return listed;
 }
 
 bool EpubBookWriter::Begin(const PieceStart& piece) {
     m_nIndex = piece.index;
+    m_label = piece.label.value_or(PieceLabel{});
+    m_shown = m_titles.Shown();
+    // A book begun before its end is known has a cut after it.
+    m_bOnly = piece.index == 0 && !piece.end && piece.endKnown;
     m_strName = NameOf(piece.index, m_label);
     if (!Reserve(m_strName)) return false;
     auto current = std::make_unique<BookInProgress>(m_facts.language);
@@ -433,10 +449,12 @@ bool EpubBookWriter::Begin(const PieceStart& piece) {
     }
     m_current = std::move(current);
     Tell(m_job.observer, events::PieceBegun{m_nIndex, m_strName, std::nullopt});
-    // An entry for each heading up to the next cut, and one for a first page.
+    // An entry for each heading up to the book's end, when it is known, and
+    // one for a first page.
     std::size_t headings = 1;
-    for (std::size_t next = m_nNext;
-         next < m_boundaries.size() && m_boundaries[next].heading != SIZE_MAX; ++next) {
+    for (std::size_t next = m_nNext; piece.endKnown && next < m_boundaries.size() &&
+                                     (!piece.end || m_boundaries[next].offset < *piece.end);
+         ++next) {
         ++headings;
     }
     m_current->toc.reserve(headings);
@@ -610,10 +628,15 @@ void EpubBookWriter::EndBook() {
                                 spill.Document(outline, WriteNavigationDocument),
                                 spill.Document(outline, WriteNcxDocument)};
     spill.Close();
-    const EpubArchive archive = ArchiveOf(outline, spill, listings, m_facts.coverPath);
+    // The documents hold the table of contents now: a book of many headings
+    // does not keep it while its zip is written too.
+    std::vector<EpubTocEntry>().swap(outline.toc);
     SplitObserver* const observer = m_job.observer;
-    archive.Write(current.archive.Path(),
-                  [observer] { return observer && observer->StopRequested(); });
+    // Written as its entries come: it keeps only what its directory needs.
+    EpubArchive archive(current.archive.Path(),
+                        [observer] { return observer && observer->StopRequested(); });
+    AddEntries(archive, outline, spill, listings, m_facts.coverPath);
+    archive.Close();
     if (const std::error_code error = current.archive.RenameTo(m_strName)) {
         throw FileError(FileErrorCause::Unspecified, error, m_strName);
     }
@@ -627,8 +650,8 @@ std::string EpubBookWriter::TitleOf(std::uint32_t index) const {
     // A book of several is told apart by the heading it starts in; one that
     // the book's own title begins is named after the book already, and
     // numbered when that text fills several.
-    if (m_nPieces == 1 || index >= m_shownTitles.size()) return m_facts.title;
-    const PieceTitle& shown = m_shownTitles[index];
+    if (m_bOnly || index != m_nIndex) return m_facts.title;
+    const PieceTitle& shown = m_shown;
     if (shown.heading.empty()) return m_facts.title;
     if (shown.heading == m_facts.title) return shown.Text();
     return m_facts.title + " " + shown.Text();
@@ -707,36 +730,46 @@ std::optional<SplitResult> CheckCover(EpubBookFacts& facts, SplitObserver* obser
 
 }  // namespace
 
-SplitResult WriteEpubBooks(const ConvertedSource& source, const BookChapters& book,
-                           const std::vector<std::uint64_t>& cuts, TextConverter& converter,
-                           const PieceJob& job) {
+SplitResult WriteEpubBooks(const ConvertedSource& source, const BookChapters& book, CutFinder& cuts,
+                           TextConverter& converter, const PieceJob& job) {
     const SplitRequest& request = job.request;
     EpubBookFacts facts =
         FactsOfBook(request, book, source.encoding, ModificationTime(request.m_strSourcePath));
     if (facts.coverPath) {
         if (std::optional<SplitResult> refused = CheckCover(facts, job.observer)) return *refused;
     }
-    EpubBookWriter writer(facts, {book, cuts, source.encoding, source.markLength}, converter, job);
-    if (request.m_epub.listOnly) {
-        const std::vector<std::vector<std::string>> contents = writer.Contents();
-        for (std::uint32_t index = 0; index < contents.size(); ++index) {
-            PieceLabel label;
-            const std::wstring name = writer.NameOf(index, label);
-            if (!writer.Reserve(name)) return PieceNotCreated();
-            Tell(job.observer, events::BookListed{index, name, contents[index]});
+    EpubBookWriter writer(facts, {book, source.encoding, source.markLength}, converter, job);
+    const DrivenSource driven{source.stream, source.translate, request.m_nHeldTextBudget,
+                              job.progress};
+    if (job.choice.listsBooks) {
+        // A listing names the books and writes none: cuts still to be found
+        // take the pass that would have written them.
+        if (!cuts.Done()) RecordPass(driven, cuts);
+        const std::vector<EpubBookWriter::Listed> listed = writer.List(cuts.Cuts());
+        for (std::uint32_t index = 0; index < listed.size(); ++index) {
+            if (!writer.Reserve(listed[index].name)) return PieceNotCreated();
+            Tell(job.observer,
+                 events::BookListed{index, listed[index].name, listed[index].contents});
         }
         return Completed();
     }
     // The books are the pieces of the cuts, written as .txt pieces are.
-    PlannedCuts planned(cuts);
-    const DrivenPieces driven =
-        DrivePieces({source.stream, source.translate, request.m_nHeldTextBudget, job.progress},
-                    planned, writer);
-    if (driven.outcome == DrivenPieces::Outcome::PieceNotBegun) return PieceNotCreated();
-    // A text without a character is still one book.
-    if (driven.pieces == 0) {
-        if (!writer.Begin(PieceStart{})) return PieceNotCreated();
-        writer.End(SourceText{});
+    const DrivenPieces written = DrivePieces(driven, cuts, writer, &writer.Labels());
+    if (written.outcome == DrivenPieces::Outcome::PieceNotBegun) return PieceNotCreated();
+    if (written.pieces == 0) {
+        // A text of one character has no cut, and is read again as one
+        // book; a text without a character is still one book.
+        PlannedCuts whole({});
+        const bool text = written.outcome == DrivenPieces::Outcome::NoCut;
+        if (text) source.stream.Rewind();
+        const DrivenPieces again =
+            text ? DrivePieces(driven, whole, writer, &writer.Labels()) : DrivenPieces{};
+        if (again.outcome == DrivenPieces::Outcome::PieceNotBegun) return PieceNotCreated();
+        if (again.pieces == 0) {
+            const PieceStart piece{0, 0, std::nullopt, writer.Labels().Label(0, 0, std::nullopt)};
+            if (!writer.Begin(piece)) return PieceNotCreated();
+            writer.End(SourceText{});
+        }
     }
     source.stream.Close();
     Tell(job.observer, events::CharactersReplaced{writer.Replaced()});

@@ -315,13 +315,13 @@ public:
 
     // A book for each piece; false when it cannot be created.
     bool Begin(const PieceStart& piece) override;
-    void Write(const SourceText& text) override;
-    void End(const SourceText& last) override;
+    void Write(const TextStretch& text) override;
+    void End(const TextStretch& last) override;
     std::uint64_t Replaced() const { return m_nReplaced; }
 
 private:
     // Adds the source's text to m_pending, a pair of CR LF as one LF.
-    void Gather(const SourceText& text);
+    void Gather(const TextStretch& text);
     // Takes the whole characters of m_pending (all of it when `last`).
     void TakePending(bool last);
     // Takes the text from `base` on, whole characters.
@@ -464,19 +464,19 @@ bool EpubBookWriter::Begin(const PieceStart& piece) {
     return true;
 }
 
-void EpubBookWriter::Write(const SourceText& text) {
+void EpubBookWriter::Write(const TextStretch& text) {
     Gather(text);
     TakePending(false);
 }
 
-void EpubBookWriter::End(const SourceText& last) {
+void EpubBookWriter::End(const TextStretch& last) {
     Gather(last);
     TakePending(true);
     if (m_bFirstPageDue) BeginFirstPage(m_nPieceStart);
     EndBook();
 }
 
-void EpubBookWriter::Gather(const SourceText& text) {
+void EpubBookWriter::Gather(const TextStretch& text) {
     const std::size_t before = m_pending.size();
     m_pending.insert(m_pending.end(), text.bytes, text.bytes + text.count);
     const std::uint32_t count =
@@ -768,7 +768,7 @@ SplitResult WriteEpubBooks(const ConvertedSource& source, const BookChapters& bo
         if (again.pieces == 0) {
             const PieceStart piece{0, 0, std::nullopt, writer.Labels().Label(0, 0, std::nullopt)};
             if (!writer.Begin(piece)) return PieceNotCreated();
-            writer.End(SourceText{});
+            writer.End(TextStretch{});
         }
     }
     source.stream.Close();

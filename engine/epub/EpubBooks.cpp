@@ -11,6 +11,7 @@
 #include "CutDriver.h"
 #include "EpubArchive.h"
 #include "EpubDocuments.h"
+#include "EpubNames.h"
 #include "EpubPages.h"
 #include "FrontMatterTitle.h"
 #include "ImageSize.h"
@@ -269,14 +270,15 @@ public:
           m_labels(LabelsOfPieces(cuts.book, cuts.cuts, m_shownTitles, job.request.m_nNaming)),
           m_nPieces(static_cast<std::uint32_t>(cuts.cuts.size() + 1)),
           m_encoding(cuts.encoding),
-          m_nMarkLength(cuts.markLength) {}
+          m_nMarkLength(cuts.markLength),
+          m_names(job) {}
 
     // The name of the `index`-th book, and its label.
     std::wstring NameOf(std::uint32_t index, PieceLabel& label);
     // The table of contents of each book, without writing: for a listing.
     std::vector<std::vector<std::string>> Contents();
-    // The book named `name` was created; false when it cannot be.
-    bool Reserve(const std::wstring& name);
+    // The book named `name` can be created; false when it cannot be.
+    bool Reserve(const std::wstring& name) { return m_names.Reserve(name); }
 
     // A book for each piece; false when it cannot be created.
     bool Begin(const PieceStart& piece) override;
@@ -314,7 +316,7 @@ private:
     const std::uint32_t m_nPieces;
     const TextEncoding m_encoding;
     const std::uint32_t m_nMarkLength;  // bytes of the source's own mark, left out
-    const NameLimit m_nameLimit = SystemNameLimit();
+    EpubBookNames m_names;
     std::size_t m_nNext = 0;  // the next boundary
     std::unique_ptr<BookInProgress> m_current;
     bool m_bFirstPageDue = false;  // the book begun has no page yet
@@ -330,32 +332,8 @@ private:
 };
 
 std::wstring EpubBookWriter::NameOf(std::uint32_t index, PieceLabel& label) {
-    const SplitRequest& request = m_job.request;
-    const std::wstring stem = SourceStem(request.m_strSourcePath);
     label = index < m_labels.size() ? m_labels[index] : PieceLabel{};
-    if (request.m_epub.wholeBook) return request.m_strOutputDir + stem + L".epub";
-    std::wstring name = PieceName(request.m_strOutputDir, stem, static_cast<std::int32_t>(index));
-    if (label.title) {
-        // One byte more for .epub than for .txt.
-        NameLimit limit = m_nameLimit;
-        if (limit.utf8Bytes) --limit.utf8Bytes;
-        if (limit.utf16Units) --limit.utf16Units;
-        if (auto fitted = FittedPieceName(request.m_strOutputDir, stem,
-                                          static_cast<std::int32_t>(index), *label.title, limit)) {
-            name = *std::move(fitted);
-        }
-    }
-    return name.substr(0, name.size() - 4) + L".epub";
-}
-
-bool EpubBookWriter::Reserve(const std::wstring& name) {
-    FileSystem& system = ActiveFileSystem();
-    // Given back as it was found: the archive is written under a name of
-    // its own, then renamed.
-    if (ReservedFile::Reserve(system, name)) return true;
-    Tell(m_job.observer,
-         events::OpenFailed{events::OpenFailed::File::Piece, name, system.LastOpenFailure()});
-    return false;
+    return m_names.NameOf(index, label);
 }
 
 std::vector<std::vector<std::string>> EpubBookWriter::Contents() {

@@ -13,8 +13,17 @@
 #   pattern the bench book (quillan_bookgen --headings, GBK) of BYTES bytes
 #           and its UTF-8 and UTF-16LE copies: --list-chapters --heading=P
 #
-# A measurement, not a test: it prints a Markdown table (median wall time of
-# RUNS runs, peak resident memory of the last) and exits 0 whatever the
+# and then EPUB books against the memory the README promises, 16 MiB and 64
+# bytes for each heading: a line of LINE_MB MB (GBK) in a chapter, the bench
+# book and the dense one (about 100,000 headings at the default size) as one
+# book each, and with QUILLAN_HURT_EPUB_BIG_BYTES a bench book of that size
+# too; and how long the whole-book EPUB of the bench book takes to end after
+# SIGINT while its zip is written, against a limit of 100 ms and against
+# removing a copy of its UTF-8 text, which the stop must do with the pages it
+# spilled (the floor).
+#
+# A measurement, not a test: it prints Markdown tables (median wall time of
+# RUNS runs, peak resident memory of the slowest) and exits 0 whatever the
 # figures.
 #
 #   bash bench/hurt.sh [QUILLAN [BOOKGEN]]
@@ -22,8 +31,10 @@
 # QUILLAN defaults to build/native/cli/quillan and BOOKGEN to
 # build/native/bench/quillan_bookgen (the release build). Settings
 # (environment): QUILLAN_HURT_BYTES (default 100000000), QUILLAN_HURT_BLANK_MIB
-# (default 120), QUILLAN_HURT_RUNS (default 3), QUILLAN_HURT_DIR (scratch
-# folder, default a new one under TMPDIR, removed at the end).
+# (default 120), QUILLAN_HURT_LINE_MB (default 60), QUILLAN_HURT_RUNS
+# (default 3), QUILLAN_HURT_EPUB_BIG_BYTES (default none; 1073741824 adds a
+# 1 GiB bench book), QUILLAN_HURT_DIR (scratch folder, default a new one under
+# TMPDIR, removed at the end).
 set -euo pipefail
 
 root=$(cd "$(dirname "$0")/.." && pwd)
@@ -32,6 +43,8 @@ bookgen=${2:-$root/build/native/bench/quillan_bookgen}
 bytes=${QUILLAN_HURT_BYTES:-100000000}
 blank_mib=${QUILLAN_HURT_BLANK_MIB:-120}
 runs=${QUILLAN_HURT_RUNS:-3}
+line_mb=${QUILLAN_HURT_LINE_MB:-60}
+big_bytes=${QUILLAN_HURT_EPUB_BIG_BYTES:-}
 for program in "$quillan" "$bookgen"; do
     [ -x "$program" ] || {
         echo "hurt: no program at $program; build the release preset" \
@@ -50,9 +63,9 @@ fi
 pattern='第[一二三四五六七八九十百千零〇两]+章'
 
 # The books, made once and kept in the scratch folder.
-python3 - "$work" "$bytes" "$blank_mib" <<'EOF'
+python3 - "$work" "$bytes" "$blank_mib" "$line_mb" <<'EOF'
 import os, sys
-work, size, blank_mib = sys.argv[1], int(sys.argv[2]), int(sys.argv[3])
+work, size, blank_mib, line_mb = sys.argv[1], int(sys.argv[2]), int(sys.argv[3]), int(sys.argv[4])
 def write(name, make):
     path = os.path.join(work, name)
     if os.path.exists(path):
@@ -83,12 +96,21 @@ def dense(out):
     text = ('　　天色暗了下来，雨落在老城的石板路上。' * 16 + '\n').encode()
     numbered(out, lambda n: ('第%d章\n' % n).encode() + text)
 write('dense.txt', dense)
+def long_line(out):
+    out.write('第1章\n　　'.encode('gbk'))
+    out.write('天色暗了下来，雨落在老城的石板路上。'.encode('gbk') * (line_mb * 1000000 // 36))
+    out.write('\n第2章\n正文。\n'.encode('gbk'))
+write('line.txt', long_line)
 EOF
 [ -f "$work/gbk.txt" ] || "$bookgen" --headings "$work/gbk.txt" "$bytes" >/dev/null
 [ -f "$work/utf8.txt" ] || iconv -c -f GB18030 -t UTF-8 "$work/gbk.txt" >"$work/utf8.txt"
 [ -f "$work/utf16.txt" ] || {
     iconv -c -f GB18030 -t UTF-16LE "$work/gbk.txt" >"$work/utf16.txt"
 }
+if [ -n "$big_bytes" ]; then
+    [ -f "$work/big.txt" ] || "$bookgen" --headings "$work/big.txt" "$big_bytes" >/dev/null
+    [ -f "$work/big-utf8.txt" ] || iconv -c -f GB18030 -t UTF-8 "$work/big.txt" >"$work/big-utf8.txt"
+fi
 
 # Median wall seconds of `runs` runs of a command, and the peak memory (MiB)
 # of the last; the command's output goes to the scratch folder.
@@ -130,3 +152,66 @@ echo
 echo "P is \`$pattern\`; $(grep -c . "$work/every.txt") headings in the book of every line" \
     "a heading, $(grep -c '章' "$work/alter.txt") in the alternating one," \
     "$(grep -c '章' "$work/dense.txt") in the one of chapters of about 1000 bytes."
+
+# EPUB books against the promise: peak resident memory within 16 MiB and 64
+# bytes a heading.
+echo
+echo "| EPUB book | headings | seconds | peak MiB | limit MiB | within |"
+echo "|---|---:|---:|---:|---:|---|"
+epub_row() {
+    local headings figures peak limit
+    headings=$("$quillan" --list-chapters $3 "$work/$2" 2>/dev/null | wc -l)
+    figures=$(measure "'$quillan' --quiet --format=epub $3 '$work/$2' '$work/out/'")
+    peak=${figures##* }
+    limit=$(awk -v h="$headings" 'BEGIN { printf "%.1f", 16 + h * 64 / 1048576 }')
+    echo "| $1 | $headings | $figures | $limit | $(awk -v p="$peak" -v l="$limit" \
+        'BEGIN { print (p <= l ? "yes" : "NO") }') |"
+}
+epub_row "a line of $line_mb MB (GBK) in a chapter" line.txt --encoding=gbk
+epub_row "bench book, gbk, $bytes bytes" gbk.txt --encoding=gbk
+epub_row "chapters of about 1000 bytes, $bytes bytes" dense.txt ""
+if [ -n "$big_bytes" ]; then
+    epub_row "bench book, gbk, $big_bytes bytes" big.txt --encoding=gbk
+fi
+
+# Ending on SIGINT while the zip is written: from the signal to the end of
+# the process, against removing a copy of the book's UTF-8 text, about as
+# large as the pages it spilled, in the same run.
+stop_row() {
+    python3 - "$quillan" "$work/$1" "$work/$2" "$work/out" "$runs" <<'EOF'
+import os, shutil, signal, statistics, subprocess, sys, time
+quillan, book, utf8, out, runs = sys.argv[1], sys.argv[2], sys.argv[3], sys.argv[4], int(sys.argv[5])
+stops, removals = [], []
+for run in range(runs):
+    shutil.rmtree(out, ignore_errors=True)
+    os.mkdir(out)
+    copy = os.path.join(out, 'copy')
+    shutil.copyfile(utf8, copy)
+    started = time.monotonic()
+    os.remove(copy)
+    removals.append((time.monotonic() - started) * 1000)
+    process = subprocess.Popen(
+        [quillan, '--quiet', '--format=epub', '--encoding=gbk', book, out + '/'])
+    # libzip writes the zip to a file named after the archive's, and more.
+    def zipping():
+        names = os.listdir(out)
+        return any(n != m and n.startswith(m + '.') for n in names for m in names)
+    while not zipping() and process.poll() is None:
+        time.sleep(0.002)
+    time.sleep(0.3)
+    started = time.monotonic()
+    process.send_signal(signal.SIGINT)
+    process.wait()
+    stops.append((time.monotonic() - started) * 1000)
+    if os.listdir(out):
+        print('hurt: left behind:', os.listdir(out), file=sys.stderr)
+print('%.0f | %.0f | %.0f' % (statistics.median(stops), max(stops), statistics.median(removals)))
+EOF
+}
+echo
+echo "| EPUB book stopped while zipped | median ms | slowest ms | removing its UTF-8 text, ms | limit ms |"
+echo "|---|---:|---:|---:|---:|"
+echo "| bench book, gbk, $bytes bytes | $(stop_row gbk.txt utf8.txt) | 100 |"
+if [ -n "$big_bytes" ]; then
+    echo "| bench book, gbk, $big_bytes bytes | $(stop_row big.txt big-utf8.txt) | 100 |"
+fi

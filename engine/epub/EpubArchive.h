@@ -5,11 +5,16 @@
 // same time and attributes, whatever the system and its time zone.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <deque>
 #include <functional>
 #include <string>
+#include <string_view>
 #include <vector>
+
+struct zip;
+struct zip_source;
 
 namespace quillan {
 
@@ -18,6 +23,8 @@ inline constexpr std::uint64_t kToFileEnd = UINT64_MAX;
 
 class EpubArchive {
 public:
+    // Room for `count` entries, so that a book of many pages holds no more.
+    void Reserve(std::size_t count) { m_entries.reserve(count); }
     // An entry holding `bytes`, kept until the archive is written.
     void AddText(std::string name, std::string bytes, bool compress = true);
     // An entry holding `length` bytes of the file `path` from `offset` on,
@@ -31,16 +38,32 @@ public:
     void Write(const std::wstring& path, const std::function<bool()>& stop) const;
 
 private:
+    class PartReader;
     struct Entry {
-        std::string name;
+        std::size_t nameAt = 0;             // in m_names
         const std::string* text = nullptr;  // else a part of a file
-        std::wstring path;
+        const std::wstring* path = nullptr;
         std::uint64_t offset = 0;
         std::uint64_t length = 0;
         bool compress = true;
     };
 
-    std::deque<std::string> m_texts;  // stays where it is as it grows
+    // Whether to stop, asked by every part of a file as it is read, and
+    // whether one did.
+    struct StopAsked {
+        const std::function<bool()>& asked;
+        bool stopped = false;
+    };
+    // libzip's source of an entry's bytes.
+    zip_source* SourceOf(zip* archive, const Entry& entry, StopAsked& stop) const;
+
+    // Where `name` is kept in m_names, each name after the other, so that a
+    // book of many pages holds no string for each.
+    std::size_t KeptName(std::string_view name);
+
+    std::string m_names;               // ended by NUL each
+    std::deque<std::string> m_texts;   // stays where it is as it grows
+    std::deque<std::wstring> m_paths;  // as m_texts
     std::vector<Entry> m_entries;
 };
 

@@ -22,6 +22,7 @@
 #include "TemporaryFile.h"
 #include "TextCuts.h"
 #include "TextStream.h"
+#include "Utf8Lines.h"
 #include "WideText.h"
 #include "XmlText.h"
 
@@ -58,8 +59,15 @@ private:
     std::uint64_t m_nSecond = 0x6A09E667F3BCC909ULL;
 };
 
-// A temporary file beside a book that holds its pages until the archive is
-// written, removed with this object.
+// A stretch of a file.
+struct FilePart {
+    std::uint64_t offset;
+    std::uint64_t length;
+};
+
+// A temporary file beside a book that holds its pages, and then the
+// documents that list them, until the archive is written; removed with this
+// object.
 class PageSpill final : public PageSink {
 public:
     PageSpill() = default;
@@ -82,26 +90,37 @@ public:
         return true;
     }
 
-    void Page(const std::string& file, const std::string& xhtml) override {
-        m_stream.Write(xhtml.data(), static_cast<std::uint32_t>(xhtml.size()));
-        m_parts.push_back({file, m_nWritten, xhtml.size()});
-        m_nWritten += xhtml.size();
+    void Page(const std::string&, const std::string& xhtml) override {
+        Append(xhtml);
+        m_pageEnds.push_back(m_nWritten);
+    }
+    // Writes a document after the pages, as `write` hands it on, and tells
+    // where it is.
+    template <class Write>
+    FilePart Document(const EpubOutline& outline, Write write) {
+        const std::uint64_t start = m_nWritten;
+        write(outline, [this](std::string_view part) { Append(part); });
+        return {start, m_nWritten - start};
     }
     // Ends the writing; the pages are then read back from the file.
     void Close() { m_stream.Close(); }
 
-    struct Part {
-        std::string file;
-        std::uint64_t offset;
-        std::uint64_t length;
-    };
-    const std::vector<Part>& Parts() const { return m_parts; }
+    // The `index`-th page, from 0, as pages were given.
+    FilePart PagePart(std::size_t index) const {
+        const std::uint64_t start = index == 0 ? 0 : m_pageEnds[index - 1];
+        return {start, m_pageEnds[index] - start};
+    }
     const std::wstring& Path() const { return m_file.Path(); }
 
 private:
+    void Append(std::string_view text) {
+        m_stream.Write(text.data(), static_cast<std::uint32_t>(text.size()));
+        m_nWritten += text.size();
+    }
+
     TemporaryFile m_file;  // declared first: removed once the stream has closed it
     TextWriteStream m_stream;
-    std::vector<Part> m_parts;
+    std::vector<std::uint64_t> m_pageEnds;  // where each page ends in the file
     std::uint64_t m_nWritten = 0;
 };
 
@@ -132,27 +151,40 @@ struct BookInProgress {
     TextPages pages;
     std::vector<EpubTocEntry> toc;
     TextHash hash;
-    std::string line;  // the start of a line whose end has not come yet
+    std::string line;        // the start of a line whose end has not come yet
+    bool lineBegun = false;  // a line too long to hold has given its start to the pages
+};
+
+// The documents of a book that grow with its pages and headings, written
+// after its pages.
+struct ListingParts {
+    FilePart package;
+    FilePart navigation;
+    FilePart ncx;
 };
 
 // The book's archive, in the order readers expect: mimetype first, stored.
 EpubArchive ArchiveOf(const EpubOutline& outline, const PageSpill& spill,
-                      const std::optional<std::wstring>& coverPath) {
+                      const ListingParts& listings, const std::optional<std::wstring>& coverPath) {
     const std::string folder(kEpubContentFolder);
     EpubArchive archive;
+    archive.Reserve(8 + outline.pageCount);
+    const auto addPart = [&](std::string name, const FilePart& part) {
+        archive.AddFilePart(std::move(name), spill.Path(), part.offset, part.length);
+    };
     archive.AddText("mimetype", std::string(kEpubMimeType), false);
     archive.AddText("META-INF/container.xml", ContainerDocument());
-    archive.AddText(folder + std::string(kEpubPackageFile), PackageDocument(outline));
-    archive.AddText(folder + std::string(kEpubNavigationFile), NavigationDocument(outline));
-    archive.AddText(folder + std::string(kEpubNcxFile), NcxDocument(outline));
+    addPart(folder + std::string(kEpubPackageFile), listings.package);
+    addPart(folder + std::string(kEpubNavigationFile), listings.navigation);
+    addPart(folder + std::string(kEpubNcxFile), listings.ncx);
     archive.AddText(folder + std::string(kEpubStyleFile), StyleSheet());
     if (outline.cover && coverPath) {
         archive.AddText(folder + std::string(kEpubCoverPageFile), CoverPage(outline));
         // An image is compressed already.
         archive.AddFilePart(folder + outline.cover->file, *coverPath, 0, kToFileEnd, false);
     }
-    for (const PageSpill::Part& part : spill.Parts()) {
-        archive.AddFilePart(folder + part.file, spill.Path(), part.offset, part.length);
+    for (std::size_t index = 0; index < outline.pageCount; ++index) {
+        addPart(folder + PageFileName(index + 1), spill.PagePart(index));
     }
     return archive;
 }
@@ -303,6 +335,8 @@ private:
     void BeginChapter(std::size_t index);
     void AddText(const std::uint8_t* bytes, std::size_t count);
     void AddLine(std::string_view line);
+    // Gives the pages the line held so far, but a CR that may be its line end's.
+    void PassLongLine();
 
     const EpubBookFacts& m_facts;
     const BookChapters& m_book;
@@ -377,6 +411,13 @@ bool EpubBookWriter::Begin(const PieceStart& piece) {
     }
     m_current = std::move(current);
     Tell(m_job.observer, events::PieceBegun{m_nIndex, m_strName, std::nullopt});
+    // An entry for each heading up to the next cut, and one for a first page.
+    std::size_t headings = 1;
+    for (std::size_t next = m_nNext;
+         next < m_boundaries.size() && m_boundaries[next].heading != SIZE_MAX; ++next) {
+        ++headings;
+    }
+    m_current->toc.reserve(headings);
     m_bFirstPageDue = true;
     m_nPieceStart = piece.start;
     m_nPendingAt = piece.start;
@@ -460,7 +501,7 @@ const std::string& EpubBookWriter::HeadingText(std::size_t index) const {
 void EpubBookWriter::BeginChapter(std::size_t index) {
     const Heading& heading = m_book.headings[index];
     BookInProgress& current = *m_current;
-    if (!current.line.empty()) {
+    if (!current.line.empty() || current.lineBegun) {
         AddLine(current.line);
         current.line.clear();
     }
@@ -477,7 +518,7 @@ void EpubBookWriter::AddText(const std::uint8_t* bytes, std::size_t count) {
     std::string_view text(m_converted.Data(), m_converted.Size());
     std::string& line = m_current->line;
     for (std::size_t lineFeed; (lineFeed = text.find('\n')) != std::string_view::npos;) {
-        if (line.empty()) {
+        if (line.empty() && !m_current->lineBegun) {
             AddLine(text.substr(0, lineFeed));
         } else {
             line.append(text, 0, lineFeed);
@@ -487,9 +528,37 @@ void EpubBookWriter::AddText(const std::uint8_t* bytes, std::size_t count) {
         text.remove_prefix(lineFeed + 1);
     }
     line.append(text);
+    if (line.size() > kLargestPageBytes) PassLongLine();
+}
+
+void EpubBookWriter::PassLongLine() {
+    BookInProgress& current = *m_current;
+    std::string& line = current.line;
+    const std::size_t held = line.ends_with('\r') ? 1 : 0;
+    std::string_view part(line.data(), line.size() - held);
+    if (!current.lineBegun) {
+        part = WithoutLeadingWhiteSpace(part);
+        // Blank so far: what is left out of the paragraph in any case.
+        if (WithoutTrailingWhiteSpace(part).empty()) part = {};
+    }
+    if (!part.empty()) {
+        current.hash.Add(part);
+        current.pages.LinePart(part);
+        current.lineBegun = true;
+    }
+    line.erase(0, line.size() - held);
 }
 
 void EpubBookWriter::AddLine(std::string_view line) {
+    BookInProgress& current = *m_current;
+    if (current.lineBegun) {
+        if (line.ends_with('\r')) line.remove_suffix(1);
+        current.hash.Add(line);
+        current.hash.Add("\n");
+        current.pages.EndLine(line);
+        current.lineBegun = false;
+        return;
+    }
     const std::string_view text = ParagraphText(line);
     if (text.empty()) return;
     m_current->hash.Add(text);
@@ -499,13 +568,12 @@ void EpubBookWriter::AddLine(std::string_view line) {
 
 void EpubBookWriter::EndBook() {
     BookInProgress& current = *m_current;
-    if (!current.line.empty()) AddLine(current.line);
+    if (!current.line.empty() || current.lineBegun) AddLine(current.line);
     current.pages.Finish();
     if (current.toc.empty()) {
         const std::string& label = m_label.heading.empty() ? m_facts.title : m_label.heading;
-        current.toc.push_back({label, false, current.pages.Files().front()});
+        current.toc.push_back({label, false, PageFileName(1)});
     }
-    current.spill.Close();
     EpubOutline outline;
     outline.metadata = {TitleOf(m_nIndex), m_facts.author, m_facts.language, current.hash.Urn(),
                         m_facts.modified};
@@ -513,9 +581,14 @@ void EpubBookWriter::EndBook() {
         const bool png = m_facts.coverMediaType == "image/png";
         outline.cover = EpubCover{png ? "cover.png" : "cover.jpg", m_facts.coverMediaType};
     }
-    outline.pages = current.pages.Files();
+    outline.pageCount = current.pages.PageCount();
     outline.toc = std::move(current.toc);
-    const EpubArchive archive = ArchiveOf(outline, current.spill, m_facts.coverPath);
+    PageSpill& spill = current.spill;
+    const ListingParts listings{spill.Document(outline, WritePackageDocument),
+                                spill.Document(outline, WriteNavigationDocument),
+                                spill.Document(outline, WriteNcxDocument)};
+    spill.Close();
+    const EpubArchive archive = ArchiveOf(outline, spill, listings, m_facts.coverPath);
     SplitObserver* const observer = m_job.observer;
     archive.Write(current.archive.Path(),
                   [observer] { return observer && observer->StopRequested(); });

@@ -20,7 +20,44 @@ std::string ItemId(std::string_view file) {
     return std::string(name.substr(0, name.rfind('.')));
 }
 
+// A document's text, handed on in parts of about kPartBytes.
+class PartedText {
+public:
+    explicit PartedText(const DocumentParts& parts) : m_parts(parts) {}
+    PartedText(const PartedText&) = delete;
+    PartedText& operator=(const PartedText&) = delete;
+
+    std::string& Text() { return m_text; }
+    // Between two entries of a list.
+    void MayHandOn() {
+        if (m_text.size() >= kPartBytes) HandOn();
+    }
+    void HandOn() {
+        m_parts(m_text);
+        m_text.clear();
+    }
+
+private:
+    static constexpr std::size_t kPartBytes = 64 * 1024;
+    const DocumentParts& m_parts;
+    std::string m_text;
+};
+
+// The whole document that `write` hands on in parts.
+template <class Write>
+std::string Whole(const EpubOutline& book, Write write) {
+    std::string whole;
+    write(book, [&whole](std::string_view part) { whole += part; });
+    return whole;
+}
+
 }  // namespace
+
+std::string PageFileName(std::size_t number) {
+    char name[32];
+    std::snprintf(name, sizeof name, "c%05zu.xhtml", number);
+    return name;
+}
 
 void OpenXhtmlPage(XmlWriter& xml, std::string_view language, std::string_view title) {
     xml.Raw("<!DOCTYPE html>");
@@ -50,7 +87,7 @@ void WriteMetadata(XmlWriter& xml, const EpubOutline& book) {
     xml.Close();
 }
 
-void WriteManifest(XmlWriter& xml, const EpubOutline& book) {
+void WriteManifest(XmlWriter& xml, const EpubOutline& book, PartedText& out) {
     xml.Open("manifest");
     xml.Empty("item", {{"id", "nav"},
                        {"href", kEpubNavigationFile},
@@ -67,9 +104,11 @@ void WriteManifest(XmlWriter& xml, const EpubOutline& book) {
         xml.Empty("item",
                   {{"id", "cover"}, {"href", kEpubCoverPageFile}, {"media-type", kXhtmlType}});
     }
-    for (const std::string& page : book.pages) {
+    for (std::size_t number = 1; number <= book.pageCount; ++number) {
+        const std::string page = PageFileName(number);
         const std::string id = ItemId(page);
         xml.Empty("item", {{"id", id}, {"href", page}, {"media-type", kXhtmlType}});
+        out.MayHandOn();
     }
     xml.Close();
 }
@@ -114,29 +153,38 @@ std::string ContainerDocument() {
 }
 
 std::string PackageDocument(const EpubOutline& book) {
-    std::string out;
-    XmlWriter xml(out);
+    return Whole(book, WritePackageDocument);
+}
+
+void WritePackageDocument(const EpubOutline& book, const DocumentParts& parts) {
+    PartedText out(parts);
+    XmlWriter xml(out.Text());
     xml.Open("package", {{"xmlns", "http://www.idpf.org/2007/opf"},
                          {"version", "3.0"},
                          {"unique-identifier", "book-id"},
                          {"xml:lang", book.metadata.language}});
     WriteMetadata(xml, book);
-    WriteManifest(xml, book);
+    WriteManifest(xml, book, out);
     xml.Open("spine", {{"toc", "ncx"}});
     if (book.cover) xml.Empty("itemref", {{"idref", "cover"}});
-    for (const std::string& page : book.pages) {
-        const std::string id = ItemId(page);
+    for (std::size_t number = 1; number <= book.pageCount; ++number) {
+        const std::string id = ItemId(PageFileName(number));
         xml.Empty("itemref", {{"idref", id}});
+        out.MayHandOn();
     }
     xml.Close();
     xml.Close();
-    return out;
+    out.HandOn();
 }
 
 std::string NavigationDocument(const EpubOutline& book) {
+    return Whole(book, WriteNavigationDocument);
+}
+
+void WriteNavigationDocument(const EpubOutline& book, const DocumentParts& parts) {
     constexpr std::string_view kContents = "目录";
-    std::string out;
-    XmlWriter xml(out);
+    PartedText out(parts);
+    XmlWriter xml(out.Text());
     OpenXhtmlPage(xml, book.metadata.language, kContents);
     xml.Open("nav", {{"epub:type", "toc"}, {"id", "toc"}});
     xml.Element("h1", {}, kContents);
@@ -152,17 +200,22 @@ std::string NavigationDocument(const EpubOutline& book) {
         [&](bool volume) {
             if (volume) xml.Close();  // the volume's list
             xml.Close();              // the entry
+            out.MayHandOn();
         });
     xml.Close();
     xml.Close();
     xml.Close();
     xml.Close();
-    return out;
+    out.HandOn();
 }
 
 std::string NcxDocument(const EpubOutline& book) {
-    std::string out;
-    XmlWriter xml(out);
+    return Whole(book, WriteNcxDocument);
+}
+
+void WriteNcxDocument(const EpubOutline& book, const DocumentParts& parts) {
+    PartedText out(parts);
+    XmlWriter xml(out.Text());
     xml.Open("ncx", {{"xmlns", "http://www.daisy.org/z3986/2005/ncx/"},
                      {"version", "2005-1"},
                      {"xml:lang", book.metadata.language}});
@@ -191,10 +244,13 @@ std::string NcxDocument(const EpubOutline& book) {
             xml.Close();
             xml.Empty("content", {{"src", entry.file}});
         },
-        [&](bool) { xml.Close(); });
+        [&](bool) {
+            xml.Close();
+            out.MayHandOn();
+        });
     xml.Close();
     xml.Close();
-    return out;
+    out.HandOn();
 }
 
 std::string StyleSheet() {

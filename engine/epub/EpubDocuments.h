@@ -7,6 +7,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -38,7 +39,9 @@ struct EpubCover {
 // An entry of the table of contents: a volume, whose chapters follow it
 // nested, or a chapter.
 struct EpubTocEntry {
-    std::string label;
+    // Kept by the caller, as the book's headings are, until the documents
+    // are made: a book of many headings holds each once.
+    std::string_view label;
     bool volume = false;
     std::string file;  // the page the entry leads to
 };
@@ -46,20 +49,30 @@ struct EpubTocEntry {
 struct EpubOutline {
     EpubMetadata metadata;
     std::optional<EpubCover> cover;
-    std::vector<std::string> pages;  // the text's pages, in reading order
-    std::vector<EpubTocEntry> toc;   // in order; not empty
+    std::size_t pageCount = 0;      // the text's pages, PageFileName(1) on, in reading order
+    std::vector<EpubTocEntry> toc;  // in order; not empty
 };
 
 class XmlWriter;
+
+// The file of the text's `number`-th page, from 1: c00001.xhtml, ...
+std::string PageFileName(std::size_t number);
 
 // Opens an XHTML page of the book titled `title`: its head, with the style
 // sheet, and its body, which stays open.
 void OpenXhtmlPage(XmlWriter& xml, std::string_view language, std::string_view title);
 
+// Takes a document a part at a time as it is made, so that the documents of
+// a book of many chapters are never held whole.
+using DocumentParts = std::function<void(std::string_view)>;
+
 std::string ContainerDocument();
 std::string PackageDocument(const EpubOutline& book);
 std::string NavigationDocument(const EpubOutline& book);
 std::string NcxDocument(const EpubOutline& book);
+void WritePackageDocument(const EpubOutline& book, const DocumentParts& parts);
+void WriteNavigationDocument(const EpubOutline& book, const DocumentParts& parts);
+void WriteNcxDocument(const EpubOutline& book, const DocumentParts& parts);
 std::string StyleSheet();
 std::string CoverPage(const EpubOutline& book);
 

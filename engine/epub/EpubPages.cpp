@@ -1,7 +1,5 @@
 #include "EpubPages.h"
 
-#include <cstdio>
-
 #include "EpubDocuments.h"
 #include "Utf8Lines.h"
 #include "XmlText.h"
@@ -12,10 +10,40 @@ namespace {
 
 constexpr std::string_view kPageEnd = "  </body>\n</html>\n";
 
-std::string PageFile(std::size_t number) {
-    char name[32];
-    std::snprintf(name, sizeof name, "c%05zu.xhtml", number);
-    return name;
+// The most bytes one byte of text becomes: &quot; and &apos;.
+constexpr std::size_t kLongestEntity = 6;
+
+std::string_view ElementOf(ChapterHeading heading) {
+    if (heading == ChapterHeading::Volume) return "h1";
+    if (heading == ChapterHeading::Chapter) return "h2";
+    return "p";
+}
+
+void AppendOpeningTag(std::string& out, std::string_view element) {
+    out += "    <";
+    out += element;
+    out += '>';
+}
+
+// As long as RoomLeft counts it: the element's name and four bytes.
+void AppendClosingTag(std::string& out, std::string_view element) {
+    out += "</";
+    out += element;
+    out += ">\n";
+}
+
+// The last start of a character at or before `at` in UTF-8 `text`, or its
+// end; 0 when none is after the first.
+std::size_t CharacterStartBefore(std::string_view text, std::size_t at) {
+    if (at >= text.size()) return text.size();
+    while (at > 0 && IsContinuationByte(text[at])) --at;
+    return at;
+}
+
+std::size_t FirstCharacterLength(std::string_view text) {
+    std::size_t length = 1;
+    while (length < text.size() && IsContinuationByte(text[length])) ++length;
+    return length;
 }
 
 }  // namespace
@@ -33,33 +61,92 @@ std::string TextPages::BeginChapter(std::string title, ChapterHeading heading) {
     if (m_pageOpen) EndPage();
     m_title = std::move(title);
     m_heading = heading;
-    return PageFile(m_files.size() + 1);
+    return PageFileName(m_nPages + 1);
 }
 
 void TextPages::Line(std::string_view line) {
     const std::string_view text = ParagraphText(line);
     if (text.empty()) return;
+    const std::string_view element = ElementOf(m_heading);
     m_paragraph.clear();
-    const char* element = "    <p>";
-    if (m_heading == ChapterHeading::Volume) element = "    <h1>";
-    if (m_heading == ChapterHeading::Chapter) element = "    <h2>";
-    m_paragraph += element;
+    AppendOpeningTag(m_paragraph, element);
     AppendXmlEscaped(m_paragraph, text);
-    m_paragraph += "</";
-    m_paragraph += element + 5;
-    m_paragraph += '\n';
-    m_heading = ChapterHeading::None;
-    if (m_pageOpen && m_pageHasText &&
-        m_page.size() + m_paragraph.size() + kPageEnd.size() > m_nLargestPage) {
-        EndPage();
-    }
+    AppendClosingTag(m_paragraph, element);
+    const std::size_t more = m_paragraph.size() + kPageEnd.size();
+    if (m_pageOpen && m_pageHasText && m_page.size() + more > m_nLargestPage) EndPage();
     if (!m_pageOpen) StartPage();
+    if (m_page.size() + more > m_nLargestPage) {
+        OpenLongParagraph();
+        AddToParagraph(text);
+        CloseParagraph();
+        return;
+    }
+    m_heading = ChapterHeading::None;
     m_page += m_paragraph;
     m_pageHasText = true;
 }
 
+void TextPages::LinePart(std::string_view part) {
+    if (m_element.empty()) OpenLongParagraph();
+    AddToParagraph(part);
+}
+
+void TextPages::EndLine(std::string_view last) {
+    if (m_element.empty()) OpenLongParagraph();
+    AddToParagraph(last);
+    CloseParagraph();
+}
+
+void TextPages::OpenLongParagraph() {
+    if (m_pageOpen && m_pageHasText) EndPage();
+    if (!m_pageOpen) StartPage();
+    m_element = ElementOf(m_heading);
+    m_heading = ChapterHeading::None;
+    AppendOpeningTag(m_page, m_element);
+    m_pageHasText = true;
+    m_partOnPage = false;
+}
+
+void TextPages::AddToParagraph(std::string_view text) {
+    while (!text.empty()) {
+        const std::size_t room = RoomLeft();
+        // A part whose every byte would become an entity still fits.
+        std::size_t take = CharacterStartBefore(text, room / kLongestEntity);
+        if (take == 0) {
+            // Near the page's end: a character at a time, while it fits.
+            take = FirstCharacterLength(text);
+            const std::size_t before = m_page.size();
+            AppendXmlEscaped(m_page, text.substr(0, take));
+            if (m_page.size() - before > room && m_partOnPage) {
+                m_page.resize(before);
+                AppendClosingTag(m_page, m_element);
+                EndPage();
+                StartPage();
+                AppendOpeningTag(m_page, m_element);
+                m_pageHasText = true;
+                m_partOnPage = false;
+                continue;
+            }
+        } else {
+            AppendXmlEscaped(m_page, text.substr(0, take));
+        }
+        m_partOnPage = true;
+        text.remove_prefix(take);
+    }
+}
+
+void TextPages::CloseParagraph() {
+    AppendClosingTag(m_page, m_element);
+    m_element = {};
+}
+
+std::size_t TextPages::RoomLeft() const {
+    const std::size_t used = m_page.size() + m_element.size() + 4 + kPageEnd.size();
+    return used < m_nLargestPage ? m_nLargestPage - used : 0;
+}
+
 void TextPages::Finish() {
-    if (m_files.empty() && !m_pageOpen) StartPage();
+    if (m_nPages == 0 && !m_pageOpen) StartPage();
     if (m_pageOpen) EndPage();
 }
 
@@ -67,14 +154,14 @@ void TextPages::StartPage() {
     m_page.clear();
     XmlWriter xml(m_page);
     OpenXhtmlPage(xml, m_language, m_title);
-    m_files.push_back(PageFile(m_files.size() + 1));
+    ++m_nPages;
     m_pageOpen = true;
     m_pageHasText = false;
 }
 
 void TextPages::EndPage() {
     m_page += kPageEnd;
-    m_sink.Page(m_files.back(), m_page);
+    m_sink.Page(PageFileName(m_nPages), m_page);
     m_pageOpen = false;
 }
 

@@ -1,17 +1,17 @@
 // The pages of an EPUB book's text: one XHTML file per chapter, each line
 // that is not blank a paragraph without the source's indent, the heading
 // line a heading. A chapter larger than a page may be is continued on more
-// pages, cut at line ends.
+// pages, cut at line ends; a paragraph larger than a page is cut at
+// character boundaries, each page holding a paragraph of its part.
 #pragma once
 
 #include <cstddef>
 #include <string>
 #include <string_view>
-#include <vector>
 
 namespace quillan {
 
-// The most bytes a page's file takes, unless one line alone is larger.
+// The most bytes a page's file takes.
 inline constexpr std::size_t kLargestPageBytes = 260 * 1024;
 
 // Receives each page as it is finished.
@@ -38,15 +38,28 @@ public:
     std::string BeginChapter(std::string title, ChapterHeading heading);
     // A line of the chapter, UTF-8, without its line end.
     void Line(std::string_view line);
+    // A line too long to be held whole, given in parts of whole characters:
+    // the first without its indent and not blank, the others as they come,
+    // and the last, without its line end, to EndLine. The pages are the
+    // same as Line would make of the whole line.
+    void LinePart(std::string_view part);
+    void EndLine(std::string_view last);
     // Ends the last page; a book without text gets one empty page.
     void Finish();
 
-    // The files of the pages made, in reading order.
-    const std::vector<std::string>& Files() const { return m_files; }
+    // The pages made, whose files are PageFileName(1) on in reading order.
+    std::size_t PageCount() const { return m_nPages; }
 
 private:
     void StartPage();
     void EndPage();
+    // Opens the paragraph of the chapter's next text on a page of its own.
+    void OpenLongParagraph();
+    // Adds `text` to the open paragraph, going on to a new page, between
+    // two characters, where the page is full.
+    void AddToParagraph(std::string_view text);
+    void CloseParagraph();
+    std::size_t RoomLeft() const;
 
     PageSink& m_sink;
     const std::string m_language;
@@ -57,7 +70,9 @@ private:
     bool m_pageOpen = false;
     bool m_pageHasText = false;
     std::string m_paragraph;
-    std::vector<std::string> m_files;
+    std::string_view m_element;  // of the paragraph open, if any: "p", "h1" or "h2"
+    bool m_partOnPage = false;   // the open paragraph has text on this page
+    std::size_t m_nPages = 0;
 };
 
 // The text of a line with the indent of the source (spaces, tabs,

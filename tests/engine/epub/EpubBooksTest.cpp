@@ -299,6 +299,37 @@ TEST_F(EpubBookTest, TheSameBookGivesTheSameBytesInEveryEncoding) {
     EXPECT_NE(identifier(Book()), before);
 }
 
+TEST_F(EpubBookTest, ALineLargerThanAPageIsCutIntoPagesWithNothingLost) {
+    Bytes line = "　　";
+    for (int part = 0; part < 30000; ++part) line += "长行<" + std::to_string(part) + ">";
+    Bytes blank(300 * 1024, ' ');
+    const Bytes text = "第1章 长\n" + line + "\n" + blank + "\n　　后文。\n第2章 短\n短。\n";
+    Bytes crLf;
+    for (const char c : text) crLf += c == '\n' ? Bytes("\r\n") : Bytes(1, c);
+    const Bytes sources[] = {InGb18030(text), crLf,
+                             "\xFF\xFE" + InUtf16(crLf, TextEncoding::Utf16Le)};
+    Bytes first;
+    for (const Bytes& source : sources) {
+        std::filesystem::remove(m_out.Path() / "book.epub");
+        ASSERT_EQ(Write(source).m_nOutcome, SplitOutcome::Completed);
+        const Bytes bytes = ReadBytes(m_out.Path() / "book.epub");
+        if (first.empty()) first = bytes;
+        EXPECT_TRUE(bytes == first);
+    }
+    const std::vector<ZipEntry> book = Book();
+    std::string read;
+    std::size_t pages = 0;
+    for (const std::string& id :
+         AttributeValues(EntryNamed(book, "OEBPS/content.opf"), "itemref", "idref")) {
+        const Bytes& page = EntryNamed(book, "OEBPS/" + id + ".xhtml");
+        EXPECT_LE(page.size(), 260u * 1024) << id;
+        for (const std::string& part : ElementTexts(page, {"h2", "p"})) read += part;
+        ++pages;
+    }
+    EXPECT_GT(pages, 3u);
+    EXPECT_EQ(read, "第1章 长" + line.substr(6) + "后文。第2章 短短。");
+}
+
 TEST_F(EpubBookTest, ABookPerPieceOfChaptersEachWithItsOwnContents) {
     ASSERT_EQ(Write(InGb18030(TestBook()), 2).m_nOutcome, SplitOutcome::Completed);
     EXPECT_EQ(m_out.FileNames(), (std::vector<std::wstring>{L"book000.epub", L"book001.epub",

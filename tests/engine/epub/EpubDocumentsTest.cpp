@@ -1,11 +1,14 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "EpubDocuments.h"
 #include "EpubPages.h"
 #include "FrontMatterTitle.h"
+#include "Utf8Lines.h"
 #include "XmlText.h"
 
 namespace quillan {
@@ -79,7 +82,7 @@ TEST(TextPages, ParagraphsLoseTheirIndentAndHeadingsAreHeadings) {
     EXPECT_EQ(BodyOf(kept.pages[1]), "    <h1>第一卷</h1>\n");
     EXPECT_EQ(BodyOf(kept.pages[2]), "    <h2>第一章 甲</h2>\n    <p>正文 \t</p>\n");
     EXPECT_NE(kept.pages[2].find("<title>第一章 甲</title>"), std::string::npos);
-    EXPECT_EQ(pages.Files(), kept.files);
+    EXPECT_EQ(pages.PageCount(), kept.files.size());
 }
 
 TEST(TextPages, AChapterLargerThanAPageGoesOnAtLineEnds) {
@@ -108,6 +111,90 @@ TEST(TextPages, AChapterLargerThanAPageGoesOnAtLineEnds) {
     EXPECT_EQ(BodyOf(kept.pages.back()), "    <h2>第二章</h2>\n");
 }
 
+// The text of a page's paragraphs and headings, entities decoded.
+std::string TextOf(const std::string& page) {
+    const std::pair<std::string_view, std::string_view> entities[] = {
+        {"&lt;", "<"}, {"&gt;", ">"}, {"&quot;", "\""}, {"&apos;", "'"}, {"&amp;", "&"}};
+    std::string body = BodyOf(page);
+    std::string text;
+    for (std::size_t at = 0; (at = body.find("    <", at)) != std::string::npos;) {
+        const std::size_t from = body.find('>', at) + 1;
+        const std::size_t to = body.find("</", from);
+        std::string part = body.substr(from, to - from);
+        for (std::size_t amp = part.find('&'); amp != std::string::npos;
+             amp = part.find('&', amp + 1)) {
+            for (const auto& [entity, character] : entities) {
+                if (part.compare(amp, entity.size(), entity) == 0) {
+                    part.replace(amp, entity.size(), character);
+                    break;
+                }
+            }
+        }
+        text += part;
+        at = to;
+    }
+    return text;
+}
+
+TEST(TextPages, AParagraphLargerThanAPageIsCutBetweenCharacters) {
+    constexpr std::size_t kLargest = 1000;
+    std::string paragraph;
+    for (int at = 0; at < 700; ++at) paragraph += at % 50 == 7 ? "&\"" : "甲乙丙a";
+    const std::size_t characters = CharacterCount(paragraph);
+    struct Case {
+        const char* name;
+        std::vector<std::size_t> parts;  // characters given to LinePart before EndLine; none: Line
+    };
+    const Case cases[] = {
+        {"whole", {}},
+        {"one part", {characters - 2}},
+        {"parts of one character", std::vector<std::size_t>(characters - 1, 1)},
+        {"parts of about a page", {300, 300, 900, 210}},
+    };
+    std::vector<std::string> first;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        KeptPages kept;
+        TextPages pages(kept, "zh-CN", kLargest);
+        pages.BeginChapter("第一章", ChapterHeading::Chapter);
+        pages.Line("第一章");
+        pages.Line("短的一行");
+        if (c.parts.empty()) {
+            pages.Line("　　" + paragraph + "\r");
+        } else {
+            std::string_view rest = paragraph;
+            for (const std::size_t count : c.parts) {
+                std::size_t length = 0;
+                for (std::size_t character = 0; character < count; ++character) {
+                    do ++length;
+                    while (length < rest.size() && IsContinuationByte(rest[length]));
+                }
+                pages.LinePart(rest.substr(0, length));
+                rest.remove_prefix(length);
+            }
+            pages.EndLine(rest);
+        }
+        pages.Line("后一行");
+        pages.Finish();
+        ASSERT_GT(kept.pages.size(), 3u);
+        std::string joined;
+        for (const std::string& page : kept.pages) {
+            EXPECT_LE(page.size(), kLargest);
+            joined += TextOf(page);
+        }
+        EXPECT_EQ(joined, "第一章短的一行" + paragraph + "后一行");
+        // The long paragraph starts a page, and the line after it goes on its last.
+        EXPECT_EQ(BodyOf(kept.pages[0]), "    <h2>第一章</h2>\n    <p>短的一行</p>\n");
+        EXPECT_NE(BodyOf(kept.pages.back()).find("<p>后一行</p>"), std::string::npos);
+        // Every page but the last is filled: the next character would not fit.
+        for (std::size_t page = 1; page + 2 < kept.pages.size(); ++page) {
+            EXPECT_GT(kept.pages[page].size() + 6, kLargest) << page;
+        }
+        if (first.empty()) first = kept.pages;
+        EXPECT_EQ(kept.pages, first);
+    }
+}
+
 TEST(TextPages, ABookWithoutTextHasOneEmptyPage) {
     KeptPages kept;
     TextPages pages(kept, "zh-CN");
@@ -121,7 +208,7 @@ TEST(TextPages, ABookWithoutTextHasOneEmptyPage) {
 EpubOutline OutlineWithVolumes() {
     EpubOutline book;
     book.metadata = {"书 <名>", "作者", "zh-CN", "urn:uuid:0", "2023-11-14T22:13:20Z"};
-    book.pages = {"c00001.xhtml", "c00002.xhtml", "c00003.xhtml", "c00004.xhtml", "c00005.xhtml"};
+    book.pageCount = 5;
     book.toc = {{"序章", false, "c00001.xhtml"},   {"第一卷", true, "c00002.xhtml"},
                 {"第一章", false, "c00003.xhtml"}, {"第二卷", true, "c00004.xhtml"},
                 {"第三卷", true, "c00005.xhtml"},  {"第二章", false, "c00005.xhtml"}};

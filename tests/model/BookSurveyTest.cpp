@@ -1,0 +1,139 @@
+#include <gtest/gtest.h>
+
+#include "BookSurvey.h"
+#include "ModelBooks.h"
+#include "TempFolder.h"
+
+namespace quillan::model {
+namespace {
+
+using quillan::testing::Bytes;
+using quillan::testing::TempFolder;
+using quillan::testing::WriteBytes;
+using testing::InEncoding;
+using testing::SmallBook;
+
+struct EncodedBook {
+    const char* name;
+    TextEncoding encoding;
+};
+
+class SurveyInEncodings : public ::testing::TestWithParam<EncodedBook> {};
+
+TEST_P(SurveyInEncodings, TellsEncodingSizeCountsAndChapters) {
+    TempFolder folder;
+    const std::wstring path = folder.Child(L"book.txt");
+    const Bytes bytes = InEncoding(SmallBook(), GetParam().encoding);
+    WriteBytes(path, bytes);
+
+    const auto surveyed = SurveyBook({path, std::nullopt, std::nullopt});
+    ASSERT_TRUE(std::holds_alternative<BookSurvey>(surveyed));
+    const BookSurvey& survey = std::get<BookSurvey>(surveyed);
+    EXPECT_EQ(survey.encoding, GetParam().encoding);
+    EXPECT_TRUE(survey.encodingDetected);
+    EXPECT_EQ(survey.sizeBytes, bytes.size());
+    // 10 line feeds and a last line without one; every character once,
+    // CR LF one, the mark none.
+    EXPECT_EQ(survey.counts.lines, 11u);
+    EXPECT_EQ(survey.counts.characters, 78u);
+
+    struct Expected {
+        std::uint64_t line;
+        std::uint32_t level;
+        const char* title;
+        bool volume;
+    };
+    const Expected expected[] = {{2, 0, "第一卷 春", true},
+                                 {3, 1, "第一章 风起", false},
+                                 {5, 1, "第二章 长夜", false},
+                                 {8, 0, "第二卷 秋", true},
+                                 {9, 1, "第三章 归来", false}};
+    ASSERT_EQ(survey.chapters.size(), std::size(expected));
+    for (std::size_t index = 0; index < std::size(expected); ++index) {
+        const ChapterRow& row = survey.chapters[index];
+        EXPECT_EQ(row.line, expected[index].line) << index;
+        EXPECT_EQ(row.level, expected[index].level) << index;
+        EXPECT_EQ(row.title, expected[index].title) << index;
+        EXPECT_EQ(row.volume, expected[index].volume) << index;
+    }
+    // Offsets rise, and each is where its line begins in the text.
+    for (std::size_t index = 1; index < survey.chapters.size(); ++index) {
+        EXPECT_LT(survey.chapters[index - 1].offset, survey.chapters[index].offset);
+    }
+    EXPECT_EQ(survey.counts.places.front().text, 0u);
+}
+
+INSTANTIATE_TEST_SUITE_P(Encodings, SurveyInEncodings,
+                         ::testing::Values(EncodedBook{"Utf8", TextEncoding::Utf8},
+                                           EncodedBook{"Gb18030", TextEncoding::Gb18030},
+                                           EncodedBook{"Utf16Le", TextEncoding::Utf16Le},
+                                           EncodedBook{"Utf16Be", TextEncoding::Utf16Be}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+TEST(SurveyBook, ChaptersBeforeAnyVolumeAreOnTheTopLevel) {
+    TempFolder folder;
+    const std::wstring path = folder.Child(L"book.txt");
+    WriteBytes(path, "楔子\n开始。\n第一章 风起\n文。\n第一卷 春\n第二章 长夜\n文。\n");
+    const auto surveyed = SurveyBook({path, std::nullopt, std::nullopt});
+    ASSERT_TRUE(std::holds_alternative<BookSurvey>(surveyed));
+    std::vector<std::uint32_t> levels;
+    for (const ChapterRow& row : std::get<BookSurvey>(surveyed).chapters)
+        levels.push_back(row.level);
+    EXPECT_EQ(levels, (std::vector<std::uint32_t>{0, 0, 0, 1}));
+}
+
+TEST(SurveyBook, GoesByTheEncodingAndPatternGiven) {
+    TempFolder folder;
+    const std::wstring path = folder.Child(L"book.txt");
+    WriteBytes(path, InEncoding("## 开头\n文。\n## 结尾\n文。\n", TextEncoding::Gb18030));
+    const auto surveyed = SurveyBook({path, TextEncoding::Gb18030, std::string("^## ")});
+    ASSERT_TRUE(std::holds_alternative<BookSurvey>(surveyed));
+    const BookSurvey& survey = std::get<BookSurvey>(surveyed);
+    EXPECT_EQ(survey.encoding, TextEncoding::Gb18030);
+    EXPECT_FALSE(survey.encodingDetected);
+    ASSERT_EQ(survey.chapters.size(), 2u);
+    EXPECT_EQ(survey.chapters[1].title, "## 结尾");
+    EXPECT_EQ(survey.chapters[1].line, 3u);
+}
+
+TEST(SurveyBook, FailuresAreTheEnginesOutcomes) {
+    TempFolder folder;
+    const std::wstring empty = folder.Child(L"empty.txt");
+    WriteBytes(empty, "");
+    const std::wstring latin = folder.Child(L"latin.txt");
+    // Shift_JIS Japanese: none of the encodings a book comes in.
+    Bytes japanese;
+    for (int i = 0; i < 200; ++i) japanese += "\x82\xB1\x82\xF1\x82\xC9\x82\xBF\x82\xCD\x81\x42";
+    WriteBytes(latin, japanese);
+    const std::wstring good = folder.Child(L"good.txt");
+    WriteBytes(good, SmallBook());
+
+    struct Case {
+        const char* what;
+        BookSource source;
+        SplitOutcome outcome;
+    };
+    const Case cases[] = {
+        {"missing",
+         {folder.Child(L"missing.txt"), std::nullopt, std::nullopt},
+         SplitOutcome::SourceNotOpened},
+        {"a folder",
+         {folder.Path().wstring(), std::nullopt, std::nullopt},
+         SplitOutcome::SourceNotOpened},
+        {"empty", {empty, std::nullopt, std::nullopt}, SplitOutcome::SourceEmpty},
+        {"Shift_JIS", {latin, std::nullopt, std::nullopt}, SplitOutcome::EncodingUnknown},
+        {"bad pattern", {good, std::nullopt, std::string("(unclosed")}, SplitOutcome::Refused},
+    };
+    for (const Case& c : cases) {
+        const auto surveyed = SurveyBook(c.source);
+        ASSERT_TRUE(std::holds_alternative<SurveyFailure>(surveyed)) << c.what;
+        const SurveyFailure& failure = std::get<SurveyFailure>(surveyed);
+        EXPECT_EQ(failure.outcome, c.outcome) << c.what;
+        EXPECT_EQ(failure.openFailure.has_value(), c.outcome == SplitOutcome::SourceNotOpened)
+            << c.what;
+        EXPECT_EQ(failure.patternError.has_value(), c.outcome == SplitOutcome::Refused) << c.what;
+    }
+}
+
+}  // namespace
+}  // namespace quillan::model

@@ -1,0 +1,92 @@
+#include <gtest/gtest.h>
+
+#include <filesystem>
+
+#include "EngineEvents.h"
+#include "ModelBooks.h"
+#include "PathText.h"
+#include "ReaderChoices.h"
+#include "TempFolder.h"
+#include "WideText.h"
+
+namespace quillan::model {
+namespace {
+
+using quillan::testing::Bytes;
+using quillan::testing::TempFolder;
+using quillan::testing::WriteBytes;
+
+// Six chapters of some 20 KB each.
+Bytes Book() {
+    Bytes book;
+    for (int chapter = 1; chapter <= 6; ++chapter) {
+        book += "第" + std::to_string(chapter) + "章 题\r\n";
+        for (int line = 0; line < 500; ++line) book += "清晨的雨落在老城的石板路上。\r\n";
+    }
+    return book;
+}
+
+SplitRequest RequestOf(const std::wstring& path, std::int32_t sizeKilobytes) {
+    ReaderChoices choices;
+    choices.txt.sizeKilobytes = sizeKilobytes;
+    EXPECT_FALSE(MakeOutputFolder(path, choices.output));
+    return std::get<SplitRequest>(RequestFor({path, std::nullopt, std::nullopt}, choices));
+}
+
+std::size_t FilesIn(const std::wstring& folder) {
+    const auto entries = std::filesystem::directory_iterator(PathOf(folder));
+    return static_cast<std::size_t>(std::distance(begin(entries), end(entries)));
+}
+
+TEST(RunHearing, ReportsThePiecesAsMadeAndTheProgress) {
+    TempFolder folder;
+    const std::wstring path = folder.Child(L"book.txt");
+    WriteBytes(path, Book());
+    std::uint64_t lastDone = 0;
+    std::uint64_t total = 0;
+    const RunReport report =
+        RunHearing(RequestOf(path, 50), {[&](std::uint64_t done, std::uint64_t all) {
+                                             EXPECT_GE(done, lastDone);
+                                             lastDone = done;
+                                             total = all;
+                                         },
+                                         nullptr});
+    EXPECT_EQ(report.outcome, SplitOutcome::Completed);
+    EXPECT_FALSE(report.stopped);
+    ASSERT_EQ(report.pieces.size(), 3u);  // two chapters of 22 KB under 50 KB each
+    EXPECT_EQ(FilesIn(OutputFolderFor(path, {})), report.pieces.size());
+    for (const std::wstring& piece : report.pieces) {
+        EXPECT_TRUE(std::filesystem::exists(PathOf(piece))) << Utf8FromWide(piece);
+    }
+    EXPECT_GT(total, 0u);
+    EXPECT_EQ(lastDone, total);
+}
+
+TEST(RunHearing, AStopKeepsThePiecesSoFar) {
+    TempFolder folder;
+    const std::wstring path = folder.Child(L"book.txt");
+    WriteBytes(path, Book());
+    const RunReport report = RunHearing(RequestOf(path, 40), {nullptr, [] { return true; }});
+    EXPECT_TRUE(report.stopped);
+    EXPECT_EQ(FilesIn(OutputFolderFor(path, {})), report.pieces.size());
+}
+
+TEST(RunHearing, SaysWhyTheSourceOrAPieceCouldNotBeHad) {
+    TempFolder folder;
+    const RunReport missing = RunHearing(RequestOf(folder.Child(L"missing.txt"), 40));
+    EXPECT_EQ(missing.outcome, SplitOutcome::SourceNotOpened);
+    ASSERT_TRUE(missing.openFailure);
+    EXPECT_TRUE(missing.failedPiece.empty());
+
+    const std::wstring path = folder.Child(L"book.txt");
+    WriteBytes(path, Book());
+    SplitRequest request = RequestOf(path, 40);
+    std::filesystem::remove(PathOf(OutputFolderFor(path, {})));
+    const RunReport noFolder = RunHearing(request);
+    EXPECT_EQ(noFolder.outcome, SplitOutcome::PieceNotCreated);
+    EXPECT_TRUE(noFolder.openFailure);
+    EXPECT_FALSE(noFolder.failedPiece.empty());
+}
+
+}  // namespace
+}  // namespace quillan::model

@@ -6,6 +6,12 @@
 #           lines, then text and a fourth: --chapters=1 and --size=500
 #           --cut=chapter
 #   dense   BYTES bytes of chapters of about 1000 bytes each: --chapters=1
+#   many    100,000 chapters of about 1000 bytes each: --chapters=1, with
+#           --name=title, and --dry-run --chapters=1 --name=title
+#   long    a chapter whose text is one line of 60 MB between two others:
+#           --size=500 --cut=chapter
+#   lone CR 80 MB of chapters whose lines end in a lone CR (which ends no
+#           line, so the book is one line): --size=500 --cut=chapter
 #   bench   the bench book: --to=utf-8 --size=65536
 #   every   every line a heading (第N章), BYTES bytes: --list-chapters
 #   alter   headings alternating with a short line of text, BYTES bytes:
@@ -23,7 +29,8 @@
 # spilled (the floor).
 #
 # A measurement, not a test: it prints Markdown tables (median wall time of
-# RUNS runs, peak resident memory of the slowest) and exits 0 whatever the
+# RUNS runs, peak resident memory of the last, and the most the README lets a
+# split hold: 16 MiB and 64 bytes a heading) and exits 0 whatever the
 # figures.
 #
 #   bash bench/hurt.sh [QUILLAN [BOOKGEN]]
@@ -101,6 +108,27 @@ def long_line(out):
     out.write('天色暗了下来，雨落在老城的石板路上。'.encode('gbk') * (line_mb * 1000000 // 36))
     out.write('\n第2章\n正文。\n'.encode('gbk'))
 write('line.txt', long_line)
+def many(out):
+    text = ('　　天色暗了下来，雨落在老城的石板路上。' * 16 + '\n').encode()
+    out.write(b''.join(('第%d章\n' % n).encode() + text for n in range(1, 100001)))
+write('many.txt', many)
+def long_line(out):
+    text = '　　天色暗了下来。\n'.encode() * 50
+    line = '天色暗了下来，雨落在老城的石板路上。'.encode()
+    out.write('第1章\n'.encode() + text + '第2章\n'.encode())
+    for _ in range(60 * 1000 * 1000 // (len(line) * 10000)):
+        out.write(line * 10000)
+    out.write(b'\n' + '第3章\n'.encode() + text)
+write('long.txt', long_line)
+def lone_cr(out):
+    text = ('　　天色暗了下来，雨落在老城的石板路上。' * 4 + '\r').encode() * 20
+    written, number = 0, 1
+    while written < 80 * 1000 * 1000:
+        chapter = ('第%d章\r' % number).encode() + text
+        out.write(chapter)
+        written += len(chapter)
+        number += 1
+write('lonecr.txt', lone_cr)
 EOF
 [ -f "$work/gbk.txt" ] || "$bookgen" --headings "$work/gbk.txt" "$bytes" >/dev/null
 [ -f "$work/utf8.txt" ] || iconv -c -f GB18030 -t UTF-8 "$work/gbk.txt" >"$work/utf8.txt"
@@ -125,23 +153,39 @@ measure() {
         'NR == int((n + 1) / 2) { m = $1 } END { printf "%.2f | %.1f", m, $2 / 1024 }'
 }
 
-echo "| book | command | seconds | peak MiB |"
-echo "|---|---|---:|---:|"
-row() { echo "| $1 | \`$2\` | $(measure "$3") |"; }
+# The most a split may hold: 16 MiB, and 64 bytes for each of `headings`.
+limit() { awk -v h="$1" 'BEGIN { printf "%.1f", 16 + h * 64 / 1048576 }'; }
+every_headings=$(grep -c . "$work/every.txt")
+alter_headings=$(grep -c '章' "$work/alter.txt")
+dense_headings=$(grep -c '章' "$work/dense.txt")
+
+echo "| book | command | seconds | peak MiB | limit MiB |"
+echo "|---|---|---:|---:|---:|"
+row() { echo "| $1 | \`$2\` | $(measure "$3") | $(limit "${4:-0}") |"; }
 row "a heading, then $blank_mib MiB of blank lines" "--chapters=1" \
     "'$quillan' --quiet --chapters=1 '$work/blank.txt' '$work/out/'"
 row "a heading, then $blank_mib MiB of blank lines" "--size=500 --cut=chapter" \
     "'$quillan' --quiet --size=500 --cut=chapter '$work/blank.txt' '$work/out/'"
 row "chapters of about 1000 bytes, $bytes bytes" "--chapters=1" \
-    "'$quillan' --quiet --chapters=1 '$work/dense.txt' '$work/out/'"
+    "'$quillan' --quiet --chapters=1 '$work/dense.txt' '$work/out/'" "$dense_headings"
+row "100,000 chapters of about 1000 bytes" "--chapters=1" \
+    "'$quillan' --quiet --chapters=1 '$work/many.txt' '$work/out/'" 100000
+row "100,000 chapters of about 1000 bytes" "--chapters=1 --name=title" \
+    "'$quillan' --quiet --chapters=1 --name=title '$work/many.txt' '$work/out/'" 100000
+row "100,000 chapters of about 1000 bytes" "--dry-run --chapters=1 --name=title" \
+    "'$quillan' --dry-run --chapters=1 --name=title '$work/many.txt' '$work/out/'" 100000
+row "a chapter of one line of 60 MB" "--size=500 --cut=chapter" \
+    "'$quillan' --quiet --size=500 --cut=chapter '$work/long.txt' '$work/out/'" 3
+row "80 MB of lines ended by a lone CR" "--size=500 --cut=chapter" \
+    "'$quillan' --quiet --size=500 --cut=chapter '$work/lonecr.txt' '$work/out/'"
 row "bench book, gbk, $bytes bytes" "--to=utf-8 --size=65536" \
     "'$quillan' --quiet --encoding=gbk --to=utf-8 --size=65536 '$work/gbk.txt' '$work/out/'"
 row "every line a heading, $bytes bytes" "--list-chapters" \
-    "'$quillan' --list-chapters '$work/every.txt'"
+    "'$quillan' --list-chapters '$work/every.txt'" "$every_headings"
 row "headings alternating with text, $bytes bytes" "--list-chapters" \
-    "'$quillan' --list-chapters '$work/alter.txt'"
+    "'$quillan' --list-chapters '$work/alter.txt'" "$alter_headings"
 row "headings alternating with text, $bytes bytes" "--size=500 --cut=chapter" \
-    "'$quillan' --quiet --size=500 --cut=chapter '$work/alter.txt' '$work/out/'"
+    "'$quillan' --quiet --size=500 --cut=chapter '$work/alter.txt' '$work/out/'" "$alter_headings"
 # The bench book's random characters are told by no detector: its encoding
 # is named, as bench/run.sh does.
 for copy in gbk:gbk utf8:utf-8 utf16:utf-16le; do
@@ -149,9 +193,9 @@ for copy in gbk:gbk utf8:utf-8 utf16:utf-16le; do
         "'$quillan' --list-chapters --encoding=${copy#*:} --heading='$pattern' '$work/${copy%%:*}.txt'"
 done
 echo
-echo "P is \`$pattern\`; $(grep -c . "$work/every.txt") headings in the book of every line" \
-    "a heading, $(grep -c '章' "$work/alter.txt") in the alternating one," \
-    "$(grep -c '章' "$work/dense.txt") in the one of chapters of about 1000 bytes."
+echo "P is \`$pattern\`; $every_headings headings in the book of every line" \
+    "a heading, $alter_headings in the alternating one," \
+    "$dense_headings in the one of chapters of about 1000 bytes."
 
 # EPUB books against the promise: peak resident memory within 16 MiB and 64
 # bytes a heading.

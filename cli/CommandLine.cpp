@@ -20,6 +20,7 @@
 #include "QuillanVersion.h"
 #include "Report.h"
 #include "SplitRun.h"
+#include "TextList.h"
 #include "Translation.h"
 #include "WideText.h"
 #include "XmlText.h"
@@ -536,18 +537,17 @@ Outcome RunReportingFailures(SplitPlan& plan, const SplitRequest& request, Comma
 void ListDryRun(const Options& options, const DryRunFileSystem& pieces, const CommandReport& report,
                 TextSink& out, TextSink& err) {
     std::uint64_t total = 0;
-    const std::vector<std::string>& headings = report.Headings();
-    for (std::size_t index = 0; index < pieces.Pieces().size(); ++index) {
+    const TextList& headings = report.Headings();
+    for (std::size_t index = 0; index < pieces.PieceCount(); ++index) {
         if (InterruptionRequested()) return;
-        const DryRunFileSystem::Piece& piece = pieces.Pieces()[index];
+        const DryRunFileSystem::Piece piece = pieces.PieceAt(index);
         std::wstring line = piece.name + L"\t" + std::to_wstring(piece.size);
-        if (index < headings.size()) line += L"\t" + WideFromUtf8(headings[index]);
+        if (index < headings.Size()) line += L"\t" + WideFromUtf8(headings.At(index));
         out.Write(line + L"\n");
         total += piece.size;
     }
     if (options.verbosity == Verbosity::Quiet || InterruptionRequested()) return;
-    err.Write(
-        DryRunSummary(pieces.Pieces().size(), total, options.pieceEncoding, report.Encoding()));
+    err.Write(DryRunSummary(pieces.PieceCount(), total, options.pieceEncoding, report.Encoding()));
 }
 
 // --dry-run of EPUB books: each book's name on a line of its own, and the

@@ -1,6 +1,9 @@
 #include "DryRunFileSystem.h"
 
+#include <functional>
+
 #include "OutputFolder.h"
+#include "WideText.h"
 
 namespace quillan::cli {
 
@@ -24,9 +27,31 @@ bool DryRunFileSystem::Refuses(const std::wstring& path) {
     return m_refusedHere;
 }
 
-NativeFile DryRunFileSystem::Add(const std::wstring& name) {
-    m_pieces.push_back({name, 0});
-    return kNoFile - static_cast<NativeFile>(m_pieces.size());
+namespace {
+
+std::uint32_t HashOfName(const std::wstring& name) {
+    const std::uint64_t hash = std::hash<std::wstring>{}(name);
+    return static_cast<std::uint32_t>(hash ^ hash >> 32);
+}
+
+}  // namespace
+
+DryRunFileSystem::Piece DryRunFileSystem::PieceAt(std::size_t index) const {
+    return {WideFromUtf8(m_names.At(index)), m_sizes[index]};
+}
+
+NativeFile DryRunFileSystem::Add(const std::wstring& name, std::uint32_t hash) {
+    m_names.Add(Utf8FromWide(name));
+    m_sizes.push_back(0);
+    m_nameHashes.push_back(hash);
+    return kNoFile - static_cast<NativeFile>(m_sizes.size());
+}
+
+std::optional<std::uint32_t> DryRunFileSystem::FirstPieceNamed(const std::wstring& name,
+                                                               std::uint32_t hash) const {
+    return m_firstPieceNamed.Find(
+        hash, [this](std::uint32_t piece) { return m_nameHashes[piece]; },
+        [&](std::uint32_t piece) { return WideFromUtf8(m_names.At(piece)) == name; });
 }
 
 NativeFile DryRunFileSystem::Open(const std::wstring& path, OpenFor purpose) {
@@ -35,30 +60,41 @@ NativeFile DryRunFileSystem::Open(const std::wstring& path, OpenFor purpose) {
         return m_system.Open(path, purpose);
     }
     if (Refuses(path)) return kNoFile;
-    return Add(path);
+    return Add(path, HashOfName(path));
 }
 
 NativeFile DryRunFileSystem::Reserve(const std::wstring& path, bool& created,
                                      FileIdentity& identity) {
     if (Refuses(path)) return kNoFile;
-    const auto first = m_firstPieceNamed.try_emplace(path, m_pieces.size()).first;
+    const std::uint32_t hash = HashOfName(path);
+    const auto piece = static_cast<std::uint32_t>(m_sizes.size());
+    const std::optional<std::uint32_t> first = FirstPieceNamed(path, hash);
+    const NativeFile file = Add(path, hash);
+    if (!first) {
+        m_firstPieceNamed.Add(piece, hash,
+                              [this](std::uint32_t each) { return m_nameHashes[each]; });
+    }
     created = true;
-    identity = {0, first->second};
-    return Add(path);
+    identity = {0, first.value_or(piece)};
+    return file;
 }
 
 std::int32_t DryRunFileSystem::Empty(NativeFile file) {
-    if (IsPiece(file)) PieceOf(file).size = 0;
+    if (IsPiece(file)) SizeOf(file) = 0;
     return 0;
 }
 
 void DryRunFileSystem::Unreserve(NativeFile file, const std::wstring& path, bool created) {
     if (!IsPiece(file)) return m_system.Unreserve(file, path, created);
-    const auto first = m_firstPieceNamed.find(path);
-    if (first != m_firstPieceNamed.end() && first->second == m_pieces.size() - 1) {
-        m_firstPieceNamed.erase(first);
+    const auto last = static_cast<std::uint32_t>(m_sizes.size() - 1);
+    const std::uint32_t hash = m_nameHashes.back();
+    if (FirstPieceNamed(path, hash) == last) {
+        m_firstPieceNamed.Remove(last, hash,
+                                 [this](std::uint32_t piece) { return m_nameHashes[piece]; });
     }
-    m_pieces.pop_back();
+    m_names.RemoveLast();
+    m_sizes.pop_back();
+    m_nameHashes.pop_back();
 }
 
 Transfer DryRunFileSystem::Read(NativeFile file, void* buffer, std::uint32_t count) {
@@ -68,13 +104,13 @@ Transfer DryRunFileSystem::Read(NativeFile file, void* buffer, std::uint32_t cou
 
 Transfer DryRunFileSystem::Write(NativeFile file, const void* buffer, std::uint32_t count) {
     if (!IsPiece(file)) return m_system.Write(file, buffer, count);
-    PieceOf(file).size += count;
+    SizeOf(file) += count;
     return {count, 0};
 }
 
 Position DryRunFileSystem::Seek(NativeFile file, std::int32_t distance, SeekOrigin origin) {
     if (!IsPiece(file)) return m_system.Seek(file, distance, origin);
-    return {static_cast<std::uint32_t>(PieceOf(file).size), 0};
+    return {static_cast<std::uint32_t>(SizeOf(file)), 0};
 }
 
 std::int32_t DryRunFileSystem::Close(NativeFile file) {

@@ -6,11 +6,13 @@
 #pragma once
 
 #include <cstdint>
+#include <deque>
+#include <optional>
 #include <string>
-#include <unordered_map>
-#include <vector>
 
 #include "FileSystem.h"
+#include "IndexTable.h"
+#include "TextList.h"
 
 namespace quillan::cli {
 
@@ -24,7 +26,8 @@ public:
     explicit DryRunFileSystem(FileSystem& system) : m_system(system) {}
 
     // The pieces that would have been written, in order.
-    const std::vector<Piece>& Pieces() const { return m_pieces; }
+    std::size_t PieceCount() const { return m_sizes.size(); }
+    Piece PieceAt(std::size_t index) const;
 
     std::optional<std::wstring> AbsolutePath(const std::wstring& path) override;
     bool AcceptsPath(const std::wstring& path) override;
@@ -41,19 +44,27 @@ public:
 private:
     // Pieces get handles of their own, below any the system gives.
     static bool IsPiece(NativeFile file) { return file < kNoFile; }
-    Piece& PieceOf(NativeFile file) {
-        return m_pieces[static_cast<std::size_t>(kNoFile - 1 - file)];
+    std::uint64_t& SizeOf(NativeFile file) {
+        return m_sizes[static_cast<std::size_t>(kNoFile - 1 - file)];
     }
-    NativeFile Add(const std::wstring& name);
+    NativeFile Add(const std::wstring& name, std::uint32_t hash);
+    // The first piece given `name`, of the hash `hash`, if any.
+    std::optional<std::uint32_t> FirstPieceNamed(const std::wstring& name,
+                                                 std::uint32_t hash) const;
     // Whether the system would refuse to create `path`; the reason is then
     // the last open failure.
     bool Refuses(const std::wstring& path);
 
     FileSystem& m_system;
-    std::vector<Piece> m_pieces;
-    // Each name reserved, and the index of the first piece given it: a name
-    // given twice leads to the same file, as it would on disk.
-    std::unordered_map<std::wstring, std::size_t> m_firstPieceNamed;
+    // Each piece's name, in UTF-8, with its size and the hash of its name: a
+    // split may make hundreds of thousands.
+    TextList m_names;
+    std::deque<std::uint64_t> m_sizes;
+    std::deque<std::uint32_t> m_nameHashes;
+    // The first piece given each name, found by the name's hash, the names
+    // compared only where hashes are the same: a name given twice leads to
+    // the same file, as it would on disk.
+    IndexTable m_firstPieceNamed;
     bool m_refusedHere = false;  // the last open failure is this layer's own
 };
 

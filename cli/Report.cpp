@@ -294,7 +294,7 @@ void CommandReport::On(const events::EncodingInUse& event) {
 // A .txt piece is named as it is opened; an EPUB book comes into its place
 // only once it is written whole.
 void CommandReport::On(const events::PieceBegun& event) {
-    if (event.heading) m_headings.push_back(*event.heading);
+    if (event.heading && m_shows.headings) m_headings.Add(*event.heading);
     if (!m_shows.epub) ListPiece(event.name);
 }
 

@@ -13,6 +13,7 @@
 #include "ProgressDisplay.h"
 #include "SplitRun.h"
 #include "TextConverter.h"
+#include "TextList.h"
 
 namespace quillan::cli {
 
@@ -77,7 +78,7 @@ public:
     bool EveryLineWasAHeading() const { return m_everyLineIsAHeading; }
     const std::optional<TextEncoding>& Encoding() const { return m_encoding; }
     // The heading of each piece, in order, for a split by chapters.
-    const std::vector<std::string>& Headings() const { return m_headings; }
+    const TextList& Headings() const { return m_headings; }
     // Each EPUB book listed, with its table of contents.
     const std::vector<events::BookListed>& Books() const { return m_books; }
 
@@ -105,7 +106,7 @@ private:
     ProgressDisplay* const m_progress;
     std::wstring m_strWhy;
     std::optional<TextEncoding> m_encoding;
-    std::vector<std::string> m_headings;
+    TextList m_headings;  // a book may have hundreds of thousands
     bool m_everyLineIsAHeading = false;
     std::vector<events::BookListed> m_books;
 };

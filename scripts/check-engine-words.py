@@ -6,7 +6,7 @@ faces turn them into words. A string literal of English words
 in a row is taken for a sentence: two will do, since a sentence glued from
 fragments holds pieces that short. Allowed are the dialog's own notices and
 failure texts, which the engine keeps word for word, and the texts of
-std::logic_error, which tell of a fault in the program, not of the user's
+std::logic_error and its kinds, which tell of a fault in the program, not of the user's
 book. So are the markup and style sheets of the EPUB books, and a few names.
 
 Usage: check-engine-words.py PATH...  (folders are searched for .cpp and .h)
@@ -99,7 +99,9 @@ def sentences(path):
         return
     text = path.read_text(encoding="utf-8")
     for line, before, literal in literals(text):
-        if "logic_error(" in before or literal in ALLOWED_LITERALS or is_markup(literal):
+        # std::out_of_range and std::invalid_argument are logic errors too.
+        fault = any(kind + "(" in before for kind in ("logic_error", "out_of_range", "invalid_argument"))
+        if fault or literal in ALLOWED_LITERALS or is_markup(literal):
             continue
         if SENTENCE.search(literal.replace("\\n", " ")):
             yield line, literal

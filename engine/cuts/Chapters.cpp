@@ -632,6 +632,10 @@ public:
         m_span.NextStretch();
         std::size_t at = 0;
         while (at < count) {
+            if (m_passing) {
+                at = PassLookedAtLine(start, bytes, at, count, crLf);
+                continue;
+            }
             // The first lines of the book are kept apart, so they are looked at
             // alone.
             if (!m_carrying && !ReadsFrontLines()) {
@@ -652,7 +656,7 @@ public:
                 // A line that the block cuts short waits in m_head.
                 Append(bytes + at, end - at);
                 m_carrying = !lineFeed;
-                if (!lineFeed) return;
+                if (!lineFeed) return LookAtLongLine(start + count - m_nDropped);
                 m_line = m_head;
                 EndLine();
             } else {
@@ -678,8 +682,10 @@ public:
         const std::optional<std::uint64_t> waiting = m_sequences.WaitsFrom();
         if (waiting) open = std::min(open, FirstHeadingFrom(*waiting));
         SettleHeadings(open, true);
+        // No heading begins inside a line already looked at.
+        const std::uint64_t lineSettled = m_passing ? m_nPassedTo : m_nLineStart;
         const std::uint64_t settled =
-            open < m_book.headings.size() ? m_book.headings[open].offset : m_nLineStart;
+            open < m_book.headings.size() ? m_book.headings[open].offset : lineSettled;
         return waiting ? std::min(settled, *waiting) : settled;
     }
 
@@ -700,6 +706,36 @@ public:
     void HandOver(std::deque<Heading>& headings, std::deque<ChapterStart>& starts);
 
 private:
+    // A line longer than the head kept of it is told by that head alone: it
+    // is looked at once the head is full, so that neither the line's text
+    // nor the chapters after its start wait for its end. `passedTo` is the
+    // end of the text taken.
+    void LookAtLongLine(std::uint64_t passedTo) {
+        if (!m_truncated) return;
+        m_line = m_head;
+        EndLine();
+        m_carrying = false;
+        m_passing = true;
+        m_nPassedTo = passedTo;
+    }
+
+    // Moves past the rest of a line looked at already, from `at`: returns
+    // the start of the line after it, or `count`.
+    std::size_t PassLookedAtLine(std::uint64_t start, const std::uint8_t* bytes, std::size_t at,
+                                 std::size_t count, bool crLf) {
+        const std::optional<std::size_t> lineFeed =
+            IsUtf16(m_encoding) ? NextUtf16LineFeed(start, bytes, at, count) : m_lineFeeds.Next(at);
+        if (!lineFeed) {
+            m_nPassedTo = start + count - m_nDropped;
+            return count;
+        }
+        m_passing = false;
+        at = *lineFeed + (IsUtf16(m_encoding) ? 2 : 1);
+        if (crLf) ++m_nDropped;
+        m_nLineStart = start + at - m_nDropped;
+        return at;
+    }
+
     // Settles the headings before `to`, whole runs of them.
     void SettleHeadings(std::size_t to, bool textAfterLast);
     // The starts that the settled headings in [from, to) make.
@@ -1200,7 +1236,7 @@ private:
         const bool first = !AnyHeading();
         Heading heading;
         heading.offset = m_nLineStart;
-        heading.line = m_nLine;
+        heading.line = static_cast<std::uint32_t>(m_nLine);
         heading.kind = match.kind;
         heading.number = match.number;
         heading.text = TrimWhite(line);
@@ -1304,6 +1340,8 @@ private:
     std::size_t m_nDropped = 0;       // the CRs of CR LFs before the line, in this block
     std::string m_head;               // the first bytes of a line that a block cut short
     bool m_carrying = false;          // m_head holds the start of the line being read
+    bool m_passing = false;           // the line being read was looked at by its head
+    std::uint64_t m_nPassedTo = 0;    // the end of the text taken of that line
     std::string_view m_line;          // the first bytes of the line looked at
     bool m_truncated = false;         // the line is longer than m_line
     std::uint64_t m_nLineStart = 0;

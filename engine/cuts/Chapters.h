@@ -53,9 +53,11 @@ private:
 // millions of headings.
 struct Heading {
     std::uint64_t offset = 0;  // of the line's start in the text
-    std::uint64_t line = 0;    // the line's number, from 1
     HeadingNumber number;
     std::string text;  // the line without white space around it, in UTF-8
+    // The line's number, from 1: a source of less than 4 GiB has fewer lines
+    // than 32 bits count.
+    std::uint32_t line = 0;
     HeadingKind kind = HeadingKind::Chapter;
     // Only blank lines stand between this heading and the one before it.
     bool followsHeadingClosely = false;

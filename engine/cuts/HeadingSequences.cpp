@@ -324,7 +324,7 @@ std::vector<SequenceHeading> HeadingSequences::Offer(std::string_view line,
     if (!read) return {};
     Heading heading;
     heading.offset = place.offset;
-    heading.line = place.line;
+    heading.line = static_cast<std::uint32_t>(place.line);
     heading.number = read->number;
     heading.text = read->runsOn ? RunOnTitle(line) : std::string(WithoutWhiteSpaceAround(line));
     heading.followsHeadingClosely = place.followsHeadingClosely;
@@ -397,7 +397,7 @@ std::vector<SequenceHeading> HeadingSequences::OfferPrefixed(std::string_view li
     }
     SequenceHeading taken;
     taken.heading.offset = place.offset;
-    taken.heading.line = place.line;
+    taken.heading.line = static_cast<std::uint32_t>(place.line);
     taken.heading.kind = read->match.kind;
     taken.heading.number = read->match.number;
     taken.heading.text = std::string(WithoutWhiteSpaceAround(line));
@@ -457,7 +457,7 @@ std::optional<SequenceHeading> HeadingSequences::RunOnOfBuiltIn(std::string_view
     if (!read || !StartOf(read->rest, kSeparators)) return std::nullopt;
     SequenceHeading taken;
     taken.heading.offset = place.offset;
-    taken.heading.line = place.line;
+    taken.heading.line = static_cast<std::uint32_t>(place.line);
     taken.heading.number = std::optional(read->number);
     taken.heading.text = RunOnTitle(line);
     taken.heading.followsHeadingClosely = place.followsHeadingClosely;

@@ -22,7 +22,10 @@ namespace {
 // each block when it runs on the driver's thread, told with each block when
 // it runs on a thread of its own.
 struct FinderView {
-    std::vector<std::uint64_t> cuts;
+    // The cuts found that no piece has taken yet: a book may have hundreds
+    // of thousands, which the finder keeps already.
+    std::deque<std::uint64_t> cuts;
+    std::size_t cutsFound = 0;
     std::uint64_t settledTo = 0;
     std::uint64_t heldBytes = 0;
     bool done = false;
@@ -42,6 +45,7 @@ FinderNews NewsOf(const CutFinder& finder, std::size_t known, bool ended) {
     const std::vector<std::uint64_t>& cuts = finder.Cuts();
     news.newCuts.assign(cuts.begin() + static_cast<std::ptrdiff_t>(known), cuts.end());
     news.view = {{},
+                 0,
                  finder.SettledTo(),
                  finder.HeldBytes(),
                  finder.Done(),
@@ -54,6 +58,7 @@ FinderNews NewsOf(const CutFinder& finder, std::size_t known, bool ended) {
 void Apply(FinderNews&& news, FinderView& view) {
     view.cuts.insert(view.cuts.end(), news.newCuts.begin(), news.newCuts.end());
     news.view.cuts = std::move(view.cuts);
+    news.view.cutsFound = view.cutsFound + news.newCuts.size();
     view = std::move(news.view);
 }
 
@@ -213,6 +218,12 @@ public:
     // text has ended.
     bool ReadAhead();
     const FinderView& Finder() const { return m_view; }
+    // The next cut found, which the pieces take.
+    std::uint64_t TakeCut() {
+        const std::uint64_t cut = m_view.cuts.front();
+        m_view.cuts.pop_front();
+        return cut;
+    }
     std::uint32_t Reads() const { return m_nReads; }
     std::uint64_t MostHeld() const { return m_nMostHeld; }
 
@@ -275,7 +286,7 @@ SourceBlock CutDriver::ReadBlock(BlockBuffers& buffers) {
         block = m_ahead->Next(buffers, m_view, m_stopper);
     } else {
         FinderNews news;
-        block = ReadAndFeed(m_read, m_finder, buffers, m_view.ended, news, m_view.cuts.size());
+        block = ReadAndFeed(m_read, m_finder, buffers, m_view.ended, news, m_view.cutsFound);
         Apply(std::move(news), m_view);
     }
     if (block.count == 0) {
@@ -349,7 +360,7 @@ void CutDriver::FindCutsFirst() {
     }
     // The source is read again on this thread, the finder done.
     m_ahead.reset();
-    if (!m_writing && m_view.cuts.empty()) return;
+    if (!m_writing && m_view.cutsFound == 0) return;
     m_source.stream.Rewind();
     m_readEnded = false;
     m_nRead = 0;
@@ -379,19 +390,17 @@ public:
     }
     std::uint64_t Aim(std::uint64_t /*start*/) override {
         while (!NextCutKnown()) m_driver.ReadAhead();
-        const std::vector<std::uint64_t>& cuts = m_driver.Finder().cuts;
-        return m_nNext < cuts.size() ? cuts[m_nNext++] : kRestOfText;
+        return m_driver.Finder().cuts.empty() ? kRestOfText : m_driver.TakeCut();
     }
 
 private:
     bool NextCutKnown() const {
         const FinderView& finder = m_driver.Finder();
-        return m_nNext < finder.cuts.size() || finder.done || finder.ended;
+        return !finder.cuts.empty() || finder.done || finder.ended;
     }
 
     CutDriver& m_driver;
     const bool m_beginsAtItsEnd;
-    std::size_t m_nNext = 0;
 };
 
 }  // namespace

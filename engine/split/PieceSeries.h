@@ -5,24 +5,22 @@
 #pragma once
 
 #include <cstdint>
+#include <deque>
 #include <optional>
 #include <string>
 #include <unordered_map>
+#include <vector>
 
 #include "FileSystem.h"
+#include "IndexTable.h"
 #include "PieceLabels.h"
 #include "PieceName.h"
 #include "PieceNamer.h"
 #include "SplitJob.h"
+#include "TextList.h"
 #include "TextStream.h"
 
 namespace quillan {
-
-struct FileIdentityHash {
-    std::size_t operator()(const FileIdentity& identity) const {
-        return std::hash<std::uint64_t>{}(identity.index * 31 + identity.volume);
-    }
-};
 
 // Opens the pieces of one split, each only on a file that no earlier piece
 // of the split was written to: with a link between two piece names, the
@@ -37,24 +35,26 @@ public:
     bool Open(TextWriteStream& stream, const std::wstring& name);
 
 private:
-    // Where a piece's name lies in m_names.
-    struct NameSpan {
-        std::uint64_t offset;
-        std::uint32_t length;
-        bool afterOutput;  // the name without the output's path before it
-    };
-
     bool NotCreated(const std::wstring& name);
-    std::wstring NameOf(const NameSpan& span) const;
+    // The file the `piece`-th piece went to, its hash, and its name.
+    FileIdentity IdentityOf(std::uint32_t piece) const;
+    std::uint32_t HashOf(std::uint32_t piece) const;
+    std::wstring NameOf(std::uint32_t piece) const;
+    void Keep(const FileIdentity& identity, const std::wstring& name);
 
     FileSystem& m_system;
     SplitObserver* const m_observer;
     const std::wstring& m_strOutput;
     // The file each piece went to, with its name: a split may make hundreds
-    // of thousands of pieces, so the names are kept in UTF-8, one after
-    // another.
-    std::unordered_map<FileIdentity, NameSpan, FileIdentityHash> m_written;
-    std::string m_names;
+    // of thousands of pieces, all of them in one folder, so the volume is
+    // kept once (and apart for a piece on another), and the names in UTF-8
+    // after the output, which every name but a rare one begins with.
+    std::deque<std::uint64_t> m_fileIndices;
+    std::uint64_t m_nVolume = 0;  // of the first piece
+    std::unordered_map<std::uint32_t, std::uint64_t> m_otherVolumes;
+    TextList m_names;
+    std::vector<std::uint32_t> m_wholeNames;  // pieces whose names do not begin with the output
+    IndexTable m_pieces;                      // by their files
 };
 
 class PieceSeries {

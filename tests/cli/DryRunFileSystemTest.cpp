@@ -37,8 +37,8 @@ TEST(DryRunFileSystem, ANameLeadsToTheFileOfItsFirstPieceAndNoOther) {
         EXPECT_EQ(identity.index, earlier);
         dryRun.Unreserve(file, name, created);
     }
-    ASSERT_EQ(dryRun.Pieces().size(), kNames);
-    EXPECT_EQ(dryRun.Pieces().back().size, 2u);
+    ASSERT_EQ(dryRun.PieceCount(), kNames);
+    EXPECT_EQ(dryRun.PieceAt(kNames - 1).size, 2u);
     // A piece turned down frees its name.
     bool created = false;
     FileIdentity identity;
@@ -72,7 +72,7 @@ TEST(DryRunFileSystem, RefusesAPieceTheSystemWouldRefuse) {
         EXPECT_EQ(dryRun.LastOpenFailure().kind, c.kind) << Utf8FromWide(c.path);
         EXPECT_EQ(dryRun.Open(c.path, OpenFor::Writing), kNoFile) << Utf8FromWide(c.path);
     }
-    EXPECT_TRUE(dryRun.Pieces().empty());
+    EXPECT_EQ(dryRun.PieceCount(), 0u);
     bool created = false;
     FileIdentity identity;
     EXPECT_NE(dryRun.Reserve(folder.Child(std::wstring(251, L'n') + L".txt"), created, identity),

@@ -281,16 +281,26 @@ TEST_F(CommandReportTest, SaysHowManyCharactersWereReplacedWhenAny) {
 }
 
 TEST_F(CommandReportTest, KeepsTheHeadingsAndBooksADryRunLists) {
-    CommandReport report(m_out, m_err, L"book.txt", ReportShows{}, nullptr);
+    ReportShows shows;
+    shows.headings = true;
+    CommandReport report(m_out, m_err, L"book.txt", shows, nullptr);
     report.OnEvent(events::PieceBegun{0, L"a.txt", "风云录"});
     report.OnEvent(events::PieceBegun{1, L"b.txt", std::nullopt});
     report.OnEvent(events::PieceBegun{2, L"c.txt", "第一章"});
     report.OnEvent(events::BookListed{0, L"a.epub", {"第一章", "第二章"}});
-    EXPECT_EQ(report.Headings(), (std::vector<std::string>{"风云录", "第一章"}));
+    ASSERT_EQ(report.Headings().Size(), 2u);
+    EXPECT_EQ(report.Headings().At(0), "风云录");
+    EXPECT_EQ(report.Headings().At(1), "第一章");
     ASSERT_EQ(report.Books().size(), 1u);
     EXPECT_EQ(report.Books()[0].name, L"a.epub");
     EXPECT_EQ(report.Books()[0].contents, (std::vector<std::string>{"第一章", "第二章"}));
     EXPECT_TRUE(m_transcript->empty());
+
+    // A split that lists no headings keeps none: a book may have hundreds
+    // of thousands.
+    CommandReport unlisted(m_out, m_err, L"book.txt", ReportShows{}, nullptr);
+    unlisted.OnEvent(events::PieceBegun{0, L"a.txt", "风云录"});
+    EXPECT_EQ(unlisted.Headings().Size(), 0u);
 }
 
 }  // namespace

@@ -6,6 +6,7 @@
 #include <functional>
 #include <numeric>
 
+#include "Chapters.h"
 #include "CompiledPattern.h"
 #include "FaultyFileSystem.h"
 #include "PieceName.h"
@@ -189,6 +190,12 @@ const Bytes kChapter1 = Book({"第一章 山雨欲来", "　　天色暗了下�
 const Bytes kChapter2 =
     Book({"第二章 风起", "　　第一次见面的时候，天很冷。", "第二天早上他走了。", ""});
 const Bytes kChapter3 = Book({"第三章 云涌", "　　完了。"});
+
+// A book may have millions of headings, all kept for the pieces' titles and
+// the warnings: a heading takes its text and 24 bytes, no room between them.
+TEST(Heading, TakesItsTextAndTwentyFourBytes) {
+    EXPECT_LE(sizeof(Heading), sizeof(std::string) + 24);
+}
 
 TEST_F(ChaptersTest, PutsTheTextBeforeTheFirstChapterInAPieceOfItsOwn) {
     const Bytes book = kFront + kChapter1 + kChapter2 + kChapter3;

@@ -355,5 +355,50 @@ TEST_F(HeldTextTest, HoldsNoMoreThanTheBudgetWhileChaptersWaitToSettle) {
     }
 }
 
+// Whole chapters of at most `limit` bytes of UTF-8.
+TextCutRule WholeChaptersOf(std::uint64_t limit) {
+    TextCutRule sized;
+    sized.encoding = TextEncoding::Utf8;
+    sized.at = CutAt::Chapter;
+    sized.limit = limit;
+    return sized;
+}
+
+// A line far longer than the budget, or a text whose lines end in a lone
+// CR (which ends no line), is told to be no heading by its start: its text
+// goes on to the pieces without waiting for its end, and is cut within
+// the line as holding it all cuts it.
+TEST_F(HeldTextTest, HoldsNoMoreThanTheBudgetOnALineLongerThanIt) {
+    const Bytes text = RepeatLines("　　夜很长，很长，很长。", "\n", 200);
+    const Bytes longLine = RepeatLines("　　夜很长，很长，很长。", "", 100000);
+    const Bytes loneReturns = RepeatLines("第9章 夜\r　　夜很长，很长，很长。", "\r", 60000);
+    const std::pair<const char*, Bytes> books[] = {
+        {"a line of 3.6 MB", "第1章 夜\n" + text + "第2章 雨\n" + longLine + "\n第3章 风\n" + text},
+        {"3 MB of lines ended by a lone CR",
+         "第1章 夜\n" + text + loneReturns + "\n第2章 雨\n" + text},
+    };
+    const HeadingPattern pattern = HeadingPattern::BuiltIn();
+    const HeadingSearch search{TextEncoding::Utf8, pattern, true, {}};
+    const std::pair<const char*, ChapterCutRule> rules[] = {
+        {"one chapter a piece", {1, {}}},
+        {"whole chapters of 20 KB", {0, WholeChaptersOf(20 * 1024)}},
+        {"whole chapters of 2 MB", {0, WholeChaptersOf(2 * 1024 * 1024)}},
+    };
+    const std::uint64_t budget = kSourceBlockSize;
+    for (const auto& [book, bytes] : books) {
+        for (const auto& [name, rule] : rules) {
+            const std::string what = std::string(book) + ", " + name;
+            ChapterCutFinder held(search, rule);
+            ChapterCutFinder free(search, rule);
+            const Driven within = Drive(bytes, held, budget);
+            const Driven all = Drive(bytes, free, UINT64_MAX);
+            EXPECT_EQ(within.driven.outcome, DrivenPieces::Outcome::Written) << what;
+            EXPECT_EQ(within.starts, all.starts) << what;
+            EXPECT_GT(within.starts.size(), 1u) << what;
+            EXPECT_LE(within.driven.mostHeld, budget + kMostHeldOfABlock) << what;
+        }
+    }
+}
+
 }  // namespace
 }  // namespace quillan

@@ -475,6 +475,34 @@ TEST_F(SplitRunTest, StopsAtAPieceThatIsAnEarlierPieceUnderAnotherName) {
     }
 }
 
+// Among thousands of pieces, kept compactly, the earlier one that a later
+// name leads to is found and named as it was written.
+TEST_F(SplitRunTest, StopsAtAPieceThatIsAPieceFarBackUnderAnotherName) {
+    namespace fs = std::filesystem;
+    class Heard final : public SplitObserver {
+    public:
+        void OnEvent(const SplitEvent& event) override {
+            if (const auto* earlier = std::get_if<events::PieceIsEarlierPiece>(&event)) {
+                said = earlier->name + L" is " + earlier->earlierName;
+            }
+        }
+        std::wstring said;
+    };
+    WriteBytes(m_out.Child(L"Story037.txt"), "older");
+    try {
+        fs::create_hard_link(m_out.Child(L"Story037.txt"), m_out.Child(L"Story2500.txt"));
+    } catch (const fs::filesystem_error& error) {
+        GTEST_SKIP() << "hard link not made here: " << error.what();
+    }
+    WriteBytes(m_source, Bytes(3000 * 1024, 'a'));
+    Heard heard;
+    EXPECT_EQ(RunSplit(m_plan, Request({SplitMode::FixedSize, 1}), &heard).m_notice, kCreateFailed);
+    EXPECT_EQ(heard.said, m_out.Child(L"Story2500.txt") + L" is " + m_out.Child(L"Story037.txt"));
+    EXPECT_TRUE(SameBytes(ReadBytes(m_out.Child(L"Story037.txt")), Bytes(1024, 'a')));
+    EXPECT_TRUE(fs::exists(m_out.Child(L"Story2499.txt")));
+    EXPECT_FALSE(fs::exists(m_out.Child(L"Story2501.txt")));
+}
+
 // A split asked to stop leaves the pieces written and the one being written,
 // closed, and nothing of any later piece.
 TEST_F(SplitRunTest, AStoppedSplitLeavesNoPieceBeyondTheOneBeingWritten) {

@@ -2,6 +2,9 @@
 // and what stands in for a heading that XML cannot show.
 #include <gtest/gtest.h>
 
+#include <deque>
+#include <map>
+#include <string>
 #include <utility>
 
 #include "EpubHeadings.h"
@@ -69,16 +72,29 @@ TEST(EpubHeadings, BoundariesAreCutsAndListedHeadingsInTheTextsOrder) {
 }
 
 TEST(EpubHeadings, AHeadingXmlCannotShowIsNumberedAmongItsKind) {
-    const BookChapters book = TestChapters();
-    // The table of contents counts for nothing; the volume has its own count.
-    const std::map<std::size_t, std::string> expected{{3, "第2章"}};
-    EXPECT_EQ(StandInsOf(book), expected);
-    BookChapters volumes = book;
-    volumes.headings[1].text = "\x03";
-    volumes.headings[4].kind = HeadingKind::Volume;
-    volumes.headings[4].text = "\x04";
-    const std::map<std::size_t, std::string> numbered{{1, "第1卷"}, {3, "第2章"}, {4, "第2卷"}};
-    EXPECT_EQ(StandInsOf(volumes), numbered);
+    using StandIns = std::map<std::size_t, std::string>;
+    struct Case {
+        const char* what;
+        std::deque<Heading> headings;
+        StandIns standIns;
+    };
+    const Case cases[] = {
+        // The table of contents counts for nothing; the volume has its own count.
+        {"a chapter", TestChapters().headings, {{3, "第2章"}}},
+        {"volumes and chapters",
+         {HeadingAt(0, "\x05", HeadingKind::Chapter, true),
+          HeadingAt(10, "\x03", HeadingKind::Volume), HeadingAt(20, "第一章"),
+          HeadingAt(50, "\x01\x02"), HeadingAt(80, "\x04", HeadingKind::Volume)},
+         {{1, "第1卷"}, {3, "第2章"}, {4, "第2卷"}}},
+        {"every heading shown",
+         {HeadingAt(10, "第一卷", HeadingKind::Volume), HeadingAt(20, "第一章")},
+         {}},
+    };
+    for (const Case& c : cases) {
+        BookChapters book;
+        book.headings = c.headings;
+        EXPECT_EQ(StandInsOf(book), c.standIns) << c.what;
+    }
 }
 
 }  // namespace

@@ -130,7 +130,8 @@ std::uint32_t MakeHeading(std::uint8_t* line, std::uint32_t chapter, bool falseS
     text += falseStart ? std::string(kCi) + std::string(kTitle)
                        : std::string(kZhang) + std::string(kTitle);
     text += lineEnd;
-    std::memcpy(line, text.data(), text.size());
+    // A line of the book, not a C string: nothing ends it.
+    std::memcpy(line, text.data(), text.size());  // NOLINT(bugprone-not-null-terminated-result)
     return static_cast<std::uint32_t>(text.size());
 }
 

@@ -69,9 +69,9 @@ constexpr std::int64_t kLargestCount = INT32_MAX;
 std::variant<std::int32_t, std::wstring> ReadCountOption(std::wstring_view name,
                                                          const std::wstring& value) {
     const std::size_t digitsFrom = !value.empty() && value[0] == L'-' ? 1 : 0;
-    const bool isNumber =
-        value.size() > digitsFrom && std::all_of(value.begin() + digitsFrom, value.end(),
-                                                 [](wchar_t c) { return c >= L'0' && c <= L'9'; });
+    const bool isNumber = value.size() > digitsFrom &&
+                          std::ranges::all_of(std::wstring_view(value).substr(digitsFrom),
+                                              [](wchar_t c) { return c >= L'0' && c <= L'9'; });
     if (!isNumber) return Format(Translate("{1} takes a number, not \"{2}\""), {name, value});
     if (digitsFrom == 1) return ReadModeValue(value);
     const std::int64_t largest = name == L"--size" ? kLargestPieceKilobytes : kLargestCount;

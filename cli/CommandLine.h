@@ -1,10 +1,6 @@
-// The command-line face of the split engine:
-//   quillan [--size=KB | --parts=N | --chars=N] [--cut=byte|char|line]
-//           [--encoding=NAME] [--to=ENC] [--dry-run] SOURCE [OUTPUT]
-//   quillan --chapters=K [--name=index|title] [--heading=REGEX] SOURCE [OUTPUT]
-//   quillan --list-chapters [--heading=REGEX] [--encoding=NAME] SOURCE
-//   quillan --format=epub [--chapters=K] [--title=T] [--author=A] [--language=L]
-//           [--cover=IMAGE] SOURCE [OUTPUT]
+// The command-line face of the split engine: the arguments are parsed into
+// Options, which RunCommand runs. The synopsis is UsageText()'s alone, so
+// that it has one place to change.
 #pragma once
 
 #include <memory>

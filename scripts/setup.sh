@@ -7,7 +7,7 @@ packages=(
   cmake g++ make libgtest-dev libgmock-dev googletest
   g++-mingw-w64-x86-64-posix mingw-w64-tools
   wine64 wine xvfb xdotool imagemagick fonts-wqy-microhei
-  hyperfine time util-linux python3 fonts-wine clang-format gettext
+  hyperfine time util-linux python3 fonts-wine clang-format clang-tidy gettext
   help2man lintian dpkg-dev bash-completion unzip groff-base man-db
   libuchardet-dev libpcre2-dev libzip-dev libz-mingw-w64-dev
   # Only the tests' check of the EPUB books: epubcheck and its Java runtime.

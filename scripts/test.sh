@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
-# Sets up, builds and runs every test: natively under ASan and UBSan, then
-# the Windows cross build under Wine.
+# Sets up, builds and runs every test: natively under ASan and UBSan, the
+# threaded ones under TSan, then the Windows cross build under Wine.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 bash scripts/setup.sh
@@ -8,8 +8,15 @@ bash scripts/check-format.sh
 jobs=$(nproc)
 
 cmake --preset sanitize
+# About four CPU-minutes, shared among the cores.
+bash scripts/check-tidy.sh "$jobs"
 cmake --build --preset sanitize -j "$jobs"
-ctest --preset sanitize
+ctest --preset sanitize -j "$jobs"
+# The split by chapters reads ahead on a thread of its own: the driver's and
+# the splits' tests run again under ThreadSanitizer, their programs alone built.
+cmake --preset tsan
+cmake --build --preset tsan -j "$jobs"
+ctest --preset tsan -j "$jobs"
 
 # The Windows programs' tests open real windows: without a display, a virtual
 # one runs for the length of this script, on a display number that is free.

@@ -1,8 +1,8 @@
 // The dialog's cut, at counts of bytes of text, as a cut finder: a cut rule
 // of sizes (FixedSizeCut, EqualPartsCut) gives each piece's aim, and a piece
 // ends there as soon as the text goes on past it. In UTF-16 read as stored
-// a cut never falls between the two halves of a surrogate pair, as
-// WholeSurrogatePairs keeps it. The text is looked at only there.
+// a cut never falls between the two halves of a surrogate pair: it moves a
+// unit back, or on for a piece of one unit. The text is looked at only there.
 #pragma once
 
 #include <cstdint>

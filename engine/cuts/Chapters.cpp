@@ -385,7 +385,7 @@ private:
 };
 
 std::string TrimWhite(std::string_view utf8) {
-    auto* begin = reinterpret_cast<const std::uint8_t*>(utf8.data());
+    const auto* begin = reinterpret_cast<const std::uint8_t*>(utf8.data());
     std::size_t from = 0;
     std::size_t to = utf8.size();
     std::size_t lastKept = 0;
@@ -1205,7 +1205,7 @@ private:
             m_encoding == TextEncoding::Utf8 ? LineText::Unchecked : LineText::ValidUtf8;
         LineMatch matched = m_pattern.MatchLine(line, text);
         if (matched.limitReached) m_book.limitReached.push_back({m_nLine, NotedText(line)});
-        return std::move(matched.heading);
+        return matched.heading;
     }
 
     void Look(bool candidate) {

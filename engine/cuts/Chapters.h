@@ -32,15 +32,17 @@ inline constexpr std::size_t kFrontMatterTitleLines = 8;
 class HeadingNumber {
 public:
     HeadingNumber() = default;
-    HeadingNumber(std::uint64_t number)  // NOLINT: a number is one
+    // Made from a number or an optional one, and read as an optional one,
+    // without a cast: it stands in for them.
+    HeadingNumber(std::uint64_t number)  // NOLINT(google-explicit-constructor)
         : m_nNumber(std::min(number, kNone - 1)) {}
-    HeadingNumber(std::optional<std::uint64_t> number)  // NOLINT: kept as an optional is
+    HeadingNumber(std::optional<std::uint64_t> number)  // NOLINT(google-explicit-constructor)
         : m_nNumber(number ? std::min(*number, kNone - 1) : kNone) {}
     bool has_value() const { return m_nNumber != kNone; }
     explicit operator bool() const { return has_value(); }
     std::uint64_t operator*() const { return m_nNumber; }
     std::uint64_t value_or(std::uint64_t none) const { return has_value() ? m_nNumber : none; }
-    operator std::optional<std::uint64_t>() const {  // NOLINT: read as an optional is
+    operator std::optional<std::uint64_t>() const {  // NOLINT(google-explicit-constructor)
         return has_value() ? std::optional(m_nNumber) : std::nullopt;
     }
 

@@ -72,8 +72,8 @@ public:
 private:
     // Finds the cuts that the text seen so far settles.
     void FindCuts(bool ended);
-    // Where the piece that starts at m_nStart ends, for the limit `end`.
-    std::uint64_t CutBefore(std::uint64_t end) const;
+    // Where the piece that starts at m_nStart ends, at `limit` or before it.
+    std::uint64_t CutBefore(std::uint64_t limit) const;
     std::uint64_t LastLineEndIn(std::uint64_t from, std::uint64_t end) const;
     std::uint64_t LastChapterStartIn(std::uint64_t from, std::uint64_t end) const;
     // Counting: what was counted from the chapter start `at` (passed) on.

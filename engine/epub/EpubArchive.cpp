@@ -168,19 +168,19 @@ std::size_t EpubArchive::KeptName(std::string_view name) {
     return at;
 }
 
-void EpubArchive::AddText(std::string name, std::string bytes, bool compress) {
+void EpubArchive::AddText(std::string_view name, std::string bytes, bool compress) {
     m_texts.push_back(std::move(bytes));
     m_entries.push_back({KeptName(name), &m_texts.back(), nullptr, 0, 0, compress});
 }
 
-void EpubArchive::AddFilePart(std::string name, std::wstring path, std::uint64_t offset,
+void EpubArchive::AddFilePart(std::string_view name, std::wstring path, std::uint64_t offset,
                               std::uint64_t length, bool compress) {
     // The pages of a book are parts of one file.
     if (m_paths.empty() || m_paths.back() != path) m_paths.push_back(std::move(path));
     m_entries.push_back({KeptName(name), nullptr, &m_paths.back(), offset, length, compress});
 }
 
-zip_source_t* EpubArchive::SourceOf(zip_t* zip, const Entry& entry, StopAsked& stop) const {
+zip_source_t* EpubArchive::SourceOf(zip_t* zip, const Entry& entry, StopAsked& stop) {
     if (entry.text) return zip_source_buffer(zip, entry.text->data(), entry.text->size(), 0);
     if (entry.length == kToFileEnd) {
         zip_error_t* error = zip_get_error(zip);
@@ -188,7 +188,7 @@ zip_source_t* EpubArchive::SourceOf(zip_t* zip, const Entry& entry, StopAsked& s
     }
     auto reader = std::make_unique<PartReader>(entry, stop);
     zip_source_t* source = zip_source_function(zip, PartReader::Call, reader.get());
-    if (source) reader.release();  // libzip's now
+    if (source) static_cast<void>(reader.release());  // libzip's now
     return source;
 }
 
@@ -222,7 +222,7 @@ void EpubArchive::Write(const std::wstring& path, const std::function<bool()>& s
         if (stopAsked.stopped) throw SplitStopped{};
         Fail(path, zip_get_error(zip));
     }
-    archive.release();  // closed: nothing is left to discard
+    static_cast<void>(archive.release());  // closed: nothing is left to discard
 }
 
 }  // namespace quillan

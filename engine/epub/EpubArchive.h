@@ -26,10 +26,10 @@ public:
     // Room for `count` entries, so that a book of many pages holds no more.
     void Reserve(std::size_t count) { m_entries.reserve(count); }
     // An entry holding `bytes`, kept until the archive is written.
-    void AddText(std::string name, std::string bytes, bool compress = true);
+    void AddText(std::string_view name, std::string bytes, bool compress = true);
     // An entry holding `length` bytes of the file `path` from `offset` on,
     // read when the archive is written.
-    void AddFilePart(std::string name, std::wstring path, std::uint64_t offset,
+    void AddFilePart(std::string_view name, std::wstring path, std::uint64_t offset,
                      std::uint64_t length, bool compress = true);
 
     // Writes the archive to `path`, replacing any file of that name. On a
@@ -55,7 +55,7 @@ private:
         bool stopped = false;
     };
     // libzip's source of an entry's bytes.
-    zip_source* SourceOf(zip* archive, const Entry& entry, StopAsked& stop) const;
+    static zip_source* SourceOf(zip* zip, const Entry& entry, StopAsked& stop);
 
     // Where `name` is kept in m_names, each name after the other, so that a
     // book of many pages holds no string for each.

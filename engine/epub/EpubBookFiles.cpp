@@ -7,8 +7,8 @@ EpubArchive ArchiveOf(const EpubOutline& outline, const PageSpill& spill,
     const std::string folder(kEpubContentFolder);
     EpubArchive archive;
     archive.Reserve(8 + outline.pageCount);
-    const auto addPart = [&](std::string name, const FilePart& part) {
-        archive.AddFilePart(std::move(name), spill.Path(), part.offset, part.length);
+    const auto addPart = [&](const std::string& name, const FilePart& part) {
+        archive.AddFilePart(name, spill.Path(), part.offset, part.length);
     };
     archive.AddText("mimetype", std::string(kEpubMimeType), false);
     archive.AddText("META-INF/container.xml", ContainerDocument());

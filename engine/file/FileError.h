@@ -1,5 +1,5 @@
-// The failure that a text stream raises when measuring, reading, writing or
-// closing its file goes wrong.
+// The failure raised when measuring, reading, writing or closing a file goes
+// wrong, in a text stream or in the writing of an EPUB book.
 #pragma once
 
 #include <cstdint>
@@ -42,8 +42,7 @@ public:
     std::wstring GetText() const;
 
     FileErrorCause m_nCause;
-    std::int32_t
-        m_nOsError;  // the system's code: the dialog never shows it, the command line names it
+    std::int32_t m_nOsError;  // m_errorCode's value when it is the system's, else 0
     std::wstring m_strPath;
     // The failure is that of measuring a source of 2 GiB or more, the most
     // that a stream can measure; any other failure has a cause of its own.

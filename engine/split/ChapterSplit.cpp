@@ -110,8 +110,10 @@ SizedChapters FindSizedChapters(TextReadStream& source, bool translate, TextCutR
     rule.at = CutAt::Chapter;
     ChapterCutRule chapters;
     chapters.sized = std::move(rule);
-    ChapterCutFinder finder(SearchFor(*pattern, *chapters.sized.encoding, job),
-                            std::move(chapters));
+    // The rule's encoding is read before the rule is moved: the arguments of
+    // a call are made in no set order.
+    const HeadingSearch search = SearchFor(*pattern, *chapters.sized.encoding, job);
+    ChapterCutFinder finder(search, std::move(chapters));
     const FoundCuts found = FindCuts(source, translate, finder, job.progress.Listener());
     job.progress.BeginNextPass();
     SizedChapters sized{finder.TakeChapters(), {}};

@@ -1,6 +1,6 @@
 // What a split runs for a request, decided once, before any text is read,
-// from the request and what is known of the source then: its raw size and
-// whether it is read as stored. A plain value, so that the decision can be
+// from the request and what is known of the source then: whether it is read
+// as stored. A plain value, so that the decision can be
 // tested by itself and the split only follows it.
 #pragma once
 
@@ -27,8 +27,7 @@ enum class SplitRoute {
 
 // What is known of the source before its text is read.
 struct SourceFacts {
-    std::uint64_t fileLength = 0;  // raw bytes
-    bool stored = false;           // UTF-16, read and copied as stored
+    bool stored = false;  // UTF-16, read and copied as stored
 };
 
 struct SplitChoice {

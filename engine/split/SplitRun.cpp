@@ -40,7 +40,7 @@ SplitResult RunSplit(SplitPlan& plan, const SplitRequest& request, SplitObserver
     }
 
     const SourceForm form = TakeSourceForm(source, request);
-    const SplitChoice choice = ChooseSplit(request, {plan.m_nFileLength, form.Stored()});
+    const SplitChoice choice = ChooseSplit(request, {form.Stored()});
     Progress progress(observer, plan.m_nFileLength);
     progress.PlanPasses(choice.passes);
     const SplitJob job{choice, plan, request, progress, observer};

@@ -48,12 +48,6 @@ char* ConvertedText::Room(std::size_t count) {
     return m_bytes.get() + m_nSize;
 }
 
-void ConvertedText::DropFront(std::size_t count) {
-    if (count == 0) return;
-    std::memmove(m_bytes.get(), m_bytes.get() + count, m_nSize - count);
-    m_nSize -= count;
-}
-
 void ConvertedText::Append(const std::string& bytes) {
     std::memcpy(Room(bytes.size()), bytes.data(), bytes.size());
     Grow(bytes.size());

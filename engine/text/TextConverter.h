@@ -22,8 +22,6 @@ public:
     char* Room(std::size_t count);
     void Grow(std::size_t count) { m_nSize += count; }
     void Append(const std::string& bytes);
-    // Drops the first `count` bytes.
-    void DropFront(std::size_t count);
 
 private:
     std::unique_ptr<char[]> m_bytes;

@@ -50,7 +50,8 @@ class IconvConverter final : public TextConverter {
 public:
     IconvConverter(TextEncoding from, PieceEncoding to)
         : TextConverter(from, to), m_descriptor(iconv_open(IconvName(to), IconvName(from))) {
-        if (m_descriptor == reinterpret_cast<iconv_t>(-1)) {
+        // iconv_open's failure is this value, a cast of -1.
+        if (m_descriptor == reinterpret_cast<iconv_t>(-1)) {  // NOLINT(performance-no-int-to-ptr)
             throw ConversionUnavailable{ConversionUnavailable::Kind::NoConverter, IconvName(from),
                                         IconvName(to)};
         }

@@ -20,7 +20,8 @@ std::size_t DecodeOne(std::string_view bytes, std::size_t at, char32_t& point) {
     if (lead < 0x80) {
         point = lead;
         return 1;
-    } else if ((lead & 0xE0) == 0xC0) {
+    }
+    if ((lead & 0xE0) == 0xC0) {
         length = 2, point = lead & 0x1F, minimum = 0x80;
     } else if ((lead & 0xF0) == 0xE0) {
         length = 3, point = lead & 0x0F, minimum = 0x800;

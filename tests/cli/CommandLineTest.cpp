@@ -160,12 +160,14 @@ TEST(ParseCommandLine, RefusesAModeValueThatIsNoNumberOrTooLarge) {
 
 class RunCommandTest : public ::testing::Test {
 protected:
-    int Run(std::vector<std::wstring> arguments) { return RunCommand(arguments, m_out, m_err); }
+    int Run(const std::vector<std::wstring>& arguments) {
+        return RunCommand(arguments, m_out, m_err);
+    }
     // Run, with what the sinks recorded before cleared.
-    int RunAfresh(std::vector<std::wstring> arguments) {
+    int RunAfresh(const std::vector<std::wstring>& arguments) {
         m_out = RecordingSink{false, Channel::Out};
         m_err = RecordingSink{false, Channel::Err};
-        return Run(std::move(arguments));
+        return Run(arguments);
     }
 
     TempFolder m_folder;

@@ -59,7 +59,7 @@ struct CommandRun {
     Transcript transcript;
 };
 
-CommandRun RunWith(std::vector<std::wstring> arguments, bool errIsTerminal,
+CommandRun RunWith(const std::vector<std::wstring>& arguments, bool errIsTerminal,
                    std::chrono::milliseconds clockStep) {
     auto transcript = std::make_shared<Transcript>();
     RecordingSink out(false, Channel::Out, transcript);

@@ -26,7 +26,8 @@ TEST_F(RefusalsTest, EndsWithItsStatusSaysWhyAndWritesNothing) {
     const std::wstring gif = m_books.Child(L"cover.gif");
     WriteBytes(gif, "GIF89a");
     const std::wstring cutShort = m_books.Child(L"cover.png");
-    WriteBytes(cutShort, "\x89PNG\r\n\x1A\n\0\0\0\x0DIHDR");
+    // The signature and IHDR's length and type, without its width and height.
+    WriteBytes(cutShort, Bytes("\x89PNG\r\n\x1A\n\0\0\0\x0DIHDR", 16));
     struct Case {
         const char* name;
         Bytes source;

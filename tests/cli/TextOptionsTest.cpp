@@ -83,7 +83,7 @@ TEST(ParseCommandLine, RefusesTextOptionsItCannotTake) {
 
 class TextOptionsTest : public ::testing::Test {
 protected:
-    int Run(std::vector<std::wstring> arguments) {
+    int Run(const std::vector<std::wstring>& arguments) {
         m_out = RecordingSink{false, Channel::Out};
         m_err = RecordingSink{false, Channel::Err};
         return RunCommand(arguments, m_out, m_err);

@@ -28,7 +28,7 @@ TEST_P(SurveyInEncodings, TellsEncodingSizeCountsAndChapters) {
 
     const auto surveyed = SurveyBook({path, std::nullopt, std::nullopt});
     ASSERT_TRUE(std::holds_alternative<BookSurvey>(surveyed));
-    const BookSurvey& survey = std::get<BookSurvey>(surveyed);
+    const auto& survey = std::get<BookSurvey>(surveyed);
     EXPECT_EQ(survey.encoding, GetParam().encoding);
     EXPECT_TRUE(survey.encodingDetected);
     EXPECT_EQ(survey.sizeBytes, bytes.size());
@@ -88,7 +88,7 @@ TEST(SurveyBook, GoesByTheEncodingAndPatternGiven) {
     WriteBytes(path, InEncoding("## 开头\n文。\n## 结尾\n文。\n", TextEncoding::Gb18030));
     const auto surveyed = SurveyBook({path, TextEncoding::Gb18030, std::string("^## ")});
     ASSERT_TRUE(std::holds_alternative<BookSurvey>(surveyed));
-    const BookSurvey& survey = std::get<BookSurvey>(surveyed);
+    const auto& survey = std::get<BookSurvey>(surveyed);
     EXPECT_EQ(survey.encoding, TextEncoding::Gb18030);
     EXPECT_FALSE(survey.encodingDetected);
     ASSERT_EQ(survey.chapters.size(), 2u);
@@ -127,7 +127,7 @@ TEST(SurveyBook, FailuresAreTheEnginesOutcomes) {
     for (const Case& c : cases) {
         const auto surveyed = SurveyBook(c.source);
         ASSERT_TRUE(std::holds_alternative<SurveyFailure>(surveyed)) << c.what;
-        const SurveyFailure& failure = std::get<SurveyFailure>(surveyed);
+        const auto& failure = std::get<SurveyFailure>(surveyed);
         EXPECT_EQ(failure.outcome, c.outcome) << c.what;
         EXPECT_EQ(failure.openFailure.has_value(), c.outcome == SplitOutcome::SourceNotOpened)
             << c.what;

@@ -6,16 +6,39 @@
 #include <fstream>
 #include <stdexcept>
 
+#ifdef _WIN32
+#include <windows.h>
+#else
+#include <unistd.h>
+#endif
+
 namespace quillan::testing {
 
 namespace fs = std::filesystem;
 
+namespace {
+
+long CurrentProcessId() {
+#ifdef _WIN32
+    return static_cast<long>(GetCurrentProcessId());
+#else
+    return static_cast<long>(getpid());
+#endif
+}
+
+}  // namespace
+
+// The tests run in several processes at once: a folder's name carries the
+// process's id, and a folder is taken only when this process made it.
 TempFolder::TempFolder() {
     static std::atomic<int> counter{0};
-    const auto stamp = std::chrono::steady_clock::now().time_since_epoch().count();
-    m_path = fs::temp_directory_path() /
-             ("quillan-test-" + std::to_string(stamp) + "-" + std::to_string(counter++));
-    fs::create_directories(m_path);
+    const fs::path base = fs::temp_directory_path();
+    const std::string process = std::to_string(CurrentProcessId());
+    do {
+        const auto stamp = std::chrono::steady_clock::now().time_since_epoch().count();
+        m_path = base / ("quillan-test-" + process + "-" + std::to_string(stamp) + "-" +
+                         std::to_string(counter++));
+    } while (!fs::create_directory(m_path));
 }
 
 TempFolder::~TempFolder() {

@@ -131,7 +131,7 @@ class ChaptersTest : public ::testing::Test {
 protected:
     SplitResult Split(const Bytes& source, ModeValue mode, CutAt at = CutAt::Chapter,
                       PieceNaming naming = PieceNaming::Index,
-                      std::optional<std::string> pattern = std::nullopt) {
+                      const std::optional<std::string>& pattern = std::nullopt) {
         WriteBytes(PathOf(m_source), source);
         SplitRequest request{m_source, m_out.Prefix(), {mode}};
         request.m_nCutAt = at;

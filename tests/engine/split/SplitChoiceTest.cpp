@@ -8,8 +8,6 @@
 namespace quillan {
 namespace {
 
-constexpr std::uint64_t kMiB = 1024 * 1024;
-
 struct ChoiceCase {
     const char* name;
     ModeValue mode;
@@ -28,8 +26,8 @@ constexpr SplitMode kChars = SplitMode::CharCount;
 constexpr SplitMode kChapters = SplitMode::Chapters;
 constexpr PieceEncoding kKeep = PieceEncoding::Keep;
 constexpr PieceEncoding kUtf8 = PieceEncoding::Utf8;
-constexpr SourceFacts kBook{10 * kMiB, false};
-constexpr SourceFacts kUtf16Book{10 * kMiB, true};
+constexpr SourceFacts kBook{false};
+constexpr SourceFacts kUtf16Book{true};
 
 const ChoiceCase kCases[] = {
     // The dialog's cuts copy bytes; equal parts measure the text first,
@@ -70,7 +68,7 @@ const ChoiceCase kCases[] = {
      {kSize, 500},
      CutAt::Line,
      kKeep,
-     {999 * 1024, false},
+     kBook,
      SplitRoute::TextCuts,
      false,
      false,
@@ -196,9 +194,6 @@ TEST_P(SplitChoiceTest, FollowsTheRequestAndTheSource) {
     SplitRequest request{L"book.txt", L"", {c.mode}};
     request.m_nCutAt = c.at;
     request.m_nPieceEncoding = c.to;
-    SplitPlan plan;
-    plan.m_nFileLength = c.source.fileLength;
-    PlanSplit(plan, request);
 
     const SplitChoice choice = ChooseSplit(request, c.source);
 

@@ -18,6 +18,12 @@ namespace quillan {
 // Chosen once, before any thread that shows text starts.
 void UseCatalogue(std::optional<MessageCatalogue> catalogue);
 
+// Marks `english` for the catalogue where it is kept in a table, to be
+// looked up by Translate where it is shown.
+constexpr std::string_view Translatable(std::string_view english) {
+    return english;
+}
+
 // The text for `english` (UTF-8) in the language in use.
 std::wstring Translate(std::string_view english);
 // The form of a text about `count` things: `singular` or `plural` in English.

@@ -8,7 +8,8 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
-# Every text that the code shows goes through Translate or TranslatePlural.
+# Every text that the code shows goes through Translate or TranslatePlural,
+# or is marked Translatable where a table keeps it.
 sources() {
   find cli messages ui app -name '*.cpp' | LC_ALL=C sort
 }
@@ -18,7 +19,7 @@ sources() {
 template() {
   local said
   # shellcheck disable=SC2046
-  said=$(xgettext --language=C++ --from-code=UTF-8 --keyword= --keyword=Translate \
+  said=$(xgettext --language=C++ --from-code=UTF-8 --keyword= --keyword=Translate --keyword=Translatable \
     --keyword=TranslatePlural:1,2 --add-comments=TRANSLATORS: --no-location --no-wrap --sort-output \
     --package-name=Quillan --msgid-bugs-address=maintainers@quillan.invalid \
     --output="$1" $(sources) 2>&1) || { echo "$said" >&2; return 1; }

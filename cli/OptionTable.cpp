@@ -1,0 +1,354 @@
+#include "OptionTable.h"
+
+#include <algorithm>
+#include <cstdint>
+#include <iterator>
+#include <memory>
+#include <variant>
+
+#include "ChapterHeadings.h"
+#include "LanguageTag.h"
+#include "Report.h"
+#include "Translation.h"
+#include "WideText.h"
+#include "XmlText.h"
+
+namespace quillan::cli {
+
+namespace {
+
+// The largest value of --size whose pieces are the size asked: a piece of
+// KB kilobytes is counted in 32 bits, and beyond this it wraps.
+constexpr std::int64_t kLargestPieceKilobytes = 0xFFFFFFFF / 1024;
+constexpr std::int64_t kLargestCount = INT32_MAX;
+
+// The value of --size, --parts, --chars or --chapters: an optional minus
+// and digits. A positive value is taken only where its pieces are what it
+// asks for; a negative one is read as the dialog reads it.
+std::variant<std::int32_t, std::wstring> ReadCountOption(std::wstring_view name,
+                                                         const std::wstring& value) {
+    const std::size_t digitsFrom = !value.empty() && value[0] == L'-' ? 1 : 0;
+    const bool isNumber = value.size() > digitsFrom &&
+                          std::ranges::all_of(std::wstring_view(value).substr(digitsFrom),
+                                              [](wchar_t c) { return c >= L'0' && c <= L'9'; });
+    if (!isNumber) return Format(Translate("{1} takes a number, not \"{2}\""), {name, value});
+    if (digitsFrom == 1) return ReadModeValue(value);
+    const std::int64_t largest = name == L"--size" ? kLargestPieceKilobytes : kLargestCount;
+    const std::size_t significant = std::min(value.find_first_not_of(L'0'), value.size());
+    const std::wstring_view digits = std::wstring_view(value).substr(significant);
+    if (digits.size() > 10 || std::stoll(std::wstring(digits.empty() ? L"0" : digits)) > largest) {
+        return Format(Translate("{1} takes at most {2}, not {3}"),
+                      {name, std::to_wstring(largest), value});
+    }
+    return ReadModeValue(value);
+}
+
+template <SplitMode kMode>
+std::optional<std::wstring> SetMode(const CommandOption& option, Options& options,
+                                    GivenOptions& given, const std::wstring& value) {
+    given.mode = option.name;
+    std::variant<std::int32_t, std::wstring> read = ReadCountOption(option.name, value);
+    if (const std::wstring* error = std::get_if<std::wstring>(&read)) return *error;
+    options.mode = {kMode, std::get<std::int32_t>(read)};
+    return std::nullopt;
+}
+
+// The words of the options that take one; where a setter reads a word by
+// its place, the values it stands for are beside it.
+constexpr std::wstring_view kCutWords[] = {L"byte", L"char", L"line", L"chapter"};
+constexpr CutAt kCuts[] = {CutAt::Byte, CutAt::Character, CutAt::Line, CutAt::Chapter};
+constexpr std::wstring_view kNameWords[] = {L"index", L"title"};
+constexpr PieceNaming kNamings[] = {PieceNaming::Index, PieceNaming::Title};
+constexpr std::wstring_view kFormatWords[] = {L"txt", L"epub"};
+constexpr PieceFormat kFormats[] = {PieceFormat::Text, PieceFormat::Epub};
+static_assert(std::size(kCutWords) == std::size(kCuts) &&
+              std::size(kNameWords) == std::size(kNamings) &&
+              std::size(kFormatWords) == std::size(kFormats));
+
+// The index of `value` among the option's words, or nothing.
+std::optional<std::size_t> WordIndex(const CommandOption& option, std::wstring_view value) {
+    const auto found = std::find(option.words.begin(), option.words.end(), value);
+    if (found == option.words.end()) return std::nullopt;
+    return static_cast<std::size_t>(found - option.words.begin());
+}
+
+std::optional<std::wstring> SetCut(const CommandOption& option, Options&, GivenOptions& given,
+                                   const std::wstring& value) {
+    const std::optional<std::size_t> index = WordIndex(option, value);
+    given.cut = index ? std::optional<CutAt>(kCuts[*index]) : std::nullopt;
+    if (!given.cut) {
+        return Format(Translate("--cut takes byte, char, line or chapter, not \"{1}\""), {value});
+    }
+    return std::nullopt;
+}
+
+std::optional<std::wstring> SetEncoding(const CommandOption&, Options& options, GivenOptions&,
+                                        const std::wstring& value) {
+    if (value == L"auto" || value == L"AUTO") {
+        options.encoding.reset();
+        return std::nullopt;
+    }
+    options.encoding = EncodingNamed(value);
+    if (!options.encoding) {
+        return Format(Translate("unknown encoding \"{1}\"; --encoding takes auto, {2}"),
+                      {value, kEncodingNames});
+    }
+    return std::nullopt;
+}
+
+std::optional<PieceEncoding> PieceEncodingNamed(std::wstring_view name) {
+    if (name == L"keep") return PieceEncoding::Keep;
+    if (name == L"utf-8" || name == L"utf8") return PieceEncoding::Utf8;
+    if (name == L"utf-8-bom") return PieceEncoding::Utf8WithMark;
+    if (name == L"gb18030" || name == L"gbk") return PieceEncoding::Gb18030;
+    return std::nullopt;
+}
+
+std::optional<std::wstring> SetTo(const CommandOption&, Options& options, GivenOptions& given,
+                                  const std::wstring& value) {
+    given.to = true;
+    const std::optional<PieceEncoding> target = PieceEncodingNamed(value);
+    if (!target) {
+        return Format(
+            Translate("--to takes keep, utf-8, utf-8-bom or gb18030 (also gbk), not \"{1}\""),
+            {value});
+    }
+    options.pieceEncoding = *target;
+    return std::nullopt;
+}
+
+std::optional<std::wstring> SetName(const CommandOption& option, Options& options,
+                                    GivenOptions& given, const std::wstring& value) {
+    given.name = true;
+    const std::optional<std::size_t> index = WordIndex(option, value);
+    if (!index) return Format(Translate("--name takes index or title, not \"{1}\""), {value});
+    options.naming = kNamings[*index];
+    return std::nullopt;
+}
+
+std::optional<std::wstring> SetHeading(const CommandOption&, Options& options, GivenOptions& given,
+                                       const std::wstring& value) {
+    given.heading = true;
+    if (value.empty()) return Translate("--heading needs a pattern, not an empty text");
+    std::variant<HeadingPattern, PatternError> pattern =
+        HeadingPattern::Custom(Utf8FromWide(value));
+    if (const PatternError* error = std::get_if<PatternError>(&pattern)) {
+        return PatternRefusal(*error);
+    }
+    options.headingPattern = Utf8FromWide(value);
+    options.heading =
+        std::make_shared<const HeadingPattern>(std::move(std::get<HeadingPattern>(pattern)));
+    return std::nullopt;
+}
+
+std::optional<std::wstring> SetFormat(const CommandOption& option, Options& options,
+                                      GivenOptions& given, const std::wstring& value) {
+    given.format = true;
+    const std::optional<std::size_t> index = WordIndex(option, value);
+    if (!index) return Format(Translate("--format takes txt or epub, not \"{1}\""), {value});
+    options.format = kFormats[*index];
+    return std::nullopt;
+}
+
+// An option that tells an EPUB book what to say of itself: the first of
+// them is named when there is no book to tell; none takes an empty value.
+std::optional<std::wstring> GiveEpubOption(const CommandOption& option, GivenOptions& given,
+                                           const std::wstring& value) {
+    if (given.epubOption.empty()) given.epubOption = option.name;
+    if (value.empty())
+        return Format(Translate("{1} needs a value, not an empty text"), {option.name});
+    return std::nullopt;
+}
+
+// The text of --title or --author, or why an EPUB cannot hold it.
+std::optional<std::wstring> ReadBookText(const CommandOption& option, GivenOptions& given,
+                                         const std::wstring& value,
+                                         std::optional<std::string>& kept) {
+    if (auto error = GiveEpubOption(option, given, value)) return error;
+    std::string text = Utf8FromWide(value);
+    if (!XmlHoldsAll(text)) {
+        return Format(
+            Translate("{1} takes UTF-8 text without control characters, which an EPUB cannot hold"),
+            {option.name});
+    }
+    if (!HasXmlText(text)) {
+        return Format(Translate("{1} needs a value, not only white space"), {option.name});
+    }
+    kept = std::move(text);
+    return std::nullopt;
+}
+
+std::optional<std::wstring> SetTitle(const CommandOption& option, Options& options,
+                                     GivenOptions& given, const std::wstring& value) {
+    return ReadBookText(option, given, value, options.epub.title);
+}
+
+std::optional<std::wstring> SetAuthor(const CommandOption& option, Options& options,
+                                      GivenOptions& given, const std::wstring& value) {
+    return ReadBookText(option, given, value, options.epub.author);
+}
+
+std::optional<std::wstring> SetLanguage(const CommandOption& option, Options& options,
+                                        GivenOptions& given, const std::wstring& value) {
+    if (auto error = GiveEpubOption(option, given, value)) return error;
+    if (!IsWellFormedLanguageTag(Utf8FromWide(value))) {
+        return Format(Translate("--language takes a language tag such as zh-CN, not \"{1}\""),
+                      {value});
+    }
+    options.epub.language = Utf8FromWide(value);
+    return std::nullopt;
+}
+
+std::optional<std::wstring> SetCover(const CommandOption& option, Options& options,
+                                     GivenOptions& given, const std::wstring& value) {
+    if (auto error = GiveEpubOption(option, given, value)) return error;
+    options.epub.coverPath = value;
+    return std::nullopt;
+}
+
+template <Action kAction>
+std::optional<std::wstring> SetAction(const CommandOption&, Options& options, GivenOptions&,
+                                      const std::wstring&) {
+    options.action = kAction;
+    return std::nullopt;
+}
+
+std::optional<std::wstring> SetDryRun(const CommandOption&, Options& options, GivenOptions& given,
+                                      const std::wstring&) {
+    options.dryRun = true;
+    given.dryRun = true;
+    return std::nullopt;
+}
+
+std::optional<std::wstring> SetVerbose(const CommandOption&, Options& options, GivenOptions& given,
+                                       const std::wstring&) {
+    options.verbosity = Verbosity::Verbose;
+    given.verbose = true;
+    return std::nullopt;
+}
+
+std::optional<std::wstring> SetQuiet(const CommandOption&, Options& options, GivenOptions& given,
+                                     const std::wstring&) {
+    options.verbosity = Verbosity::Quiet;
+    given.quiet = true;
+    return std::nullopt;
+}
+
+// The words --to and --encoding offer; their setters take other spellings
+// of them too (utf8, gbk, cp936, ...).
+constexpr std::wstring_view kToWords[] = {L"keep", L"utf-8", L"utf-8-bom", L"gb18030"};
+constexpr std::wstring_view kEncodingWords[] = {L"auto",  L"gb18030",  L"big5",
+                                                L"utf-8", L"utf-16le", L"utf-16be"};
+
+// The help's lines, one text of the catalogue each, so that a translation
+// may wrap an option's words as a whole.
+constexpr HelpRow kSizeHelp[] = {
+    // TRANSLATORS: the help puts each option's words in a column from the
+    // 20th on; every line of the help fits 80 columns, a Chinese character
+    // taking two, and the tests check those of each catalogue.
+    {L"--size=KB", Translatable("pieces of KB kilobytes of text (the default, 500)")}};
+constexpr HelpRow kPartsHelp[] = {
+    {L"--parts=N", Translatable("N pieces sharing the text equally")}};
+constexpr HelpRow kCharsHelp[] = {
+    {L"--chars=N", Translatable("pieces of N Chinese characters (2 bytes each with --cut=byte,\n"
+                                "real characters with --cut=char or line)")}};
+constexpr HelpRow kCutHelp[] = {
+    {L"--cut=byte", Translatable("cut at a count of bytes, as the Quillan dialog does (default)")},
+    {L"--cut=char", Translatable("never cut inside a character of the source's encoding")},
+    {L"--cut=line", Translatable("end every piece after a line end (inside a line only when\n"
+                                 "one line is longer than a piece)")},
+    {L"--cut=chapter", Translatable("end every piece before a chapter heading, packing whole\n"
+                                    "chapters; a chapter longer than a piece is cut at line ends")},
+};
+constexpr HelpRow kChaptersHelp[] = {
+    {L"--chapters=K", Translatable("pieces of K chapters each; text before the first chapter is\n"
+                                   "a piece of its own")}};
+constexpr HelpRow kNameHelp[] = {
+    {L"--name=title", Translatable("name each piece also after its chapter's heading:\n"
+                                   "OUTPUT + stem + NNN + ' ' + heading + .txt")}};
+constexpr HelpRow kHeadingHelp[] = {
+    {L"--heading=REGEX", Translatable("a PCRE2 pattern for heading lines in place of the built-in\n"
+                                      "one (第…章, 第…卷, 序章, 楔子, 番外, Chapter N, ...)")}};
+constexpr HelpRow kListChaptersHelp[] = {
+    {L"--list-chapters", Translatable("write nothing: list each heading's line number and text")}};
+constexpr HelpRow kEncodingHelp[] = {
+    {L"--encoding=NAME",
+     Translatable("the source's encoding: auto (the default, detected), gb18030\n"
+                  "(gbk, gb2312, cp936), big5 (cp950), utf-8, utf-16le, utf-16be")}};
+constexpr HelpRow kToHelp[] = {
+    {L"--to=ENC", Translatable("the pieces' encoding: keep (the default, the source's bytes),\n"
+                               "utf-8, utf-8-bom or gb18030 (gbk); implies --cut=char unless\n"
+                               "--cut=line is given; --size then counts the converted bytes")}};
+constexpr HelpRow kFormatHelp[] = {
+    {L"--format=epub", Translatable("write EPUB books of whole chapters, in UTF-8, each with its\n"
+                                    "table of contents: without a mode the whole book, named\n"
+                                    "OUTPUT + stem + .epub; with --chapters=K, or --cut=chapter\n"
+                                    "and --size, --parts or --chars, one book per piece\n"
+                                    "(--format=txt, the default, writes .txt pieces)")}};
+constexpr HelpRow kTitleHelp[] = {
+    {L"--title=TEXT", Translatable("the EPUB's title (else the front matter's 《书名》 or\n"
+                                   "书名：…, else the file's name)")}};
+constexpr HelpRow kAuthorHelp[] = {
+    {L"--author=TEXT",
+     Translatable("the EPUB's author (else 作者：… in the front matter or name)")}};
+constexpr HelpRow kLanguageHelp[] = {
+    {L"--language=TAG", Translatable("the EPUB's language (else zh-CN, zh-TW for a Big5 source)")}};
+constexpr HelpRow kCoverHelp[] = {
+    {L"--cover=IMAGE", Translatable("a JPEG or PNG image as the EPUB's cover")}};
+constexpr HelpRow kDryRunHelp[] = {
+    {L"--dry-run", Translatable("write nothing: list each piece's name and size in bytes\n"
+                                "(and, by chapters, its heading; an EPUB book's name and\n"
+                                "the entries of its table of contents)")}};
+constexpr HelpRow kVerboseHelp[] = {
+    {L"--verbose", Translatable("print each piece's name as it is created, and the encoding")}};
+constexpr HelpRow kQuietHelp[] = {{L"--quiet", Translatable("print nothing but errors")}};
+constexpr HelpRow kHelpHelp[] = {{L"--help", Translatable("show this text")}};
+constexpr HelpRow kVersionHelp[] = {{L"--version", Translatable("show the version")}};
+
+using enum ValueKind;
+
+// In the order of the help.
+constexpr CommandOption kOptions[] = {
+    {L"--size", L"", Count, {}, kSizeHelp, SetMode<SplitMode::FixedSize>},
+    {L"--parts", L"", Count, {}, kPartsHelp, SetMode<SplitMode::EqualParts>},
+    {L"--chars", L"", Count, {}, kCharsHelp, SetMode<SplitMode::CharCount>},
+    {L"--cut", L"", Word, kCutWords, kCutHelp, SetCut},
+    {L"--chapters", L"", Count, {}, kChaptersHelp, SetMode<SplitMode::Chapters>},
+    {L"--name", L"", Word, kNameWords, kNameHelp, SetName},
+    {L"--heading", L"", Text, {}, kHeadingHelp, SetHeading},
+    {L"--list-chapters", L"", None, {}, kListChaptersHelp, SetAction<Action::ListChapters>},
+    {L"--encoding", L"", Word, kEncodingWords, kEncodingHelp, SetEncoding},
+    {L"--to", L"", Word, kToWords, kToHelp, SetTo},
+    {L"--format", L"", Word, kFormatWords, kFormatHelp, SetFormat},
+    {L"--title", L"", Text, {}, kTitleHelp, SetTitle},
+    {L"--author", L"", Text, {}, kAuthorHelp, SetAuthor},
+    {L"--language", L"", Text, {}, kLanguageHelp, SetLanguage},
+    {L"--cover", L"", File, {}, kCoverHelp, SetCover},
+    {L"--dry-run", L"-n", None, {}, kDryRunHelp, SetDryRun},
+    {L"--verbose", L"-v", None, {}, kVerboseHelp, SetVerbose},
+    {L"--quiet", L"-q", None, {}, kQuietHelp, SetQuiet},
+    {L"--help", L"-h", None, {}, kHelpHelp, SetAction<Action::ShowHelp>},
+    {L"--version", L"", None, {}, kVersionHelp, SetAction<Action::ShowVersion>},
+};
+
+}  // namespace
+
+std::span<const CommandOption> OptionTable() {
+    return kOptions;
+}
+
+const CommandOption* FindOption(std::wstring_view name) {
+    for (const CommandOption& option : kOptions) {
+        if (option.name == name || (!option.shortName.empty() && option.shortName == name)) {
+            return &option;
+        }
+    }
+    return nullptr;
+}
+
+std::wstring CutOption(CutAt cut) {
+    const auto index = std::ranges::find(kCuts, cut) - std::begin(kCuts);
+    return L"--cut=" + std::wstring(kCutWords[index]);
+}
+
+}  // namespace quillan::cli

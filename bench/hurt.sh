@@ -236,10 +236,15 @@ for run in range(runs):
     removals.append((time.monotonic() - started) * 1000)
     process = subprocess.Popen(
         [quillan, '--quiet', '--format=epub', '--encoding=gbk', book, out + '/'])
-    # libzip writes the zip to a file named after the archive's, and more.
+    # The zip is written to the book's temporary file, empty until then.
     def zipping():
-        names = os.listdir(out)
-        return any(n != m and n.startswith(m + '.') for n in names for m in names)
+        for name in os.listdir(out):
+            try:
+                if name.endswith('.epub') and os.path.getsize(os.path.join(out, name)) > 0:
+                    return True
+            except FileNotFoundError:
+                pass
+        return False
     while not zipping() and process.poll() is None:
         time.sleep(0.002)
     time.sleep(0.3)

@@ -1,8 +1,10 @@
-# The third-party libraries, as three targets for either platform:
+# The third-party libraries, as four targets for either platform:
 #   quillan::uchardet  encoding detection: #include <uchardet.h>
 #   quillan::pcre2     PCRE2's 8-bit library, with JIT: #include <pcre2.h>
 #                      (PCRE2_CODE_UNIT_WIDTH=8 comes with the target)
-#   quillan::zip       libzip, over zlib, for the EPUB books: #include <zip.h>
+#   quillan::zlib      deflate and CRC-32, for the EPUB books' zip: #include <zlib.h>
+#   quillan::zip       libzip, over zlib, with which the tests read the books
+#                      back (no program links it): #include <zip.h>
 # All come from Debian. On Linux they are the packages libuchardet-dev,
 # libpcre2-dev and libzip-dev, which scripts/setup.sh installs. For Windows they are built
 # from Debian's source packages by scripts/build-windows-deps.sh, which
@@ -11,7 +13,7 @@
 # The static archives are taken where they exist, as they do on both
 # platforms: the static quillan on Linux and the Windows programs carry the
 # libraries inside them, and the tests run the same code. Debian ships
-# libzip as a shared library only, so the Linux quillan links it as one.
+# libzip as a shared library only, so the native tests link it as one.
 
 if(WIN32)
   set(_quillan_deps_hint "bash scripts/build-windows-deps.sh builds them into build/deps/mingw")
@@ -25,9 +27,10 @@ find_path(QUILLAN_PCRE2_INCLUDE_DIR pcre2.h)
 find_library(QUILLAN_PCRE2_LIBRARY NAMES libpcre2-8.a pcre2-8)
 find_path(QUILLAN_ZIP_INCLUDE_DIR zip.h)
 find_library(QUILLAN_ZIP_LIBRARY NAMES libzip.a zip)
+find_path(QUILLAN_ZLIB_INCLUDE_DIR zlib.h)
 find_library(QUILLAN_ZLIB_LIBRARY NAMES libz.a z)
 foreach(_quillan_dep UCHARDET_INCLUDE_DIR UCHARDET_LIBRARY PCRE2_INCLUDE_DIR PCRE2_LIBRARY
-                     ZIP_INCLUDE_DIR ZIP_LIBRARY ZLIB_LIBRARY)
+                     ZIP_INCLUDE_DIR ZIP_LIBRARY ZLIB_INCLUDE_DIR ZLIB_LIBRARY)
   if(NOT QUILLAN_${_quillan_dep})
     message(FATAL_ERROR "uchardet, PCRE2 or libzip was not found (no ${_quillan_dep}): ${_quillan_deps_hint}")
   endif()
@@ -51,6 +54,11 @@ set_target_properties(quillan::pcre2 PROPERTIES
 if(WIN32 AND NOT QUILLAN_PCRE2_LIBRARY MATCHES "[.]dll[.]a$")
   set_property(TARGET quillan::pcre2 APPEND PROPERTY INTERFACE_COMPILE_DEFINITIONS PCRE2_STATIC)
 endif()
+
+add_library(quillan::zlib UNKNOWN IMPORTED)
+set_target_properties(quillan::zlib PROPERTIES
+  IMPORTED_LOCATION "${QUILLAN_ZLIB_LIBRARY}"
+  INTERFACE_INCLUDE_DIRECTORIES "${QUILLAN_ZLIB_INCLUDE_DIR}")
 
 add_library(quillan::zip UNKNOWN IMPORTED)
 set_target_properties(quillan::zip PROPERTIES

@@ -9,7 +9,7 @@ packages=(
   wine64 wine xvfb xdotool imagemagick fonts-wqy-microhei
   hyperfine time util-linux python3 fonts-wine clang-format clang-tidy gettext
   help2man lintian dpkg-dev bash-completion unzip groff-base man-db
-  libuchardet-dev libpcre2-dev libzip-dev libz-mingw-w64-dev
+  libuchardet-dev libpcre2-dev zlib1g-dev libzip-dev libz-mingw-w64-dev
   # Only the tests' check of the EPUB books: epubcheck and its Java runtime.
   epubcheck default-jre-headless
 )

@@ -1,165 +1,111 @@
 #include "EpubArchive.h"
 
-#include <zip.h>
-
 #include <cerrno>
-#include <ctime>
+#include <cstdio>
+#include <filesystem>
 #include <memory>
+#include <system_error>
 
 #include "FileError.h"
 #include "SplitRun.h"
+#include "TemporaryFile.h"
 #include "WideText.h"
+#include "ZipWriter.h"
 
 namespace quillan {
 
 namespace {
 
-// libzip writes an entry's time as the local time of a time_t: the start
-// of 1980 in this system's own zone is 1980-01-01 00:00 in any zone.
-std::time_t EntryTime() {
-    std::tm start{};
-    start.tm_year = 80;
-    start.tm_mday = 1;
-    start.tm_isdst = -1;
-    return std::mktime(&start);
+// The C library's code of the last failed call: the system's own on POSIX,
+// the runtime's on Windows.
+std::error_code LastCError() {
+#ifdef _WIN32
+    return std::error_code(errno, std::generic_category());
+#else
+    return std::error_code(errno, std::system_category());
+#endif
 }
 
-// A regular file, readable by all and written by its owner, as Unix has it.
-constexpr zip_uint32_t kEntryAttributes = 0100644u << 16;
-constexpr int kDeflateLevel = 6;  // as gzip's default: libzip's own is 9
-
-struct ArchiveCloser {
-    void operator()(zip_t* archive) const { zip_discard(archive); }
+struct FileCloser {
+    void operator()(std::FILE* file) const { std::fclose(file); }
 };
-using OpenArchive = std::unique_ptr<zip_t, ArchiveCloser>;
+using OpenFile = std::unique_ptr<std::FILE, FileCloser>;
 
-[[noreturn]] void Fail(const std::wstring& path, const zip_error_t* error) {
-    if (zip_error_code_zip(error) == ZIP_ER_CANCELLED) throw SplitStopped{};
-    const int system = zip_error_code_system(error);
-    const bool errnoCode = zip_error_system_type(error) == ZIP_ET_SYS;
-    const FileErrorCause cause =
-        errnoCode && system == ENOSPC ? FileErrorCause::DiskFull : FileErrorCause::Unspecified;
-    throw FileError(cause, errnoCode ? system : 0, path);
+// Asks whether to stop before each read of an entry's bytes, so that a
+// large entry ends within a block of its reading.
+void StopIfAsked(const std::function<bool()>& stop) {
+    if (stop && stop()) throw SplitStopped{};
 }
 
-OpenArchive Create(const std::wstring& path) {
-    zip_error_t error;
-    zip_error_init(&error);
-#ifdef _WIN32
-    zip_source_t* file = zip_source_win32w_create(path.c_str(), 0, -1, &error);
-    zip_t* archive = file ? zip_open_from_source(file, ZIP_CREATE | ZIP_TRUNCATE, &error) : nullptr;
-    if (file && !archive) zip_source_free(file);
-#else
-    int code = 0;
-    zip_t* archive = zip_open(Utf8FromWide(path).c_str(), ZIP_CREATE | ZIP_TRUNCATE, &code);
-    if (!archive) zip_error_init_with_code(&error, code);
-#endif
-    if (!archive) Fail(path, &error);
-    zip_error_fini(&error);
-    return OpenArchive(archive);
-}
-
-zip_int64_t Length(std::uint64_t length) {
-    return length == kToFileEnd ? -1 : static_cast<zip_int64_t>(length);
-}
-
-zip_source_t* FileSource(const std::wstring& path, std::uint64_t offset, std::uint64_t length,
-                         zip_error_t* error) {
-#ifdef _WIN32
-    return zip_source_win32w_create(path.c_str(), offset, Length(length), error);
-#else
-    return zip_source_file_create(Utf8FromWide(path).c_str(), offset, Length(length), error);
-#endif
-}
-
-int Cancelled(zip_t*, void* stop) {
-    return (*static_cast<const std::function<bool()>*>(stop))() ? 1 : 0;
-}
-
-}  // namespace
-
-// A part of a file of known length that libzip reads as an entry, and
-// frees with it: the file is opened only while the entry is written, so
-// that a book of many pages holds no more than this for each, and every
-// read asks whether to stop, which libzip itself asks only between entries
-// and as a compressed entry's output grows, rarely for text that
-// compresses well.
-class EpubArchive::PartReader {
+// An entry's bytes held in memory.
+class TextSource final : public ZipEntrySource {
 public:
-    PartReader(const Entry& entry, StopAsked& stop) : m_entry(entry), m_stop(stop) {
-        zip_error_init(&m_error);
-    }
-    ~PartReader() {
-        Release();
-        zip_error_fini(&m_error);
-    }
-    PartReader(const PartReader&) = delete;
-    PartReader& operator=(const PartReader&) = delete;
+    TextSource(std::string_view text, const std::function<bool()>& stop)
+        : m_text(text), m_stop(stop) {}
 
-    static zip_int64_t Call(void* state, void* data, zip_uint64_t length,
-                            zip_source_cmd_t command) {
-        return static_cast<PartReader*>(state)->Do(data, length, command);
+    std::size_t Read(std::uint8_t* buffer, std::size_t capacity) override {
+        StopIfAsked(m_stop);
+        const std::string_view part = m_text.substr(m_at, capacity);
+        part.copy(reinterpret_cast<char*>(buffer), part.size());
+        m_at += part.size();
+        return part.size();
+    }
+    void Rewind() override { m_at = 0; }
+
+private:
+    std::string_view m_text;
+    const std::function<bool()>& m_stop;
+    std::size_t m_at = 0;
+};
+
+// An entry's bytes in a part of a file, opened only while the entry is
+// written, so that a book of many pages holds no file for each.
+class FilePartSource final : public ZipEntrySource {
+public:
+    FilePartSource(const std::wstring& path, std::uint64_t offset, std::uint64_t length,
+                   const std::function<bool()>& stop)
+        : m_path(path), m_offset(offset), m_length(length), m_stop(stop) {}
+
+    std::size_t Read(std::uint8_t* buffer, std::size_t capacity) override {
+        StopIfAsked(m_stop);
+        if (!m_file) Open();
+        const std::uint64_t left = m_length - m_read;
+        const std::size_t wanted = left < capacity ? static_cast<std::size_t>(left) : capacity;
+        const std::size_t read = std::fread(buffer, 1, wanted, m_file.get());
+        if (read < wanted && std::ferror(m_file.get())) Fail();
+        m_read += read;
+        return read;
+    }
+    void Rewind() override {
+        m_file.reset();
+        m_read = 0;
     }
 
 private:
-    zip_int64_t Do(void* data, zip_uint64_t length, zip_source_cmd_t command) {
-        switch (command) {
-            case ZIP_SOURCE_OPEN:
-                m_file = FileSource(*m_entry.path, m_entry.offset, m_entry.length, &m_error);
-                if (!m_file) return -1;
-                if (zip_source_open(m_file) < 0) return FileFailed();
-                return 0;
-            case ZIP_SOURCE_READ: {
-                if (m_stop.asked && m_stop.asked()) {
-                    m_stop.stopped = true;
-                    zip_error_set(&m_error, ZIP_ER_CANCELLED, 0);
-                    return -1;
-                }
-                const zip_int64_t read = zip_source_read(m_file, data, length);
-                return read < 0 ? FileFailed() : read;
-            }
-            case ZIP_SOURCE_CLOSE:
-                Release();
-                return 0;
-            case ZIP_SOURCE_STAT: {
-                auto* stat = static_cast<zip_stat_t*>(data);
-                zip_stat_init(stat);
-                stat->valid = ZIP_STAT_SIZE;
-                stat->size = m_entry.length;
-                return sizeof(zip_stat_t);
-            }
-            case ZIP_SOURCE_ERROR:
-                return zip_error_to_data(&m_error, data, length);
-            case ZIP_SOURCE_FREE:
-                delete this;
-                return 0;
-            case ZIP_SOURCE_SUPPORTS:
-                return zip_source_make_command_bitmap(ZIP_SOURCE_OPEN, ZIP_SOURCE_READ,
-                                                      ZIP_SOURCE_CLOSE, ZIP_SOURCE_STAT,
-                                                      ZIP_SOURCE_ERROR, ZIP_SOURCE_FREE, -1);
-            default:
-                zip_error_set(&m_error, ZIP_ER_OPNOTSUPP, 0);
-                return -1;
-        }
+    void Open() {
+#ifdef _WIN32
+        m_file.reset(_wfopen(m_path.c_str(), L"rb"));
+        if (m_file && _fseeki64(m_file.get(), static_cast<long long>(m_offset), SEEK_SET) != 0)
+            Fail();
+#else
+        m_file.reset(std::fopen(Utf8FromWide(m_path).c_str(), "rb"));
+        if (m_file && fseeko(m_file.get(), static_cast<off_t>(m_offset), SEEK_SET) != 0) Fail();
+#endif
+        if (!m_file) Fail();
     }
-    zip_int64_t FileFailed() {
-        zip_error_set(&m_error, zip_error_code_zip(zip_source_error(m_file)),
-                      zip_error_code_system(zip_source_error(m_file)));
-        Release();
-        return -1;
-    }
-    void Release() {
-        if (!m_file) return;
-        zip_source_close(m_file);
-        zip_source_free(m_file);
-        m_file = nullptr;
+    [[noreturn]] void Fail() const {
+        throw FileError(FileErrorCause::Unspecified, LastCError(), m_path);
     }
 
-    const Entry& m_entry;
-    StopAsked& m_stop;
-    zip_error_t m_error;
-    zip_source_t* m_file = nullptr;  // while open
+    const std::wstring& m_path;
+    const std::uint64_t m_offset;
+    const std::uint64_t m_length;  // kToFileEnd: to the file's end
+    const std::function<bool()>& m_stop;
+    OpenFile m_file;  // while read
+    std::uint64_t m_read = 0;
 };
+
+}  // namespace
 
 std::size_t EpubArchive::KeptName(std::string_view name) {
     const std::size_t at = m_names.size();
@@ -168,61 +114,94 @@ std::size_t EpubArchive::KeptName(std::string_view name) {
     return at;
 }
 
+EpubArchive::EpubArchive() = default;
+
+EpubArchive::EpubArchive(const std::wstring& path, std::function<bool()> stop)
+    : m_writer(std::make_unique<ZipWriter>(path)), m_strPath(path), m_stop(std::move(stop)) {}
+
+EpubArchive::~EpubArchive() {
+    Discard();
+}
+
+EpubArchive::EpubArchive(EpubArchive&&) noexcept = default;
+
+void EpubArchive::Discard() noexcept {
+    if (!m_writer) return;
+    m_writer->Abandon();
+    m_writer.reset();
+    std::error_code ignored;
+    std::filesystem::remove(NativePath(m_strPath), ignored);
+}
+
+void EpubArchive::Close() {
+    if (!m_writer) return;
+    try {
+        m_writer->Finish();
+    } catch (...) {
+        Discard();
+        throw;
+    }
+    m_writer.reset();
+}
+
+void EpubArchive::WriteNow(const Entry& entry, std::string_view name, const std::string* text,
+                           const std::wstring* path) {
+    const ZipMethod method = entry.compress ? ZipMethod::Deflated : ZipMethod::Stored;
+    try {
+        if (text) {
+            TextSource source(*text, m_stop);
+            m_writer->Add(name, method, source);
+        } else {
+            FilePartSource source(*path, entry.offset, entry.length, m_stop);
+            m_writer->Add(name, method, source);
+        }
+    } catch (...) {
+        Discard();
+        throw;
+    }
+}
+
 void EpubArchive::AddText(std::string_view name, std::string bytes, bool compress) {
+    if (m_writer) return WriteNow({0, nullptr, nullptr, 0, 0, compress}, name, &bytes, nullptr);
     m_texts.push_back(std::move(bytes));
     m_entries.push_back({KeptName(name), &m_texts.back(), nullptr, 0, 0, compress});
 }
 
 void EpubArchive::AddFilePart(std::string_view name, std::wstring path, std::uint64_t offset,
                               std::uint64_t length, bool compress) {
+    if (m_writer) {
+        return WriteNow({0, nullptr, nullptr, offset, length, compress}, name, nullptr, &path);
+    }
     // The pages of a book are parts of one file.
     if (m_paths.empty() || m_paths.back() != path) m_paths.push_back(std::move(path));
     m_entries.push_back({KeptName(name), nullptr, &m_paths.back(), offset, length, compress});
 }
 
-zip_source_t* EpubArchive::SourceOf(zip_t* zip, const Entry& entry, StopAsked& stop) {
-    if (entry.text) return zip_source_buffer(zip, entry.text->data(), entry.text->size(), 0);
-    if (entry.length == kToFileEnd) {
-        zip_error_t* error = zip_get_error(zip);
-        return FileSource(*entry.path, entry.offset, entry.length, error);
+void EpubArchive::WriteEntries(ZipWriter& writer, const std::function<bool()>& stop) const {
+    for (const Entry& entry : m_entries) {
+        const std::string_view name(m_names.c_str() + entry.nameAt);
+        const ZipMethod method = entry.compress ? ZipMethod::Deflated : ZipMethod::Stored;
+        if (entry.text) {
+            TextSource source(*entry.text, stop);
+            writer.Add(name, method, source);
+        } else {
+            FilePartSource source(*entry.path, entry.offset, entry.length, stop);
+            writer.Add(name, method, source);
+        }
     }
-    auto reader = std::make_unique<PartReader>(entry, stop);
-    zip_source_t* source = zip_source_function(zip, PartReader::Call, reader.get());
-    if (source) static_cast<void>(reader.release());  // libzip's now
-    return source;
 }
 
 void EpubArchive::Write(const std::wstring& path, const std::function<bool()>& stop) const {
-    OpenArchive archive = Create(path);
-    zip_t* const zip = archive.get();
-    const std::time_t time = EntryTime();
-    StopAsked stopAsked{stop};
-    for (const Entry& entry : m_entries) {
-        zip_source_t* source = SourceOf(zip, entry, stopAsked);
-        if (!source) Fail(path, zip_get_error(zip));
-        const zip_int64_t index =
-            zip_file_add(zip, m_names.c_str() + entry.nameAt, source, ZIP_FL_ENC_UTF_8);
-        if (index < 0) {
-            zip_source_free(source);
-            Fail(path, zip_get_error(zip));
-        }
-        const auto at = static_cast<zip_uint64_t>(index);
-        if (zip_set_file_compression(zip, at, entry.compress ? ZIP_CM_DEFLATE : ZIP_CM_STORE,
-                                     entry.compress ? kDeflateLevel : 0) != 0 ||
-            zip_file_set_mtime(zip, at, time, 0) != 0 ||
-            zip_file_set_external_attributes(zip, at, 0, ZIP_OPSYS_UNIX, kEntryAttributes) != 0) {
-            Fail(path, zip_get_error(zip));
-        }
+    ZipWriter writer(path);  // a file that cannot be opened is left as it was
+    try {
+        WriteEntries(writer, stop);
+        writer.Finish();
+    } catch (...) {
+        writer.Abandon();
+        std::error_code ignored;
+        std::filesystem::remove(NativePath(path), ignored);
+        throw;
     }
-    if (stop) {
-        zip_register_cancel_callback_with_state(zip, Cancelled, nullptr,
-                                                const_cast<std::function<bool()>*>(&stop));
-    }
-    if (zip_close(zip) != 0) {
-        if (stopAsked.stopped) throw SplitStopped{};
-        Fail(path, zip_get_error(zip));
-    }
-    static_cast<void>(archive.release());  // closed: nothing is left to discard
 }
 
 }  // namespace quillan

@@ -1,34 +1,50 @@
-// The zip file of an EPUB book, written by libzip: the entries are gathered
-// first, and written in one go, in the order they were added, to a
-// temporary file beside the book that takes the book's name only once it is
-// whole. The same entries always give the same bytes: every entry has the
-// same time and attributes, whatever the system and its time zone.
+// The zip file of an EPUB book, its entries in the order they were added:
+// gathered first and written in one go, or written as they are added, so
+// that a book of many pages keeps only what the zip's directory needs of
+// each (ZipWriter). The same entries always give the same bytes: every
+// entry has the same time and attributes, whatever the system and its time
+// zone.
 #pragma once
 
 #include <cstddef>
 #include <cstdint>
 #include <deque>
 #include <functional>
+#include <memory>
 #include <string>
 #include <string_view>
 #include <vector>
 
-struct zip;
-struct zip_source;
-
 namespace quillan {
+
+class ZipWriter;
 
 // A length of a file part that runs to the file's end.
 inline constexpr std::uint64_t kToFileEnd = UINT64_MAX;
 
 class EpubArchive {
 public:
+    // An archive whose entries are gathered until Write.
+    EpubArchive();
+    // An archive written to `path` as its entries are added, replacing any
+    // file of that name, each entry's reading asking `stop`; Close ends it.
+    // A failure throws FileError, a stop SplitStopped, and the file goes.
+    EpubArchive(const std::wstring& path, std::function<bool()> stop);
+    // Removes an archive being written and not closed.
+    ~EpubArchive();
+    EpubArchive(EpubArchive&&) noexcept;
+    EpubArchive& operator=(EpubArchive&&) = delete;
+
+    // Writes the directory of an archive written as its entries came.
+    void Close();
+
     // Room for `count` entries, so that a book of many pages holds no more.
     void Reserve(std::size_t count) { m_entries.reserve(count); }
-    // An entry holding `bytes`, kept until the archive is written.
+    // An entry holding `bytes`, kept until the archive is written (or
+    // written at once).
     void AddText(std::string_view name, std::string bytes, bool compress = true);
     // An entry holding `length` bytes of the file `path` from `offset` on,
-    // read when the archive is written.
+    // read when the archive is written (or at once).
     void AddFilePart(std::string_view name, std::wstring path, std::uint64_t offset,
                      std::uint64_t length, bool compress = true);
 
@@ -38,7 +54,6 @@ public:
     void Write(const std::wstring& path, const std::function<bool()>& stop) const;
 
 private:
-    class PartReader;
     struct Entry {
         std::size_t nameAt = 0;             // in m_names
         const std::string* text = nullptr;  // else a part of a file
@@ -48,14 +63,12 @@ private:
         bool compress = true;
     };
 
-    // Whether to stop, asked by every part of a file as it is read, and
-    // whether one did.
-    struct StopAsked {
-        const std::function<bool()>& asked;
-        bool stopped = false;
-    };
-    // libzip's source of an entry's bytes.
-    static zip_source* SourceOf(zip* zip, const Entry& entry, StopAsked& stop);
+    // Writes every entry, asking `stop` as each is read.
+    void WriteEntries(ZipWriter& writer, const std::function<bool()>& stop) const;
+    // Writes an entry at once to m_writer; a failure removes the archive.
+    void WriteNow(const Entry& entry, std::string_view name, const std::string* text,
+                  const std::wstring* path);
+    void Discard() noexcept;
 
     // Where `name` is kept in m_names, each name after the other, so that a
     // book of many pages holds no string for each.
@@ -65,6 +78,10 @@ private:
     std::deque<std::string> m_texts;   // stays where it is as it grows
     std::deque<std::wstring> m_paths;  // as m_texts
     std::vector<Entry> m_entries;
+    // Of an archive written as its entries come.
+    std::unique_ptr<ZipWriter> m_writer;
+    std::wstring m_strPath;
+    std::function<bool()> m_stop;
 };
 
 }  // namespace quillan

@@ -2,11 +2,9 @@
 
 namespace quillan {
 
-EpubArchive ArchiveOf(const EpubOutline& outline, const PageSpill& spill,
-                      const ListingParts& listings, const std::optional<std::wstring>& coverPath) {
+void AddEntries(EpubArchive& archive, const EpubOutline& outline, const PageSpill& spill,
+                const ListingParts& listings, const std::optional<std::wstring>& coverPath) {
     const std::string folder(kEpubContentFolder);
-    EpubArchive archive;
-    archive.Reserve(8 + outline.pageCount);
     const auto addPart = [&](const std::string& name, const FilePart& part) {
         archive.AddFilePart(name, spill.Path(), part.offset, part.length);
     };
@@ -24,7 +22,6 @@ EpubArchive ArchiveOf(const EpubOutline& outline, const PageSpill& spill,
     for (std::size_t index = 0; index < outline.pageCount; ++index) {
         addPart(folder + PageFileName(index + 1), spill.PagePart(index));
     }
-    return archive;
 }
 
 }  // namespace quillan

@@ -124,8 +124,8 @@ struct ListingParts {
     FilePart ncx;
 };
 
-// The book's archive, in the order readers expect: mimetype first, stored.
-EpubArchive ArchiveOf(const EpubOutline& outline, const PageSpill& spill,
-                      const ListingParts& listings, const std::optional<std::wstring>& coverPath);
+// The book's entries, in the order readers expect: mimetype first, stored.
+void AddEntries(EpubArchive& archive, const EpubOutline& outline, const PageSpill& spill,
+                const ListingParts& listings, const std::optional<std::wstring>& coverPath);
 
 }  // namespace quillan

@@ -250,10 +250,15 @@ void EpubBookWriter::EndBook() {
                                 spill.Document(outline, WriteNavigationDocument),
                                 spill.Document(outline, WriteNcxDocument)};
     spill.Close();
-    const EpubArchive archive = ArchiveOf(outline, spill, listings, m_facts.coverPath);
+    // The documents hold the table of contents now: a book of many headings
+    // does not keep it while its zip is written too.
+    std::vector<EpubTocEntry>().swap(outline.toc);
     SplitObserver* const observer = m_job.observer;
-    archive.Write(current.archive.Path(),
-                  [observer] { return observer && observer->StopRequested(); });
+    // Written as its entries come: it keeps only what its directory needs.
+    EpubArchive archive(current.archive.Path(),
+                        [observer] { return observer && observer->StopRequested(); });
+    AddEntries(archive, outline, spill, listings, m_facts.coverPath);
+    archive.Close();
     if (const std::error_code error = current.archive.RenameTo(m_strName)) {
         throw FileError(FileErrorCause::Unspecified, error, m_strName);
     }

@@ -1,10 +1,12 @@
-// The zip of an EPUB book: a stop asked while a large entry is written.
+// The zip of an EPUB book: a stop asked while a large entry is written, and
+// a part of a file that cannot be read.
 #include <gtest/gtest.h>
 
 #include <filesystem>
 #include <string>
 
 #include "EpubArchive.h"
+#include "FileError.h"
 #include "SplitRun.h"
 #include "TempFolder.h"
 
@@ -18,8 +20,8 @@ TEST(EpubArchive, AStopAskedWhileAnEntryIsWrittenEndsIt) {
     const std::wstring pages = folder.Child(L"book.epub.pages");
     const std::wstring book = folder.Child(L"book.epub");
     constexpr std::size_t kPageBytes = 4 << 20;
-    // Text that deflate makes short work of, so that the entry's few bytes
-    // of output give libzip few occasions to ask.
+    // Text that deflate makes short work of: the stop is asked as the text
+    // is read, not as the output grows.
     Bytes text;
     while (text.size() < kPageBytes) text += "<p>天色暗了下来，雨落在老城的石板路上。</p>\n";
     text.resize(kPageBytes);
@@ -41,6 +43,71 @@ TEST(EpubArchive, AStopAskedWhileAnEntryIsWrittenEndsIt) {
     // Not asked to stop, the same archive is written whole.
     archive.Write(book, [] { return false; });
     EXPECT_TRUE(std::filesystem::exists(book));
+}
+
+TEST(EpubArchive, APartOfAFileThatIsMissingIsAFailureWithItsPath) {
+    TempFolder folder;
+    const std::wstring pages = folder.Child(L"gone.pages");
+    const std::wstring book = folder.Child(L"book.epub");
+    EpubArchive archive;
+    archive.AddText("mimetype", "application/epub+zip", false);
+    archive.AddFilePart("OEBPS/c00001.xhtml", pages, 0, 10);
+    try {
+        archive.Write(book, [] { return false; });
+        ADD_FAILURE() << "no failure";
+    } catch (const FileError& error) {
+        EXPECT_EQ(error.m_strPath, pages);
+        EXPECT_EQ(error.m_errorCode, std::errc::no_such_file_or_directory);
+    }
+    // The archive begun is not left behind.
+    EXPECT_FALSE(std::filesystem::exists(folder.Path() / "book.epub"));
+}
+
+// An archive made with its path writes each entry as it is added.
+TEST(EpubArchive, AnArchiveWrittenAsItsEntriesComeIsWholeOnceClosed) {
+    TempFolder folder;
+    const std::wstring pages = folder.Child(L"book.pages");
+    const std::wstring book = folder.Child(L"book.epub");
+    WriteBytes(pages, "<p>一</p><p>二</p>");
+    {
+        EpubArchive archive(book, [] { return false; });
+        archive.AddText("mimetype", "application/epub+zip", false);
+        archive.AddFilePart("OEBPS/c00001.xhtml", pages, 0, 10);
+        archive.AddFilePart("OEBPS/c00002.xhtml", pages, 10, kToFileEnd);
+        archive.Close();
+    }
+    EpubArchive gathered;
+    gathered.AddText("mimetype", "application/epub+zip", false);
+    gathered.AddFilePart("OEBPS/c00001.xhtml", pages, 0, 10);
+    gathered.AddFilePart("OEBPS/c00002.xhtml", pages, 10, kToFileEnd);
+    const std::wstring again = folder.Child(L"again.epub");
+    gathered.Write(again, [] { return false; });
+    EXPECT_EQ(ReadBytes(folder.Path() / "book.epub"), ReadBytes(folder.Path() / "again.epub"));
+}
+
+// Stopped, failed or never closed, an archive written as its entries come
+// leaves no file.
+TEST(EpubArchive, AnArchiveWrittenAsItsEntriesComeLeavesNothingUnlessClosed) {
+    enum class End { Stopped, Failed, NotClosed };
+    for (const End end : {End::Stopped, End::Failed, End::NotClosed}) {
+        TempFolder folder;
+        const std::wstring pages = folder.Child(L"book.pages");
+        const std::wstring book = folder.Child(L"book.epub");
+        WriteBytes(pages, "<p>一</p>");
+        int asked = 0;
+        try {
+            EpubArchive archive(book, [&] { return end == End::Stopped && ++asked == 2; });
+            archive.AddText("mimetype", "application/epub+zip", false);
+            archive.AddFilePart("OEBPS/c00001.xhtml",
+                                end == End::Failed ? folder.Child(L"gone") : pages, 0, 8);
+            EXPECT_EQ(end, End::NotClosed);
+        } catch (const SplitStopped&) {
+            EXPECT_EQ(end, End::Stopped);
+        } catch (const FileError&) {
+            EXPECT_EQ(end, End::Failed);
+        }
+        EXPECT_FALSE(std::filesystem::exists(folder.Path() / "book.epub"));
+    }
 }
 
 }  // namespace

@@ -410,7 +410,7 @@ TEST_F(EpubBookTest, NothingIsLeftWhenTheBookCannotBeWritten) {
     EXPECT_EQ(Write(TestBook()).m_nOutcome, SplitOutcome::PieceNotCreated);
     EXPECT_FALSE(std::filesystem::exists(m_out.Path()));
     std::filesystem::create_directory(m_out.Path());
-    // A folder where the book would go: libzip cannot put its file there.
+    // A folder where the book would go: the book cannot take its name.
     std::filesystem::create_directory(m_out.Path() / "book.epub");
     EXPECT_FALSE(Write(TestBook()).m_nOutcome == SplitOutcome::Completed &&
                  std::filesystem::is_regular_file(m_out.Path() / "book.epub"));

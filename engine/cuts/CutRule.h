@@ -1,11 +1,9 @@
 // Where does a piece end? A cut rule answers that one question, in offsets
 // of text (the bytes that the read rules deliver, counted from the start of
 // the source), and nothing else: it never sees the text, a block of the
-// source or a file. WritePieces (CopiedPieces.h) asks it once for each
-// piece, in order, and copies the text up to the answer from the source
-// cursor. The rules here give the sizes of the byte cut, which its finder
-// aims at (ByteCutFinder.h). Every cut is found by a cut finder fed the text
-// (CutFinder.h), which the driver (CutDriver.h) turns into a rule of this
+// source or a file. The rules here give the sizes of the byte cut, which
+// its finder aims at (ByteCutFinder.h), asked once for each piece, in order. Every cut is found by
+// a cut finder fed the text (CutFinder.h), which the driver (CutDriver.h) turns into a rule of this
 // kind.
 #pragma once
 
@@ -23,14 +21,6 @@ public:
     // Where the piece that starts at `start` should end: an offset past
     // `start`, or kRestOfText. Asked once for each piece, in order.
     virtual std::uint64_t Aim(std::uint64_t start) = 0;
-
-    // For a rule that learns where pieces end while the split writes them: a
-    // place beyond `from` (the text written so far) that the piece from
-    // `start` surely reaches, waited for if need be; `from` itself once its
-    // aim can be asked. The split writes up to each such place first.
-    virtual std::uint64_t SurelyReaches(std::uint64_t /*start*/, std::uint64_t from) {
-        return from;
-    }
 };
 
 // Pieces of `size` bytes of text, until the text ends.

@@ -27,40 +27,53 @@ constexpr std::string_view kFrontMatterPage = "简介";
 
 }  // namespace
 
-std::wstring EpubBookWriter::NameOf(std::uint32_t index, PieceLabel& label) {
-    label = index < m_labels.size() ? m_labels[index] : PieceLabel{};
+std::wstring EpubBookWriter::NameOf(std::uint32_t index, const PieceLabel& label) {
     return m_names.NameOf(index, label);
 }
 
-std::vector<std::vector<std::string>> EpubBookWriter::Contents() {
-    std::vector<std::vector<std::string>> contents(m_nPieces);
+std::vector<EpubBookWriter::Listed> EpubBookWriter::List(const std::vector<std::uint64_t>& cuts) {
+    BookTitles titles({m_book, m_standIns, m_facts.title}, m_job.request.m_nNaming);
+    std::vector<PieceLabel> labels;
+    for (std::size_t index = 0; index <= cuts.size(); ++index) {
+        const std::uint64_t start = index == 0 ? 0 : cuts[index - 1];
+        const std::optional<std::uint64_t> end =
+            index < cuts.size() ? std::optional(cuts[index]) : std::nullopt;
+        labels.push_back(*titles.Label(static_cast<std::uint32_t>(index), start, end));
+    }
+    std::vector<Listed> listed(labels.size());
+    const std::vector<Boundary> boundaries = BoundariesOf(m_book, cuts);
     std::size_t book = 0;
-    for (std::size_t at = 0; at < m_boundaries.size(); ++at) {
-        const Boundary& boundary = m_boundaries[at];
+    for (std::size_t at = 0; at < boundaries.size(); ++at) {
+        const Boundary& boundary = boundaries[at];
         if (boundary.heading == SIZE_MAX) {
             ++book;
             // A book that begins inside the text of a chapter, or of the
             // front matter, begins with an entry of its own, as it is written.
-            const bool headingHere = at + 1 < m_boundaries.size() &&
-                                     m_boundaries[at + 1].heading != SIZE_MAX &&
-                                     m_boundaries[at + 1].offset == boundary.offset;
-            if (!headingHere && !m_book.starts.empty() && book < m_labels.size()) {
-                contents[book].push_back(m_labels[book].heading);
+            const bool headingHere = at + 1 < boundaries.size() &&
+                                     boundaries[at + 1].heading != SIZE_MAX &&
+                                     boundaries[at + 1].offset == boundary.offset;
+            if (!headingHere && !m_book.starts.empty()) {
+                listed[book].contents.push_back(labels[book].heading);
             }
         } else {
-            contents[book].push_back(HeadingText(boundary.heading));
+            listed[book].contents.push_back(HeadingText(boundary.heading));
         }
     }
-    for (std::uint32_t index = 0; index < m_nPieces; ++index) {
-        if (!contents[index].empty()) continue;
-        const bool labelled = index < m_labels.size() && !m_book.starts.empty();
-        contents[index].push_back(labelled ? m_labels[index].heading : m_facts.title);
+    for (std::size_t index = 0; index < listed.size(); ++index) {
+        listed[index].name = NameOf(static_cast<std::uint32_t>(index), labels[index]);
+        if (!listed[index].contents.empty()) continue;
+        listed[index].contents.push_back(m_book.starts.empty() ? m_facts.title
+                                                               : labels[index].heading);
     }
-    return contents;
+    return listed;
 }
 
 bool EpubBookWriter::Begin(const PieceStart& piece) {
     m_nIndex = piece.index;
+    m_label = piece.label.value_or(PieceLabel{});
+    m_shown = m_titles.Shown();
+    // A book begun before its end is known has a cut after it.
+    m_bOnly = piece.index == 0 && !piece.end && piece.endKnown;
     m_strName = NameOf(piece.index, m_label);
     if (!Reserve(m_strName)) return false;
     auto current = std::make_unique<BookInProgress>(m_facts.language);
@@ -73,10 +86,12 @@ bool EpubBookWriter::Begin(const PieceStart& piece) {
     }
     m_current = std::move(current);
     Tell(m_job.observer, events::PieceBegun{m_nIndex, m_strName, std::nullopt});
-    // An entry for each heading up to the next cut, and one for a first page.
+    // An entry for each heading up to the book's end, when it is known, and
+    // one for a first page.
     std::size_t headings = 1;
-    for (std::size_t next = m_nNext;
-         next < m_boundaries.size() && m_boundaries[next].heading != SIZE_MAX; ++next) {
+    for (std::size_t next = m_nNext; piece.endKnown && next < m_boundaries.size() &&
+                                     (!piece.end || m_boundaries[next].offset < *piece.end);
+         ++next) {
         ++headings;
     }
     m_current->toc.reserve(headings);
@@ -272,8 +287,8 @@ std::string EpubBookWriter::TitleOf(std::uint32_t index) const {
     // A book of several is told apart by the heading it starts in; one that
     // the book's own title begins is named after the book already, and
     // numbered when that text fills several.
-    if (m_nPieces == 1 || index >= m_shownTitles.size()) return m_facts.title;
-    const PieceTitle& shown = m_shownTitles[index];
+    if (m_bOnly || index != m_nIndex) return m_facts.title;
+    const PieceTitle& shown = m_shown;
     if (shown.heading.empty()) return m_facts.title;
     if (shown.heading == m_facts.title) return shown.Text();
     return m_facts.title + " " + shown.Text();

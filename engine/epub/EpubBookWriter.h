@@ -24,10 +24,9 @@
 
 namespace quillan {
 
-// The book's chapters and where its text is cut into books.
-struct BookCuts {
+// The book's chapters and how its text is read.
+struct BookText {
     const BookChapters& book;
-    const std::vector<std::uint64_t>& cuts;
     TextEncoding encoding;     // the source's
     std::uint32_t markLength;  // bytes of the source's own mark, left out
 };
@@ -35,25 +34,30 @@ struct BookCuts {
 // Writes the books of one split, a book for each piece, as the text comes.
 class EpubBookWriter final : public PieceWriter {
 public:
-    EpubBookWriter(const EpubBookFacts& facts, const BookCuts& cuts, TextConverter& converter,
+    EpubBookWriter(const EpubBookFacts& facts, const BookText& text, TextConverter& converter,
                    const PieceJob& job)
         : m_facts(facts),
-          m_book(cuts.book),
-          m_boundaries(BoundariesOf(cuts.book, cuts.cuts)),
+          m_book(text.book),
+          m_boundaries(BoundariesOf(text.book, {})),
           m_converter(converter),
           m_job(job),
-          m_standIns(StandInsOf(cuts.book)),
-          m_shownTitles(ShownTitlesOf({cuts.book, m_standIns, facts.title}, cuts.cuts)),
-          m_labels(LabelsOfPieces(cuts.book, cuts.cuts, m_shownTitles, job.request.m_nNaming)),
-          m_nPieces(static_cast<std::uint32_t>(cuts.cuts.size() + 1)),
-          m_encoding(cuts.encoding),
-          m_nMarkLength(cuts.markLength),
+          m_standIns(StandInsOf(text.book)),
+          m_titles({text.book, m_standIns, facts.title}, job.request.m_nNaming),
+          m_encoding(text.encoding),
+          m_nMarkLength(text.markLength),
           m_names(job) {}
 
-    // The name of the `index`-th book, and its label.
-    std::wstring NameOf(std::uint32_t index, PieceLabel& label);
-    // The table of contents of each book, without writing: for a listing.
-    std::vector<std::vector<std::string>> Contents();
+    // The labels of the books, worked out as each is begun.
+    PieceLabels& Labels() { return m_titles; }
+    // The name of the `index`-th book, of the label `label`.
+    std::wstring NameOf(std::uint32_t index, const PieceLabel& label);
+    // The table of contents of each book of the pieces that end at `cuts`,
+    // and their names, without writing: for a listing.
+    struct Listed {
+        std::wstring name;
+        std::vector<std::string> contents;
+    };
+    std::vector<Listed> List(const std::vector<std::uint64_t>& cuts);
     // The book named `name` can be created; false when it cannot be.
     bool Reserve(const std::wstring& name) { return m_names.Reserve(name); }
 
@@ -89,10 +93,9 @@ private:
     TextConverter& m_converter;
     const PieceJob& m_job;
     const std::map<std::size_t, std::string> m_standIns;  // of headings XML cannot show
-    // The label of each book, as the .txt piece in its place would have.
-    std::vector<PieceTitle> m_shownTitles;  // of each book, as its pages show them
-    std::vector<PieceLabel> m_labels;
-    const std::uint32_t m_nPieces;
+    BookTitles m_titles;
+    PieceTitle m_shown;    // the book's title, as its pages show it
+    bool m_bOnly = false;  // the book being written is the only one
     const TextEncoding m_encoding;
     const std::uint32_t m_nMarkLength;  // bytes of the source's own mark, left out
     EpubBookNames m_names;

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "Chapters.h"
+#include "CutFinder.h"
 #include "SplitJob.h"
 #include "SplitRun.h"
 #include "TextConverter.h"
@@ -26,12 +27,11 @@ struct ConvertedSource {
     std::uint32_t markLength;  // bytes of the source's own mark
 };
 
-// Writes one book per piece that ends at `cuts` (none: the whole book), or
-// with the request's listOnly only tells the observer of each book and its
-// chapters. A book without chapters (`book.starts` empty) is one chapter
-// named after the book.
-SplitResult WriteEpubBooks(const ConvertedSource& source, const BookChapters& book,
-                           const std::vector<std::uint64_t>& cuts, TextConverter& converter,
-                           const PieceJob& job);
+// Writes one book per piece that `cuts` ends, found as the books are
+// written or known before (PlannedCuts), or with the request's listOnly
+// only tells the observer of each book and its chapters. A book without chapters (`book.starts`
+// empty) is one chapter named after the book.
+SplitResult WriteEpubBooks(const ConvertedSource& source, const BookChapters& book, CutFinder& cuts,
+                           TextConverter& converter, const PieceJob& job);
 
 }  // namespace quillan

@@ -39,40 +39,22 @@ std::map<std::size_t, std::string> StandInsOf(const BookChapters& book) {
     return standIns;
 }
 
-std::vector<PieceTitle> ShownTitlesOf(const HeadingTitles& titles,
-                                      const std::vector<std::uint64_t>& cuts) {
-    const BookChapters& book = titles.book;
-    std::vector<std::uint64_t> starts{0};
-    starts.insert(starts.end(), cuts.begin(), cuts.end());
-    std::vector<PieceTitle> shown = PieceTitles(book, starts);
-    std::size_t owner = SIZE_MAX;  // the heading the piece starts in
-    std::size_t scanned = 0;
-    for (std::size_t piece = 0; piece < shown.size(); ++piece) {
-        for (; scanned < book.headings.size() && book.headings[scanned].offset <= starts[piece];
-             ++scanned) {
-            if (!book.headings[scanned].contents) owner = scanned;
-        }
-        if (HasXmlText(shown[piece].heading)) continue;
-        const auto standIn = titles.standIns.find(owner);
-        shown[piece].heading =
-            standIn == titles.standIns.end() ? titles.bookTitle : standIn->second;
+std::optional<PieceLabel> BookTitles::Label(std::uint32_t /*index*/, std::uint64_t start,
+                                            std::optional<std::uint64_t> end) {
+    const BookChapters& book = m_titles.book;
+    const PieceTitle title = m_titler.Next(book, start, end);
+    for (; m_nScanned < book.headings.size() && book.headings[m_nScanned].offset <= start;
+         ++m_nScanned) {
+        if (!book.headings[m_nScanned].contents) m_nOwner = m_nScanned;
     }
-    return shown;
-}
-
-std::vector<PieceLabel> LabelsOfPieces(const BookChapters& book,
-                                       const std::vector<std::uint64_t>& cuts,
-                                       const std::vector<PieceTitle>& shown, PieceNaming naming) {
-    std::vector<std::uint64_t> starts{0};
-    starts.insert(starts.end(), cuts.begin(), cuts.end());
-    std::vector<PieceLabel> labels;
-    std::size_t piece = 0;
-    for (const PieceTitle& title : PieceTitles(book, starts)) {
-        PieceLabel label = LabelOf(title, naming == PieceNaming::Title);
-        label.heading = shown[piece++].Text();
-        labels.push_back(std::move(label));
+    m_shown = title;
+    if (!HasXmlText(m_shown.heading)) {
+        const auto standIn = m_titles.standIns.find(m_nOwner);
+        m_shown.heading = standIn == m_titles.standIns.end() ? m_titles.bookTitle : standIn->second;
     }
-    return labels;
+    PieceLabel label = LabelOf(title, m_titled);
+    label.heading = m_shown.Text();
+    return label;
 }
 
 }  // namespace quillan

@@ -6,6 +6,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <map>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -38,15 +39,30 @@ struct HeadingTitles {
     const std::string& bookTitle;  // for the text before the first heading
 };
 
-// The title of each piece that begins at the text's start and at `cuts`,
-// its heading as the books show it.
-std::vector<PieceTitle> ShownTitlesOf(const HeadingTitles& titles,
-                                      const std::vector<std::uint64_t>& cuts);
+// The label of each book, piece by piece, as the .txt piece in its place
+// would have it, its heading as the book shows it: the books are begun
+// once their ends are known or their labels settled without them, so that
+// their cuts may be found as they are written.
+class BookTitles final : public PieceLabels {
+public:
+    BookTitles(const HeadingTitles& titles, PieceNaming naming)
+        : m_titles(titles), m_titled(naming == PieceNaming::Title) {}
 
-// The labels of the pieces of `titles`, as the .txt pieces in their place
-// would have them, their headings as `shown` has them.
-std::vector<PieceLabel> LabelsOfPieces(const BookChapters& book,
-                                       const std::vector<std::uint64_t>& cuts,
-                                       const std::vector<PieceTitle>& shown, PieceNaming naming);
+    bool SettledBy(std::uint64_t start, std::uint64_t reach) const override {
+        return m_titler.SettledBy(m_titles.book, start, reach);
+    }
+    std::optional<PieceLabel> Label(std::uint32_t /*index*/, std::uint64_t start,
+                                    std::optional<std::uint64_t> end) override;
+    // The title of the piece labelled last, as its book shows it.
+    const PieceTitle& Shown() const { return m_shown; }
+
+private:
+    const HeadingTitles m_titles;
+    const bool m_titled;
+    PieceTitler m_titler;
+    std::size_t m_nOwner = SIZE_MAX;  // the heading the piece starts in
+    std::size_t m_nScanned = 0;
+    PieceTitle m_shown;
+};
 
 }  // namespace quillan

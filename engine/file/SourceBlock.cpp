@@ -34,24 +34,11 @@ SourceBlock ReadBlocks::Next(BlockBuffers& buffers) {
     if (!buffers.read) {
         buffers.read = std::make_unique_for_overwrite<std::uint8_t[]>(kSourceBlockSize);
         // Pages of it that no block needs are never touched.
-        if (m_translate) {
+        if (m_expand) {
             buffers.expanded = std::make_unique_for_overwrite<std::uint8_t[]>(kExpandedBlockSize);
         }
     }
     return ReadSourceBlock(m_source, buffers.read.get(), buffers.expanded.get(), m_translate);
-}
-
-std::uint64_t MeasureText(TextReadStream& source, bool translate, const BlockListener& listener) {
-    const auto buffer = std::make_unique_for_overwrite<std::uint8_t[]>(kSourceBlockSize);
-    std::uint64_t text = 0;
-    for (;;) {
-        const SourceBlock block = ReadSourceBlock(source, buffer.get(), nullptr, translate);
-        if (block.count == 0) break;
-        text += block.text;
-        if (listener) listener(block.rawBytesRead);
-    }
-    source.Rewind();
-    return text;
 }
 
 }  // namespace quillan

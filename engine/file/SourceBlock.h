@@ -52,22 +52,21 @@ public:
 };
 
 // Blocks read from a source as they are asked for, as ReadSourceBlock reads
-// them with an expansion buffer where the text is translated.
+// them with an expansion buffer where the text is translated, unless
+// `expand` is false: blocks read only to be looked at stay text.
 class ReadBlocks final : public BlockSupply {
 public:
-    ReadBlocks(TextReadStream& source, bool translate) : m_source(source), m_translate(translate) {}
+    ReadBlocks(TextReadStream& source, bool translate, bool expand = true)
+        : m_source(source), m_translate(translate), m_expand(translate && expand) {}
     SourceBlock Next(BlockBuffers& buffers) override;
 
 private:
     TextReadStream& m_source;
     const bool m_translate;
+    const bool m_expand;
 };
 
 // Told after each block taken from the source, with the raw bytes read so far.
 using BlockListener = std::function<void(std::uint64_t rawBytesRead)>;
-
-// A first pass over the source: the length of its text. The source is back
-// at its start afterwards.
-std::uint64_t MeasureText(TextReadStream& source, bool translate, const BlockListener& listener);
 
 }  // namespace quillan

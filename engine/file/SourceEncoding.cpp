@@ -16,10 +16,8 @@ constexpr std::uint32_t kSampleSize = 64 * 1024;
 
 }  // namespace
 
-std::optional<TextEncoding> DetectEncoding(TextReadStream& source) {
-    std::uint8_t start[kLongestMark] = {};
-    const std::uint32_t got = source.PeekStart(start, kLongestMark);
-    if (const auto marked = EncodingOfMark(DetectByteOrderMark({start, got}))) return marked;
+std::optional<TextEncoding> DetectEncoding(TextReadStream& source, ByteOrderMark mark) {
+    if (const auto marked = EncodingOfMark(mark)) return marked;
     const std::uint64_t length = source.GetLength();
     std::vector<std::uint8_t> bytes;
     std::vector<std::span<const std::uint8_t>> samples;

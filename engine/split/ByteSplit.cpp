@@ -9,6 +9,7 @@
 #include "ByteOrderMark.h"
 #include "CutDriver.h"
 #include "CutRule.h"
+#include "RecordingFinders.h"
 #include "SourceBlock.h"
 #include "SplitResults.h"
 #include "TxtPieceWriter.h"
@@ -22,12 +23,13 @@ namespace {
 // command instead when the text is too short to share.
 std::variant<std::unique_ptr<CutRule>, SplitResult> SizesForEqualParts(TextReadStream& source,
                                                                        const SourceForm& form,
-                                                                       const SplitPlan& plan,
-                                                                       Progress& progress) {
+                                                                       const SplitJob& job) {
+    const SplitPlan& plan = job.plan;
     std::uint64_t text = plan.m_nFileLength;
-    if (!form.Stored()) {
-        text = MeasureText(source, true, progress.Listener());
-        progress.BeginNextPass();
+    if (job.choice.measuresText) {
+        TextLengthFinder length;
+        RecordPass({source, true, job.request.m_nHeldTextBudget, job.progress}, length);
+        text = length.Length();
     }
     if (text == 0) return SourceEmpty();
     const std::uint64_t size = text / plan.m_nPieceCount;
@@ -40,10 +42,7 @@ std::variant<std::unique_ptr<CutRule>, SplitResult> SizesForEqualParts(TextReadS
 std::variant<std::unique_ptr<CutRule>, SplitResult> SizesFor(TextReadStream& source,
                                                              const SourceForm& form,
                                                              const SplitJob& job) {
-    const SplitRequest& request = job.request;
-    const bool equalParts =
-        !request.m_modes.empty() && request.m_modes.back().m_nMode == SplitMode::EqualParts;
-    if (equalParts) return SizesForEqualParts(source, form, job.plan, job.progress);
+    if (job.choice.sharesText) return SizesForEqualParts(source, form, job);
     return std::make_unique<FixedSizeCut>(CutSize(job.plan.m_nPieceSize, form));
 }
 

@@ -9,8 +9,8 @@
 #include "CutDriver.h"
 #include "HeadingSequences.h"
 #include "PieceLabels.h"
+#include "RecordingFinders.h"
 #include "SplitResults.h"
-#include "TextPasses.h"
 
 namespace quillan {
 
@@ -28,11 +28,10 @@ HeadingSearch SearchFor(const HeadingPattern& pattern, TextEncoding encoding, co
 }
 
 // K chapters a piece for a split into chapters, else the rule's size.
-ChapterCutRule ChapterCutRuleFor(const SplitRequest& request, TextCutRule rule) {
-    const ModeValue mode = request.m_modes.back();
+ChapterCutRule ChapterCutRuleFor(const PieceJob& job, TextCutRule rule) {
     ChapterCutRule chapters;
-    if (mode.m_nMode == SplitMode::Chapters) {
-        chapters.perPiece = static_cast<std::uint32_t>(mode.m_nValue);
+    if (job.choice.intoChapters) {
+        chapters.perPiece = static_cast<std::uint32_t>(job.request.m_modes.back().m_nValue);
     } else {
         rule.at = CutAt::Chapter;
         chapters.sized = std::move(rule);
@@ -52,8 +51,7 @@ SplitResult ChapterResult(const DrivenPieces& driven, const BookChapters& book, 
 }  // namespace
 
 bool WantsLabels(const PieceJob& job) {
-    return job.request.m_nNaming == PieceNaming::Title ||
-           (job.observer && job.observer->Interest().headings);
+    return job.choice.titled || (job.observer && job.observer->Interest().headings);
 }
 
 void WarnOfHeadings(const BookChapters& book, bool builtIn, SplitObserver* observer) {
@@ -77,8 +75,9 @@ std::variant<BookChapters, SplitResult> ReadChapters(TextReadStream& source, boo
                                                      Progress& progress) {
     const std::shared_ptr<const HeadingPattern> pattern = PatternFor(request);
     const HeadingSearch search{encoding, *pattern, !request.m_headingPattern, progress.Stopper()};
-    BookChapters book = FindChapters(source, translate, search, progress.Listener());
-    progress.BeginNextPass();
+    ChapterRecorder recorder(search);
+    RecordPass({source, translate, request.m_nHeldTextBudget, progress}, recorder);
+    BookChapters book = recorder.TakeChapters();
     if (book.textLength == 0) return SourceEmpty();
     return book;
 }
@@ -87,20 +86,19 @@ ChapterPieces WriteChapterPieces(TextReadStream& source, const SourceForm& form,
                                  PieceWriter& pieces, const PieceJob& job) {
     const std::shared_ptr<const HeadingPattern> pattern = PatternFor(job.request);
     const TextEncoding encoding = *rule.encoding;
-    const bool intoChapters = job.request.m_modes.back().m_nMode == SplitMode::Chapters;
     const bool labelled = WantsLabels(job);
     // The chapters are found on a thread of their own while the pieces are
     // written, unless the pieces' labels need them on this one.
     ReadAheadStop readAhead;
     HeadingSearch search = SearchFor(*pattern, encoding, job);
     if (!labelled) search.stopCheck = readAhead.Check();
-    ChapterCutFinder finder(search, ChapterCutRuleFor(job.request, std::move(rule)));
+    ChapterCutFinder finder(search, ChapterCutRuleFor(job, std::move(rule)));
     std::optional<LabelsAsFound> labels;
-    if (labelled) labels.emplace(finder, job.request.m_nNaming == PieceNaming::Title);
+    if (labelled) labels.emplace(finder, job.choice.titled);
     const DrivenPieces driven = DrivePieces({source, !form.Stored(), job.request.m_nHeldTextBudget,
                                              job.progress, labelled ? nullptr : &readAhead},
                                             finder, pieces, labels ? &*labels : nullptr);
-    const SplitResult result = ChapterResult(driven, finder.Chapters(), intoChapters);
+    const SplitResult result = ChapterResult(driven, finder.Chapters(), job.choice.intoChapters);
     return {result, finder.TakeChapters()};
 }
 
@@ -114,10 +112,10 @@ SizedChapters FindSizedChapters(TextReadStream& source, bool translate, TextCutR
     // a call are made in no set order.
     const HeadingSearch search = SearchFor(*pattern, *chapters.sized.encoding, job);
     ChapterCutFinder finder(search, std::move(chapters));
-    const FoundCuts found = FindCuts(source, translate, finder, job.progress.Listener());
-    job.progress.BeginNextPass();
-    SizedChapters sized{finder.TakeChapters(), {}};
-    if (!sized.book.starts.empty()) sized.cuts = found.cuts;
+    RecordPass({source, translate, job.request.m_nHeldTextBudget, job.progress}, finder);
+    SizedChapters sized{{}, finder.Cuts()};
+    sized.book = finder.TakeChapters();
+    if (sized.book.starts.empty()) sized.cuts.clear();
     return sized;
 }
 

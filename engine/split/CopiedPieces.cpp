@@ -1,33 +1,59 @@
 #include "CopiedPieces.h"
 
+#include <algorithm>
 #include <stdexcept>
+
+#include "CutRule.h"
 
 namespace quillan {
 
-std::optional<std::uint32_t> WritePieces(SourceCursor& cursor, CutRule& rule, PieceWriter& pieces,
-                                         PieceLabels* labels) {
-    std::uint32_t index = 0;
-    for (; cursor.HasText(); ++index) {
-        const std::uint64_t start = cursor.At();
-        bool begun = false;
-        auto open = [&](std::optional<std::uint64_t> end) {
-            if (begun) return true;
-            PieceStart piece{index, start, end, std::nullopt};
-            if (labels) piece.label = labels->Label(index, start, end);
-            begun = pieces.Begin(piece);
-            return begun;
-        };
-        for (std::uint64_t reach = rule.SurelyReaches(start, start); reach > cursor.At();
-             reach = rule.SurelyReaches(start, cursor.At())) {
-            if (!open(std::nullopt)) return std::nullopt;
-            cursor.CopyTo(reach, pieces, false);
-        }
-        const std::uint64_t end = rule.Aim(start);
-        if (end <= start) throw std::logic_error("a cut rule ended a piece before it began");
-        if (!open(end == kRestOfText ? std::nullopt : std::optional(end))) return std::nullopt;
-        cursor.CopyTo(end, pieces, true);
+bool PieceFeed::Open(std::optional<std::uint64_t> end, bool endKnown) {
+    if (m_begun) return true;
+    PieceStart piece{m_nIndex, m_nStart, end, std::nullopt, endKnown};
+    if (m_labels) piece.label = m_labels->Label(m_nIndex, m_nStart, end);
+    m_begun = m_pieces.Begin(piece);
+    return m_begun;
+}
+
+PieceFeed::Fed PieceFeed::ToEnd(std::uint64_t end, const CutsKnown& known) {
+    if (end <= m_nStart) throw std::logic_error("a cut ended a piece before it began");
+    const bool rest = end == kRestOfText;
+    if (!Open(rest ? std::nullopt : std::optional(end), true)) return Fed::NotBegun;
+    if (rest ? !known.textEnded : end > known.heldTo) {
+        m_cursor.CopyTo(known.heldTo, m_pieces, false);
+        return Fed::Wanting;
     }
-    return index;
+    if (!rest) known.cuts.pop_front();
+    m_cursor.CopyTo(end, m_pieces, true);
+    m_inPiece = false;
+    ++m_nIndex;
+    return Fed::Finished;  // with this piece
+}
+
+PieceFeed::Fed PieceFeed::Feed(const CutsKnown& known) {
+    for (;;) {
+        if (!m_inPiece) {
+            // The cursor takes no block that is not held.
+            if (m_cursor.At() >= known.heldTo && !known.textEnded) return Fed::Wanting;
+            if (!m_cursor.HasText()) return Fed::Finished;
+            m_nStart = m_cursor.At();
+            m_inPiece = true;
+            m_begun = false;
+        }
+        if (!known.cuts.empty() || known.allCuts) {
+            const Fed fed = ToEnd(known.cuts.empty() ? kRestOfText : known.cuts.front(), known);
+            if (fed != Fed::Finished) return fed;
+            continue;
+        }
+        // The end is not known yet: the text that surely belongs to the
+        // piece is written meanwhile.
+        const std::uint64_t reach = std::min(known.settledTo, known.heldTo);
+        if (reach > m_cursor.At() && (!m_labels || m_labels->SettledBy(m_nStart, reach))) {
+            if (!Open(std::nullopt, false)) return Fed::NotBegun;
+            m_cursor.CopyTo(reach, m_pieces, false);
+        }
+        return Fed::Wanting;
+    }
 }
 
 }  // namespace quillan

@@ -196,13 +196,16 @@ private:
     std::thread m_thread;  // last: it starts once the rest is made
 };
 
-// The blocks of the source, read for the finder and held for the pieces,
-// or, once the finder has every cut, read for the pieces alone.
+// The blocks of the source, read for the finder and held for the pieces
+// until they take them: the supply of the pieces' cursor, which gives only
+// blocks held, and never reads.
 class CutDriver final : public BlockSupply {
 public:
-    CutDriver(const DrivenSource& source, CutFinder& finder)
+    // A driver for a first pass (`forPieces` false) leaves its blocks as
+    // text: no piece takes them.
+    CutDriver(const DrivenSource& source, CutFinder& finder, bool forPieces = true)
         : m_source(source),
-          m_read(source.stream, source.translate),
+          m_read(source.stream, source.translate, forPieces),
           m_finder(finder),
           m_listener(source.progress.Listener()),
           m_stopper(source.progress.Stopper()),
@@ -213,17 +216,18 @@ public:
     // Reads until the first piece may begin: true once the text surely has
     // a cut, false when it ends with none.
     bool FirstCutSure();
+    // The next block held; a block of no bytes once the text has ended.
     SourceBlock Next(BlockBuffers& buffers) override;
+    // Writes the pieces: reads a block, feeds it to the finder and hands
+    // the pieces what the finder settles, until the text ends. Returns how
+    // many were begun, or nothing when a piece could not be had.
+    std::optional<std::uint32_t> PushPieces(PieceWriter& pieces, PieceLabels* labels);
     // Reads a block for the finder, held for the pieces; false once the
     // text has ended.
     bool ReadAhead();
+    // Reads for the finder alone until it has every cut or the text ends.
+    void RecordAll();
     const FinderView& Finder() const { return m_view; }
-    // The next cut found, which the pieces take.
-    std::uint64_t TakeCut() {
-        const std::uint64_t cut = m_view.cuts.front();
-        m_view.cuts.pop_front();
-        return cut;
-    }
     std::uint32_t Reads() const { return m_nReads; }
     std::uint64_t MostHeld() const { return m_nMostHeld; }
 
@@ -301,17 +305,23 @@ SourceBlock CutDriver::ReadBlock(BlockBuffers& buffers) {
 
 bool CutDriver::ReadAhead() {
     if (m_readEnded) return false;
-    if (m_holding && m_nHeld + m_view.heldBytes >= m_nBudget) {
+    // A read of the source again has every cut: its blocks are taken as
+    // they come.
+    if (m_holding && m_nReads == 1 && m_nHeld + m_view.heldBytes >= m_nBudget) {
         FindCutsFirst();
         return false;
     }
     BlockBuffers buffers = FreeBuffers();
+    const std::uint64_t at = m_nRead;
     const SourceBlock block = ReadBlock(buffers);
     if (block.count == 0) return false;
-    if (!m_holding) {
+    // Blocks end at the same places in every read of the source; those the
+    // pieces had in the read before are passed over.
+    if (!m_holding || m_nRead <= m_nSkipTo) {
         m_free.push_back(std::move(buffers));
         return true;
     }
+    if (at < m_nSkipTo) throw std::logic_error("a second read of the source lost its place");
     // An expanded block keeps its text where it was read, too.
     const std::uint64_t held = block.count + (block.bytes != buffers.read.get() ? block.text : 0);
     m_held.push_back({block, std::move(buffers), held});
@@ -330,16 +340,21 @@ SourceBlock CutDriver::Next(BlockBuffers& buffers) {
         m_nGiven += held.block.text;
         return held.block;
     }
-    for (;;) {
-        if (m_readEnded) return {};
-        const std::uint64_t at = m_nRead;
-        const SourceBlock block = ReadBlock(buffers);
-        if (block.count == 0) return block;
-        // Blocks end at the same places in every read of the source.
-        if (m_nRead <= m_nSkipTo) continue;
-        if (at < m_nSkipTo) throw std::logic_error("a second read of the source lost its place");
-        m_nGiven = m_nRead;
-        return block;
+    if (!m_readEnded) throw std::logic_error("the pieces asked for a block not read yet");
+    return {};
+}
+
+std::optional<std::uint32_t> CutDriver::PushPieces(PieceWriter& pieces, PieceLabels* labels) {
+    SourceCursor cursor(*this);
+    PieceFeed feed(cursor, pieces, labels);
+    for (bool ended = false;;) {
+        const CutsKnown known{m_view.cuts, m_view.done || m_view.ended, m_view.settledTo, m_nRead,
+                              m_readEnded};
+        const PieceFeed::Fed fed = feed.Feed(known);
+        if (fed == PieceFeed::Fed::NotBegun) return std::nullopt;
+        if (fed == PieceFeed::Fed::Finished) return feed.Begun();
+        if (ended) throw std::logic_error("the pieces want text after the text ended");
+        ended = !ReadAhead() && m_readEnded;
     }
 }
 
@@ -351,59 +366,40 @@ bool CutDriver::FirstCutSure() {
     return m_writing;
 }
 
-void CutDriver::FindCutsFirst() {
+void CutDriver::RecordAll() {
     m_holding = false;
     m_held.clear();
     m_free.clear();
     m_nHeld = 0;
     while (!m_view.done && ReadAhead()) {
     }
+}
+
+void CutDriver::FindCutsFirst() {
+    RecordAll();
     // The source is read again on this thread, the finder done.
     m_ahead.reset();
     if (!m_writing && m_view.cutsFound == 0) return;
     m_source.stream.Rewind();
+    m_holding = true;
     m_readEnded = false;
     m_nRead = 0;
     m_nSkipTo = m_nGiven;
-    m_source.progress.AddPass();
     m_source.progress.BeginNextPass();
     ++m_nReads;
 }
 
-// Ends the pieces where the finder says, reading on through the driver
-// until it knows; the text it has settled is written meanwhile.
-class FoundCut final : public CutRule {
-public:
-    // A piece that is begun only once its end is known (one named after its
-    // chapters) gets no text before.
-    FoundCut(CutDriver& driver, bool beginsAtItsEnd)
-        : m_driver(driver), m_beginsAtItsEnd(beginsAtItsEnd) {}
-
-    std::uint64_t SurelyReaches(std::uint64_t /*start*/, std::uint64_t from) override {
-        if (m_beginsAtItsEnd) return from;
-        for (;;) {
-            if (NextCutKnown()) return from;
-            const std::uint64_t settled = m_driver.Finder().settledTo;
-            if (settled > from) return settled;
-            m_driver.ReadAhead();
-        }
-    }
-    std::uint64_t Aim(std::uint64_t /*start*/) override {
-        while (!NextCutKnown()) m_driver.ReadAhead();
-        return m_driver.Finder().cuts.empty() ? kRestOfText : m_driver.TakeCut();
-    }
-
-private:
-    bool NextCutKnown() const {
-        const FinderView& finder = m_driver.Finder();
-        return !finder.cuts.empty() || finder.done || finder.ended;
-    }
-
-    CutDriver& m_driver;
-    const bool m_beginsAtItsEnd;
-};
-
 }  // namespace
+
+void RecordPass(const DrivenSource& source, CutFinder& finder) {
+    if (source.readAhead) throw std::logic_error("a first pass reads on the split's thread");
+    {
+        CutDriver driver(source, finder, false);
+        driver.RecordAll();
+    }
+    source.stream.Rewind();
+    source.progress.BeginNextPass();
+}
 
 DrivenPieces DrivePieces(const DrivenSource& source, CutFinder& finder, PieceWriter& pieces,
                          PieceLabels* labels) {
@@ -416,9 +412,7 @@ DrivenPieces DrivePieces(const DrivenSource& source, CutFinder& finder, PieceWri
         driven.outcome =
             driver.Finder().anyText ? DrivenPieces::Outcome::NoCut : DrivenPieces::Outcome::NoText;
     } else {
-        FoundCut rule(driver, labels != nullptr);
-        SourceCursor cursor(driver);
-        const std::optional<std::uint32_t> begun = WritePieces(cursor, rule, pieces, labels);
+        const std::optional<std::uint32_t> begun = driver.PushPieces(pieces, labels);
         if (!begun) driven.outcome = DrivenPieces::Outcome::PieceNotBegun;
         driven.pieces = begun.value_or(0);
     }

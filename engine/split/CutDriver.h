@@ -1,7 +1,8 @@
 // The one loop that makes pieces out of a cut finder's answers. It reads the
 // source block by block, feeds each block's text to the finder and holds the
 // blocks until the finder says where the piece they belong to ends, then
-// hands their text to the piece writer. A piece is begun only once the text
+// pushes their text to the piece writer (CopiedPieces.h): the writer never
+// asks it for text. A piece is begun only once the text
 // surely has a cut, so that a text that fits one piece writes none. When the
 // blocks held before the first cut is known pass the memory budget, the
 // driver drops them, reads on for the finder alone until it has every cut,
@@ -72,6 +73,11 @@ struct DrivenPieces {
     std::uint32_t reads = 1;     // of the source
     std::uint64_t mostHeld = 0;  // bytes held at most: blocks, and the finder's own
 };
+
+// A first pass: reads the source for `finder` alone, until it has every cut
+// or the text ends, and puts the source back at its start for the pass that
+// writes; the next pass's progress begins.
+void RecordPass(const DrivenSource& source, CutFinder& finder);
 
 // Writes the pieces that `finder` cuts the source's text into, with labels
 // from `labels` if given.

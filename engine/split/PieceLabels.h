@@ -30,6 +30,10 @@ public:
     // (nothing: to the end of the text, or not known yet).
     virtual std::optional<PieceLabel> Label(std::uint32_t index, std::uint64_t start,
                                             std::optional<std::uint64_t> end) = 0;
+    // Whether the next piece, from `start`, has the label it would have
+    // whatever its end once it surely reaches `reach`: it may then be begun
+    // before its end is known, labelled as one whose end is not.
+    virtual bool SettledBy(std::uint64_t /*start*/, std::uint64_t /*reach*/) const { return false; }
 };
 
 // The label of a piece of the title `title`.
@@ -52,12 +56,16 @@ private:
 };
 
 // Labels of the pieces of a book whose chapters are all known, worked out
-// piece by piece as they begin, each with its end known.
+// piece by piece as they begin, each with its end known or once its label
+// is settled without it.
 class LabelsOfBook final : public PieceLabels {
 public:
     LabelsOfBook(const BookChapters& book, bool titled) : m_book(book), m_titled(titled) {}
     std::optional<PieceLabel> Label(std::uint32_t index, std::uint64_t start,
                                     std::optional<std::uint64_t> end) override;
+    bool SettledBy(std::uint64_t start, std::uint64_t reach) const override {
+        return m_titler.SettledBy(m_book, start, reach);
+    }
 
 private:
     const BookChapters& m_book;

@@ -28,6 +28,18 @@ std::size_t PieceTitler::OwnerAt(const BookChapters& book, std::uint64_t start) 
     return m_nOwner;
 }
 
+bool PieceTitler::SettledBy(const BookChapters& book, std::uint64_t start,
+                            std::uint64_t reach) const {
+    PieceTitler ahead = *this;
+    const std::size_t owner = ahead.OwnerAt(book, start);
+    if (m_lastOwner == owner) return true;
+    // The piece is numbered only when it ends before the next heading.
+    for (std::size_t next = ahead.m_nScanned; next < book.headings.size(); ++next) {
+        if (!book.headings[next].contents) return book.headings[next].offset <= reach;
+    }
+    return false;
+}
+
 PieceTitle PieceTitler::Next(const BookChapters& book, std::uint64_t start,
                              std::optional<std::uint64_t> end) {
     const std::size_t owner = OwnerAt(book, start);

@@ -32,6 +32,11 @@ class PieceTitler {
 public:
     PieceTitle Next(const BookChapters& book, std::uint64_t start,
                     std::optional<std::uint64_t> end);
+    // Whether the title of the next piece, which starts at `start`, is the
+    // same whatever its end, once the piece surely reaches `reach`: it goes
+    // on in the chapter of the piece before, or a heading of its own falls
+    // by then. Its title is then Next(book, start, std::nullopt).
+    bool SettledBy(const BookChapters& book, std::uint64_t start, std::uint64_t reach) const;
 
 private:
     // The heading the piece that starts at `start` starts in (SIZE_MAX: none).

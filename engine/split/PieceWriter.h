@@ -19,6 +19,8 @@ struct PieceStart {
     std::optional<std::uint64_t> end;  // nothing: to the end of the text, or not known yet
     // A split by chapters: the heading the piece is named after, if any.
     std::optional<PieceLabel> label;
+    // Whether `end` is known: false for a piece begun before its end.
+    bool endKnown = true;
 };
 
 // A stretch of the source's text as read: `text` bytes of text held by

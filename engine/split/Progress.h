@@ -20,10 +20,13 @@ public:
     // A split that reads its text before it writes takes `passes` passes
     // over the source in all.
     void PlanPasses(std::uint64_t passes) { m_nPasses = passes; }
-    void BeginNextPass() { ++m_nPassesBefore; }
     // A split that learns only as it reads that it must read the source
-    // again takes one pass more than planned.
-    void AddPass() { ++m_nPasses; }
+    // again takes one pass more than planned: a pass begun is counted, so
+    // that what is told never passes the whole.
+    void BeginNextPass() {
+        ++m_nPassesBefore;
+        if (m_nPasses <= m_nPassesBefore) m_nPasses = m_nPassesBefore + 1;
+    }
     void PieceCreated() { ++m_nPieces; }
     BlockListener Listener() {
         return [this](std::uint64_t rawBytesRead) { BlockRead(rawBytesRead); };

@@ -36,8 +36,7 @@ std::uint64_t CutSize(std::uint64_t pieceSize, const SourceForm& form) {
 std::optional<TextEncoding> EncodingToUse(TextReadStream& source, const SourceForm& form,
                                           const SplitRequest& request) {
     if (request.m_encoding) return request.m_encoding;
-    if (const auto marked = EncodingOfMark(form.mark)) return marked;
-    return DetectEncoding(source);
+    return DetectEncoding(source, form.mark);
 }
 
 }  // namespace quillan

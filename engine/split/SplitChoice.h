@@ -1,7 +1,9 @@
 // What a split runs for a request, decided once, before any text is read,
 // from the request and what is known of the source then: whether it is read
-// as stored. A plain value, so that the decision can be
-// tested by itself and the split only follows it.
+// as stored. The whole plan: the route and its finder, the first pass and
+// what it records, what writes the pieces and what they are named after.
+// A plain value, so that the decision can be tested by itself and the split
+// only follows it; nothing after it asks the request again what to do.
 #pragma once
 
 #include <cstdint>
@@ -10,6 +12,7 @@
 
 namespace quillan {
 
+// Which finder cuts the pieces, and so which route the split takes.
 enum class SplitRoute {
     Bytes,  // the dialog's cut: counts of bytes, the source's bytes copied
     // Whole characters or lines, or converted text: the cuts found as the
@@ -25,6 +28,26 @@ enum class SplitRoute {
     ChaptersFirst,
 };
 
+// What the first pass over the source records, before the pass that writes.
+enum class FirstPass {
+    None,
+    Length,           // equal parts: the text's length
+    Chapters,         // the chapters, and the text's length
+    ChaptersAndCuts,  // EPUB books of a size: the chapters and the books' cuts
+};
+
+// What writes the pieces.
+enum class PieceOutput { TextFiles, EpubBooks };
+
+// Where EPUB books end.
+enum class BookCuts {
+    None,          // no EPUB books
+    WholeBook,     // one book of all the text
+    ChapterCount,  // K chapters a book, counted on the chapters found first
+    FoundFirst,    // of a size: found with the chapters
+    AsWritten,     // equal parts: found as the books are written
+};
+
 // What is known of the source before its text is read.
 struct SourceFacts {
     bool stored = false;  // UTF-16, read and copied as stored
@@ -32,11 +55,25 @@ struct SourceFacts {
 
 struct SplitChoice {
     SplitRoute route = SplitRoute::Bytes;
-    // Equal parts: the text is measured first, in a pass of its own or in
-    // the one that finds the chapters.
+    FirstPass firstPass = FirstPass::None;
+    // Equal parts: the text is shared among them, measured first unless its
+    // length is its raw size (a UTF-16 source cut at bytes).
+    bool sharesText = false;
     bool measuresText = false;
     bool findsChapters = false;  // the cuts fall before chapter headings
-    bool converts = false;       // the pieces are written in another encoding
+    // K chapters a piece: a book without any has none to split into, but
+    // as EPUB, where it is one book.
+    bool intoChapters = false;
+    bool refusesWithoutChapters = false;
+    bool converts = false;  // the pieces are written in another encoding
+    PieceEncoding pieceEncoding = PieceEncoding::Keep;  // theirs: UTF-8 for EPUB books
+    // The text is read by its characters, which need its encoding; line
+    // feeds alone are found without it.
+    bool needsEncoding = false;
+    PieceOutput output = PieceOutput::TextFiles;
+    BookCuts bookCuts = BookCuts::None;
+    bool listsBooks = false;  // EPUB books named with their chapters, none written
+    bool titled = false;      // the pieces are named after their headings
     // Passes over the source that are certain: the text and chapter cuts
     // take one more when they are found first.
     std::uint32_t passes = 1;

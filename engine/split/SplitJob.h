@@ -10,8 +10,10 @@
 
 namespace quillan {
 
-// What writing pieces takes besides the text and its cuts.
+// What writing pieces takes besides the text and its cuts: the plan they
+// follow, and the request for its values (sizes, names, metadata).
 struct PieceJob {
+    const SplitChoice& choice;
     const SplitRequest& request;
     Progress& progress;
     SplitObserver* observer;
@@ -25,7 +27,7 @@ struct SplitJob {
     Progress& progress;
     SplitObserver* observer;
 
-    PieceJob Pieces() const { return {request, progress, observer}; }
+    PieceJob Pieces() const { return {choice, request, progress, observer}; }
 };
 
 }  // namespace quillan

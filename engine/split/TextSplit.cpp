@@ -9,11 +9,11 @@
 #include "CutDriver.h"
 #include "EpubBooks.h"
 #include "PieceLabels.h"
+#include "RecordingFinders.h"
 #include "SourceBlock.h"
 #include "SplitResults.h"
 #include "TextConverter.h"
 #include "TextCuts.h"
-#include "TextPasses.h"
 #include "TxtPieceWriter.h"
 
 namespace quillan {
@@ -36,8 +36,7 @@ struct FoundChapters {
 TxtPieceForm PieceFormFor(const SourceForm& form, const TextCutRule& rule,
                           const TextPieceJob& job) {
     if (!job.converter) return CopiedPieceForm(form);
-    return ConvertedPieceForm(form, job.pieces.request.m_nPieceEncoding, job.converter,
-                              *rule.encoding);
+    return ConvertedPieceForm(form, job.pieces.choice.pieceEncoding, job.converter, *rule.encoding);
 }
 
 // Without a chapter heading, a cut before chapters falls at line ends; a
@@ -46,8 +45,7 @@ std::optional<SplitResult> TakeChapterStarts(const BookChapters& book, TextCutRu
                                              const PieceJob& pieces) {
     if (book.starts.empty()) {
         // A book without headings is one EPUB book of one chapter.
-        const bool refused =
-            rule.mode == SplitMode::Chapters && pieces.request.m_nFormat != PieceFormat::Epub;
+        const bool refused = pieces.choice.refusesWithoutChapters;
         TellNoChapters(book, !refused, pieces.observer);
         if (refused) return Failed(SplitOutcome::NoHeadings, notices::kNoHeadings);
         rule.at = CutAt::Line;
@@ -65,21 +63,28 @@ SplitResult WriteEpubPieces(TextReadStream& source, const SourceForm& form,
     const PieceJob& pieces = job.pieces;
     const BookChapters& book = found.book;
     const bool translate = !form.Stored();
-    std::vector<std::uint64_t> cuts;
-    if (pieces.request.m_epub.wholeBook || book.starts.empty()) {
-        // One book of all the text.
-    } else if (found.cuts) {
-        cuts = *found.cuts;
-    } else if (rule.mode == SplitMode::Chapters) {
-        const ModeValue mode = pieces.request.m_modes.back();
-        cuts = ChapterCuts(book, static_cast<std::uint32_t>(mode.m_nValue));
-    } else {
-        TextCutFinder finder(rule);
-        const FoundCuts found = FindCuts(source, translate, finder, pieces.progress.Listener());
-        pieces.progress.BeginNextPass();
-        if (!found.anyText) return SourceEmpty();
-        cuts = found.cuts;
+    const BookCuts cutsBy = book.starts.empty() ? BookCuts::WholeBook : pieces.choice.bookCuts;
+    std::optional<PlannedCuts> planned;
+    std::optional<TextCutFinder> finder;
+    switch (cutsBy) {
+        case BookCuts::None:
+        case BookCuts::WholeBook:
+            planned.emplace(std::vector<std::uint64_t>{});  // one book of all the text
+            break;
+        case BookCuts::FoundFirst:
+            planned.emplace(found.cuts.value_or(std::vector<std::uint64_t>{}));
+            break;
+        case BookCuts::ChapterCount: {
+            const ModeValue mode = pieces.request.m_modes.back();
+            planned.emplace(ChapterCuts(book, static_cast<std::uint32_t>(mode.m_nValue)));
+            break;
+        }
+        case BookCuts::AsWritten:
+            // Equal parts: the text's length known, cut as the books are written.
+            finder.emplace(rule);
+            break;
     }
+    CutFinder& cuts = planned ? static_cast<CutFinder&>(*planned) : *finder;
     return WriteEpubBooks({source, translate, *rule.encoding, rule.markLength}, book, cuts,
                           *job.converter, pieces);
 }
@@ -94,14 +99,14 @@ SplitResult WriteTextPieces(TextReadStream& source, const SourceForm& form,
     const BookChapters* const book = found ? &found->book : nullptr;
     if (book) {
         if (auto ended = TakeChapterStarts(*book, rule, pieces)) return *ended;
-        if (pieces.request.m_nFormat == PieceFormat::Epub) {
+        if (pieces.choice.output == PieceOutput::EpubBooks) {
             return WriteEpubPieces(source, form, *found, rule, job);
         }
     }
     TxtPieceWriter writer(PieceFormFor(form, rule, job), pieces);
     std::optional<LabelsOfBook> labels;
     if (book && !book->starts.empty() && WantsLabels(pieces)) {
-        labels.emplace(*book, pieces.request.m_nNaming == PieceNaming::Title);
+        labels.emplace(*book, pieces.choice.titled);
     }
     PieceLabels* const labelled = labels ? &*labels : nullptr;
     TextCutFinder finder(rule);
@@ -153,9 +158,7 @@ Conversion ConversionFor(const SplitChoice& choice, const SplitRequest& request,
     Conversion conversion;
     if (!choice.converts) return conversion;
     // An EPUB book's text is UTF-8.
-    const PieceEncoding target =
-        request.m_nFormat == PieceFormat::Epub ? PieceEncoding::Utf8 : request.m_nPieceEncoding;
-    conversion.converter = TextConverter::Open(*rule.encoding, target);
+    conversion.converter = TextConverter::Open(*rule.encoding, choice.pieceEncoding);
     if (rule.mode == SplitMode::FixedSize) {
         conversion.measurer = TextConverter::Open(*rule.encoding, request.m_nPieceEncoding);
         conversion.widths = std::make_unique<CharacterWidths>(*conversion.measurer, *rule.encoding);
@@ -182,7 +185,7 @@ SplitResult WriteWholeChapters(TextReadStream& source, const SourceForm& form, T
         source.Close();
         if (job.converter) Tell(pieces.observer, events::CharactersReplaced{writer.Replaced()});
     }
-    const bool cutAtLines = pieces.request.m_modes.back().m_nMode != SplitMode::Chapters;
+    const bool cutAtLines = !pieces.choice.intoChapters;
     TellNoChapters(written.book, cutAtLines, pieces.observer);
     WarnOfHeadings(written.book, !pieces.request.m_headingPattern, pieces.observer);
     return result;
@@ -195,9 +198,7 @@ std::variant<FoundChapters, SplitResult> ChaptersFirst(TextReadStream& source,
                                                        const TextCutRule& rule,
                                                        const PieceJob& job) {
     const SplitRequest& request = job.request;
-    const bool sizedBooks = request.m_nFormat == PieceFormat::Epub && !request.m_epub.wholeBook &&
-                            rule.mode != SplitMode::Chapters && rule.mode != SplitMode::EqualParts;
-    if (sizedBooks) {
+    if (job.choice.firstPass == FirstPass::ChaptersAndCuts) {
         SizedChapters sized = FindSizedChapters(source, !form.Stored(), rule, job);
         if (sized.book.textLength == 0) return SourceEmpty();
         return FoundChapters{std::move(sized.book), std::move(sized.cuts)};
@@ -216,16 +217,16 @@ SplitResult RunTextSplit(TextReadStream& source, const SourceForm& form, const S
     const SplitRequest& request = job.request;
     const std::optional<TextEncoding> encoding = EncodingToUse(source, form, request);
     // Line feeds are found without knowing the encoding; anything else needs it.
-    if (!encoding && (job.choice.converts || request.m_nCutAt != CutAt::Line)) {
+    if (!encoding && job.choice.needsEncoding) {
         return Failed(SplitOutcome::EncodingUnknown, notices::kEncodingUnknown);
     }
     Tell(job.observer, events::EncodingInUse{encoding});
     TextCutRule rule = TextCutRuleFor(job.plan, request, form, encoding);
     // The pass that finds the chapters measures the text too.
-    if (job.choice.measuresText && !job.choice.findsChapters) {
-        const std::uint64_t text = MeasureText(source, !form.Stored(), job.progress.Listener());
-        job.progress.BeginNextPass();
-        if (auto ended = ShareAmongParts(text, rule)) return *ended;
+    if (job.choice.firstPass == FirstPass::Length) {
+        TextLengthFinder length;
+        RecordPass({source, !form.Stored(), request.m_nHeldTextBudget, job.progress}, length);
+        if (auto ended = ShareAmongParts(length.Length(), rule)) return *ended;
     }
     const Conversion conversion = ConversionFor(job.choice, request, rule);
     const TextPieceJob pieceJob{conversion.converter.get(), job.Pieces()};

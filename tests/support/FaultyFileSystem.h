@@ -11,6 +11,7 @@
 #include <new>
 #include <optional>
 #include <set>
+#include <string>
 
 #include "FileSystem.h"
 
@@ -51,6 +52,10 @@ public:
         }
         m_refusedHere = false;
         const NativeFile file = m_real.Open(path, purpose);
+        if (file != kNoFile && m_countedPath && path == *m_countedPath) {
+            const std::lock_guard lock(m_failingMutex);
+            m_countedFiles.insert(file);
+        }
         // A file that is created is one opened for writing.
         const OpenFor kind = purpose == OpenFor::Reading ? OpenFor::Reading : OpenFor::Writing;
         if (file != kNoFile && kind == m_failingClose) MarkFailing(file);
@@ -81,6 +86,10 @@ public:
         }
         const Transfer got = m_real.Read(file, buffer, count);
         m_nBytesRead += got.count;
+        if (m_countedPath) {
+            const std::lock_guard lock(m_failingMutex);
+            if (m_countedFiles.contains(file)) m_nCountedBytesRead += got.count;
+        }
         return got;
     }
     Transfer Write(NativeFile file, const void* buffer, std::uint32_t count) override {
@@ -105,6 +114,10 @@ public:
         return m_real.Seek(file, distance, origin);
     }
     std::int32_t Close(NativeFile file) override {
+        if (m_countedPath) {
+            const std::lock_guard lock(m_failingMutex);
+            m_countedFiles.erase(file);
+        }
         const std::int32_t result = m_real.Close(file);  // the handle is released either way
         if (UnmarkFailing(file)) return m_closeError;
         return Trips(Call::Close, 0) ? Error(Call::Close) : result;
@@ -114,6 +127,11 @@ public:
     std::uint32_t WriteCalls() const { return m_nWriteCalls; }
     // Bytes read from every file, sources and pieces alike.
     std::uint64_t BytesRead() const { return m_nBytesRead; }
+    // Counts apart the bytes read from the file at `path`, however often it
+    // is opened: a source, among the files a split reads back (an EPUB
+    // book's pages).
+    void CountReadsOf(const std::wstring& path) { m_countedPath = path; }
+    std::uint64_t BytesReadOfCounted() const { return m_nCountedBytesRead; }
 
 private:
     struct Fault {
@@ -156,6 +174,9 @@ private:
     FileSystem& m_real = PlatformFileSystem();
     std::uint32_t m_nWriteCalls = 0;
     std::uint64_t m_nBytesRead = 0;
+    std::optional<std::wstring> m_countedPath;
+    std::set<NativeFile> m_countedFiles;  // open, of m_countedPath; under m_failingMutex
+    std::uint64_t m_nCountedBytesRead = 0;
     std::array<Fault, 4> m_faults{};
     bool m_outOfMemory = false;
     std::int32_t m_creatingError = 0;

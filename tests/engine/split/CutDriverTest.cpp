@@ -11,6 +11,7 @@
 #include <random>
 #include <string>
 #include <utility>
+#include <variant>
 #include <vector>
 
 #include "ChapterCutFinder.h"
@@ -86,6 +87,9 @@ struct Cut {
     CutAt at;
     PieceEncoding to = PieceEncoding::Keep;
     PieceNaming naming = PieceNaming::Index;
+    PieceFormat format = PieceFormat::Text;
+    bool wholeBook = false;  // EPUB: one book of all chapters
+    bool listOnly = false;   // EPUB: the books named, none written
 };
 
 const Cut kCuts[] = {
@@ -131,6 +135,70 @@ const Cut kChapterCuts[] = {
      PieceNaming::Title},
 };
 
+// EPUB books are whole chapters: the chapters are found first where the
+// cuts need them all (equal parts, K a piece) or with the cuts (of a size),
+// and the books written in the pass after.
+const Cut kEpubCuts[] = {
+    {"books in 3 parts",
+     {SplitMode::EqualParts, 3},
+     CutAt::Chapter,
+     PieceEncoding::Keep,
+     PieceNaming::Index,
+     PieceFormat::Epub},
+    {"books in 4 parts, titled",
+     {SplitMode::EqualParts, 4},
+     CutAt::Chapter,
+     PieceEncoding::Keep,
+     PieceNaming::Title,
+     PieceFormat::Epub},
+    {"books of 200 KB",
+     {SplitMode::FixedSize, 200},
+     CutAt::Chapter,
+     PieceEncoding::Keep,
+     PieceNaming::Index,
+     PieceFormat::Epub},
+    {"books of three chapters",
+     {SplitMode::Chapters, 3},
+     CutAt::Chapter,
+     PieceEncoding::Keep,
+     PieceNaming::Index,
+     PieceFormat::Epub},
+    {"one book",
+     {SplitMode::FixedSize, 200},
+     CutAt::Chapter,
+     PieceEncoding::Keep,
+     PieceNaming::Index,
+     PieceFormat::Epub,
+     true},
+    {"books in 3 parts, listed",
+     {SplitMode::EqualParts, 3},
+     CutAt::Chapter,
+     PieceEncoding::Keep,
+     PieceNaming::Index,
+     PieceFormat::Epub,
+     false,
+     true},
+};
+
+// Whether the split ever said it had read more than the whole.
+class ProgressTold final : public SplitObserver {
+public:
+    // With `headings`, each piece's heading is asked for, which has a piece
+    // begun only once its label is settled.
+    explicit ProgressTold(bool headings) : m_headings(headings) {}
+    void OnEvent(const SplitEvent& event) override {
+        if (const auto* read = std::get_if<events::SourceRead>(&event)) {
+            if (read->done > read->total) beyondTheWhole = true;
+        }
+    }
+    SplitInterest Interest() const override { return {false, m_headings}; }
+
+    bool beyondTheWhole = false;
+
+private:
+    const bool m_headings;
+};
+
 class CutDriverTest : public ::testing::Test {
 protected:
     struct Outcome {
@@ -138,6 +206,7 @@ protected:
         std::vector<std::filesystem::path> names;
         std::vector<Bytes> pieces;
         std::uint64_t bytesRead;
+        bool toldBeyondTheWhole = false;  // progress passed 100%
     };
 
     // The pieces' files, in the order of their numbers; their names may hold
@@ -154,7 +223,7 @@ protected:
         return files;
     }
 
-    Outcome Split(const Book& book, const Cut& cut, std::uint64_t budget) {
+    Outcome Split(const Book& book, const Cut& cut, std::uint64_t budget, bool headings = false) {
         for (const std::filesystem::path& name : PieceFiles()) {
             std::filesystem::remove(m_out.Path() / name);
         }
@@ -164,11 +233,17 @@ protected:
         request.m_encoding = book.encoding;
         request.m_nHeldTextBudget = budget;
         request.m_nNaming = cut.naming;
+        request.m_nFormat = cut.format;
+        request.m_epub.wholeBook = cut.wholeBook;
+        request.m_epub.listOnly = cut.listOnly;
         FaultyFileSystem system;
+        system.CountReadsOf(m_source);
         ScopedFileSystem seam(system);
         SplitPlan plan;
-        Outcome outcome{RunSplit(plan, request).m_nOutcome, PieceFiles(), {}, 0};
-        outcome.bytesRead = system.BytesRead();
+        ProgressTold told(headings);
+        Outcome outcome{RunSplit(plan, request, &told).m_nOutcome, PieceFiles(), {}, 0};
+        outcome.bytesRead = system.BytesReadOfCounted();
+        outcome.toldBeyondTheWhole = told.beyondTheWhole;
         for (const std::filesystem::path& name : outcome.names) {
             outcome.pieces.push_back(ReadBytes(m_out.Path() / name));
         }
@@ -221,7 +296,9 @@ TEST_F(CutDriverTest, MakesTheSamePiecesOfWholeChaptersWhateverItMayHold) {
 
 // Every byte, text and chapter cut reads the source at most twice (equal parts
 // measure the text once, with the chapters if they cut at them), besides the
-// samples that tell its encoding and a look at its mark.
+// samples that tell its encoding and a look at its mark; and so when every
+// piece's heading is asked for, though then a piece is begun only once its
+// label is settled. The progress told never passes the whole.
 TEST_F(CutDriverTest, ReadsTheSourceAtMostTwice) {
     std::mt19937 random(1912);
     const std::pair<std::vector<Book>, std::vector<Cut>> splits[] = {
@@ -234,12 +311,42 @@ TEST_F(CutDriverTest, ReadsTheSourceAtMostTwice) {
             for (const Cut& cut : cuts) {
                 for (const std::uint64_t budget :
                      {kHeldTextBudget, std::uint64_t{3 * kSourceBlockSize / 2}}) {
-                    const bool measures = cut.mode.m_nMode == SplitMode::EqualParts;
-                    const std::uint64_t reads = measures || budget < kHeldTextBudget ? 2 : 1;
-                    EXPECT_LE(Split(book, cut, budget).bytesRead,
-                              reads * book.bytes.size() + 192 * 1024 + 16)
-                        << book.name << ", " << cut.name << ", budget " << budget;
+                    for (const bool headings : {false, true}) {
+                        const bool measures = cut.mode.m_nMode == SplitMode::EqualParts;
+                        const std::uint64_t reads = measures || budget < kHeldTextBudget ? 2 : 1;
+                        const Outcome split = Split(book, cut, budget, headings);
+                        const std::string what = std::string(book.name) + ", " + cut.name +
+                                                 ", budget " + std::to_string(budget) +
+                                                 (headings ? ", headings asked" : "");
+                        EXPECT_LE(split.bytesRead, reads * book.bytes.size() + 192 * 1024 + 16)
+                            << what;
+                        EXPECT_FALSE(split.toldBeyondTheWhole) << what;
+                    }
                 }
+            }
+        }
+    }
+}
+
+// EPUB books, listed or written, whole or by parts, read the source at most
+// twice: once for the chapters (and the cuts of books of a size), once for
+// the books; and the progress told never passes the whole. Only the bytes
+// of the source count: the books' pages read back from their spill do not.
+TEST_F(CutDriverTest, ReadsTheSourceAtMostTwiceForEpubBooks) {
+    std::mt19937 random(1914);
+    for (const Book& book : Books(RandomNovel(random))) {
+        WriteBytes(m_source, book.bytes);
+        for (const Cut& cut : kEpubCuts) {
+            for (const std::uint64_t budget :
+                 {kHeldTextBudget, std::uint64_t{3 * kSourceBlockSize / 2}}) {
+                const Outcome split = Split(book, cut, budget);
+                const std::string what =
+                    std::string(book.name) + ", " + cut.name + ", budget " + std::to_string(budget);
+                EXPECT_EQ(split.outcome, SplitOutcome::Completed) << what;
+                EXPECT_LE(split.bytesRead, 2 * book.bytes.size() + 192 * 1024 + 16) << what;
+                // Not a single pass: the chapters come before the first book.
+                EXPECT_GT(split.bytesRead, book.bytes.size()) << what;
+                EXPECT_FALSE(split.toldBeyondTheWhole) << what;
             }
         }
     }

@@ -72,7 +72,8 @@ TEST(PieceNamer, NamesEachFormatsPiecesByNumberOrByFittedTitle) {
         const SplitRequest request{L"books/" + c.stem + L".txt", L"out/", {kDefaultMode}};
         NamingObserver observer;
         Progress progress(&observer, 1);
-        PieceNamer namer(PieceJob{request, progress, &observer}, c.extension);
+        const SplitChoice choice;
+        PieceNamer namer(PieceJob{choice, request, progress, &observer}, c.extension);
         EXPECT_EQ(namer.NameOf(0, c.label), c.first) << c.what;
         EXPECT_EQ(namer.NameOf(1, c.label), c.second) << c.what;
         const std::vector<std::wstring> told = c.namedByNumber

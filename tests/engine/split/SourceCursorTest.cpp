@@ -3,6 +3,10 @@
 // exactly its text.
 #include <gtest/gtest.h>
 
+#include <variant>
+
+#include "CutDriver.h"
+#include "RecordingFinders.h"
 #include "SameBytes.h"
 #include "SourceCursor.h"
 #include "TempFolder.h"
@@ -118,11 +122,25 @@ TEST(SourceCursorOfLoneLineFeeds, CutsTheTextLikeAnyOther) {
     EXPECT_FALSE(cursor.HasText());
 }
 
+// Counts the blocks a pass tells of, and the most of the whole it says was read.
+class ReadCounter final : public SplitObserver {
+public:
+    void OnEvent(const SplitEvent& event) override {
+        if (const auto* read = std::get_if<events::SourceRead>(&event)) {
+            ++blocks;
+            EXPECT_LE(read->done, read->total);
+        }
+    }
+    int blocks = 0;
+};
+
 TEST_F(SourceCursorTest, MeasuringTheTextReadsItAllAndGoesBackToTheStart) {
-    int measured = 0;
-    EXPECT_EQ(MeasureText(m_stream, true, [&measured](std::uint64_t) { ++measured; }),
-              m_text.size());
-    EXPECT_GE(measured, 2);
+    ReadCounter counter;
+    Progress progress(&counter, m_stream.GetLength());
+    TextLengthFinder length;
+    RecordPass({m_stream, true, kHeldTextBudget, progress}, length);
+    EXPECT_EQ(length.Length(), m_text.size());
+    EXPECT_GE(counter.blocks, 2);
     ReadBlocks blocks(m_stream, true);
     SourceCursor cursor(blocks);
     TextWriteStream piece;

@@ -202,6 +202,11 @@ TEST_P(SplitChoiceTest, FollowsTheRequestAndTheSource) {
     EXPECT_EQ(choice.findsChapters, c.chapters);
     EXPECT_EQ(choice.converts, c.to != kKeep);
     EXPECT_EQ(choice.passes, c.passes);
+    // Only a split into chapters of .txt pieces is refused for a book
+    // without any, and EPUB books are no .txt pieces.
+    EXPECT_EQ(choice.refusesWithoutChapters, c.mode.m_nMode == kChapters);
+    EXPECT_EQ(choice.output, PieceOutput::TextFiles);
+    EXPECT_EQ(choice.bookCuts, BookCuts::None);
 }
 
 INSTANTIATE_TEST_SUITE_P(Requests, SplitChoiceTest, ::testing::ValuesIn(kCases),
@@ -211,6 +216,175 @@ INSTANTIATE_TEST_SUITE_P(Requests, SplitChoiceTest, ::testing::ValuesIn(kCases),
                                  name += std::isalnum(static_cast<unsigned char>(*c)) ? *c : '_';
                              }
                              return name;
+                         });
+
+// The whole plan, for requests whose writer, naming or books decide more
+// than the route: every field of it, so that nothing after the choice need
+// ask the request again.
+struct PlanCase {
+    const char* name;
+    ModeValue mode;
+    CutAt at;
+    PieceEncoding to;
+    PieceFormat format;
+    bool wholeBook;
+    PieceNaming naming;
+    bool stored;
+    SplitChoice plan;
+    bool listOnly = false;
+};
+
+constexpr PieceFormat kTxt = PieceFormat::Text;
+constexpr PieceFormat kEpub = PieceFormat::Epub;
+constexpr PieceNaming kIndex = PieceNaming::Index;
+constexpr PieceNaming kTitle = PieceNaming::Title;
+
+const PlanCase kPlans[] = {
+    {"bytes by parts",
+     {kParts, 10},
+     CutAt::Byte,
+     kKeep,
+     kTxt,
+     false,
+     kIndex,
+     false,
+     {SplitRoute::Bytes, FirstPass::Length, true, true, false, false, false, false, kKeep, false,
+      PieceOutput::TextFiles, BookCuts::None, false, false, 2}},
+    // Its text is its raw bytes: shared, not measured.
+    {"UTF-16 bytes by parts",
+     {kParts, 10},
+     CutAt::Byte,
+     kKeep,
+     kTxt,
+     false,
+     kIndex,
+     true,
+     {SplitRoute::Bytes, FirstPass::None, true, false, false, false, false, false, kKeep, false,
+      PieceOutput::TextFiles, BookCuts::None, false, false, 1}},
+    // Line feeds are found without knowing the encoding.
+    {"lines of 500 KB",
+     {kSize, 500},
+     CutAt::Line,
+     kKeep,
+     kTxt,
+     false,
+     kIndex,
+     false,
+     {SplitRoute::TextCuts, FirstPass::None, false, false, false, false, false, false, kKeep, false,
+      PieceOutput::TextFiles, BookCuts::None, false, false, 1}},
+    {"characters of 500 KB",
+     {kSize, 500},
+     CutAt::Character,
+     kKeep,
+     kTxt,
+     false,
+     kIndex,
+     false,
+     {SplitRoute::TextCuts, FirstPass::None, false, false, false, false, false, false, kKeep, true,
+      PieceOutput::TextFiles, BookCuts::None, false, false, 1}},
+    {"titled chapters",
+     {kChapters, 1},
+     CutAt::Chapter,
+     kKeep,
+     kTxt,
+     false,
+     kTitle,
+     false,
+     {SplitRoute::ChapterCuts, FirstPass::None, false, false, true, true, true, false, kKeep, true,
+      PieceOutput::TextFiles, BookCuts::None, false, true, 1}},
+    {"titled whole chapters by parts in UTF-8",
+     {kParts, 4},
+     CutAt::Chapter,
+     kUtf8,
+     kTxt,
+     false,
+     kTitle,
+     false,
+     {SplitRoute::ChaptersFirst, FirstPass::Chapters, true, true, true, false, false, true, kUtf8,
+      true, PieceOutput::TextFiles, BookCuts::None, false, true, 2}},
+    // EPUB books are whole chapters in UTF-8, whatever the request's cut
+    // and encoding say; every chapter is known before the first book.
+    {"EPUB books by parts",
+     {kParts, 3},
+     CutAt::Byte,
+     kKeep,
+     kEpub,
+     false,
+     kIndex,
+     false,
+     {SplitRoute::ChaptersFirst, FirstPass::Chapters, true, true, true, false, false, true, kUtf8,
+      true, PieceOutput::EpubBooks, BookCuts::AsWritten, false, false, 2}},
+    {"EPUB books of 500 KB",
+     {kSize, 500},
+     CutAt::Chapter,
+     kKeep,
+     kEpub,
+     false,
+     kIndex,
+     false,
+     {SplitRoute::ChaptersFirst, FirstPass::ChaptersAndCuts, false, false, true, false, false, true,
+      kUtf8, true, PieceOutput::EpubBooks, BookCuts::FoundFirst, false, false, 2}},
+    // A book without chapters is one EPUB book, not refused.
+    {"titled EPUB books of three chapters",
+     {kChapters, 3},
+     CutAt::Chapter,
+     kKeep,
+     kEpub,
+     false,
+     kTitle,
+     true,
+     {SplitRoute::ChaptersFirst, FirstPass::Chapters, false, false, true, true, false, true, kUtf8,
+      true, PieceOutput::EpubBooks, BookCuts::ChapterCount, false, true, 2}},
+    {"one EPUB book",
+     {kParts, 3},
+     CutAt::Chapter,
+     kUtf8,
+     kEpub,
+     true,
+     kIndex,
+     false,
+     {SplitRoute::ChaptersFirst, FirstPass::Chapters, true, true, true, false, false, true, kUtf8,
+      true, PieceOutput::EpubBooks, BookCuts::WholeBook, false, false, 2}},
+    // A listing plans the books it would write, and writes none.
+    {"EPUB books by parts, listed",
+     {kParts, 3},
+     CutAt::Chapter,
+     kKeep,
+     kEpub,
+     false,
+     kIndex,
+     false,
+     {SplitRoute::ChaptersFirst, FirstPass::Chapters, true, true, true, false, false, true, kUtf8,
+      true, PieceOutput::EpubBooks, BookCuts::AsWritten, true, false, 2},
+     true},
+};
+
+class SplitPlanChoiceTest : public ::testing::TestWithParam<PlanCase> {};
+
+TEST_P(SplitPlanChoiceTest, IsTheWholePlan) {
+    const PlanCase& c = GetParam();
+    SplitRequest request{L"book.txt", L"", {c.mode}};
+    request.m_nCutAt = c.at;
+    request.m_nPieceEncoding = c.to;
+    request.m_nFormat = c.format;
+    request.m_epub.wholeBook = c.wholeBook;
+    request.m_nNaming = c.naming;
+    request.m_epub.listOnly = c.listOnly;
+
+    EXPECT_EQ(ChooseSplit(request, {c.stored}), c.plan);
+}
+
+std::string CaseName(const char* text) {
+    std::string name;
+    for (const char* c = text; *c; ++c) {
+        name += std::isalnum(static_cast<unsigned char>(*c)) ? *c : '_';
+    }
+    return name;
+}
+
+INSTANTIATE_TEST_SUITE_P(Requests, SplitPlanChoiceTest, ::testing::ValuesIn(kPlans),
+                         [](const ::testing::TestParamInfo<PlanCase>& info) {
+                             return CaseName(info.param.name);
                          });
 
 }  // namespace

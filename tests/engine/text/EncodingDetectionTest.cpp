@@ -121,13 +121,15 @@ TEST(EncodingDetection, SamplesALargeSourceAndHeedsItsMark) {
     WriteBytes(path, big);
     TextReadStream source;
     ASSERT_TRUE(source.Open(path.wstring()));
-    EXPECT_EQ(DetectEncoding(source), TextEncoding::Big5);
+    EXPECT_EQ(DetectEncoding(source, ByteOrderMark::None), TextEncoding::Big5);
     source.Close();
 
     const auto marked = folder.Path() / "marked.txt";
     WriteBytes(marked, std::string("\xFF\xFE", 2) + std::string(kGbkText));
     ASSERT_TRUE(source.Open(marked.wstring()));
-    EXPECT_EQ(DetectEncoding(source), TextEncoding::Utf16Le);
+    EXPECT_EQ(DetectEncoding(source, ByteOrderMark::Utf16LittleEndian), TextEncoding::Utf16Le);
+    // The mark decides: a source read as unmarked is sampled.
+    EXPECT_NE(DetectEncoding(source, ByteOrderMark::None), TextEncoding::Utf16Le);
 }
 
 }  // namespace

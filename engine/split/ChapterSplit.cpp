@@ -6,6 +6,7 @@
 
 #include "ChapterCutFinder.h"
 #include "ChapterHeadings.h"
+#include "ChapterWarnings.h"
 #include "CutDriver.h"
 #include "HeadingSequences.h"
 #include "PieceLabels.h"

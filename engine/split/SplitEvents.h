@@ -8,6 +8,7 @@
 #include <variant>
 #include <vector>
 
+#include "ChapterWarnings.h"
 #include "Chapters.h"
 #include "FileSystem.h"
 #include "HeadingSequences.h"

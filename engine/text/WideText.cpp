@@ -2,6 +2,8 @@
 
 #include <cstdint>
 
+#include "Utf8Characters.h"
+
 namespace quillan {
 
 namespace {
@@ -54,21 +56,13 @@ void AppendWide(std::wstring& out, char32_t point) {
 }
 
 void AppendUtf8(std::string& out, char32_t point) {
+    // Most of a name or a listed heading is ASCII, which needs no buffer.
     if (point < 0x80) {
         out.push_back(static_cast<char>(point));
-    } else if (point < 0x800) {
-        out.push_back(static_cast<char>(0xC0 | (point >> 6)));
-        out.push_back(static_cast<char>(0x80 | (point & 0x3F)));
-    } else if (point < 0x10000) {
-        out.push_back(static_cast<char>(0xE0 | (point >> 12)));
-        out.push_back(static_cast<char>(0x80 | ((point >> 6) & 0x3F)));
-        out.push_back(static_cast<char>(0x80 | (point & 0x3F)));
-    } else {
-        out.push_back(static_cast<char>(0xF0 | (point >> 18)));
-        out.push_back(static_cast<char>(0x80 | ((point >> 12) & 0x3F)));
-        out.push_back(static_cast<char>(0x80 | ((point >> 6) & 0x3F)));
-        out.push_back(static_cast<char>(0x80 | (point & 0x3F)));
+        return;
     }
+    char utf8[kLongestUtf8Character];
+    out.append(utf8, PutUtf8(point, utf8));
 }
 
 }  // namespace

@@ -6,6 +6,7 @@
 #include <functional>
 #include <numeric>
 
+#include "ChapterWarnings.h"
 #include "Chapters.h"
 #include "CompiledPattern.h"
 #include "FaultyFileSystem.h"

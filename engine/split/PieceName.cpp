@@ -45,19 +45,24 @@ std::wstring SourceStem(std::wstring_view sourcePath) {
 }
 
 std::wstring PieceName(std::wstring_view outputText, std::wstring_view stem, std::int32_t index) {
-    std::wstring digits = std::to_wstring(index);
-    if (index >= 0 && digits.size() < 3) digits.insert(0, 3 - digits.size(), L'0');
-    std::wstring name;
-    name.reserve(outputText.size() + stem.size() + digits.size() + 4);
-    name.append(outputText).append(stem).append(digits).append(L".txt");
-    return name;
+    return PieceName(outputText, stem, index, L"", kTxtExtension);
 }
 
 std::wstring PieceName(std::wstring_view outputText, std::wstring_view stem, std::int32_t index,
                        std::wstring_view title) {
-    std::wstring name = PieceName(outputText, stem, index);
-    if (title.empty()) return name;
-    name.insert(name.size() - 4, std::wstring(L" ").append(title));
+    return PieceName(outputText, stem, index, title, kTxtExtension);
+}
+
+std::wstring PieceName(std::wstring_view outputText, std::wstring_view stem, std::int32_t index,
+                       std::wstring_view title, std::wstring_view extension) {
+    std::wstring digits = std::to_wstring(index);
+    if (index >= 0 && digits.size() < 3) digits.insert(0, 3 - digits.size(), L'0');
+    std::wstring name;
+    name.reserve(outputText.size() + stem.size() + digits.size() + 1 + title.size() +
+                 extension.size());
+    name.append(outputText).append(stem).append(digits);
+    if (!title.empty()) name.append(L" ").append(title);
+    name.append(extension);
     return name;
 }
 
@@ -120,13 +125,13 @@ bool NameFits(std::wstring_view path, NameLimit limit) {
 
 std::optional<std::wstring> FittedPieceName(std::wstring_view outputText, std::wstring_view stem,
                                             std::int32_t index, const NameTitle& title,
-                                            NameLimit limit) {
+                                            NameLimit limit, std::wstring_view extension) {
     const std::wstring part =
         title.part == 0 ? std::wstring() : L"(" + std::to_wstring(title.part) + L")";
     std::wstring text = title.text;
     for (;;) {
         const std::wstring whole = text.empty() || part.empty() ? text + part : text + L" " + part;
-        std::wstring name = PieceName(outputText, stem, index, whole);
+        std::wstring name = PieceName(outputText, stem, index, whole, extension);
         if (NameFits(name, limit)) return name;
         if (text.empty()) return std::nullopt;
         DropLastCharacter(text);

@@ -13,11 +13,18 @@ namespace quillan {
 // The source's file name without folder and extension.
 std::wstring SourceStem(std::wstring_view sourcePath);
 
+// The extension of .txt pieces, and of EPUB books.
+inline constexpr std::wstring_view kTxtExtension = L".txt";
+inline constexpr std::wstring_view kEpubExtension = L".epub";
+
 // The output text is a prefix: nothing is added between it and the stem.
 std::wstring PieceName(std::wstring_view outputText, std::wstring_view stem, std::int32_t index);
 // The same with a title after the number and a space: "Story003 第三章 风起.txt".
 std::wstring PieceName(std::wstring_view outputText, std::wstring_view stem, std::int32_t index,
                        std::wstring_view title);
+// The same with `extension` in place of ".txt": "Story003 第三章 风起.epub".
+std::wstring PieceName(std::wstring_view outputText, std::wstring_view stem, std::int32_t index,
+                       std::wstring_view title, std::wstring_view extension);
 
 // How long the last name of a path may be: in bytes of UTF-8, in UTF-16
 // units, or both (0: no limit of that kind).
@@ -46,7 +53,8 @@ struct NameTitle {
 // Nothing when even the name without the text does not fit.
 std::optional<std::wstring> FittedPieceName(std::wstring_view outputText, std::wstring_view stem,
                                             std::int32_t index, const NameTitle& title,
-                                            NameLimit limit);
+                                            NameLimit limit,
+                                            std::wstring_view extension = kTxtExtension);
 
 // A heading made into the title part of a file name: a run of white space
 // becomes one space, the characters Windows forbids in names (\ / : * ? " <

@@ -67,9 +67,7 @@ bool PieceFiles::NotCreated(const std::wstring& name) {
 }
 
 bool PieceSeries::OpenNext(TextWriteStream& piece, const std::optional<PieceLabel>& label) {
-    const auto index = static_cast<std::int32_t>(m_nOpened);
-    const std::wstring name = label && label->title ? TitledName(index, *label->title)
-                                                    : PieceName(m_strOutput, m_strStem, index);
+    const std::wstring name = m_namer.NameOf(m_nOpened, label);
     if (!m_files.Open(piece, name)) return false;
     m_progress.PieceCreated();
     if (m_observer) {
@@ -83,20 +81,6 @@ bool PieceSeries::OpenNext(TextWriteStream& piece, const std::optional<PieceLabe
 
 void PieceSeries::Closed(std::uint64_t bytes) {
     Tell(m_observer, events::PieceWritten{m_nOpened - 1, std::move(m_strOpenName), bytes});
-}
-
-// The name with the title shortened to fit the file system; where even the
-// stem leaves no room, the index alone, said once.
-std::wstring PieceSeries::TitledName(std::int32_t index, const NameTitle& title) {
-    if (auto name = FittedPieceName(m_strOutput, m_strStem, index, title, m_nameLimit)) {
-        return *std::move(name);
-    }
-    std::wstring name = PieceName(m_strOutput, L"", index);
-    if (m_observer && !m_saidNamedByIndex) {
-        m_saidNamedByIndex = true;
-        m_observer->OnEvent(events::NamedByNumber{name.substr(FolderOf(name).size())});
-    }
-    return name;
 }
 
 }  // namespace quillan

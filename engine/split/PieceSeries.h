@@ -1,7 +1,7 @@
 // Opens the numbered pieces of one split, one after another: the one place
 // a piece's file is opened. Each is named by its index, or by its label's
-// title, and opened only on a file that no earlier piece of the split was
-// written to.
+// title (PieceNamer.h), and opened only on a file that no earlier piece of
+// the split was written to.
 #pragma once
 
 #include <cstdint>
@@ -15,6 +15,7 @@
 #include "IndexTable.h"
 #include "PieceLabels.h"
 #include "PieceName.h"
+#include "PieceNamer.h"
 #include "SplitJob.h"
 #include "TextList.h"
 #include "TextStream.h"
@@ -59,8 +60,7 @@ private:
 class PieceSeries {
 public:
     explicit PieceSeries(const PieceJob& job)
-        : m_strOutput(job.request.m_strOutputDir),
-          m_strStem(SourceStem(job.request.m_strSourcePath)),
+        : m_namer(job, kTxtExtension),
           m_progress(job.progress),
           m_observer(job.observer),
           m_files(job.observer, job.request.m_strOutputDir) {}
@@ -73,16 +73,11 @@ public:
     void Closed(std::uint64_t bytes);
 
 private:
-    std::wstring TitledName(std::int32_t index, const NameTitle& title);
-
-    const std::wstring& m_strOutput;
-    const std::wstring m_strStem;
+    PieceNamer m_namer;
     Progress& m_progress;
     SplitObserver* const m_observer;
     PieceFiles m_files;
     std::uint32_t m_nOpened = 0;
-    const NameLimit m_nameLimit = SystemNameLimit();
-    bool m_saidNamedByIndex = false;
     std::wstring m_strOpenName;  // for the observer, which hears of it when it is closed
 };
 

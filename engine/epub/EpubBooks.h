@@ -19,29 +19,6 @@
 
 namespace quillan {
 
-// What every book of one split shares: its metadata but the identifier,
-// which each book's own text gives.
-struct EpubBookFacts {
-    std::string title;
-    std::string author;
-    std::string language;
-    std::string modified;  // CCYY-MM-DDThh:mm:ssZ
-    std::optional<std::wstring> coverPath;
-    std::string coverMediaType;  // image/jpeg or image/png
-};
-
-// The facts that the request, the book's front matter, the source's name
-// and encoding tell; `modifiedAt` in seconds since 1970.
-EpubBookFacts FactsOfBook(const SplitRequest& request, const BookChapters& book,
-                          TextEncoding encoding, std::int64_t modifiedAt);
-
-// When the book was last changed: SOURCE_DATE_EPOCH, when it holds a number
-// of seconds since 1970, else the source's modification time.
-std::int64_t ModificationTime(const std::wstring& sourcePath);
-
-// The media type of an image that starts with `start`: JPEG or PNG, else empty.
-std::string ImageMediaType(const std::string& start);
-
 // A source whose text becomes EPUB books.
 struct ConvertedSource {
     TextReadStream& stream;

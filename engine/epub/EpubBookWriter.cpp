@@ -1,0 +1,297 @@
+#include "EpubBookWriter.h"
+
+#include <algorithm>
+#include <filesystem>
+#include <system_error>
+
+#include "FileSystem.h"
+#include "LineEnds.h"
+#include "PieceName.h"
+#include "TemporaryFile.h"
+#include "Utf8Lines.h"
+#include "XmlText.h"
+
+namespace quillan {
+
+namespace {
+
+// The size of a file written whole, 0 when it cannot be asked.
+std::uint64_t SizeOf(const std::wstring& path) {
+    std::error_code error;
+    const std::uintmax_t size = std::filesystem::file_size(NativePath(path), error);
+    return error ? 0 : size;
+}
+
+// The page of the text before the first heading.
+constexpr std::string_view kFrontMatterPage = "简介";
+
+}  // namespace
+
+std::wstring EpubBookWriter::NameOf(std::uint32_t index, const PieceLabel& label) {
+    return m_names.NameOf(index, label);
+}
+
+std::vector<EpubBookWriter::Listed> EpubBookWriter::List(const std::vector<std::uint64_t>& cuts) {
+    BookTitles titles({m_book, m_standIns, m_facts.title}, m_job.request.m_nNaming);
+    std::vector<PieceLabel> labels;
+    for (std::size_t index = 0; index <= cuts.size(); ++index) {
+        const std::uint64_t start = index == 0 ? 0 : cuts[index - 1];
+        const std::optional<std::uint64_t> end =
+            index < cuts.size() ? std::optional(cuts[index]) : std::nullopt;
+        labels.push_back(*titles.Label(static_cast<std::uint32_t>(index), start, end));
+    }
+    std::vector<Listed> listed(labels.size());
+    const std::vector<Boundary> boundaries = BoundariesOf(m_book, cuts);
+    std::size_t book = 0;
+    for (std::size_t at = 0; at < boundaries.size(); ++at) {
+        const Boundary& boundary = boundaries[at];
+        if (boundary.heading == SIZE_MAX) {
+            ++book;
+            // A book that begins inside the text of a chapter, or of the
+            // front matter, begins with an entry of its own, as it is written.
+            const bool headingHere = at + 1 < boundaries.size() &&
+                                     boundaries[at + 1].heading != SIZE_MAX &&
+                                     boundaries[at + 1].offset == boundary.offset;
+            if (!headingHere && !m_book.starts.empty()) {
+                listed[book].contents.push_back(labels[book].heading);
+            }
+        } else {
+            listed[book].contents.push_back(HeadingText(boundary.heading));
+        }
+    }
+    for (std::size_t index = 0; index < listed.size(); ++index) {
+        listed[index].name = NameOf(static_cast<std::uint32_t>(index), labels[index]);
+        if (!listed[index].contents.empty()) continue;
+        listed[index].contents.push_back(m_book.starts.empty() ? m_facts.title
+                                                               : labels[index].heading);
+    }
+    return listed;
+}
+
+bool EpubBookWriter::Begin(const PieceStart& piece) {
+    m_nIndex = piece.index;
+    m_label = piece.label.value_or(PieceLabel{});
+    m_shown = m_titles.Shown();
+    // A book begun before its end is known has a cut after it.
+    m_bOnly = piece.index == 0 && !piece.end && piece.endKnown;
+    m_strName = NameOf(piece.index, m_label);
+    if (!Reserve(m_strName)) return false;
+    auto current = std::make_unique<BookInProgress>(m_facts.language);
+    std::wstring failed;
+    if (!current->Create(FolderOf(m_strName), failed)) {
+        const OpenFailure why = ActiveFileSystem().LastOpenFailure();
+        current.reset();
+        Tell(m_job.observer, events::OpenFailed{events::OpenFailed::File::Temporary, failed, why});
+        return false;
+    }
+    m_current = std::move(current);
+    Tell(m_job.observer, events::PieceBegun{m_nIndex, m_strName, std::nullopt});
+    // An entry for each heading up to the book's end, when it is known, and
+    // one for a first page.
+    std::size_t headings = 1;
+    for (std::size_t next = m_nNext; piece.endKnown && next < m_boundaries.size() &&
+                                     (!piece.end || m_boundaries[next].offset < *piece.end);
+         ++next) {
+        ++headings;
+    }
+    m_current->toc.reserve(headings);
+    m_bFirstPageDue = true;
+    m_nPieceStart = piece.start;
+    m_nPendingAt = piece.start;
+    return true;
+}
+
+void EpubBookWriter::Write(const SourceText& text) {
+    Gather(text);
+    TakePending(false);
+}
+
+void EpubBookWriter::End(const SourceText& last) {
+    Gather(last);
+    TakePending(true);
+    if (m_bFirstPageDue) BeginFirstPage(m_nPieceStart);
+    EndBook();
+}
+
+void EpubBookWriter::Gather(const SourceText& text) {
+    const std::size_t before = m_pending.size();
+    m_pending.insert(m_pending.end(), text.bytes, text.bytes + text.count);
+    const std::uint32_t count =
+        text.crLf ? FoldLineEnds(m_pending.data() + before, text.count) : text.text;
+    m_pending.resize(before + count);
+}
+
+void EpubBookWriter::TakePending(bool last) {
+    const std::size_t count = m_pending.size();
+    // A character that the text given so far may have cut short waits for
+    // the rest of it.
+    const std::size_t ready =
+        last ? count
+             : LastCharacterStart(m_encoding, m_pending.data(), count, 0,
+                                  count > kLongestCharacter ? count - kLongestCharacter : 0);
+    if (ready == 0) return;
+    Take(m_nPendingAt, m_pending.data(), static_cast<std::uint32_t>(ready));
+    m_pending.erase(m_pending.begin(), m_pending.begin() + static_cast<std::ptrdiff_t>(ready));
+    m_nPendingAt += ready;
+}
+
+void EpubBookWriter::Take(std::uint64_t base, const std::uint8_t* bytes, std::uint32_t count) {
+    for (std::uint64_t at = base; at < base + count;) {
+        while (m_nNext < m_boundaries.size() && m_boundaries[m_nNext].offset <= at) {
+            const Boundary& boundary = m_boundaries[m_nNext++];
+            // A cut is where the piece before ended.
+            if (boundary.heading == SIZE_MAX) continue;
+            m_bFirstPageDue = false;
+            BeginChapter(boundary.heading);
+        }
+        if (m_bFirstPageDue) BeginFirstPage(at);
+        const std::uint64_t end = base + count;
+        const std::uint64_t stop =
+            m_nNext < m_boundaries.size() ? std::min(end, m_boundaries[m_nNext].offset) : end;
+        const std::uint64_t from = std::max<std::uint64_t>(at, m_nMarkLength);
+        if (from < stop) AddText(bytes + (from - base), stop - from);
+        at = stop;
+    }
+}
+
+void EpubBookWriter::BeginFirstPage(std::uint64_t start) {
+    m_bFirstPageDue = false;
+    const bool bookStart = start <= m_nMarkLength;
+    if (m_book.starts.empty()) {
+        const std::string file = m_current->pages.BeginChapter(m_facts.title, ChapterHeading::None);
+        m_current->toc.push_back({m_facts.title, false, file});
+    } else if (bookStart) {
+        m_current->pages.BeginChapter(std::string(kFrontMatterPage), ChapterHeading::None);
+    } else {
+        // A book that begins inside a chapter, cut by size.
+        const std::string file =
+            m_current->pages.BeginChapter(m_label.heading, ChapterHeading::None);
+        m_current->toc.push_back({m_label.heading, false, file});
+    }
+}
+
+const std::string& EpubBookWriter::HeadingText(std::size_t index) const {
+    const auto standIn = m_standIns.find(index);
+    return standIn == m_standIns.end() ? m_book.headings[index].text : standIn->second;
+}
+
+void EpubBookWriter::BeginChapter(std::size_t index) {
+    const Heading& heading = m_book.headings[index];
+    BookInProgress& current = *m_current;
+    if (!current.line.empty() || current.lineBegun) {
+        AddLine(current.line);
+        current.line.clear();
+    }
+    const bool volume = heading.kind == HeadingKind::Volume;
+    const std::string& text = HeadingText(index);
+    const std::string file =
+        current.pages.BeginChapter(text, volume ? ChapterHeading::Volume : ChapterHeading::Chapter);
+    current.toc.push_back({text, volume, file});
+}
+
+void EpubBookWriter::AddText(const std::uint8_t* bytes, std::size_t count) {
+    m_converted.Clear();
+    m_nReplaced += m_converter.Convert(bytes, count, m_converted);
+    std::string_view text(m_converted.Data(), m_converted.Size());
+    std::string& line = m_current->line;
+    for (std::size_t lineFeed; (lineFeed = text.find('\n')) != std::string_view::npos;) {
+        if (line.empty() && !m_current->lineBegun) {
+            AddLine(text.substr(0, lineFeed));
+        } else {
+            line.append(text, 0, lineFeed);
+            AddLine(line);
+            line.clear();
+        }
+        text.remove_prefix(lineFeed + 1);
+    }
+    line.append(text);
+    if (line.size() > kLargestPageBytes) PassLongLine();
+}
+
+void EpubBookWriter::PassLongLine() {
+    BookInProgress& current = *m_current;
+    std::string& line = current.line;
+    const std::size_t held = line.ends_with('\r') ? 1 : 0;
+    std::string_view part(line.data(), line.size() - held);
+    if (!current.lineBegun) {
+        part = WithoutLeadingWhiteSpace(part);
+        // Blank so far: what is left out of the paragraph in any case.
+        if (WithoutTrailingWhiteSpace(part).empty()) part = {};
+    }
+    if (!part.empty()) {
+        current.hash.Add(part);
+        current.pages.LinePart(part);
+        current.lineBegun = true;
+    }
+    line.erase(0, line.size() - held);
+}
+
+void EpubBookWriter::AddLine(std::string_view line) {
+    BookInProgress& current = *m_current;
+    if (current.lineBegun) {
+        if (line.ends_with('\r')) line.remove_suffix(1);
+        current.hash.Add(line);
+        current.hash.Add("\n");
+        current.pages.EndLine(line);
+        current.lineBegun = false;
+        return;
+    }
+    const std::string_view text = ParagraphText(line);
+    if (text.empty()) return;
+    m_current->hash.Add(text);
+    m_current->hash.Add("\n");
+    m_current->pages.Line(line);
+}
+
+void EpubBookWriter::EndBook() {
+    BookInProgress& current = *m_current;
+    if (!current.line.empty() || current.lineBegun) AddLine(current.line);
+    current.pages.Finish();
+    if (current.toc.empty()) {
+        const std::string& label = m_label.heading.empty() ? m_facts.title : m_label.heading;
+        current.toc.push_back({label, false, PageFileName(1)});
+    }
+    EpubOutline outline;
+    outline.metadata = {TitleOf(m_nIndex), m_facts.author, m_facts.language, current.hash.Urn(),
+                        m_facts.modified};
+    if (m_facts.coverPath) {
+        const bool png = m_facts.coverMediaType == "image/png";
+        outline.cover = EpubCover{png ? "cover.png" : "cover.jpg", m_facts.coverMediaType};
+    }
+    outline.pageCount = current.pages.PageCount();
+    outline.toc = std::move(current.toc);
+    PageSpill& spill = current.spill;
+    const ListingParts listings{spill.Document(outline, WritePackageDocument),
+                                spill.Document(outline, WriteNavigationDocument),
+                                spill.Document(outline, WriteNcxDocument)};
+    spill.Close();
+    // The documents hold the table of contents now: a book of many headings
+    // does not keep it while its zip is written too.
+    std::vector<EpubTocEntry>().swap(outline.toc);
+    SplitObserver* const observer = m_job.observer;
+    // Written as its entries come: it keeps only what its directory needs.
+    EpubArchive archive(current.archive.Path(),
+                        [observer] { return observer && observer->StopRequested(); });
+    AddEntries(archive, outline, spill, listings, m_facts.coverPath);
+    archive.Close();
+    if (const std::error_code error = current.archive.RenameTo(m_strName)) {
+        throw FileError(FileErrorCause::Unspecified, error, m_strName);
+    }
+    m_current.reset();
+    m_job.progress.PieceCreated();
+    if (observer) observer->OnEvent(events::PieceWritten{m_nIndex, m_strName, SizeOf(m_strName)});
+    ++m_nWritten;
+}
+
+std::string EpubBookWriter::TitleOf(std::uint32_t index) const {
+    // A book of several is told apart by the heading it starts in; one that
+    // the book's own title begins is named after the book already, and
+    // numbered when that text fills several.
+    if (m_bOnly || index != m_nIndex) return m_facts.title;
+    const PieceTitle& shown = m_shown;
+    if (shown.heading.empty()) return m_facts.title;
+    if (shown.heading == m_facts.title) return shown.Text();
+    return m_facts.title + " " + shown.Text();
+}
+
+}  // namespace quillan

@@ -1,0 +1,59 @@
+#include "EpubBooks.h"
+
+#include <optional>
+
+#include "CutDriver.h"
+#include "EpubBookWriter.h"
+#include "EpubCoverCheck.h"
+#include "EpubFacts.h"
+#include "SplitResults.h"
+
+namespace quillan {
+
+SplitResult WriteEpubBooks(const ConvertedSource& source, const BookChapters& book, CutFinder& cuts,
+                           TextConverter& converter, const PieceJob& job) {
+    const SplitRequest& request = job.request;
+    EpubBookFacts facts =
+        FactsOfBook(request, book, source.encoding, ModificationTime(request.m_strSourcePath));
+    if (facts.coverPath) {
+        if (std::optional<SplitResult> refused = CheckCover(facts, job.observer)) return *refused;
+    }
+    EpubBookWriter writer(facts, {book, source.encoding, source.markLength}, converter, job);
+    const DrivenSource driven{source.stream, source.translate, request.m_nHeldTextBudget,
+                              job.progress};
+    if (job.choice.listsBooks) {
+        // A listing names the books and writes none: cuts still to be found
+        // take the pass that would have written them.
+        if (!cuts.Done()) RecordPass(driven, cuts);
+        const std::vector<EpubBookWriter::Listed> listed = writer.List(cuts.Cuts());
+        for (std::uint32_t index = 0; index < listed.size(); ++index) {
+            if (!writer.Reserve(listed[index].name)) return PieceNotCreated();
+            Tell(job.observer,
+                 events::BookListed{index, listed[index].name, listed[index].contents});
+        }
+        return Completed();
+    }
+    // The books are the pieces of the cuts, written as .txt pieces are.
+    const DrivenPieces written = DrivePieces(driven, cuts, writer, &writer.Labels());
+    if (written.outcome == DrivenPieces::Outcome::PieceNotBegun) return PieceNotCreated();
+    if (written.pieces == 0) {
+        // A text of one character has no cut, and is read again as one
+        // book; a text without a character is still one book.
+        PlannedCuts whole({});
+        const bool text = written.outcome == DrivenPieces::Outcome::NoCut;
+        if (text) source.stream.Rewind();
+        const DrivenPieces again =
+            text ? DrivePieces(driven, whole, writer, &writer.Labels()) : DrivenPieces{};
+        if (again.outcome == DrivenPieces::Outcome::PieceNotBegun) return PieceNotCreated();
+        if (again.pieces == 0) {
+            const PieceStart piece{0, 0, std::nullopt, writer.Labels().Label(0, 0, std::nullopt)};
+            if (!writer.Begin(piece)) return PieceNotCreated();
+            writer.End(SourceText{});
+        }
+    }
+    source.stream.Close();
+    Tell(job.observer, events::CharactersReplaced{writer.Replaced()});
+    return Completed();
+}
+
+}  // namespace quillan

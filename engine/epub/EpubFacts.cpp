@@ -1,0 +1,53 @@
+#include "EpubFacts.h"
+
+#include <chrono>
+#include <cstdlib>
+#include <filesystem>
+#include <system_error>
+
+#include "EpubDocuments.h"
+#include "FileSystem.h"
+#include "FrontMatterTitle.h"
+#include "PieceName.h"
+#include "TemporaryFile.h"
+#include "WideText.h"
+#include "XmlText.h"
+
+namespace quillan {
+
+EpubBookFacts FactsOfBook(const SplitRequest& request, const BookChapters& book,
+                          TextEncoding encoding, std::int64_t modifiedAt) {
+    const EpubRequest& asked = request.m_epub;
+    const std::string stem = Utf8FromWide(SourceStem(request.m_strSourcePath));
+    EpubBookFacts facts;
+    facts.title = asked.title
+                      ? *asked.title
+                      : FrontMatterNamedTitle(book.frontLines).value_or(TitleOfFileName(stem));
+    // A title that XML cannot show is no title.
+    if (!HasXmlText(facts.title)) facts.title = HasXmlText(stem) ? stem : "EPUB";
+    facts.author = asked.author ? *asked.author
+                                : FrontMatterAuthor(book.frontLines)
+                                      .value_or(AuthorOfFileName(stem).value_or(std::string()));
+    if (!HasXmlText(facts.author)) facts.author.clear();
+    facts.language = asked.language.value_or(encoding == TextEncoding::Big5 ? "zh-TW" : "zh-CN");
+    facts.modified = UtcTimestamp(modifiedAt);
+    facts.coverPath = asked.coverPath;
+    return facts;
+}
+
+std::int64_t ModificationTime(const std::wstring& sourcePath) {
+    if (const char* epoch = std::getenv("SOURCE_DATE_EPOCH")) {
+        const std::string_view digits(epoch);
+        if (!digits.empty() && digits.size() <= 18 &&
+            digits.find_first_not_of("0123456789") == std::string_view::npos) {
+            return std::stoll(std::string(digits));
+        }
+    }
+    std::error_code error;
+    const auto time = std::filesystem::last_write_time(NativePath(sourcePath), error);
+    if (error) return 0;
+    const auto system = std::chrono::file_clock::to_sys(time);
+    return std::chrono::duration_cast<std::chrono::seconds>(system.time_since_epoch()).count();
+}
+
+}  // namespace quillan

@@ -1,0 +1,36 @@
+// The metadata of a split's EPUB books: their title, author and language,
+// as asked or as the book's front matter and the source's name tell, and
+// when the book was last changed.
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <string>
+
+#include "Chapters.h"
+#include "SplitPlan.h"
+#include "TextEncoding.h"
+
+namespace quillan {
+
+// What every book of one split shares: its metadata but the identifier,
+// which each book's own text gives.
+struct EpubBookFacts {
+    std::string title;
+    std::string author;
+    std::string language;
+    std::string modified;  // CCYY-MM-DDThh:mm:ssZ
+    std::optional<std::wstring> coverPath;
+    std::string coverMediaType;  // image/jpeg or image/png
+};
+
+// The facts that the request, the book's front matter, the source's name
+// and encoding tell; `modifiedAt` in seconds since 1970.
+EpubBookFacts FactsOfBook(const SplitRequest& request, const BookChapters& book,
+                          TextEncoding encoding, std::int64_t modifiedAt);
+
+// When the book was last changed: SOURCE_DATE_EPOCH, when it holds a number
+// of seconds since 1970, else the source's modification time.
+std::int64_t ModificationTime(const std::wstring& sourcePath);
+
+}  // namespace quillan

@@ -25,9 +25,8 @@ std::variant<GivenHeadings, std::wstring> ReadTocFile(const std::wstring& path) 
         std::size_t read = 0;
         while (read < text.size()) {
             const std::uint32_t count =
-                file.Read(text.data() + read,
-                          static_cast<std::uint32_t>(std::min<std::size_t>(
-                              text.size() - read, std::size_t{1} << 20)));
+                file.Read(text.data() + read, static_cast<std::uint32_t>(std::min<std::size_t>(
+                                                  text.size() - read, std::size_t{1} << 20)));
             if (count == 0) break;
             read += count;
         }

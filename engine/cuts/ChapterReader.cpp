@@ -43,9 +43,7 @@ void ChapterFinder::Reader::Take(std::uint64_t start, const std::uint8_t* bytes,
                                  bool crLf) {
     const std::uint32_t step = IsUtf16(m_encoding) ? 2 : 1;
     if (step == 1) m_lineFeeds.Mark(bytes, count);
-    // Given headings may be any lines: each line is looked at.
-    const std::optional<std::size_t> searchedTo =
-        m_given ? std::nullopt : LinesSearchedAtOnce(start, bytes, count, crLf);
+    const std::optional<std::size_t> searchedTo = LinesSearchedAtOnce(start, bytes, count, crLf);
     m_nDropped = 0;
     m_nLineByLineTo = 0;
     m_span.NextStretch();

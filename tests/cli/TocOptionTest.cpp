@@ -76,10 +76,13 @@ protected:
 
 // Line 3, 5 and 7 are headings by the built-in rules.
 const Bytes kBook =
-    "风云录\n\n第一章 山雨欲来\n　　天色暗了。\n第二章 风起\n　　他走了。\n第三章 夜归\n　　灯亮了。\n";
+    "风云录\n\n第一章 山雨欲来\n　　天色暗了。\n第二章 风起\n　　他走了。\n第三章 "
+    "夜归\n　　灯亮了。\n";
 // Line 5 is removed, line 7 retitled; an editor may leave a BOM and CR LFs.
 const Bytes kEdited = "3\t第一章 山雨欲来\n7\t第三章 归来\n";
-const Bytes kEditedCrLf = "\xEF\xBB\xBF" "3\t第一章 山雨欲来\r\n7\t第三章 归来\r\n";
+const Bytes kEditedCrLf =
+    "\xEF\xBB\xBF"
+    "3\t第一章 山雨欲来\r\n7\t第三章 归来\r\n";
 
 TEST_F(TocOptionTest, ARemovedLineJoinsTheChapterBeforeAndATitleNamesItsPiece) {
     struct Case {
@@ -95,7 +98,8 @@ TEST_F(TocOptionTest, ARemovedLineJoinsTheChapterBeforeAndATitleNamesItsPiece) {
          {L"--chapters=1", L"--name=title"},
          {L"Story000 风云录.txt", L"Story001 第一章 山雨欲来.txt", L"Story002 第三章 归来.txt"}},
         {kEdited, {L"--format=epub"}, {L"Story.epub"}},
-        {kEditedCrLf, {L"--format=epub", L"--chapters=1"},
+        {kEditedCrLf,
+         {L"--format=epub", L"--chapters=1"},
          {L"Story000.epub", L"Story001.epub", L"Story002.epub"}},
     };
     WriteBytes(m_source, kBook);
@@ -113,7 +117,8 @@ TEST_F(TocOptionTest, ARemovedLineJoinsTheChapterBeforeAndATitleNamesItsPiece) {
         if (c.files.size() == 3 && c.files[0].ends_with(L".txt")) {
             EXPECT_EQ(ReadBytes(PathOf(m_pieces.Path(), c.files[1])),
                       "第一章 山雨欲来\r\n　　天色暗了。\r\n第二章 风起\r\n　　他走了。\r\n");
-            EXPECT_EQ(ReadBytes(PathOf(m_pieces.Path(), c.files[2])), "第三章 夜归\r\n　　灯亮了。\r\n");
+            EXPECT_EQ(ReadBytes(PathOf(m_pieces.Path(), c.files[2])),
+                      "第三章 夜归\r\n　　灯亮了。\r\n");
         }
         if (c.files.size() == 1) {
             EXPECT_EQ(LinkTexts(ZipEntry(PathOf(m_pieces.Path(), c.files[0]), "OEBPS/nav.xhtml")),
@@ -144,9 +149,10 @@ TEST_F(TocOptionTest, AnyLineListedIsAHeading) {
 // volume, a table of contents at the front and a heading written twice
 // included.
 TEST_F(TocOptionTest, TheListingGivenBackGivesTheSamePieces) {
-    WriteBytes(m_source,
-               "风云录\n\n目录\n第一章 山雨欲来\n第二章 风起\n\n第一卷 初\n第一章 山雨欲来\n"
-               "第一章 山雨欲来\n　　天色暗了。\n\n第二章 风起\n　　他走了。\n番外 夜归\n　　完。\n");
+    WriteBytes(
+        m_source,
+        "风云录\n\n目录\n第一章 山雨欲来\n第二章 风起\n\n第一卷 初\n第一章 山雨欲来\n"
+        "第一章 山雨欲来\n　　天色暗了。\n\n第二章 风起\n　　他走了。\n番外 夜归\n　　完。\n");
     ASSERT_EQ(Run({L"--list-chapters", m_source}), kExitSuccess);
     WriteBytes(m_toc, Utf8FromWide(m_out.AllText()));
     const std::vector<std::vector<std::wstring>> runs = {

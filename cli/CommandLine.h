@@ -34,6 +34,7 @@ struct Options {
     PieceNaming naming = PieceNaming::Index;
     std::optional<std::string> headingPattern;      // UTF-8; absent: the built-in one
     std::shared_ptr<const HeadingPattern> heading;  // headingPattern, compiled once
+    std::optional<std::wstring> tocPath;  // an edited table of contents: its lines are the headings
     PieceFormat format = PieceFormat::Text;
     EpubRequest epub;  // for --format=epub
 };

@@ -141,6 +141,14 @@ std::optional<std::wstring> SetHeading(const CommandOption&, Options& options, G
     return std::nullopt;
 }
 
+std::optional<std::wstring> SetToc(const CommandOption&, Options& options, GivenOptions& given,
+                                   const std::wstring& value) {
+    given.toc = true;
+    if (value.empty()) return Translate("--toc needs a file's name, not an empty text");
+    options.tocPath = value;
+    return std::nullopt;
+}
+
 std::optional<std::wstring> SetFormat(const CommandOption& option, Options& options,
                                       GivenOptions& given, const std::wstring& value) {
     given.format = true;
@@ -271,6 +279,9 @@ constexpr HelpRow kHeadingHelp[] = {
                                       "one (第…章, 第…卷, 序章, 楔子, 番外, Chapter N, ...)")}};
 constexpr HelpRow kListChaptersHelp[] = {
     {L"--list-chapters", Translatable("write nothing: list each heading's line number and text")}};
+constexpr HelpRow kTocHelp[] = {
+    {L"--toc=FILE", Translatable("the chapter headings as FILE lists them, in place of those\n"
+                                 "found: --list-chapters's lines, some removed or retitled")}};
 constexpr HelpRow kEncodingHelp[] = {
     {L"--encoding=NAME",
      Translatable("the source's encoding: auto (the default, detected), gb18030\n"
@@ -317,6 +328,7 @@ constexpr CommandOption kOptions[] = {
     {L"--name", L"", Word, kNameWords, kNameHelp, SetName},
     {L"--heading", L"", Text, {}, kHeadingHelp, SetHeading},
     {L"--list-chapters", L"", None, {}, kListChaptersHelp, SetAction<Action::ListChapters>},
+    {L"--toc", L"", File, {}, kTocHelp, SetToc},
     {L"--encoding", L"", Word, kEncodingWords, kEncodingHelp, SetEncoding},
     {L"--to", L"", Word, kToWords, kToHelp, SetTo},
     {L"--format", L"", Word, kFormatWords, kFormatHelp, SetFormat},

@@ -25,7 +25,10 @@ struct Options {
     Action action = Action::Split;
     ModeValue mode = kDefaultMode;
     std::wstring source;
+    // Every SOURCE, in the order given: several only with an OUTPUT.
+    std::vector<std::wstring> sources;
     std::optional<std::wstring> output;  // absent: the source's own folder
+    unsigned jobs = 0;                   // books converted at once; 0: one per core
     Verbosity verbosity = Verbosity::Normal;
     CutAt cutAt = CutAt::Byte;
     std::optional<TextEncoding> encoding;  // absent: detect it

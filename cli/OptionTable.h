@@ -26,6 +26,7 @@ struct GivenOptions {
     std::wstring epubOption;  // the first option of an EPUB book given, if any
     bool format = false;
     bool dryRun = false;
+    bool jobs = false;
     bool verbose = false;
     bool quiet = false;
     std::vector<std::wstring> positional;

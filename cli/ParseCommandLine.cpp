@@ -86,6 +86,7 @@ std::optional<std::wstring> ListingClash(const GivenOptions& given) {
     if (given.to) return Clash(kList, L"--to");
     if (given.name) return Clash(kList, L"--name");
     if (given.dryRun) return Clash(kList, L"--dry-run");
+    if (given.jobs) return Clash(kList, L"--jobs");
     if (given.format) return Clash(kList, L"--format");
     if (given.toc) return Clash(kList, L"--toc");
     if (!given.epubOption.empty()) return Clash(kList, given.epubOption);
@@ -184,9 +185,16 @@ ParsedCommandLine ParseCommandLine(const std::vector<std::wstring>& arguments) {
     if (auto clash = HeadingClash(options, given)) return Refuse(*clash);
     if (auto clash = TocClash(options, given)) return Refuse(*clash);
     if (given.positional.empty()) return Refuse(Translate("no SOURCE given"));
-    if (given.positional.size() > 2) return Refuse(Translate("too many arguments"));
-    options.source = given.positional[0];
-    if (given.positional.size() == 2) options.output = given.positional[1];
+    std::vector<std::wstring>& positional = given.positional;
+    if (positional.size() > 2 && options.action == Action::ListChapters) {
+        return Refuse(Translate("too many arguments"));
+    }
+    options.source = positional[0];
+    if (positional.size() >= 2) {
+        options.output = positional.back();
+        positional.pop_back();
+    }
+    options.sources = std::move(positional);
     return {options, {}};
 }
 

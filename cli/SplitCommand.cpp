@@ -85,7 +85,8 @@ int SplitCommand(const Options& options, TextSink& out, TextSink& err, const Clo
     CommandReport report(out, err, options.source, ShowsOf(options),
                          !quiet && err.IsTerminal() ? &progress : nullptr);
     DryRunFileSystem dryRun(ActiveFileSystem());
-    std::optional<ScopedFileSystem> noFiles;
+    // This thread's alone: other books may be running beside this one.
+    std::optional<ScopedThreadFileSystem> noFiles;
     if (options.dryRun) noFiles.emplace(dryRun);
     const Outcome outcome = RunReportingFailures(plan, request, report);
     progress.Erase();

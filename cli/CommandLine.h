@@ -25,7 +25,10 @@ struct Options {
     Action action = Action::Split;
     ModeValue mode = kDefaultMode;
     std::wstring source;
+    // Every SOURCE, in the order given: several only with an OUTPUT.
+    std::vector<std::wstring> sources;
     std::optional<std::wstring> output;  // absent: the source's own folder
+    unsigned jobs = 0;                   // books converted at once; 0: one per core
     Verbosity verbosity = Verbosity::Normal;
     CutAt cutAt = CutAt::Byte;
     std::optional<TextEncoding> encoding;  // absent: detect it
@@ -34,6 +37,7 @@ struct Options {
     PieceNaming naming = PieceNaming::Index;
     std::optional<std::string> headingPattern;      // UTF-8; absent: the built-in one
     std::shared_ptr<const HeadingPattern> heading;  // headingPattern, compiled once
+    std::optional<std::wstring> tocPath;  // an edited table of contents: its lines are the headings
     PieceFormat format = PieceFormat::Text;
     EpubRequest epub;  // for --format=epub
 };

@@ -50,7 +50,7 @@ std::wstring UsageText() {
                "               [--cut=byte|char|line|chapter] [--encoding=NAME] [--to=ENC]\n"
                "               [--dry-run] SOURCE [OUTPUT]\n"
                "       quillan --chapters=K [--name=index|title] [--heading=REGEX]\n"
-               "               SOURCE [OUTPUT]\n"
+               "               [--toc=FILE] SOURCE [OUTPUT]\n"
                "       quillan --list-chapters [--heading=REGEX] [--encoding=NAME] SOURCE\n"
                "       quillan --format=epub [--chapters=K] [--title=TEXT] [--author=TEXT]\n"
                "               [--language=TAG] [--cover=IMAGE] SOURCE [OUTPUT]\n") +

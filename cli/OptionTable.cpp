@@ -141,6 +141,14 @@ std::optional<std::wstring> SetHeading(const CommandOption&, Options& options, G
     return std::nullopt;
 }
 
+std::optional<std::wstring> SetToc(const CommandOption&, Options& options, GivenOptions& given,
+                                   const std::wstring& value) {
+    given.toc = true;
+    if (value.empty()) return Translate("--toc needs a file's name, not an empty text");
+    options.tocPath = value;
+    return std::nullopt;
+}
+
 std::optional<std::wstring> SetFormat(const CommandOption& option, Options& options,
                                       GivenOptions& given, const std::wstring& value) {
     given.format = true;
@@ -220,6 +228,27 @@ std::optional<std::wstring> SetDryRun(const CommandOption&, Options& options, Gi
     return std::nullopt;
 }
 
+// The most books converted at once: each holds its memory budget.
+constexpr std::int64_t kMostJobs = 256;
+
+std::optional<std::wstring> SetJobs(const CommandOption& option, Options& options,
+                                    GivenOptions& given, const std::wstring& value) {
+    given.jobs = true;
+    const bool isNumber =
+        !value.empty() && value.size() <= 10 &&
+        std::ranges::all_of(value, [](wchar_t c) { return c >= L'0' && c <= L'9'; });
+    if (!isNumber)
+        return Format(Translate("{1} takes a number, not \"{2}\""), {option.name, value});
+    const std::int64_t jobs = std::stoll(value);
+    if (jobs == 0) return Translate("--jobs takes at least 1, not 0");
+    if (jobs > kMostJobs) {
+        return Format(Translate("{1} takes at most {2}, not {3}"),
+                      {option.name, std::to_wstring(kMostJobs), value});
+    }
+    options.jobs = static_cast<unsigned>(jobs);
+    return std::nullopt;
+}
+
 std::optional<std::wstring> SetVerbose(const CommandOption&, Options& options, GivenOptions& given,
                                        const std::wstring&) {
     options.verbosity = Verbosity::Verbose;
@@ -271,6 +300,9 @@ constexpr HelpRow kHeadingHelp[] = {
                                       "one (第…章, 第…卷, 序章, 楔子, 番外, Chapter N, ...)")}};
 constexpr HelpRow kListChaptersHelp[] = {
     {L"--list-chapters", Translatable("write nothing: list each heading's line number and text")}};
+constexpr HelpRow kTocHelp[] = {
+    {L"--toc=FILE", Translatable("the chapter headings as FILE lists them, in place of those\n"
+                                 "found: --list-chapters's lines, some removed or retitled")}};
 constexpr HelpRow kEncodingHelp[] = {
     {L"--encoding=NAME",
      Translatable("the source's encoding: auto (the default, detected), gb18030\n"
@@ -299,6 +331,10 @@ constexpr HelpRow kDryRunHelp[] = {
     {L"--dry-run", Translatable("write nothing: list each piece's name and size in bytes\n"
                                 "(and, by chapters, its heading; an EPUB book's name and\n"
                                 "the entries of its table of contents)")}};
+constexpr HelpRow kJobsHelp[] = {
+    {L"--jobs=N", Translatable("with several SOURCEs and a folder as OUTPUT (quillan\n"
+                               "[options] SOURCE... OUTPUT/), convert N books at once (the\n"
+                               "default, one per core; --jobs=1 one after another)")}};
 constexpr HelpRow kVerboseHelp[] = {
     {L"--verbose", Translatable("print each piece's name as it is created, and the encoding")}};
 constexpr HelpRow kQuietHelp[] = {{L"--quiet", Translatable("print nothing but errors")}};
@@ -317,6 +353,7 @@ constexpr CommandOption kOptions[] = {
     {L"--name", L"", Word, kNameWords, kNameHelp, SetName},
     {L"--heading", L"", Text, {}, kHeadingHelp, SetHeading},
     {L"--list-chapters", L"", None, {}, kListChaptersHelp, SetAction<Action::ListChapters>},
+    {L"--toc", L"", File, {}, kTocHelp, SetToc},
     {L"--encoding", L"", Word, kEncodingWords, kEncodingHelp, SetEncoding},
     {L"--to", L"", Word, kToWords, kToHelp, SetTo},
     {L"--format", L"", Word, kFormatWords, kFormatHelp, SetFormat},
@@ -325,6 +362,7 @@ constexpr CommandOption kOptions[] = {
     {L"--language", L"", Text, {}, kLanguageHelp, SetLanguage},
     {L"--cover", L"", File, {}, kCoverHelp, SetCover},
     {L"--dry-run", L"-n", None, {}, kDryRunHelp, SetDryRun},
+    {L"--jobs", L"", Text, {}, kJobsHelp, SetJobs},
     {L"--verbose", L"-v", None, {}, kVerboseHelp, SetVerbose},
     {L"--quiet", L"-q", None, {}, kQuietHelp, SetQuiet},
     {L"--help", L"-h", None, {}, kHelpHelp, SetAction<Action::ShowHelp>},

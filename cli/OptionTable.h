@@ -22,9 +22,11 @@ struct GivenOptions {
     bool to = false;
     bool name = false;
     bool heading = false;
+    bool toc = false;
     std::wstring epubOption;  // the first option of an EPUB book given, if any
     bool format = false;
     bool dryRun = false;
+    bool jobs = false;
     bool verbose = false;
     bool quiet = false;
     std::vector<std::wstring> positional;

@@ -66,6 +66,14 @@ std::wstring PiecePrefix(const std::wstring& output) {
     return folder;
 }
 
+bool NamesAFolder(const std::wstring& output) {
+    if (!output.empty() && kEndsOfAFolderName.find(output.back()) != std::wstring_view::npos) {
+        return true;
+    }
+    const std::wstring prefix = PiecePrefix(output);
+    return !prefix.empty() && kEndsOfAFolderName.find(prefix.back()) != std::wstring_view::npos;
+}
+
 std::optional<OpenFailure> WhyPieceCannotBeMade(const std::wstring& path) {
     const std::wstring folder = FolderOf(path);
     if (const std::int32_t error = FolderError(folder.empty() ? L"." : folder)) {

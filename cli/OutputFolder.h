@@ -12,6 +12,10 @@ namespace quillan::cli {
 
 bool IsFolder(const std::wstring& path);
 
+// Whether OUTPUT names a folder: it ends in a separator, or names an existing
+// folder (as PiecePrefix reads it).
+bool NamesAFolder(const std::wstring& output);
+
 // The text the piece names start with: OUTPUT unchanged, or, when it names
 // an existing folder, that folder with a separator after it. On Windows
 // "D:\out dir\" reaches the program as `D:\out dir"` (the C runtime's

@@ -86,7 +86,9 @@ std::optional<std::wstring> ListingClash(const GivenOptions& given) {
     if (given.to) return Clash(kList, L"--to");
     if (given.name) return Clash(kList, L"--name");
     if (given.dryRun) return Clash(kList, L"--dry-run");
+    if (given.jobs) return Clash(kList, L"--jobs");
     if (given.format) return Clash(kList, L"--format");
+    if (given.toc) return Clash(kList, L"--toc");
     if (!given.epubOption.empty()) return Clash(kList, given.epubOption);
     if (given.positional.size() == 2) {
         return Translate(
@@ -147,6 +149,17 @@ std::optional<std::wstring> HeadingClash(const Options& options, const GivenOpti
                   {cut});
 }
 
+// A table of contents names the headings that a split cuts at, in place of
+// any pattern's.
+std::optional<std::wstring> TocClash(const Options& options, const GivenOptions& given) {
+    if (!given.toc) return std::nullopt;
+    if (given.heading) return Clash(L"--toc", L"--heading");
+    if (options.action == Action::Split && options.cutAt == CutAt::Chapter) return std::nullopt;
+    return Translate(
+        "--toc names the chapter headings: it goes with --chapters, --cut=chapter and "
+        "--format=epub");
+}
+
 }  // namespace
 
 ParsedCommandLine ParseCommandLine(const std::vector<std::wstring>& arguments) {
@@ -170,10 +183,18 @@ ParsedCommandLine ParseCommandLine(const std::vector<std::wstring>& arguments) {
     if (auto error = SettleEpub(options, given)) return Refuse(*error);
     if (auto error = SettleCut(options, given.cut)) return Refuse(*error);
     if (auto clash = HeadingClash(options, given)) return Refuse(*clash);
+    if (auto clash = TocClash(options, given)) return Refuse(*clash);
     if (given.positional.empty()) return Refuse(Translate("no SOURCE given"));
-    if (given.positional.size() > 2) return Refuse(Translate("too many arguments"));
-    options.source = given.positional[0];
-    if (given.positional.size() == 2) options.output = given.positional[1];
+    std::vector<std::wstring>& positional = given.positional;
+    if (positional.size() > 2 && options.action == Action::ListChapters) {
+        return Refuse(Translate("too many arguments"));
+    }
+    options.source = positional[0];
+    if (positional.size() >= 2) {
+        options.output = positional.back();
+        positional.pop_back();
+    }
+    options.sources = std::move(positional);
     return {options, {}};
 }
 

@@ -11,6 +11,8 @@
 #include "ProgressDisplay.h"
 #include "Report.h"
 #include "SplitRun.h"
+#include "TocFile.h"
+#include "Translation.h"
 
 namespace quillan::cli {
 
@@ -55,17 +57,36 @@ ReportShows ShowsOf(const Options& options) {
     return shows;
 }
 
+// A table of contents that names no lines of the book is a wrong command
+// line, refused before any piece is written.
+int RefuseToc(const std::wstring& refusal, TextSink& err) {
+    err.Write(L"quillan: " + refusal + L"\n" +
+              Translate("Try 'quillan --help' for more information.\n"));
+    return kExitUsage;
+}
+
 }  // namespace
 
 int SplitCommand(const Options& options, TextSink& out, TextSink& err, const Clock& clock) {
-    const SplitRequest request = RequestOf(options);
+    SplitRequest request = RequestOf(options);
+    if (options.tocPath) {
+        std::variant<GivenHeadings, std::wstring> toc = ReadTocFile(*options.tocPath);
+        if (const std::wstring* refusal = std::get_if<std::wstring>(&toc)) {
+            return RefuseToc(*refusal, err);
+        }
+        request.m_givenHeadings = std::get<GivenHeadings>(std::move(toc));
+        if (std::optional<std::wstring> beyond = TocBeyondBook(request, *options.tocPath)) {
+            return RefuseToc(*beyond, err);
+        }
+    }
     SplitPlan plan;
     const bool quiet = options.verbosity == Verbosity::Quiet;
     ProgressDisplay progress(err, clock);
     CommandReport report(out, err, options.source, ShowsOf(options),
                          !quiet && err.IsTerminal() ? &progress : nullptr);
     DryRunFileSystem dryRun(ActiveFileSystem());
-    std::optional<ScopedFileSystem> noFiles;
+    // This thread's alone: other books may be running beside this one.
+    std::optional<ScopedThreadFileSystem> noFiles;
     if (options.dryRun) noFiles.emplace(dryRun);
     const Outcome outcome = RunReportingFailures(plan, request, report);
     progress.Erase();

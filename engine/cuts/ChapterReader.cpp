@@ -27,11 +27,13 @@ ChapterFinder::Reader::Reader(const HeadingSearch& search)
       m_pattern(search.pattern),
       m_builtIn(search.builtIn),
       m_stopCheck(search.stopCheck),
+      m_given(search.given),
       m_toUtf8(m_encoding == TextEncoding::Utf8
                    ? nullptr
                    : TextConverter::Open(m_encoding, PieceEncoding::Utf8)),
       m_codePoints(m_encoding, m_toUtf8.get()),
-      m_collector(search.pattern, search.builtIn, search.longestRun),
+      m_collector(search.pattern, search.builtIn && search.given == nullptr, search.longestRun,
+                  search.given != nullptr),
       m_lineStarts(m_encoding, m_codePoints),
       m_utf8Lines(m_encoding, m_codePoints) {}
 
@@ -58,7 +60,7 @@ void ChapterFinder::Reader::Take(std::uint64_t start, const std::uint8_t* bytes,
                 at = m_encoding == TextEncoding::Utf8
                          ? SkipToPossibleHeading(start, bytes, at, *searchedTo, crLf)
                          : SkipConvertedToPossibleHeading(start, bytes, at, count, crLf);
-            } else if (m_builtIn && step == 1) {
+            } else if (m_builtIn && step == 1 && !m_given) {
                 at = SkipPlainLines(start, bytes, at, count, crLf);
             }
             if (at >= count) return;
@@ -91,7 +93,9 @@ BookChapters ChapterFinder::Reader::Finish(std::uint64_t textLength) {
         m_line = m_head;
         EndLine();
     }
-    return m_collector.Finish(textLength);
+    BookChapters book = m_collector.Finish(textLength);
+    if (m_given && m_nGiven < m_given->size()) book.givenBeyond = (*m_given)[m_nGiven];
+    return book;
 }
 
 void ChapterFinder::Reader::LookAtLongLine(std::uint64_t passedTo) {
@@ -166,7 +170,9 @@ std::string ChapterFinder::Reader::LineInUtf8() {
 void ChapterFinder::Reader::EndLine() {
     ++m_nLine;
     const LineLook look = m_lineStarts.LookAt(m_line, FirstCharacter(), m_truncated);
-    if (look.blank) {
+    if (m_given) {
+        LookAsGiven(look);
+    } else if (look.blank) {
         m_collector.CloseLongRun(m_nLineStart, false);
     } else {
         Look(look.mayBeHeading || !m_builtIn);
@@ -210,6 +216,30 @@ void ChapterFinder::Reader::Look(bool candidate) {
     // The heading written twice, as downloaders do, is one heading.
     if (m_collector.RepeatsLastHeading(line)) return;
     m_collector.AddHeading(*match, line, m_nLineStart, m_nLine);
+}
+
+// A given heading is titled as given; the pattern, where it takes the line,
+// tells only its kind and number, so that a volume keeps its first chapter
+// with it as it does without the table.
+void ChapterFinder::Reader::LookAsGiven(const LineLook& look) {
+    const bool heading = m_nGiven < m_given->size() && (*m_given)[m_nGiven].line == m_nLine;
+    if (!heading && look.blank) return;
+    const bool front = m_collector.ReadsFrontLines();
+    std::string line;
+    if (heading || front) line = LineInUtf8();
+    if (!heading) {
+        if (front) m_collector.AddFrontLine(NotedText(line));
+        m_collector.NoteText();
+        return;
+    }
+    while (!line.empty() && (line.back() == '\r')) line.pop_back();
+    HeadingMatch match{HeadingKind::Chapter, std::nullopt};
+    if ((look.mayBeHeading || !m_builtIn) && !m_truncated) {
+        const std::optional<HeadingMatch> matched = MatchAsked(line);
+        if (matched) match = *matched;
+    }
+    m_collector.AddHeading(match, (*m_given)[m_nGiven].title, m_nLineStart, m_nLine);
+    ++m_nGiven;
 }
 
 }  // namespace quillan

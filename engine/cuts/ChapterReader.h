@@ -74,6 +74,7 @@ private:
     void EndLine();
     std::optional<HeadingMatch> MatchAsked(const std::string& line);
     void Look(bool candidate);
+    void LookAsGiven(const LineLook& look);
 
     // The search across lines, of PatternLines.cpp.
     std::optional<std::size_t> LinesSearchedAtOnce(std::uint64_t start, const std::uint8_t* bytes,
@@ -100,6 +101,8 @@ private:
     const HeadingPattern& m_pattern;
     const bool m_builtIn;
     const StopCheck m_stopCheck;
+    const std::vector<TocEntry>* const m_given;
+    std::size_t m_nGiven = 0;  // the first given heading not yet read
     std::unique_ptr<TextConverter> m_toUtf8;
     CodePoints m_codePoints;
     ConvertedText m_converted;

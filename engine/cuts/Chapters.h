@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "ChapterHeadings.h"
+#include "TableOfContents.h"
 #include "TextBlock.h"
 #include "TextEncoding.h"
 
@@ -97,6 +98,8 @@ struct BookChapters {
     std::vector<std::string> frontLines;
     bool frontMatter = false;  // text that is not blank comes before the first start
     std::uint64_t textLength = 0;
+    // With the headings given: the first of them past the text's last line.
+    std::optional<TocEntry> givenBeyond;
 };
 
 // Asked between searches for headings, within a stretch of text as well, so
@@ -118,6 +121,9 @@ struct HeadingSearch {
     bool builtIn = true;
     StopCheck stopCheck;  // none: the search is not stopped
     std::uint64_t longestRun = kLongestHeadingRun;
+    // An edited table of contents, in the order of its lines: its lines are
+    // the headings, titled as it says, in place of those the pattern finds.
+    const std::vector<TocEntry>* given = nullptr;
 };
 
 // The chapters of a text handed over in stretches, in order. Headings whose

@@ -123,7 +123,9 @@ bool HeadingCollector::RepeatsLastHeading(std::string_view line) const {
 std::uint64_t HeadingCollector::Settle(std::uint64_t lineStart, std::uint64_t lineSettled) {
     // The last run of headings may grow into a table of contents until text
     // follows it. A table waits for the headings after it.
-    std::size_t open = std::min(OpenRunStart(), FirstUndecidedTable(m_book.headings, m_nSettled));
+    std::size_t open =
+        m_given ? m_book.headings.size()
+                : std::min(OpenRunStart(), FirstUndecidedTable(m_book.headings, m_nSettled));
     // So do the headings after a line that may begin a sequence.
     m_sequences.Expire(lineStart);
     const std::optional<std::uint64_t> waiting = m_sequences.WaitsFrom();
@@ -142,7 +144,7 @@ BookChapters HeadingCollector::Finish(std::uint64_t textLength) {
 
 void HeadingCollector::SettleHeadings(std::size_t to, bool textAfterLast) {
     if (to <= m_nSettled) return;
-    MarkContents(m_book.headings, m_nSettled, to, textAfterLast);
+    if (!m_given) MarkContents(m_book.headings, m_nSettled, to, textAfterLast);
     AddStarts(m_nSettled, to);
     m_nSettled = to;
 }

@@ -19,8 +19,11 @@ namespace quillan {
 
 class HeadingCollector {
 public:
-    HeadingCollector(const HeadingPattern& pattern, bool builtIn, std::uint64_t longestRun)
-        : m_builtIn(builtIn), m_nLongestRun(longestRun), m_sequences(pattern) {}
+    // With `given` headings, each one is a heading and none a line of a
+    // table of contents, nor of a sequence.
+    HeadingCollector(const HeadingPattern& pattern, bool builtIn, std::uint64_t longestRun,
+                     bool given)
+        : m_builtIn(builtIn), m_given(given), m_nLongestRun(longestRun), m_sequences(pattern) {}
 
     // Text that is not blank was read since the last heading.
     void NoteText() { m_textSinceHeading = true; }
@@ -92,6 +95,7 @@ private:
     void AddStarts(std::size_t from, std::size_t to);
 
     const bool m_builtIn;
+    const bool m_given;
     const std::uint64_t m_nLongestRun;
     BookChapters m_book;
     // Headings numbered without 第, run on or behind a prefix.

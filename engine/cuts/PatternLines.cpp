@@ -16,7 +16,8 @@ std::optional<std::size_t> ChapterFinder::Reader::LinesSearchedAtOnce(std::uint6
                                                                       const std::uint8_t* bytes,
                                                                       std::size_t count,
                                                                       bool crLf) {
-    if (!m_pattern.SearchesAcrossLines()) return std::nullopt;
+    // Given headings may be any lines: each line is looked at.
+    if (m_given || !m_pattern.SearchesAcrossLines()) return std::nullopt;
     if (m_encoding != TextEncoding::Utf8) return ConvertWholeLines(start, bytes, count, crLf);
     const std::size_t lastLineFeed =
         std::string_view(reinterpret_cast<const char*>(bytes), count).rfind('\n');

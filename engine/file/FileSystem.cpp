@@ -3,8 +3,11 @@
 namespace quillan {
 
 namespace {
+// A test's layer for every thread, as the dialog's tests put one in place on
+// their own thread for the dialog's worker.
 FileSystem* g_active = nullptr;
-}
+thread_local FileSystem* t_active = nullptr;
+}  // namespace
 
 Transfer FileSystem::WriteGathered(NativeFile file, const void* first, std::uint32_t firstCount,
                                    const void* second, std::uint32_t secondCount) {
@@ -16,6 +19,7 @@ Transfer FileSystem::WriteGathered(NativeFile file, const void* first, std::uint
 }
 
 FileSystem& ActiveFileSystem() {
+    if (t_active != nullptr) return *t_active;
     return g_active ? *g_active : PlatformFileSystem();
 }
 
@@ -25,6 +29,14 @@ ScopedFileSystem::ScopedFileSystem(FileSystem& replacement) : m_previous(g_activ
 
 ScopedFileSystem::~ScopedFileSystem() {
     g_active = m_previous;
+}
+
+ScopedThreadFileSystem::ScopedThreadFileSystem(FileSystem& replacement) : m_previous(t_active) {
+    t_active = &replacement;
+}
+
+ScopedThreadFileSystem::~ScopedThreadFileSystem() {
+    t_active = m_previous;
 }
 
 }  // namespace quillan

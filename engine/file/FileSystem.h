@@ -129,10 +129,13 @@ protected:
     OpenFailure m_lastOpenFailure;
 };
 
-// The operating system's own file layer.
+// The operating system's own file layer. Each thread has one of its own, so
+// that the last failure of one thread's open is never another's.
 FileSystem& PlatformFileSystem();
 
-// The layer the streams use: the platform's, unless a test put another in place.
+// The layer the streams use: the calling thread's own, when one is in place
+// (ScopedThreadFileSystem), else the one put in place for every thread
+// (ScopedFileSystem), else the platform's.
 FileSystem& ActiveFileSystem();
 
 // Puts `replacement` in place of the active layer for the object's lifetime.
@@ -142,6 +145,20 @@ public:
     ~ScopedFileSystem();
     ScopedFileSystem(const ScopedFileSystem&) = delete;
     ScopedFileSystem& operator=(const ScopedFileSystem&) = delete;
+
+private:
+    FileSystem* m_previous;
+};
+
+// Puts `replacement` in place of the active layer of the calling thread only,
+// for the object's lifetime: for runs side by side that each have a layer of
+// their own (a dry run of one book among several).
+class ScopedThreadFileSystem {
+public:
+    explicit ScopedThreadFileSystem(FileSystem& replacement);
+    ~ScopedThreadFileSystem();
+    ScopedThreadFileSystem(const ScopedThreadFileSystem&) = delete;
+    ScopedThreadFileSystem& operator=(const ScopedThreadFileSystem&) = delete;
 
 private:
     FileSystem* m_previous;

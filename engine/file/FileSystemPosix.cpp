@@ -234,7 +234,7 @@ public:
 }  // namespace
 
 FileSystem& PlatformFileSystem() {
-    static PosixFileSystem system;
+    thread_local PosixFileSystem system;
     return system;
 }
 

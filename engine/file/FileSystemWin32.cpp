@@ -204,7 +204,7 @@ private:
 }  // namespace
 
 FileSystem& PlatformFileSystem() {
-    static Win32FileSystem system;
+    thread_local Win32FileSystem system;
     return system;
 }
 

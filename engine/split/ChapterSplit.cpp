@@ -24,8 +24,15 @@ std::shared_ptr<const HeadingPattern> PatternFor(const SplitRequest& request) {
     return std::make_shared<const HeadingPattern>(HeadingPattern::BuiltIn());
 }
 
+HeadingSearch SearchFor(const HeadingPattern& pattern, TextEncoding encoding,
+                        const SplitRequest& request, Progress& progress) {
+    HeadingSearch search{encoding, pattern, !request.m_headingPattern, progress.Stopper()};
+    search.given = request.m_givenHeadings.get();
+    return search;
+}
+
 HeadingSearch SearchFor(const HeadingPattern& pattern, TextEncoding encoding, const PieceJob& job) {
-    return {encoding, pattern, !job.request.m_headingPattern, job.progress.Stopper()};
+    return SearchFor(pattern, encoding, job.request, job.progress);
 }
 
 // K chapters a piece for a split into chapters, else the rule's size.
@@ -55,9 +62,10 @@ bool WantsLabels(const PieceJob& job) {
     return job.choice.titled || (job.observer && job.observer->Interest().headings);
 }
 
-void WarnOfHeadings(const BookChapters& book, bool builtIn, SplitObserver* observer) {
-    if (observer == nullptr) return;
-    if (builtIn) {
+void WarnOfHeadings(const BookChapters& book, const SplitRequest& request,
+                    SplitObserver* observer) {
+    if (observer == nullptr || request.m_givenHeadings) return;
+    if (!request.m_headingPattern) {
         std::vector<HeadingStyle> styles = HeadingStyles(book);
         if (!styles.empty()) observer->OnEvent(events::HeadingStylesChosen{std::move(styles)});
     }
@@ -75,7 +83,7 @@ std::variant<BookChapters, SplitResult> ReadChapters(TextReadStream& source, boo
                                                      const SplitRequest& request,
                                                      Progress& progress) {
     const std::shared_ptr<const HeadingPattern> pattern = PatternFor(request);
-    const HeadingSearch search{encoding, *pattern, !request.m_headingPattern, progress.Stopper()};
+    const HeadingSearch search = SearchFor(*pattern, encoding, request, progress);
     ChapterRecorder recorder(search);
     RecordPass({source, translate, request.m_nHeldTextBudget, progress}, recorder);
     BookChapters book = recorder.TakeChapters();

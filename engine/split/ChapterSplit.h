@@ -50,9 +50,9 @@ SizedChapters FindSizedChapters(TextReadStream& source, bool translate, TextCutR
 bool WantsLabels(const PieceJob& job);
 
 // Tells the observer which heading styles the built-in rules chose (not for
-// a custom pattern: `builtIn` false), and of headings whose numbers run
-// backwards, repeat or skip.
-void WarnOfHeadings(const BookChapters& book, bool builtIn, SplitObserver* observer);
+// a custom pattern), and of headings whose numbers run backwards, repeat or
+// skip; nothing for headings given, which are as the user chose them.
+void WarnOfHeadings(const BookChapters& book, const SplitRequest& request, SplitObserver* observer);
 
 // Tells the observer that the book has no chapter, why when every line was
 // taken for a heading, and that the pieces were cut at line ends instead

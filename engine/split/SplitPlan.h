@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "CutModes.h"
+#include "TableOfContents.h"
 #include "TextEncoding.h"
 #include "UserNotice.h"
 
@@ -70,6 +71,9 @@ struct SplitRequest {
     // A pattern for chapter headings in place of the built-in one, compiled
     // once by the caller (HeadingPattern::Custom) and used by every pass.
     std::shared_ptr<const HeadingPattern> m_headingPattern = nullptr;
+    // An edited table of contents whose lines are the chapter headings, in
+    // place of those the pattern finds; none: the pattern's.
+    std::shared_ptr<const std::vector<TocEntry>> m_givenHeadings = nullptr;
     // What the split may hold of the source (tests try others).
     std::uint64_t m_nHeldTextBudget = kHeldTextBudget;
     PieceFormat m_nFormat = PieceFormat::Text;

@@ -62,7 +62,7 @@ std::variant<BookChapters, SplitResult> ListChapters(const SplitRequest& request
     std::variant<BookChapters, SplitResult> found =
         ReadChapters(source, !form.Stored(), *encoding, request, progress);
     if (const BookChapters* book = std::get_if<BookChapters>(&found)) {
-        WarnOfHeadings(*book, !request.m_headingPattern, observer);
+        WarnOfHeadings(*book, request, observer);
         if (EveryLineIsAHeading(*book)) Tell(observer, events::NoChapters{true, false});
     }
     return found;

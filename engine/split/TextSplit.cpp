@@ -187,7 +187,7 @@ SplitResult WriteWholeChapters(TextReadStream& source, const SourceForm& form, T
     }
     const bool cutAtLines = !pieces.choice.intoChapters;
     TellNoChapters(written.book, cutAtLines, pieces.observer);
-    WarnOfHeadings(written.book, !pieces.request.m_headingPattern, pieces.observer);
+    WarnOfHeadings(written.book, pieces.request, pieces.observer);
     return result;
 }
 
@@ -247,7 +247,7 @@ SplitResult RunTextSplit(TextReadStream& source, const SourceForm& form, const S
     // Warnings about the headings follow the pieces, and a split that could
     // not make one tells only that, as in a split in one pass.
     if (found && result.m_nOutcome != SplitOutcome::PieceNotCreated) {
-        WarnOfHeadings(found->book, !job.request.m_headingPattern, job.observer);
+        WarnOfHeadings(found->book, job.request, job.observer);
     }
     return result;
 }

@@ -113,8 +113,12 @@ TEST(ParseCommandLine, RefusesMalformedCommandLines) {
     const std::vector<std::vector<std::wstring>> refused = {
         {},
         {L"--size=1", L"--parts=2", L"b.txt"},
-        {L"a.txt", L"out/", L"extra"},
+        {L"--list-chapters", L"a.txt", L"out/", L"extra"},
         {L"--bogus", L"b.txt"},
+        {L"--jobs=0", L"a.txt", L"b.txt", L"out/"},
+        {L"--jobs=two", L"a.txt", L"b.txt", L"out/"},
+        {L"--jobs=257", L"a.txt", L"b.txt", L"out/"},
+        {L"--list-chapters", L"--jobs=2", L"a.txt"},
         {L"b.txt", L"--size"},
         // An option or "--" where a value should stand is not taken as the value.
         {L"--size", L"--verbose", L"b.txt"},
@@ -510,7 +514,12 @@ TEST_F(RunCommandTest, AUsageErrorIsItsLineAndAPointerToTheHelp) {
     const Case cases[] = {
         {{L"--bogus"}, L"unknown option --bogus"},
         {{}, L"no SOURCE given"},
-        {{L"a.txt", L"out/", L"more"}, L"too many arguments"},
+        {{L"--list-chapters", L"a.txt", L"out/", L"more"}, L"too many arguments"},
+        // Several books go into a folder only.
+        {{L"a.txt", L"out/", L"more"},
+         L"OUTPUT \"more\" is no folder: several SOURCEs need a folder, an existing one or a "
+         L"name that ends in a separator"},
+        {{L"--jobs=0", L"a.txt"}, L"--jobs takes at least 1, not 0"},
         {{L"--size=1", L"--parts=2", L"a.txt"},
          L"give at most one of --size, --parts, --chars and --chapters"},
         {{L"--size=5000000", L"a.txt"}, L"--size takes at most 4194303, not 5000000"},

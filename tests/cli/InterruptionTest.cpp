@@ -123,6 +123,28 @@ TEST_F(InterruptionTest, ASignalLeavesCompletePiecesAndAtMostTheOneBeingWritten)
     }
 }
 
+// Books side by side stop together, and end the program as one book would:
+// no book's line and no summary are printed after the signal.
+TEST_F(InterruptionTest, ASignalStopsEveryBookOfSeveral) {
+    const std::filesystem::path other = m_folder.Path() / "other.txt";
+    std::filesystem::copy_file(m_book, other);
+    const std::filesystem::path said = m_folder.Path() / "said.txt";
+    for (const int signal : {SIGINT, SIGTERM}) {
+        ClearPieces();
+        const int out = open(said.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+        ASSERT_GE(out, 0);
+        const pid_t child = Start(
+            {"--size=1", "--jobs=2", m_book.string(), other.string(), m_out.string() + "/"}, out);
+        close(out);
+        WaitForPieces(child, 100);
+        kill(child, signal);
+        int status = 0;
+        ASSERT_EQ(waitpid(child, &status, 0), child);
+        EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == signal) << strsignal(signal);
+        EXPECT_EQ(std::filesystem::file_size(said), 0u) << strsignal(signal);
+    }
+}
+
 TEST_F(InterruptionTest, AReaderThatGoesAwayStopsTheSplit) {
     int pipeEnds[2];
     ASSERT_EQ(pipe(pipeEnds), 0);

@@ -4,7 +4,7 @@
 
 #include "TextEncoding.h"
 
-namespace quillan::model {
+namespace quillan {
 
 namespace {
 
@@ -23,7 +23,7 @@ std::optional<std::uint64_t> LineNumber(std::string_view digits) {
     std::uint64_t number = 0;
     for (const char digit : digits) {
         if (digit < '0' || digit > '9') return std::nullopt;
-        const std::uint64_t value = static_cast<std::uint64_t>(digit - '0');
+        const auto value = static_cast<std::uint64_t>(digit - '0');
         if (number > (UINT64_MAX - value) / 10) return std::nullopt;
         number = number * 10 + value;
     }
@@ -69,9 +69,10 @@ std::variant<std::vector<TocEntry>, TocError> ReadToc(std::string_view text) {
         if (!entry || (!entries.empty() && entry->line <= entries.back().line)) {
             return TocError{fileLine};
         }
+        entry->fileLine = fileLine;
         entries.push_back(std::move(*entry));
     }
     return entries;
 }
 
-}  // namespace quillan::model
+}  // namespace quillan

@@ -5,19 +5,25 @@
 // chapters and what they are called.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <string>
 #include <string_view>
 #include <variant>
 #include <vector>
 
-namespace quillan::model {
+namespace quillan {
 
 struct TocEntry {
     std::uint64_t line = 0;  // from 1
     std::string title;       // UTF-8, neither empty nor holding a line end
+    // Where ReadToc found it, from 1, for a message about it: no part of
+    // what it says.
+    std::size_t fileLine = 0;
 
-    bool operator==(const TocEntry&) const = default;
+    bool operator==(const TocEntry& other) const {
+        return line == other.line && title == other.title;
+    }
 };
 
 // The file's text. A title's CR and LF become spaces, so that every entry
@@ -35,4 +41,4 @@ struct TocError {
 // end its lines in CR LF, hold blank lines, and lack the last line's end.
 std::variant<std::vector<TocEntry>, TocError> ReadToc(std::string_view text);
 
-}  // namespace quillan::model
+}  // namespace quillan

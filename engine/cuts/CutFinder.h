@@ -11,17 +11,9 @@
 #include <vector>
 
 #include "LineEnds.h"
+#include "TextStretch.h"
 
 namespace quillan {
-
-// A stretch of the source's text as read: the text itself, or bytes stored
-// with a CR before every LF, the pair one LF of text.
-struct TextStretch {
-    const std::uint8_t* bytes = nullptr;
-    std::uint32_t count = 0;  // bytes
-    std::uint32_t text = 0;   // bytes of text they hold
-    bool crLf = false;
-};
 
 class CutFinder {
 public:

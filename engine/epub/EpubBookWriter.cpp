@@ -101,19 +101,19 @@ bool EpubBookWriter::Begin(const PieceStart& piece) {
     return true;
 }
 
-void EpubBookWriter::Write(const SourceText& text) {
+void EpubBookWriter::Write(const TextStretch& text) {
     Gather(text);
     TakePending(false);
 }
 
-void EpubBookWriter::End(const SourceText& last) {
+void EpubBookWriter::End(const TextStretch& last) {
     Gather(last);
     TakePending(true);
     if (m_bFirstPageDue) BeginFirstPage(m_nPieceStart);
     EndBook();
 }
 
-void EpubBookWriter::Gather(const SourceText& text) {
+void EpubBookWriter::Gather(const TextStretch& text) {
     const std::size_t before = m_pending.size();
     m_pending.insert(m_pending.end(), text.bytes, text.bytes + text.count);
     const std::uint32_t count =

@@ -63,13 +63,13 @@ public:
 
     // A book for each piece; false when it cannot be created.
     bool Begin(const PieceStart& piece) override;
-    void Write(const SourceText& text) override;
-    void End(const SourceText& last) override;
+    void Write(const TextStretch& text) override;
+    void End(const TextStretch& last) override;
     std::uint64_t Replaced() const { return m_nReplaced; }
 
 private:
     // Adds the source's text to m_pending, a pair of CR LF as one LF.
-    void Gather(const SourceText& text);
+    void Gather(const TextStretch& text);
     // Takes the whole characters of m_pending (all of it when `last`).
     void TakePending(bool last);
     // Takes the text from `base` on, whole characters.

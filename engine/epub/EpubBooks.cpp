@@ -48,7 +48,7 @@ SplitResult WriteEpubBooks(const ConvertedSource& source, const BookChapters& bo
         if (again.pieces == 0) {
             const PieceStart piece{0, 0, std::nullopt, writer.Labels().Label(0, 0, std::nullopt)};
             if (!writer.Begin(piece)) return PieceNotCreated();
-            writer.End(SourceText{});
+            writer.End(TextStretch{});
         }
     }
     source.stream.Close();

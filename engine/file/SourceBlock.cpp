@@ -15,7 +15,7 @@ SourceBlock ReadSourceBlock(TextReadStream& source, std::uint8_t* buffer, std::u
     if (!translate || block.count == 0) return block;
     const LineFeedCount feeds = CountLineFeeds(buffer, block.count);
     if (!feeds.anyWithoutCarriageReturn) {
-        block.stored = true;
+        block.crLf = true;
         block.text = block.count - feeds.lineFeeds;
         return block;
     }
@@ -26,7 +26,7 @@ SourceBlock ReadSourceBlock(TextReadStream& source, std::uint8_t* buffer, std::u
     const std::uint8_t* text = buffer;
     block.count = ExpandLineFeeds(expanded, kExpandedBlockSize, text, buffer + block.text);
     block.bytes = expanded;
-    block.stored = true;
+    block.crLf = true;
     return block;
 }
 

@@ -10,19 +10,16 @@
 
 #include "TextBlock.h"
 #include "TextStream.h"
+#include "TextStretch.h"
 
 namespace quillan {
 
 // Room for a block expanded into the pieces' form: twice its bytes at most.
 inline constexpr std::uint32_t kExpandedBlockSize = 2 * kSourceBlockSize + 2;
 
-struct SourceBlock {
-    const std::uint8_t* bytes = nullptr;
-    std::uint32_t count = 0;  // bytes; 0: the text has ended
-    std::uint32_t text = 0;   // bytes of text they hold
-    // The bytes are the file's as stored and every LF among them follows a
-    // CR; otherwise they are the text itself.
-    bool stored = false;
+// A block of the source's text, in either form of a stretch; one of no bytes
+// says the text has ended.
+struct SourceBlock : TextStretch {
     std::uint64_t rawBytesRead = 0;  // of the file, up to the block's end
 };
 

@@ -341,43 +341,18 @@ std::int32_t TextWriteStream::HandOverTranslated(const std::uint8_t* bytes, std:
 
 // ---- text on its way to the file ----
 
-TextWriteStream::TextRun TextWriteStream::TextRun::OfText(const void* text, std::uint32_t n) {
-    return {static_cast<const std::uint8_t*>(text), n, n, false};
-}
-
-TextWriteStream::TextRun TextWriteStream::TextRun::OfStored(const void* stored,
-                                                            std::uint32_t storedCount,
-                                                            std::uint32_t n) {
-    return {static_cast<const std::uint8_t*>(stored), storedCount, n, true};
-}
-
-std::uint32_t TextWriteStream::TextRun::BytesOfFirst(std::uint32_t count) const {
-    if (count == text) return bytes;
-    return stored ? StoredLengthOfText(at, bytes, count) : count;
-}
-
-std::uint32_t TextWriteStream::TextRun::BytesOfAllBut(std::uint32_t last) const {
-    if (!stored) return text - last;
-    return bytes - StoredLengthOfLastText(at, bytes, last);
-}
-
-void TextWriteStream::TextRun::Skip(std::uint32_t byteCount, std::uint32_t textCount) {
-    at += byteCount;
-    bytes -= byteCount;
-    text -= textCount;
-}
-
-void TextWriteStream::AppendToBuffer(TextRun& run, std::uint32_t text) {
+void TextWriteStream::AppendToBuffer(TextStretch& run, std::uint32_t text) {
     const std::uint32_t bytes = run.BytesOfFirst(text);
     std::uint8_t* const to = m_buffer.get() + m_nBufferBytes;
-    if (run.stored || m_raw) {
-        std::memcpy(to, run.at, bytes);
+    if (run.crLf || m_raw) {
+        std::memcpy(to, run.bytes, bytes);
         m_nBufferBytes += bytes;
     } else {
         // The room left holds twice the text that fits, and two to spare: the
         // whole of it is translated in this one call.
-        const std::uint8_t* from = run.at;
-        m_nBufferBytes += ExpandLineFeeds(to, kBufferRoom - m_nBufferBytes, from, run.at + bytes);
+        const std::uint8_t* from = run.bytes;
+        m_nBufferBytes +=
+            ExpandLineFeeds(to, kBufferRoom - m_nBufferBytes, from, run.bytes + bytes);
     }
     m_nBuffered += text;
     run.Skip(bytes, text);
@@ -385,17 +360,17 @@ void TextWriteStream::AppendToBuffer(TextRun& run, std::uint32_t text) {
 
 // Text needs its CRs put in on the way; stored bytes, and a raw stream's
 // bytes, go as they are, in the same call as the full buffer before them.
-void TextWriteStream::HandOverOrRaise(std::uint32_t full, TextRun& run, std::uint32_t text) {
+void TextWriteStream::HandOverOrRaise(std::uint32_t full, TextStretch& run, std::uint32_t text) {
     const std::uint32_t bytes = run.BytesOfAllBut(run.text - text);
     std::int32_t error = 0;
-    if (run.stored || m_raw) {
+    if (run.crLf || m_raw) {
         if (full + bytes > 0) {
-            error = Counted(m_system->WriteGathered(m_file, m_buffer.get(), full, run.at, bytes),
+            error = Counted(m_system->WriteGathered(m_file, m_buffer.get(), full, run.bytes, bytes),
                             full + bytes);
         }
     } else {
         if (full > 0) error = WriteToFile(m_buffer.get(), full);
-        if (error == 0 && bytes > 0) error = HandOverTranslated(run.at, bytes);
+        if (error == 0 && bytes > 0) error = HandOverTranslated(run.bytes, bytes);
     }
     if (error != 0) RaiseWriteFailure(error);
     run.Skip(bytes, text);
@@ -405,11 +380,12 @@ void TextWriteStream::HandOverOrRaise(std::uint32_t full, TextRun& run, std::uin
 // file and keep the rest, which Close would then hand over, the two go in
 // one call, split where Put's part ends, so that a failure is reported as
 // the one of the two calls that it falls in would report it.
-void TextWriteStream::HandOverRestAndClose(std::uint32_t full, const TextRun& run) {
+void TextWriteStream::HandOverRestAndClose(std::uint32_t full, const TextStretch& run) {
     const std::uint32_t whole =
         run.text >= kStreamBufferSize ? run.BytesOfAllBut(run.text % kStreamBufferSize) : 0;
-    const Transfer put = m_system->WriteGathered(m_file, m_buffer.get(), full, run.at, run.bytes);
-    const std::int32_t error = Counted(put, full + run.bytes);
+    const Transfer put =
+        m_system->WriteGathered(m_file, m_buffer.get(), full, run.bytes, run.count);
+    const std::int32_t error = Counted(put, full + run.count);
     if (error != 0 && put.count < full + whole) RaiseWriteFailure(error);
     CloseAfter(error);
 }
@@ -418,7 +394,7 @@ void TextWriteStream::HandOverRestAndClose(std::uint32_t full, const TextRun& ru
 // a full buffer goes to the file before anything else does, then whole
 // 4096-byte blocks go straight to the file, and a rest below 4096 waits in
 // the buffer until the next call or Close.
-void TextWriteStream::Put(TextRun run, bool close) {
+void TextWriteStream::Put(TextStretch run, bool close) {
     while (run.text > 0) {
         const bool bufferHasRoom = m_nBuffered > 0 && m_nBuffered < kStreamBufferSize;
         if (bufferHasRoom) {
@@ -427,7 +403,7 @@ void TextWriteStream::Put(TextRun run, bool close) {
         }
         const std::uint32_t full = TakeFullBuffer();
         const bool haveBuffer = HaveBuffer(kBufferRoom);
-        if (close && run.stored && haveBuffer) return HandOverRestAndClose(full, run);
+        if (close && run.crLf && haveBuffer) return HandOverRestAndClose(full, run);
         if (run.text >= kStreamBufferSize || !haveBuffer) {
             HandOverOrRaise(
                 full, run, run.text >= kStreamBufferSize ? LargestWholeBlocks(run.text) : run.text);
@@ -446,7 +422,7 @@ std::uint32_t TextWriteStream::TakeFullBuffer() {
 }
 
 void TextWriteStream::Write(const void* buffer, std::uint32_t n) {
-    Put(TextRun::OfText(buffer, n), false);
+    Put(TextStretch::OfText(buffer, n), false);
 }
 
 // Counting in bytes of text, the same bytes reach the file at the same
@@ -455,13 +431,13 @@ void TextWriteStream::Write(const void* buffer, std::uint32_t n) {
 // they are.
 void TextWriteStream::WriteStored(const void* stored, std::uint32_t storedCount, std::uint32_t n) {
     if (m_raw) return Write(stored, storedCount);
-    Put(TextRun::OfStored(stored, storedCount, n), false);
+    Put(TextStretch::OfStored(stored, storedCount, n), false);
 }
 
 void TextWriteStream::WriteStoredAndClose(const void* stored, std::uint32_t storedCount,
                                           std::uint32_t n) {
-    if (m_raw) return Put(TextRun::OfText(stored, storedCount), true);
-    Put(TextRun::OfStored(stored, storedCount, n), true);
+    if (m_raw) return Put(TextStretch::OfText(stored, storedCount), true);
+    Put(TextStretch::OfStored(stored, storedCount, n), true);
 }
 
 void TextWriteStream::Close() {

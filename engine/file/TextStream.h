@@ -10,6 +10,7 @@
 
 #include "FileError.h"
 #include "FileSystem.h"
+#include "TextStretch.h"
 
 namespace quillan {
 
@@ -174,37 +175,19 @@ public:
     std::uint64_t BytesWritten() const { return m_nHandedOver; }
 
 private:
-    // Text on its way to the file: `text` bytes of text held by `bytes` bytes
-    // at `at`, either the text itself or, `stored`, the file's form of it
-    // (every LF with its CR).
-    struct TextRun {
-        const std::uint8_t* at;
-        std::uint32_t bytes;
-        std::uint32_t text;
-        bool stored;
-
-        static TextRun OfText(const void* text, std::uint32_t n);
-        static TextRun OfStored(const void* stored, std::uint32_t storedCount, std::uint32_t n);
-        // The bytes that hold the first `count` bytes of the text.
-        std::uint32_t BytesOfFirst(std::uint32_t count) const;
-        // The bytes that hold all of the text but its last `last` bytes.
-        std::uint32_t BytesOfAllBut(std::uint32_t last) const;
-        void Skip(std::uint32_t byteCount, std::uint32_t textCount);
-    };
-
     // A stream just opened holds nothing and translates what it is given.
     void StartEmpty();
     // Writes `run` by the write rules, and then closes the stream when
     // `close` says so.
-    void Put(TextRun run, bool close);
+    void Put(TextStretch run, bool close);
     // Puts the first `text` bytes of text of `run` in the buffer.
-    void AppendToBuffer(TextRun& run, std::uint32_t text);
+    void AppendToBuffer(TextStretch& run, std::uint32_t text);
     // Hands the `full` bytes of the buffer and the first `text` bytes of
     // text of `run` to the file.
-    void HandOverOrRaise(std::uint32_t full, TextRun& run, std::uint32_t text);
+    void HandOverOrRaise(std::uint32_t full, TextStretch& run, std::uint32_t text);
     // Hands the `full` bytes of the buffer and all of a stored `run` to the
     // file in one call, and closes the file.
-    void HandOverRestAndClose(std::uint32_t full, const TextRun& run);
+    void HandOverRestAndClose(std::uint32_t full, const TextStretch& run);
     std::int32_t HandOverTranslated(const std::uint8_t* bytes, std::uint32_t count);
     std::int32_t WriteToFile(const std::uint8_t* bytes, std::uint32_t count);
     // The error of a transfer that was to take `wanted` bytes, its bytes counted.

@@ -65,14 +65,14 @@ void Apply(FinderNews&& news, FinderView& view) {
 // Gives `finder` the text of `block`, unless it has every cut already.
 void Feed(CutFinder& finder, const SourceBlock& block, const BlockBuffers& buffers) {
     if (finder.Done()) return;
-    if (!block.stored) {
-        finder.Take({block.bytes, block.text, block.text, false});
+    if (!block.crLf) {
+        finder.Take(TextStretch::OfText(block.bytes, block.text));
     } else if (block.bytes != buffers.read.get()) {
         // A block expanded with a CR before each LF keeps its text where it
         // was read.
-        finder.Take({buffers.read.get(), block.text, block.text, false});
+        finder.Take(TextStretch::OfText(buffers.read.get(), block.text));
     } else {
-        finder.Take({block.bytes, block.count, block.text, true});
+        finder.Take(TextStretch::OfStored(block.bytes, block.count, block.text));
     }
 }
 

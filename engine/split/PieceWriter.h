@@ -9,6 +9,7 @@
 #include <optional>
 
 #include "PieceLabels.h"
+#include "TextStretch.h"
 
 namespace quillan {
 
@@ -23,21 +24,6 @@ struct PieceStart {
     bool endKnown = true;
 };
 
-// A stretch of the source's text as read: `text` bytes of text held by
-// `count` bytes at `bytes`. With `crLf`, the bytes are the file's as stored,
-// in which every LF follows a CR and the pair is one LF of text; otherwise
-// they are the text itself. A stretch may end inside a character.
-struct SourceText {
-    const std::uint8_t* bytes = nullptr;
-    std::uint32_t count = 0;
-    std::uint32_t text = 0;
-    bool crLf = false;
-
-    static SourceText OfText(const std::uint8_t* bytes, std::uint32_t count) {
-        return {bytes, count, count, false};
-    }
-};
-
 class PieceWriter {
 public:
     virtual ~PieceWriter() = default;
@@ -46,9 +32,9 @@ public:
     // told the observer why), which ends the split.
     virtual bool Begin(const PieceStart& piece) = 0;
     // The next text of the piece begun last.
-    virtual void Write(const SourceText& text) = 0;
+    virtual void Write(const TextStretch& text) = 0;
     // The piece's last text, possibly none, and its end.
-    virtual void End(const SourceText& last) = 0;
+    virtual void End(const TextStretch& last) = 0;
 };
 
 }  // namespace quillan

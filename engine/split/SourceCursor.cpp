@@ -40,8 +40,8 @@ void SourceCursor::CopyTo(std::uint64_t end, PieceWriter& pieces, bool close) {
 }
 
 void SourceCursor::WriteStretch(PieceWriter& pieces, std::uint32_t text, bool close) {
-    SourceText stretch = SourceText::OfText(m_block.bytes + m_nStart, text);
-    if (m_block.stored) {
+    TextStretch stretch = TextStretch::OfText(m_block.bytes + m_nStart, text);
+    if (m_block.crLf) {
         const std::uint32_t left = m_block.count - m_nStart;
         stretch.count = text == m_nTextLeft ? left
                                             : StoredLengthOfTextFromNearerEnd(stretch.bytes, left,

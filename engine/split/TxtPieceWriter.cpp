@@ -46,7 +46,7 @@ bool TxtPieceWriter::Begin(const PieceStart& piece) {
     return true;
 }
 
-void TxtPieceWriter::Write(const SourceText& text) {
+void TxtPieceWriter::Write(const TextStretch& text) {
     if (m_form.pieceEncoding != PieceEncoding::Keep) return WriteConverted(text, false);
     if (text.crLf) {
         m_piece.WriteStored(text.bytes, text.count, text.text);
@@ -55,7 +55,7 @@ void TxtPieceWriter::Write(const SourceText& text) {
     }
 }
 
-void TxtPieceWriter::End(const SourceText& last) {
+void TxtPieceWriter::End(const TextStretch& last) {
     if (m_form.pieceEncoding != PieceEncoding::Keep) {
         WriteConverted(last, true);
         m_piece.Close();
@@ -68,7 +68,7 @@ void TxtPieceWriter::End(const SourceText& last) {
     m_series.Closed(m_piece.BytesWritten());
 }
 
-void TxtPieceWriter::WriteConverted(const SourceText& text, bool last) {
+void TxtPieceWriter::WriteConverted(const TextStretch& text, bool last) {
     const std::size_t before = m_pending.size();
     m_pending.insert(m_pending.end(), text.bytes, text.bytes + text.count);
     // The converter takes text: a pair of the file's CR LF is one LF of it.

@@ -49,15 +49,15 @@ public:
     ~TxtPieceWriter() override;
 
     bool Begin(const PieceStart& piece) override;
-    void Write(const SourceText& text) override;
-    void End(const SourceText& last) override;
+    void Write(const TextStretch& text) override;
+    void End(const TextStretch& last) override;
 
     std::uint32_t Opened() const { return m_series.Opened(); }
     // Characters of converted pieces that became U+FFFD so far.
     std::uint64_t Replaced() const { return m_nReplaced; }
 
 private:
-    void WriteConverted(const SourceText& text, bool last);
+    void WriteConverted(const TextStretch& text, bool last);
     // Converts the whole characters of m_pending (all of it when `last`).
     void ConvertPending(bool last);
     // Writes converted text, with every line end of a stored source CR LF.

@@ -359,8 +359,8 @@ public:
         starts.push_back(piece.start);
         return true;
     }
-    void Write(const SourceText& text) override { written += text.text; }
-    void End(const SourceText& last) override { written += last.text; }
+    void Write(const TextStretch& text) override { written += text.text; }
+    void End(const TextStretch& last) override { written += last.text; }
 
     std::vector<std::uint64_t> starts;
     std::uint64_t written = 0;

@@ -39,14 +39,14 @@ class StreamPiece final : public PieceWriter {
 public:
     explicit StreamPiece(TextWriteStream& stream) : m_stream(stream) {}
     bool Begin(const PieceStart& /*piece*/) override { return true; }
-    void Write(const SourceText& text) override {
+    void Write(const TextStretch& text) override {
         if (text.crLf) {
             m_stream.WriteStored(text.bytes, text.count, text.text);
         } else {
             m_stream.Write(text.bytes, text.text);
         }
     }
-    void End(const SourceText& last) override {
+    void End(const TextStretch& last) override {
         Write(last);
         m_stream.Close();
     }

@@ -28,7 +28,13 @@ find_library(QUILLAN_PCRE2_LIBRARY NAMES libpcre2-8.a pcre2-8)
 find_path(QUILLAN_ZIP_INCLUDE_DIR zip.h)
 find_library(QUILLAN_ZIP_LIBRARY NAMES libzip.a zip)
 find_path(QUILLAN_ZLIB_INCLUDE_DIR zlib.h)
-find_library(QUILLAN_ZLIB_LIBRARY NAMES libz.a z)
+# zlib is the system's own library on Linux, which every Debian system has:
+# a copy inside the program is what Debian's packages may not carry.
+if(WIN32)
+  find_library(QUILLAN_ZLIB_LIBRARY NAMES libz.a z)
+else()
+  find_library(QUILLAN_ZLIB_LIBRARY NAMES z)
+endif()
 foreach(_quillan_dep UCHARDET_INCLUDE_DIR UCHARDET_LIBRARY PCRE2_INCLUDE_DIR PCRE2_LIBRARY
                      ZIP_INCLUDE_DIR ZIP_LIBRARY ZLIB_INCLUDE_DIR ZLIB_LIBRARY)
   if(NOT QUILLAN_${_quillan_dep})

@@ -16,15 +16,6 @@ namespace quillan::cli {
 
 namespace {
 
-#ifdef _WIN32
-constexpr wchar_t kSeparator = L'\\';
-// A drive's name alone ("D:") is that drive's current folder, not its root.
-constexpr std::wstring_view kEndsOfAFolderName = L"\\/:";
-#else
-constexpr wchar_t kSeparator = L'/';
-constexpr std::wstring_view kEndsOfAFolderName = L"/";
-#endif
-
 // The system's error code when `folder` is no folder that a file can be
 // created in; 0 when it is one, or when that cannot be told without writing.
 std::int32_t FolderError(const std::wstring& folder) {
@@ -62,16 +53,12 @@ std::wstring PiecePrefix(const std::wstring& output) {
     if (!folder.empty() && folder.back() == L'"' && !IsFolder(folder)) folder.pop_back();
 #endif
     if (!IsFolder(folder)) return output;
-    if (kEndsOfAFolderName.find(folder.back()) == std::wstring_view::npos) folder += kSeparator;
+    if (!EndsAFolderName(folder)) folder += kFolderSeparator;
     return folder;
 }
 
 bool NamesAFolder(const std::wstring& output) {
-    if (!output.empty() && kEndsOfAFolderName.find(output.back()) != std::wstring_view::npos) {
-        return true;
-    }
-    const std::wstring prefix = PiecePrefix(output);
-    return !prefix.empty() && kEndsOfAFolderName.find(prefix.back()) != std::wstring_view::npos;
+    return EndsAFolderName(output) || EndsAFolderName(PiecePrefix(output));
 }
 
 std::optional<OpenFailure> WhyPieceCannotBeMade(const std::wstring& path) {

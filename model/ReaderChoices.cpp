@@ -10,14 +10,6 @@ namespace quillan::model {
 
 namespace {
 
-#ifdef _WIN32
-constexpr wchar_t kSeparator = L'\\';
-constexpr std::wstring_view kSeparators = L"\\/:";
-#else
-constexpr wchar_t kSeparator = L'/';
-constexpr std::wstring_view kSeparators = L"/";
-#endif
-
 bool InRange(std::int32_t value, std::int32_t largest) {
     return value >= 1 && value <= largest;
 }
@@ -102,16 +94,14 @@ bool CutsAtChapters(const ReaderChoices& choices) {
 
 std::wstring OutputFolderFor(const std::wstring& sourcePath, const OutputPlace& place) {
     std::wstring folder = place.folder ? *place.folder : FolderOf(sourcePath);
-    if (!folder.empty() && kSeparators.find(folder.back()) == std::wstring_view::npos) {
-        folder += kSeparator;
-    }
+    if (!folder.empty() && !EndsAFolderName(folder)) folder += kFolderSeparator;
     std::wstring name = SourceStem(sourcePath);
     if (folder + name == sourcePath) name += L"_quillan";
     return folder + name;
 }
 
 std::wstring PiecePrefixFor(const std::wstring& sourcePath, const OutputPlace& place) {
-    return OutputFolderFor(sourcePath, place) + kSeparator;
+    return OutputFolderFor(sourcePath, place) + kFolderSeparator;
 }
 
 std::error_code MakeOutputFolder(const std::wstring& sourcePath, const OutputPlace& place) {

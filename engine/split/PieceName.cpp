@@ -139,6 +139,15 @@ std::optional<std::wstring> FittedPieceName(std::wstring_view outputText, std::w
     }
 }
 
+bool EndsAFolderName(std::wstring_view path) {
+#ifdef _WIN32
+    constexpr std::wstring_view kEnds = L"\\/:";
+#else
+    constexpr std::wstring_view kEnds = L"/";
+#endif
+    return !path.empty() && kEnds.find(path.back()) != std::wstring_view::npos;
+}
+
 std::wstring FolderOf(std::wstring_view path) {
     const std::wstring_view rest = WithoutPrefixes(path);
     const std::size_t lastSeparator = rest.find_last_of(kSeparators);

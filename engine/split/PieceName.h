@@ -66,4 +66,14 @@ std::string TitleForFileName(std::string_view utf8Heading);
 // The folder part of a path with its trailing separator, or "" for a bare name.
 std::wstring FolderOf(std::wstring_view path);
 
+// The separator the system puts between a folder and a name.
+#ifdef _WIN32
+inline constexpr wchar_t kFolderSeparator = L'\\';
+#else
+inline constexpr wchar_t kFolderSeparator = L'/';
+#endif
+// Whether `path` ends where a name may follow it at once: in a separator,
+// or on Windows in a drive's colon ("D:" is that drive's current folder).
+bool EndsAFolderName(std::wstring_view path);
+
 }  // namespace quillan

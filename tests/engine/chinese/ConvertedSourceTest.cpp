@@ -29,7 +29,9 @@ public:
 class MarkingConverter final : public ChineseConverter {
 public:
     void Convert(std::string_view utf8, std::string& out) const override {
-        out += "[" + std::string(utf8) + "]";
+        out += '[';
+        out.append(utf8);
+        out += ']';
     }
 };
 

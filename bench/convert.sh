@@ -12,7 +12,7 @@
 #   bash bench/convert.sh
 #
 # Settings (environment):
-#   QUILLAN_CONVERT_BYTES  the book's size before conversion (default 100000000)
+#   QUILLAN_CONVERT_BYTES  the UTF-8 book's size, about (default 100000000)
 #   QUILLAN_CONVERT_RUNS   rounds, at least 3 (default 5)
 #   QUILLAN_CONVERT_CONFIG the configuration (default s2t)
 set -euo pipefail
@@ -32,8 +32,8 @@ bookgen=$root/build/native/bench/quillan_bookgen
 work=$(mktemp -d "${TMPDIR:-/tmp}/quillan-convert.XXXXXX")
 trap 'rm -rf "$work"' EXIT
 # A simplified book in UTF-8, which opencc reads: the generator's GBK prose,
-# converted once.
-"$bookgen" --prose --headings "$work/book.gbk" "$bytes"
+# converted once (two bytes a character become three).
+"$bookgen" --prose --headings "$work/book.gbk" "$((bytes * 2 / 3))"
 iconv -f GB18030 -t UTF-8 "$work/book.gbk" >"$work/book.txt"
 rm "$work/book.gbk"
 cat "$work/book.txt" >/dev/null  # the page cache warm for every round
@@ -74,11 +74,12 @@ printf 'median ratio --convert / (opencc then quillan): %.3f\n' "$median"
 # Peak resident memory in MiB of quillan's command on `book`.
 peak_mib() {
     rm -rf "$work/out" && mkdir "$work/out"
-    /usr/bin/time -f "%M" -o "$work/time" "$quillan" -q "$@" "$work/out/" >/dev/null || true
-    awk '{ printf "%.1f", $1 / 1024 }' "$work/time"
+    /usr/bin/time -f "%M" -o "$work/time" "$quillan" -q "$@" "$work/out/" >/dev/null 2>&1 || true
+    # The figure is the last line: a status that is not 0 comes before it.
+    tail -n 1 "$work/time" | awk '{ printf "%.1f", $1 / 1024 }'
 }
 printf '头发\n' >"$work/line.txt"
-head -c $((bytes / 10)) "$work/book.txt" >"$work/tenth.txt"
+head -n "$(($(wc -l <"$work/book.txt") / 10))" "$work/book.txt" >"$work/tenth.txt"
 echo "peak MiB, dictionaries alone (a book of one line): $(peak_mib --convert="$config" --size=500 "$work/line.txt")"
 echo "peak MiB, a tenth of the book: $(peak_mib --convert="$config" --size=500 --cut=line "$work/tenth.txt")"
 echo "peak MiB, the whole book: $(peak_mib --convert="$config" --size=500 --cut=line "$work/book.txt")"

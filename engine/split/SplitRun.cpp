@@ -75,6 +75,7 @@ std::variant<BookChapters, SplitResult> ListChapters(const SplitRequest& request
     std::optional<ConvertedBook> book;
     if (request.m_conversion) {
         book = ConvertBook(source, form, request);
+        if (!book) return Failed(SplitOutcome::EncodingUnknown, notices::kEncodingUnknown);
         form = book->form;
         encoding = book->request.m_encoding;
     }

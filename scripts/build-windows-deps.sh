@@ -116,7 +116,8 @@ command -v dpkg-source >/dev/null || {
   echo "build-windows-deps: dpkg-source is missing: bash scripts/setup.sh installs dpkg-dev" >&2
   exit 1
 }
-if [[ " ${todo[*]} " == *" marisa "* ]] && ! command -v autoreconf libtoolize >/dev/null; then
+if [[ " ${todo[*]} " == *" marisa "* ]] &&
+  ! { command -v autoreconf && command -v automake && command -v libtoolize; } >/dev/null; then
   echo "build-windows-deps: autoreconf is missing: bash scripts/setup.sh installs autoconf, automake and libtool" >&2
   exit 1
 fi

@@ -15,8 +15,9 @@ trap 'rm -rf "$scratch"' EXIT
 opencc -c s2t -i "$sentences" -o "$scratch/expected.txt"
 # The phrases a character-by-character conversion gets wrong: the command
 # itself must convert them by phrase for the comparison to mean anything.
-grep -q '頭髮' "$scratch/expected.txt" && grep -q '後來' "$scratch/expected.txt" ||
+if ! grep -q '頭髮' "$scratch/expected.txt" || ! grep -q '後來' "$scratch/expected.txt"; then
   fail "Debian's opencc -c s2t does not give 頭髮 and 後來"
+fi
 
 wine "$program" "$(winepath -w "$data")" "$(winepath -w "$scratch")" \
   "$(winepath -w "$sentences")" "$(winepath -w "$scratch/actual.txt")" ||

@@ -10,6 +10,11 @@ packages=(
   hyperfine time util-linux python3 fonts-wine clang-format clang-tidy gettext
   help2man lintian dpkg-dev bash-completion unzip groff-base man-db
   libuchardet-dev libpcre2-dev zlib1g-dev libzip-dev libz-mingw-w64-dev
+  # marisa's build scripts, made by the Windows libraries' build.
+  autoconf automake libtool
+  # OpenCC's compiled dictionaries, which the Windows zip carries, and its
+  # command, which the Windows tests compare with.
+  opencc libopencc-data
   # Only the tests' check of the EPUB books: epubcheck and its Java runtime.
   epubcheck default-jre-headless
 )

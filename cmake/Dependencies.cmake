@@ -79,31 +79,3 @@ if(QUILLAN_ZIP_LIBRARY MATCHES "[.]a$" AND NOT QUILLAN_ZIP_LIBRARY MATCHES "[.]d
     set_property(TARGET quillan::zip APPEND PROPERTY INTERFACE_COMPILE_DEFINITIONS ZIP_STATIC)
   endif()
 endif()
-
-# OpenCC, for converting between simplified and traditional Chinese, as
-# quillan::opencc when it is found (QUILLAN_HAVE_OPENCC): on Linux the
-# package libopencc-dev; for Windows Debian's source package, built with
-# marisa into build/deps/mingw. Without it the programs build and run, and
-# say that conversion is not available.
-find_path(QUILLAN_OPENCC_INCLUDE_DIR Converter.hpp PATH_SUFFIXES opencc)
-find_library(QUILLAN_OPENCC_LIBRARY NAMES libopencc.a opencc)
-find_library(QUILLAN_MARISA_LIBRARY NAMES libmarisa.a marisa)
-set(QUILLAN_HAVE_OPENCC OFF)
-if(QUILLAN_OPENCC_INCLUDE_DIR AND QUILLAN_OPENCC_LIBRARY)
-  set(QUILLAN_HAVE_OPENCC ON)
-  add_library(quillan::opencc UNKNOWN IMPORTED)
-  set_target_properties(quillan::opencc PROPERTIES
-    IMPORTED_LOCATION "${QUILLAN_OPENCC_LIBRARY}"
-    INTERFACE_INCLUDE_DIRECTORIES "${QUILLAN_OPENCC_INCLUDE_DIR}"
-    IMPORTED_LINK_INTERFACE_LANGUAGES CXX)
-  # A static OpenCC brings marisa, its tries, and declares no DLL imports.
-  if(QUILLAN_OPENCC_LIBRARY MATCHES "[.]a$" AND NOT QUILLAN_OPENCC_LIBRARY MATCHES "[.]dll[.]a$")
-    if(QUILLAN_MARISA_LIBRARY)
-      set_property(TARGET quillan::opencc APPEND PROPERTY INTERFACE_LINK_LIBRARIES "${QUILLAN_MARISA_LIBRARY}")
-    endif()
-    set_property(TARGET quillan::opencc APPEND PROPERTY INTERFACE_COMPILE_DEFINITIONS Opencc_BUILT_AS_STATIC)
-  endif()
-  message(STATUS "OpenCC: ${QUILLAN_OPENCC_LIBRARY}")
-else()
-  message(STATUS "OpenCC not found: --convert will say conversion is not available")
-endif()

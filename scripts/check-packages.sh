@@ -37,11 +37,24 @@ man -l "$manual" 2>/dev/null | grep -q 'EXIT STATUS' || fail "the manual page ha
 [ -f "$scratch/root/usr/share/bash-completion/completions/quillan" ] || fail "no completion"
 ! grep -rl "$PWD" "$scratch/root" || fail "a file of $deb names the build's path"
 
-expected=$(printf '%s\n' CHANGELOG.txt LICENSE.txt Quillan.exe README.txt bin/quillan.exe)
-listed=$(unzip -Z1 "$zip" | grep -v '/$' | sort)
+# OpenCC's files: the .json of each configuration the programs offer and the
+# dictionaries they name, Debian's own bytes.
+configs=(s2t t2s s2tw tw2s s2twp tw2sp s2hk hk2s t2tw t2hk)
+dictionaries=(STCharacters STPhrases TSCharacters TSPhrases TWPhrases TWPhrasesRev TWVariants
+  TWVariantsRev TWVariantsRevPhrases HKVariants HKVariantsRev HKVariantsRevPhrases)
+expected=$({
+  printf '%s\n' CHANGELOG.txt LICENSE.txt Quillan.exe README.txt bin/quillan.exe
+  printf 'share/opencc/%s.json\n' "${configs[@]}"
+  printf 'share/opencc/%s.ocd2\n' "${dictionaries[@]}"
+} | LC_ALL=C sort)
+listed=$(unzip -Z1 "$zip" | grep -v '/$' | LC_ALL=C sort)
 [ "$listed" = "$expected" ] || fail "the zip holds: $listed"
 
 unzip -q "$zip" -d "$scratch/zip"
+for file in "${configs[@]/%/.json}" "${dictionaries[@]/%/.ocd2}"; do
+  cmp -s "$scratch/zip/share/opencc/$file" "/usr/share/opencc/$file" ||
+    fail "the zip's share/opencc/$file is not Debian's /usr/share/opencc/$file"
+done
 # Its README.txt is a reader's guide for Windows, not the developer's README.
 bash scripts/check-zip-guide.sh "$scratch/zip/README.txt" >/dev/null ||
   fail "the zip's README.txt is no reader's guide"

@@ -10,9 +10,12 @@ packages=(
   hyperfine time util-linux python3 fonts-wine clang-format clang-tidy gettext
   help2man lintian dpkg-dev bash-completion unzip groff-base man-db
   libuchardet-dev libpcre2-dev zlib1g-dev libzip-dev libz-mingw-w64-dev
-  # Simplified and traditional Chinese: OpenCC, its dictionaries and its command,
-  # which the tests and the benchmark compare with.
-  libopencc-dev opencc
+  # marisa's build scripts, made by the Windows libraries' build.
+  autoconf automake libtool
+  # OpenCC: the library of the native build, its compiled dictionaries, which
+  # the Windows zip carries, and its command, which the tests and the
+  # benchmark of --convert compare with.
+  libopencc-dev opencc libopencc-data
   # Only the tests' check of the EPUB books: epubcheck and its Java runtime.
   epubcheck default-jre-headless
 )

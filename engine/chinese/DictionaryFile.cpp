@@ -86,6 +86,11 @@ std::vector<std::wstring> DictionaryFolders() {
     std::vector<std::wstring> folders;
     if (const std::wstring program = ProgramFolder(); !program.empty()) {
         folders.push_back(InFolder(InFolder(program, L"share"), L"opencc"));
+        // bin\quillan.exe of the zip, and cli/ of the build tree, have
+        // share\opencc beside their folder.
+        if (const std::size_t end = program.find_last_of(L"\\/"); end != std::wstring::npos) {
+            folders.push_back(InFolder(InFolder(program.substr(0, end), L"share"), L"opencc"));
+        }
     }
 #ifndef _WIN32
     folders.emplace_back(L"/usr/share/opencc");

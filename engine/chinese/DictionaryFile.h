@@ -33,9 +33,10 @@ private:
     std::FILE* m_file;
 };
 
-// The folders OpenCC's files are looked for in, in order: share/opencc
-// beside the program (where the Windows programs carry them), then, but on
-// Windows, the system's (/usr/share/opencc).
+// The folders OpenCC's files are looked for in, in order: share/opencc in
+// the program's folder (Quillan.exe's in the Windows zip) and beside it
+// (bin\quillan.exe's, and the build tree's), then, but on Windows, the
+// system's (/usr/share/opencc).
 std::vector<std::wstring> DictionaryFolders();
 
 // `folder` and `name` joined by the platform's separator.

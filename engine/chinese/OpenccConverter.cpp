@@ -2,17 +2,17 @@
 // program opened, never by a path OpenCC would open itself.
 #include "OpenccConverter.h"
 
-#include <Conversion.hpp>
-#include <ConversionChain.hpp>
-#include <Converter.hpp>
-#include <DictGroup.hpp>
-#include <Exception.hpp>
-#include <MarisaDict.hpp>
-#include <MaxMatchSegmentation.hpp>
 #include <cstdio>
 #include <cstring>
 #include <exception>
 #include <list>
+#include <opencc/Conversion.hpp>
+#include <opencc/ConversionChain.hpp>
+#include <opencc/Converter.hpp>
+#include <opencc/DictGroup.hpp>
+#include <opencc/Exception.hpp>
+#include <opencc/MarisaDict.hpp>
+#include <opencc/MaxMatchSegmentation.hpp>
 
 namespace quillan {
 

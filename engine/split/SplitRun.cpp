@@ -72,16 +72,16 @@ std::variant<BookChapters, SplitResult> ListChapters(const SplitRequest& request
     if (!encoding) return Failed(SplitOutcome::EncodingUnknown, notices::kEncodingUnknown);
     Tell(observer, events::EncodingInUse{encoding});
     // Converted, the headings listed are the converted ones.
-    std::optional<ConvertedBook> book;
+    std::optional<ConvertedBook> converted;
     if (request.m_conversion) {
-        book = ConvertBook(source, form, request);
-        if (!book) return Failed(SplitOutcome::EncodingUnknown, notices::kEncodingUnknown);
-        form = book->form;
-        encoding = book->request.m_encoding;
+        converted = ConvertBook(source, form, request);
+        if (!converted) return Failed(SplitOutcome::EncodingUnknown, notices::kEncodingUnknown);
+        form = converted->form;
+        encoding = converted->request.m_encoding;
     }
     Progress progress(observer, length);
-    std::variant<BookChapters, SplitResult> found =
-        ReadChapters(source, !form.Stored(), *encoding, book ? book->request : request, progress);
+    std::variant<BookChapters, SplitResult> found = ReadChapters(
+        source, !form.Stored(), *encoding, converted ? converted->request : request, progress);
     if (const BookChapters* book = std::get_if<BookChapters>(&found)) {
         WarnOfHeadings(*book, request, observer);
         if (EveryLineIsAHeading(*book)) Tell(observer, events::NoChapters{true, false});

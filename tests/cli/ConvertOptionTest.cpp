@@ -149,6 +149,9 @@ const CutCase kCuts[] = {
 };
 
 TEST_F(ConvertedBook, IsCutAsOpenccConvertsItWhole) {
+#ifdef _WIN32
+    GTEST_SKIP() << "Debian's opencc runs on the build machine: tests/opencc compares under Wine";
+#endif
     TempFolder scratch;
     const Bytes book = FixtureBook();
     for (const char* config : {"s2t", "s2twp"}) {

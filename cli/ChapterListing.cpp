@@ -42,6 +42,7 @@ int ListChaptersCommand(const Options& options, TextSink& out, TextSink& err) {
     SplitRequest request{options.source, L"", {options.mode}};
     request.m_encoding = options.encoding;
     request.m_headingPattern = options.heading;
+    request.m_conversion = options.conversion;
     ReportShows shows;
     shows.encoding = options.verbosity == Verbosity::Verbose;
     shows.warnings = options.verbosity != Verbosity::Quiet;

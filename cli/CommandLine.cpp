@@ -3,8 +3,10 @@
 #include <string_view>
 
 #include "Commands.h"
+#include "DictionaryFile.h"
 #include "ProgressDisplay.h"
 #include "QuillanVersion.h"
+#include "Report.h"
 #include "Translation.h"
 
 namespace quillan::cli {
@@ -28,8 +30,20 @@ int RunCommand(const std::vector<std::wstring>& arguments, TextSink& out, TextSi
 
 int RunCommand(const std::vector<std::wstring>& arguments, TextSink& out, TextSink& err,
                const Clock& clock) {
-    const ParsedCommandLine parsed = ParseCommandLine(arguments);
+    ParsedCommandLine parsed = ParseCommandLine(arguments);
     if (!parsed.options) return RefuseUsage(err, parsed.error);
+    const Action action = parsed.options->action;
+    if (parsed.options->convert && (action == Action::Split || action == Action::ListChapters)) {
+        // Loaded before any book is read, so that a broken file writes nothing.
+        Options& options = *parsed.options;
+        LoadedConverter loaded = LoadChineseConverter(*options.convert, DictionaryFolders());
+        if (const auto* failure = std::get_if<ConverterLoadFailure>(&loaded)) {
+            err.Write(ConversionFailureText(*failure, *options.convert));
+            return kExitFailure;
+        }
+        options.conversion = ChineseConversion{
+            *options.convert, std::get<std::shared_ptr<const ChineseConverter>>(loaded)};
+    }
     switch (parsed.options->action) {
         case Action::ShowHelp:
             out.Write(UsageText());

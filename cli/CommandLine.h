@@ -39,7 +39,10 @@ struct Options {
     std::shared_ptr<const HeadingPattern> heading;  // headingPattern, compiled once
     std::optional<std::wstring> tocPath;  // an edited table of contents: its lines are the headings
     PieceFormat format = PieceFormat::Text;
-    EpubRequest epub;  // for --format=epub
+    EpubRequest epub;                      // for --format=epub
+    std::optional<ChineseConfig> convert;  // --convert; absent: the text as it is
+    // The conversion of `convert`, loaded once by RunCommand for every book.
+    std::optional<ChineseConversion> conversion;
 };
 
 struct ParsedCommandLine {

@@ -21,7 +21,8 @@ void ListDryRun(const Options& options, const DryRunFileSystem& pieces, const Co
         total += piece.size;
     }
     if (options.verbosity == Verbosity::Quiet || InterruptionRequested()) return;
-    err.Write(DryRunSummary(pieces.PieceCount(), total, options.pieceEncoding, report.Encoding()));
+    err.Write(
+        DryRunSummary(pieces.PieceCount(), total, options.pieceEncoding, report.KeptEncoding()));
 }
 
 void ListEpubDryRun(const CommandReport& report, bool quiet, TextSink& out, TextSink& err) {

@@ -48,7 +48,7 @@ std::wstring UsageText() {
     return Translate(
                "Usage: quillan [--size=KB | --parts=N | --chars=N]\n"
                "               [--cut=byte|char|line|chapter] [--encoding=NAME] [--to=ENC]\n"
-               "               [--dry-run] SOURCE [OUTPUT]\n"
+               "               [--convert=NAME] [--dry-run] SOURCE [OUTPUT]\n"
                "       quillan --chapters=K [--name=index|title] [--heading=REGEX]\n"
                "               [--toc=FILE] SOURCE [OUTPUT]\n"
                "       quillan --list-chapters [--heading=REGEX] [--encoding=NAME] SOURCE\n"

@@ -117,6 +117,25 @@ std::optional<std::wstring> SetTo(const CommandOption&, Options& options, GivenO
     return std::nullopt;
 }
 
+// OpenCC's standard configurations, which ChineseConfigNamed takes.
+constexpr std::wstring_view kConvertWords[] = {L"s2t",   L"t2s",  L"s2tw", L"tw2s", L"s2twp",
+                                               L"tw2sp", L"s2hk", L"hk2s", L"t2tw", L"t2hk"};
+
+std::optional<std::wstring> SetConvert(const CommandOption&, Options& options, GivenOptions& given,
+                                       const std::wstring& value) {
+    given.convert = true;
+    options.convert = ChineseConfigNamed(value);
+    if (!options.convert) {
+        std::wstring names;
+        for (const std::wstring_view name : kConvertWords) {
+            names += (names.empty() ? L"" : L", ") + std::wstring(name);
+        }
+        return Format(Translate("--convert takes one of OpenCC's configurations, {1}; not \"{2}\""),
+                      {names, value});
+    }
+    return std::nullopt;
+}
+
 std::optional<std::wstring> SetName(const CommandOption& option, Options& options,
                                     GivenOptions& given, const std::wstring& value) {
     given.name = true;
@@ -311,6 +330,10 @@ constexpr HelpRow kToHelp[] = {
     {L"--to=ENC", Translatable("the pieces' encoding: keep (the default, the source's bytes),\n"
                                "utf-8, utf-8-bom or gb18030 (gbk); implies --cut=char unless\n"
                                "--cut=line is given; --size then counts the converted bytes")}};
+constexpr HelpRow kConvertHelp[] = {
+    {L"--convert=NAME", Translatable("convert between simplified and traditional Chinese with\n"
+                                     "OpenCC, then cut the converted text: s2t, t2s, s2tw, tw2s,\n"
+                                     "s2twp, tw2sp (Taiwan's phrases), s2hk, hk2s, t2tw, t2hk")}};
 constexpr HelpRow kFormatHelp[] = {
     {L"--format=epub", Translatable("write EPUB books of whole chapters, in UTF-8, each with its\n"
                                     "table of contents: without a mode the whole book, named\n"
@@ -356,6 +379,7 @@ constexpr CommandOption kOptions[] = {
     {L"--toc", L"", File, {}, kTocHelp, SetToc},
     {L"--encoding", L"", Word, kEncodingWords, kEncodingHelp, SetEncoding},
     {L"--to", L"", Word, kToWords, kToHelp, SetTo},
+    {L"--convert", L"", Word, kConvertWords, kConvertHelp, SetConvert},
     {L"--format", L"", Word, kFormatWords, kFormatHelp, SetFormat},
     {L"--title", L"", Text, {}, kTitleHelp, SetTitle},
     {L"--author", L"", Text, {}, kAuthorHelp, SetAuthor},

@@ -20,6 +20,7 @@ struct GivenOptions {
     std::wstring mode;  // --size, --parts, --chars or --chapters; empty: none
     std::optional<CutAt> cut;
     bool to = false;
+    bool convert = false;
     bool name = false;
     bool heading = false;
     bool toc = false;

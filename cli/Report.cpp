@@ -161,6 +161,23 @@ std::wstring WhyLine(const FileError& error) {
     return SystemReasonLine(error.m_strPath, error.m_errorCode);
 }
 
+std::wstring ConversionFailureText(const ConverterLoadFailure& failure, ChineseConfig config) {
+    const std::wstring option = L"--convert=" + std::wstring(ChineseConfigName(config));
+    switch (failure.kind) {
+        case ConverterLoadFailure::Kind::Unavailable:
+            return ToolLine(Format(Translate("{1}: conversion between simplified and traditional "
+                                             "Chinese is not available in this build"),
+                                   {option}));
+        case ConverterLoadFailure::Kind::Missing:
+            return ToolLine(Format(Translate("{1}: cannot open OpenCC's file {2}: {3}"),
+                                   {option, failure.path, ErrorText(failure.why)}));
+        case ConverterLoadFailure::Kind::Corrupt:
+            break;
+    }
+    return ToolLine(Format(Translate("{1}: OpenCC's file {2} is damaged or of another kind"),
+                           {option, failure.path}));
+}
+
 std::wstring ResultText(const SplitResult& result, const SplitRequest& request) {
     const std::wstring cover = request.m_epub.coverPath.value_or(std::wstring());
     switch (result.m_nOutcome) {
@@ -308,6 +325,14 @@ void CommandReport::On(const events::BookListed& event) {
 
 void CommandReport::On(const events::SourceRead& event) {
     if (m_progress) m_progress->SourceProgress(event.done, event.total, event.piecesBegun);
+}
+
+void CommandReport::On(const events::ConvertedInUtf8& event) {
+    m_convertedInUtf8 = true;
+    // The pieces are not in the encoding asked for: said even when quiet.
+    Say(ToolLine(Format(Translate("{1}: the converted text is written in UTF-8, which holds "
+                                  "every character, not in the source's {2}"),
+                        {m_strSource, std::wstring(EncodingDisplayName(event.source))})));
 }
 
 void CommandReport::On(const events::CharactersReplaced& event) {

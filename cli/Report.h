@@ -22,6 +22,10 @@ std::wstring WhyLine(const std::wstring& path, const OpenFailure& why);
 // Why a stream failed, as a line; nothing when the system gave no reason.
 std::wstring WhyLine(const FileError& error);
 
+// Why --convert's configuration could not be loaded, as the lines that end
+// the command.
+std::wstring ConversionFailureText(const ConverterLoadFailure& failure, ChineseConfig config);
+
 // The first line of a split that ended as `result` says: the engine's
 // notice, or the tool's words for an outcome that has none.
 std::wstring ResultText(const SplitResult& result, const SplitRequest& request);
@@ -77,6 +81,11 @@ public:
     const std::wstring& Why() const { return m_strWhy; }
     bool EveryLineWasAHeading() const { return m_everyLineIsAHeading; }
     const std::optional<TextEncoding>& Encoding() const { return m_encoding; }
+    // The encoding of pieces that keep the source's: its own, or that of
+    // its converted text.
+    const std::optional<TextEncoding>& KeptEncoding() const {
+        return m_convertedInUtf8 ? kUtf8 : m_encoding;
+    }
     // The heading of each piece, in order, for a split by chapters.
     const TextList& Headings() const { return m_headings; }
     // Each EPUB book listed, with its table of contents.
@@ -89,6 +98,7 @@ private:
     void On(const events::BookListed& event);
     void On(const events::SourceRead& event);
     void On(const events::CharactersReplaced& event);
+    void On(const events::ConvertedInUtf8& event);
     void On(const events::HeadingStylesChosen& event);
     void On(const ChapterWarning& event);
     void On(const events::NamedByNumber& event);
@@ -106,6 +116,8 @@ private:
     ProgressDisplay* const m_progress;
     std::wstring m_strWhy;
     std::optional<TextEncoding> m_encoding;
+    bool m_convertedInUtf8 = false;
+    static constexpr std::optional<TextEncoding> kUtf8 = TextEncoding::Utf8;
     TextList m_headings;  // a book may have hundreds of thousands
     bool m_everyLineIsAHeading = false;
     std::vector<events::BookListed> m_books;

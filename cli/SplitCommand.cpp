@@ -41,6 +41,7 @@ SplitRequest RequestOf(const Options& options) {
     request.m_nFormat = options.format;
     request.m_epub = options.epub;
     request.m_epub.listOnly = options.dryRun;
+    request.m_conversion = options.conversion;
     return request;
 }
 

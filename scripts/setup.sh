@@ -12,9 +12,10 @@ packages=(
   libuchardet-dev libpcre2-dev zlib1g-dev libzip-dev libz-mingw-w64-dev
   # marisa's build scripts, made by the Windows libraries' build.
   autoconf automake libtool
-  # OpenCC's compiled dictionaries, which the Windows zip carries, and its
-  # command, which the Windows tests compare with.
-  opencc libopencc-data
+  # OpenCC: the library of the native build, its compiled dictionaries, which
+  # the Windows zip carries, and its command, which the tests and the
+  # benchmark of --convert compare with.
+  libopencc-dev opencc libopencc-data
   # Only the tests' check of the EPUB books: epubcheck and its Java runtime.
   epubcheck default-jre-headless
 )

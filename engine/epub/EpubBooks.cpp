@@ -2,6 +2,7 @@
 
 #include <optional>
 
+#include "ConvertedBook.h"
 #include "CutDriver.h"
 #include "EpubBookWriter.h"
 #include "EpubCoverCheck.h"
@@ -52,7 +53,8 @@ SplitResult WriteEpubBooks(const ConvertedSource& source, const BookChapters& bo
         }
     }
     source.stream.Close();
-    Tell(job.observer, events::CharactersReplaced{writer.Replaced()});
+    Tell(job.observer,
+         events::CharactersReplaced{writer.Replaced() + ReplacedInSource(source.stream)});
     return Completed();
 }
 

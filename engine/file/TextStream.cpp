@@ -108,6 +108,7 @@ bool TextReadStream::Open(const std::wstring& path) {
     m_nBufferStart = m_nBufferEnd = 0;
     m_ended = m_raw = false;
     m_nConsumed = 0;
+    m_transformed.reset();
     return true;
 }
 
@@ -149,9 +150,23 @@ void TextReadStream::Rewind() {
     m_nBufferStart = m_nBufferEnd = 0;
     m_ended = false;
     m_nConsumed = 0;
+    if (m_transformed) m_transformed->Restart();
+}
+
+void TextReadStream::ReadThrough(std::unique_ptr<SourceTransform> transform) {
+    m_transformed = std::make_unique<TransformedReads>(std::move(transform));
+    // What the transform makes is text of its own, with its own line ends.
+    m_raw = false;
 }
 
 std::uint32_t TextReadStream::ReadFromFile(void* buffer, std::uint32_t count) {
+    if (!m_transformed) return ReadRawBytes(buffer, count);
+    return m_transformed->Read(
+        static_cast<std::uint8_t*>(buffer), count,
+        [this](std::uint8_t* raw, std::uint32_t wanted) { return ReadRawBytes(raw, wanted); });
+}
+
+std::uint32_t TextReadStream::ReadRawBytes(void* buffer, std::uint32_t count) {
     const Transfer got = m_system->Read(m_file, buffer, count);
     if (got.error != 0) Raise(FileErrorCause::Unspecified, got.error);
     m_nConsumed += got.count;
@@ -160,6 +175,14 @@ std::uint32_t TextReadStream::ReadFromFile(void* buffer, std::uint32_t count) {
 
 bool TextReadStream::NextByteIsLineFeed() {
     std::uint8_t next = 0;
+    if (m_transformed) {
+        const auto readRaw = [this](std::uint8_t* raw, std::uint32_t wanted) {
+            return ReadRawBytes(raw, wanted);
+        };
+        if (!m_transformed->Peek(next, readRaw) || next != kLineFeed) return false;
+        m_transformed->Read(&next, 1, readRaw);
+        return true;
+    }
     const Transfer got = m_system->Read(m_file, &next, 1);
     // A CR whose next byte cannot be read stays a CR.
     if (got.error != 0 || got.count == 0) return false;

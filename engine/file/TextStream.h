@@ -10,6 +10,7 @@
 
 #include "FileError.h"
 #include "FileSystem.h"
+#include "SourceTransform.h"
 #include "TextStretch.h"
 
 namespace quillan {
@@ -91,9 +92,18 @@ public:
     std::uint32_t ReadStored(void* buffer, std::uint32_t capacity);
     // Raw bytes taken from the file so far, for progress reports.
     std::uint64_t RawBytesConsumed() const { return m_nConsumed; }
+    // After the mark and the encoding are read, before the first Read: the
+    // file's bytes pass through `transform`, and the text-mode rules apply
+    // to what it makes of them, whatever the file held.
+    void ReadThrough(std::unique_ptr<SourceTransform> transform);
+    // The transform the bytes pass through; nothing: they are the file's.
+    SourceTransform* Transform() const {
+        return m_transformed ? &m_transformed->Transform() : nullptr;
+    }
 
 private:
     std::uint32_t ReadFromFile(void* buffer, std::uint32_t count);
+    std::uint32_t ReadRawBytes(void* buffer, std::uint32_t count);
     // Reads up to `capacity` bytes as stored into `target`, ending the text
     // at the first 0x1A (not for raw delivery).
     std::uint32_t ReadUntilEndOfText(std::uint8_t* target, std::uint32_t capacity);
@@ -110,6 +120,7 @@ private:
     bool m_ended = false;
     bool m_raw = false;
     std::uint64_t m_nConsumed = 0;
+    std::unique_ptr<TransformedReads> m_transformed;
 };
 
 // A file opened for writing but not yet emptied, so that the caller can tell

@@ -7,6 +7,7 @@
 
 #include "ByteCutFinder.h"
 #include "ByteOrderMark.h"
+#include "ConvertedBook.h"
 #include "CutDriver.h"
 #include "CutRule.h"
 #include "RecordingFinders.h"
@@ -52,7 +53,9 @@ std::variant<std::unique_ptr<CutRule>, SplitResult> SizesFor(TextReadStream& sou
 SplitResult RunByteSplit(TextReadStream& source, const SourceForm& form, const SplitJob& job) {
     // A byte cut needs no encoding; it is told only to an observer that asks.
     if (job.observer && job.observer->Interest().encoding) {
-        job.observer->OnEvent(events::EncodingInUse{EncodingToUse(source, form, job.request)});
+        const std::optional<TextEncoding> encoding =
+            job.convertedFrom ? job.convertedFrom : EncodingToUse(source, form, job.request);
+        job.observer->OnEvent(events::EncodingInUse{encoding});
     }
     std::variant<std::unique_ptr<CutRule>, SplitResult> sizes = SizesFor(source, form, job);
     if (const SplitResult* ended = std::get_if<SplitResult>(&sizes)) return *ended;
@@ -70,6 +73,8 @@ SplitResult RunByteSplit(TextReadStream& source, const SourceForm& form, const S
     // A source whose text ends at once (its first byte is 0x1A) has nothing
     // to split; saying "complete" with no piece written would mislead.
     if (driven.pieces == 0) return SourceEmpty();
+    if (source.Transform())
+        Tell(job.observer, events::CharactersReplaced{ReplacedInSource(source)});
     return Completed();
 }
 

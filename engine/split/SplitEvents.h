@@ -62,6 +62,13 @@ struct CharactersReplaced {
     std::uint64_t count = 0;
 };
 
+// Converted text is written in UTF-8, not in the source's encoding, which
+// may lack its characters (Big5) or is not one converted text is read in
+// (UTF-16); told before any piece, when the pieces would keep the source's.
+struct ConvertedInUtf8 {
+    TextEncoding source = TextEncoding::Big5;
+};
+
 // The heading styles that the built-in rules chose for the book, before
 // the warnings of a split or listing by chapters that found headings.
 struct HeadingStylesChosen {
@@ -108,11 +115,11 @@ struct PieceIsEarlierPiece {
 }  // namespace events
 
 // A warning about a line of the book (ChapterWarning) is an event as it is.
-using SplitEvent =
-    std::variant<events::EncodingInUse, events::PieceBegun, events::PieceWritten,
-                 events::BookListed, events::SourceRead, events::CharactersReplaced,
-                 events::HeadingStylesChosen, ChapterWarning, events::NamedByNumber,
-                 events::NoChapters, events::OpenFailed, events::PieceIsEarlierPiece>;
+using SplitEvent = std::variant<events::EncodingInUse, events::PieceBegun, events::PieceWritten,
+                                events::BookListed, events::SourceRead, events::CharactersReplaced,
+                                events::HeadingStylesChosen, ChapterWarning, events::NamedByNumber,
+                                events::NoChapters, events::OpenFailed, events::PieceIsEarlierPiece,
+                                events::ConvertedInUtf8>;
 
 // What an observer asks a split to tell, since telling it costs.
 struct SplitInterest {

@@ -3,6 +3,8 @@
 // plan it follows.
 #pragma once
 
+#include <optional>
+
 #include "Progress.h"
 #include "SplitChoice.h"
 #include "SplitPlan.h"
@@ -26,6 +28,9 @@ struct SplitJob {
     const SplitRequest& request;
     Progress& progress;
     SplitObserver* observer;
+    // A converted book's own encoding, which it is told to be in; nothing:
+    // the source is read as it is.
+    std::optional<TextEncoding> convertedFrom;
 
     PieceJob Pieces() const { return {choice, request, progress, observer}; }
 };

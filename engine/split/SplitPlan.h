@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "ChineseConverter.h"
 #include "CutModes.h"
 #include "TableOfContents.h"
 #include "TextEncoding.h"
@@ -55,6 +56,14 @@ struct EpubRequest {
     bool listOnly = false;   // name each book and its chapters, and write nothing
 };
 
+// A book converted between simplified and traditional Chinese before it is
+// cut: the configuration, and its converter, loaded once by the caller
+// (LoadChineseConverter) and shared by every book and pass.
+struct ChineseConversion {
+    ChineseConfig config = ChineseConfig::S2t;
+    std::shared_ptr<const ChineseConverter> converter;
+};
+
 struct SplitRequest {
     std::wstring m_strSourcePath;
     std::wstring m_strOutputDir;  // a prefix: piece names are appended unchanged
@@ -78,6 +87,8 @@ struct SplitRequest {
     std::uint64_t m_nHeldTextBudget = kHeldTextBudget;
     PieceFormat m_nFormat = PieceFormat::Text;
     EpubRequest m_epub = {};
+    // Nothing: the text is cut as the source holds it.
+    std::optional<ChineseConversion> m_conversion = std::nullopt;
 };
 
 // Lives as long as its owner and carries over between commands: each command

@@ -5,6 +5,7 @@
 
 #include "ByteSplit.h"
 #include "ChapterSplit.h"
+#include "ConvertedBook.h"
 #include "FileSystem.h"
 #include "Progress.h"
 #include "SourceForm.h"
@@ -24,6 +25,18 @@ SplitResult SourceNotOpened(const SplitRequest& request, SplitObserver* observer
     return Failed(SplitOutcome::SourceNotOpened, notices::kOpenSourceFailed);
 }
 
+// Follows the route chosen for `request` over `source`, read in `form`.
+SplitResult RunRoute(TextReadStream& source, const SourceForm& form, SplitPlan& plan,
+                     const SplitRequest& request, SplitObserver* observer,
+                     std::optional<TextEncoding> convertedFrom) {
+    const SplitChoice choice = ChooseSplit(request, {form.Stored()});
+    Progress progress(observer, plan.m_nFileLength);
+    progress.PlanPasses(choice.passes);
+    const SplitJob job{choice, plan, request, progress, observer, convertedFrom};
+    return choice.route == SplitRoute::Bytes ? RunByteSplit(source, form, job)
+                                             : RunTextSplit(source, form, job);
+}
+
 }  // namespace
 
 SplitResult RunSplit(SplitPlan& plan, const SplitRequest& request, SplitObserver* observer) {
@@ -40,12 +53,12 @@ SplitResult RunSplit(SplitPlan& plan, const SplitRequest& request, SplitObserver
     }
 
     const SourceForm form = TakeSourceForm(source, request);
-    const SplitChoice choice = ChooseSplit(request, {form.Stored()});
-    Progress progress(observer, plan.m_nFileLength);
-    progress.PlanPasses(choice.passes);
-    const SplitJob job{choice, plan, request, progress, observer};
-    return choice.route == SplitRoute::Bytes ? RunByteSplit(source, form, job)
-                                             : RunTextSplit(source, form, job);
+    if (!request.m_conversion) return RunRoute(source, form, plan, request, observer, std::nullopt);
+    // Converted, the text is cut as if the source held it.
+    const std::optional<ConvertedBook> book = ConvertBook(source, form, request);
+    if (!book) return Failed(SplitOutcome::EncodingUnknown, notices::kEncodingUnknown);
+    TellPieceEncoding(*book, observer);
+    return RunRoute(source, book->form, plan, book->request, observer, book->sourceEncoding);
 }
 
 std::variant<BookChapters, SplitResult> ListChapters(const SplitRequest& request,
@@ -54,13 +67,21 @@ std::variant<BookChapters, SplitResult> ListChapters(const SplitRequest& request
     if (!source.Open(request.m_strSourcePath)) return SourceNotOpened(request, observer);
     const std::uint64_t length = source.GetLength();
     if (length == 0) return SourceEmpty();
-    const SourceForm form = TakeSourceForm(source, request);
-    const std::optional<TextEncoding> encoding = EncodingToUse(source, form, request);
+    SourceForm form = TakeSourceForm(source, request);
+    std::optional<TextEncoding> encoding = EncodingToUse(source, form, request);
     if (!encoding) return Failed(SplitOutcome::EncodingUnknown, notices::kEncodingUnknown);
     Tell(observer, events::EncodingInUse{encoding});
+    // Converted, the headings listed are the converted ones.
+    std::optional<ConvertedBook> converted;
+    if (request.m_conversion) {
+        converted = ConvertBook(source, form, request);
+        if (!converted) return Failed(SplitOutcome::EncodingUnknown, notices::kEncodingUnknown);
+        form = converted->form;
+        encoding = converted->request.m_encoding;
+    }
     Progress progress(observer, length);
-    std::variant<BookChapters, SplitResult> found =
-        ReadChapters(source, !form.Stored(), *encoding, request, progress);
+    std::variant<BookChapters, SplitResult> found = ReadChapters(
+        source, !form.Stored(), *encoding, converted ? converted->request : request, progress);
     if (const BookChapters* book = std::get_if<BookChapters>(&found)) {
         WarnOfHeadings(*book, request, observer);
         if (EveryLineIsAHeading(*book)) Tell(observer, events::NoChapters{true, false});

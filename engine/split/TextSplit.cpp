@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "ChapterSplit.h"
+#include "ConvertedBook.h"
 #include "CutDriver.h"
 #include "EpubBooks.h"
 #include "PieceLabels.h"
@@ -32,6 +33,15 @@ struct FoundChapters {
     BookChapters book;
     std::optional<std::vector<std::uint64_t>> cuts;
 };
+
+// How many characters became U+FFFD: in the pieces' conversion, and as a
+// converted source was read.
+void TellReplaced(const TextReadStream& source, const TextPieceJob& job,
+                  const TxtPieceWriter& writer) {
+    if (!job.converter && !source.Transform()) return;
+    const std::uint64_t inPieces = job.converter ? writer.Replaced() : 0;
+    Tell(job.pieces.observer, events::CharactersReplaced{inPieces + ReplacedInSource(source)});
+}
 
 TxtPieceForm PieceFormFor(const SourceForm& form, const TextCutRule& rule,
                           const TextPieceJob& job) {
@@ -115,7 +125,7 @@ SplitResult WriteTextPieces(TextReadStream& source, const SourceForm& form,
                              finder, writer, labelled));
     if (result.m_nOutcome != SplitOutcome::Completed) return result;
     source.Close();
-    if (job.converter) Tell(pieces.observer, events::CharactersReplaced{writer.Replaced()});
+    TellReplaced(source, job, writer);
     return result;
 }
 
@@ -183,7 +193,7 @@ SplitResult WriteWholeChapters(TextReadStream& source, const SourceForm& form, T
     if (result.m_nOutcome == SplitOutcome::PieceNotCreated) return result;
     if (result.m_nOutcome == SplitOutcome::Completed) {
         source.Close();
-        if (job.converter) Tell(pieces.observer, events::CharactersReplaced{writer.Replaced()});
+        TellReplaced(source, job, writer);
     }
     const bool cutAtLines = !pieces.choice.intoChapters;
     TellNoChapters(written.book, cutAtLines, pieces.observer);
@@ -220,7 +230,7 @@ SplitResult RunTextSplit(TextReadStream& source, const SourceForm& form, const S
     if (!encoding && job.choice.needsEncoding) {
         return Failed(SplitOutcome::EncodingUnknown, notices::kEncodingUnknown);
     }
-    Tell(job.observer, events::EncodingInUse{encoding});
+    Tell(job.observer, events::EncodingInUse{job.convertedFrom ? job.convertedFrom : encoding});
     TextCutRule rule = TextCutRuleFor(job.plan, request, form, encoding);
     // The pass that finds the chapters measures the text too.
     if (job.choice.firstPass == FirstPass::Length) {

@@ -49,6 +49,8 @@ char* ConvertedText::Room(std::size_t count) {
 }
 
 void ConvertedText::Append(const std::string& bytes) {
+    // Nothing to add may find no room made yet.
+    if (bytes.empty()) return;
     std::memcpy(Room(bytes.size()), bytes.data(), bytes.size());
     Grow(bytes.size());
 }

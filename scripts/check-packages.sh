@@ -2,8 +2,8 @@
 # Builds the release packages and checks them as a user would meet them:
 # the Debian package passes lintian, installs, and its quillan and manual
 # page work; the zip holds exactly its files, its README.txt is a reader's
-# guide (scripts/check-zip-guide.sh), and its Quillan.exe starts and shows
-# its dialog. Run by scripts/test.sh with a display and Wine's
+# guide (scripts/check-zip-guide.sh), and its Quillan.exe and QuillanBooks.exe
+# start and show their windows. Run by scripts/test.sh with a display and Wine's
 # environment set up (scripts/wine-env.sh).
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -37,7 +37,7 @@ man -l "$manual" 2>/dev/null | grep -q 'EXIT STATUS' || fail "the manual page ha
 [ -f "$scratch/root/usr/share/bash-completion/completions/quillan" ] || fail "no completion"
 ! grep -rl "$PWD" "$scratch/root" || fail "a file of $deb names the build's path"
 
-expected=$(printf '%s\n' CHANGELOG.txt LICENSE.txt Quillan.exe README.txt bin/quillan.exe)
+expected=$(printf '%s\n' CHANGELOG.txt LICENSE.txt Quillan.exe QuillanBooks.exe README.txt bin/quillan.exe)
 listed=$(unzip -Z1 "$zip" | grep -v '/$' | sort)
 [ "$listed" = "$expected" ] || fail "the zip holds: $listed"
 
@@ -53,4 +53,12 @@ window=$(timeout 60 xdotool search --sync --onlyvisible --name '^Quillan$' | hea
 kill "$program" 2>/dev/null || true
 wait "$program" 2>/dev/null || true
 [ -n "$window" ] || fail "Quillan.exe from the zip showed no dialog"
+
+# And QuillanBooks.exe its window.
+wine "$scratch/zip/QuillanBooks.exe" >/dev/null 2>&1 &
+program=$!
+window=$(timeout 60 xdotool search --sync --onlyvisible --class 'quillanbooks.exe' | head -n 1) || true
+kill "$program" 2>/dev/null || true
+wait "$program" 2>/dev/null || true
+[ -n "$window" ] || fail "QuillanBooks.exe from the zip showed no window"
 echo "check-packages: $deb and $zip are sound"

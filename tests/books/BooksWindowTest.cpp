@@ -159,6 +159,37 @@ TEST_F(BooksWindowTest, WritesWhatTheCommandItShowsWrites) {
     EXPECT_TRUE(renamed);
 }
 
+// A heading pattern of the user's replaces the built-in rules and the list
+// follows it; one that does not compile says why and lists nothing; the
+// built-in rules come back when it is emptied.
+TEST_F(BooksWindowTest, TheListFollowsTheHeadingPattern) {
+    const std::wstring book = m_folder.Child(L"卷.txt");
+    WriteBytes(book, VolumesBook(20));
+    RunningWindow window(Places());
+    window.Drop({book});
+    ASSERT_TRUE(WaitUntil([&] { return window.ChapterRows() == 15; }));
+
+    const struct {
+        const wchar_t* pattern;
+        int rows;
+        const wchar_t* facts;
+    } cases[] = {
+        {L"^第.卷", 3, L"3 headings"},
+        {L"(", 0, L"The heading pattern is not valid"},
+        {L"", 15, L"15 headings"},
+    };
+    for (const auto& c : cases) {
+        window.Type(IDC_HEADING, c.pattern);
+        window.Click(IDC_APPLY_HEADING);
+        EXPECT_TRUE(WaitUntil([&] {
+            return window.ChapterRows() == c.rows &&
+                   window.Text(IDC_BOOK_FACTS).find(c.facts) != std::wstring::npos;
+        })) << quillan::Utf8FromWide(c.pattern)
+            << ": " << window.ChapterRows() << " rows, "
+            << quillan::Utf8FromWide(window.Text(IDC_BOOK_FACTS));
+    }
+}
+
 TEST_F(BooksWindowTest, ACancelLeavesOnlyWholePieces) {
     const std::wstring book = m_folder.Child(L"长 篇.txt");
     WriteBytes(book, VolumesBook(60000));  // some 40 MB

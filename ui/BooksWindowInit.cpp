@@ -98,6 +98,9 @@ void CBooksWnd::SetUpChapterList() {
     HWND list = GetDlgItem(IDC_CHAPTERS);
     ListView_SetExtendedListViewStyle(
         list, LVS_EX_CHECKBOXES | LVS_EX_FULLROWSELECT | LVS_EX_DOUBLEBUFFER);
+    // An owner-data list keeps no state of its rows but selection and focus:
+    // their check boxes come from the model too.
+    ListView_SetCallbackMask(list, LVIS_STATEIMAGEMASK);
     const auto columns = ui::ChapterColumns();
     const int widths[] = {150, 40, 34};  // in dialog units
     for (int column = 0; column < static_cast<int>(columns.size()); ++column) {

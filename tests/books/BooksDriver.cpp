@@ -110,6 +110,12 @@ std::wstring RunningWindow::ChapterTitle(int row) const {
     return title;
 }
 
+bool RunningWindow::ChapterTicked(int row) const {
+    const LRESULT state = SendMessageW(Item(IDC_CHAPTERS), LVM_GETITEMSTATE,
+                                       static_cast<WPARAM>(row), LVIS_STATEIMAGEMASK);
+    return (state & LVIS_STATEIMAGEMASK) == INDEXTOSTATEIMAGEMASK(2);
+}
+
 void RunningWindow::ToggleChapter(int row) const {
     HWND list = Item(IDC_CHAPTERS);
     LVITEMW state{};

@@ -39,6 +39,8 @@ public:
 
     int ChapterRows() const;
     std::wstring ChapterTitle(int row) const;
+    // Whether the row's check box shows a tick.
+    bool ChapterTicked(int row) const;
     // Focuses the row and presses the space bar, which ticks or unticks it.
     void ToggleChapter(int row) const;
     // Edits the row's title as F2 does, and presses Enter.

@@ -126,7 +126,10 @@ TEST_F(BooksWindowTest, WritesWhatTheCommandItShowsWrites) {
     EXPECT_EQ(window.ChapterTitle(1), L"第1章 夜雨");
     EXPECT_EQ(window.Text(IDC_COMMAND).find(L"--toc"), std::wstring::npos);
 
+    EXPECT_TRUE(window.ChapterTicked(3));
     window.ToggleChapter(3);  // 第3章 joins 第2章
+    EXPECT_FALSE(window.ChapterTicked(3));
+    EXPECT_TRUE(window.ChapterTicked(2));
     EXPECT_NE(window.Text(IDC_COMMAND).find(L"--toc="), std::wstring::npos);
     window.RenameChapter(7, L"第6章 改过的题目");
     EXPECT_EQ(window.ChapterTitle(7), L"第6章 改过的题目");

@@ -95,6 +95,7 @@ private:
 
     // BooksWindowInit.cpp: texts, fonts, lists and choices shown at start.
     void SetTexts();
+    void ShowEpubCues(const quillan::model::OpenBook* book);
     void SetChoiceItems();
     void UseChineseFontUnderWine();
     void SetUpChapterList();

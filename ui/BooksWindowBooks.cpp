@@ -110,6 +110,7 @@ void CBooksWnd::ShowEncoding(const model::OpenBook* book) {
 void CBooksWnd::ShowSelectedBook() {
     model::OpenBook* book = SelectedBook();
     ShowEncoding(book);
+    ShowEpubCues(book);
     HWND chapters = GetDlgItem(IDC_CHAPTERS);
     SetWindowTextW(GetDlgItem(IDC_PREVIEW), L"");
     const bool wasShowing = std::exchange(m_bShowing, true);

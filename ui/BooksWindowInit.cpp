@@ -58,10 +58,19 @@ void CBooksWnd::SetTexts() {
     }
     SetCue(GetDlgItem(IDC_HEADING), Translate("the built-in rules"));
     SetCue(GetDlgItem(IDC_OUTPUT_FOLDER), Translate("beside each book"));
-    SetCue(GetDlgItem(IDC_EPUB_TITLE), Translate("the book's name"));
-    SetCue(GetDlgItem(IDC_EPUB_AUTHOR), Translate("none"));
-    SetCue(GetDlgItem(IDC_EPUB_LANGUAGE), L"zh-CN");
     SetCue(GetDlgItem(IDC_EPUB_COVER), Translate("none (JPEG or PNG)"));
+    ShowEpubCues(nullptr);
+}
+
+// An EPUB box left empty takes what the book says of itself, which the box
+// shows greyed.
+void CBooksWnd::ShowEpubCues(const quillan::model::OpenBook* book) {
+    const quillan::model::BookSurvey* survey = book && book->survey ? &*book->survey : nullptr;
+    SetCue(GetDlgItem(IDC_EPUB_TITLE),
+           survey ? Wide(survey->epubTitle) : Translate("the book's name"));
+    SetCue(GetDlgItem(IDC_EPUB_AUTHOR),
+           survey && !survey->epubAuthor.empty() ? Wide(survey->epubAuthor) : Translate("none"));
+    SetCue(GetDlgItem(IDC_EPUB_LANGUAGE), survey ? Wide(survey->epubLanguage) : L"zh-CN");
 }
 
 void CBooksWnd::SetChoiceItems() {

@@ -12,6 +12,7 @@
 #include "BookSurvey.h"
 #include "BooksDriver.h"
 #include "SameBytes.h"
+#include "ShellActions.h"
 #include "TempFolder.h"
 #include "WideText.h"
 #include "resource.h"
@@ -190,6 +191,20 @@ TEST_F(BooksWindowTest, TheListFollowsTheHeadingPattern) {
         })) << quillan::Utf8FromWide(c.pattern)
             << ": " << window.ChapterRows() << " rows, "
             << quillan::Utf8FromWide(window.Text(IDC_BOOK_FACTS));
+    }
+}
+
+// The box of the Send-to entry adds the entry for the current user and
+// takes it away, and shows whether it is there.
+TEST_F(BooksWindowTest, TheSendToEntryComesAndGoes) {
+    ASSERT_FALSE(ui::HasSendToEntry());
+    RunningWindow window(Places());
+    for (const bool wanted : {true, false}) {
+        SendMessageW(window.Item(IDC_SEND_TO), BM_SETCHECK, wanted ? BST_CHECKED : BST_UNCHECKED,
+                     0);
+        window.Click(IDC_SEND_TO);
+        EXPECT_EQ(ui::HasSendToEntry(), wanted);
+        EXPECT_EQ(SendMessageW(window.Item(IDC_SEND_TO), BM_GETCHECK, 0, 0) == BST_CHECKED, wanted);
     }
 }
 

@@ -73,10 +73,12 @@ void PlaceBooks(Placer& at, int top, int bottom) {
 
 void PlaceBook(Placer& at, int x, int width, int top, int bottom) {
     int y = top;
-    at.Place(IDC_ENCODING_LABEL, x, y + 2, 40, kLabel);
-    at.Place(IDC_ENCODING, x + 42, y, 96, kBox + 80);  // with its drop-down
-    at.Place(IDC_BOOK_FACTS, x + 142, y + 2, width - 142, kLabel);
-    y += kBox + kGap;
+    at.Place(IDC_ENCODING_LABEL, x, y + 2, 60, kLabel);
+    at.Place(IDC_ENCODING, x + 62, y, 120, kBox + 80);  // with its drop-down
+    y += kBox + 2;
+    // The book's facts on a line of their own, which they fill.
+    at.Place(IDC_BOOK_FACTS, x, y + 2, width, kLabel);
+    y += kLabel + kGap;
     at.Place(IDC_HEADING_LABEL, x, y + 2, 60, kLabel);
     at.Place(IDC_HEADING, x + 62, y, width - 62 - 40 - kGap, kBox);
     at.Place(IDC_APPLY_HEADING, x + width - 40, y - 1, 40, kButton);

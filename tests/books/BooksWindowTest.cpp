@@ -208,6 +208,21 @@ TEST_F(BooksWindowTest, TheSendToEntryComesAndGoes) {
     }
 }
 
+// Help, by its button or F1, opens the reader's guide; a guide that is not
+// there is named, with the system's reason.
+TEST_F(BooksWindowTest, HelpSaysWhyTheGuideCannotBeOpened) {
+    RunningWindow window(Places());
+    window.Click(IDC_HELP_GUIDE);
+    const std::wstring said = window.Text(IDC_REPORT);
+    EXPECT_TRUE(
+        said.starts_with(L"The guide " + m_folder.Child(L"README.txt") + L" could not be opened: "))
+        << quillan::Utf8FromWide(said);
+    SetWindowTextW(window.Item(IDC_REPORT), L"");
+    HELPINFO help{sizeof help, HELPINFO_WINDOW, IDC_START, window.Item(IDC_START), 0, {0, 0}};
+    SendMessageW(window.Window(), WM_HELP, 0, reinterpret_cast<LPARAM>(&help));
+    EXPECT_EQ(window.Text(IDC_REPORT), said);
+}
+
 TEST_F(BooksWindowTest, ACancelLeavesOnlyWholePieces) {
     const std::wstring book = m_folder.Child(L"长 篇.txt");
     WriteBytes(book, VolumesBook(60000));  // some 40 MB

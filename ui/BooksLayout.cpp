@@ -181,13 +181,15 @@ LRESULT CBooksWnd::OnGetMinMaxInfo(WPARAM, LPARAM lParam) {
     return 0;
 }
 
-LRESULT CBooksWnd::OnDpiChanged(WPARAM, LPARAM lParam) {
-    // The system has scaled the dialog's font; the window takes the size it
-    // suggests, and the layout follows from the new dialog units.
-    const auto* suggested = reinterpret_cast<const RECT*>(lParam);
-    SetWindowPos(m_hWnd, nullptr, suggested->left, suggested->top,
-                 suggested->right - suggested->left, suggested->bottom - suggested->top,
-                 SWP_NOZORDER | SWP_NOACTIVATE);
+LRESULT CBooksWnd::OnDpiChanged(WPARAM, LPARAM) {
+    // The dialog manager scales the dialog's font and takes the size the
+    // system suggests; the layout follows once it has, from the new units.
+    Default();
+    PostMessageW(m_hWnd, WM_BOOKS_RELAYOUT, 0, 0);
+    return 0;
+}
+
+LRESULT CBooksWnd::OnRelayout(WPARAM, LPARAM) {
     Layout();
     return 0;
 }

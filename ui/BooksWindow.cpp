@@ -21,6 +21,7 @@ const framework::MessageMapEntry<framework::CDialog> CBooksWnd::s_messageEntries
     OnMessage<CDialog, WM_SIZE, &CBooksWnd::OnSize>(),
     OnMessage<CDialog, WM_GETMINMAXINFO, &CBooksWnd::OnGetMinMaxInfo>(),
     OnMessage<CDialog, WM_DPICHANGED, &CBooksWnd::OnDpiChanged>(),
+    OnMessage<CDialog, WM_BOOKS_RELAYOUT, &CBooksWnd::OnRelayout>(),
     OnMessage<CDialog, WM_NOTIFY, &CBooksWnd::OnNotify>(),
     OnMessage<CDialog, WM_BOOKS_SURVEYED, &CBooksWnd::OnSurveyed>(),
     OnMessage<CDialog, WM_BOOKS_PROGRESS, &CBooksWnd::OnProgress>(),

@@ -27,6 +27,8 @@
 inline constexpr UINT WM_BOOKS_SURVEYED = WM_APP + 1;
 inline constexpr UINT WM_BOOKS_PROGRESS = WM_APP + 2;
 inline constexpr UINT WM_BOOKS_RUN_ENDED = WM_APP + 3;
+// The window's own: lay the controls out again once the system is done.
+inline constexpr UINT WM_BOOKS_RELAYOUT = WM_APP + 4;
 
 // Where the window keeps and finds what is not its own.
 struct BooksPlaces {
@@ -54,6 +56,7 @@ protected:
     void OnSize(UINT type, LPARAM size);
     LRESULT OnGetMinMaxInfo(WPARAM wParam, LPARAM lParam);
     LRESULT OnDpiChanged(WPARAM wParam, LPARAM lParam);
+    LRESULT OnRelayout(WPARAM wParam, LPARAM lParam);
     LRESULT OnNotify(WPARAM wParam, LPARAM lParam);
     LRESULT OnSurveyed(WPARAM wParam, LPARAM lParam);
     LRESULT OnProgress(WPARAM wParam, LPARAM lParam);

@@ -223,6 +223,39 @@ TEST_F(BooksWindowTest, HelpSaysWhyTheGuideCannotBeOpened) {
     EXPECT_EQ(window.Text(IDC_REPORT), said);
 }
 
+RECT ClientPlace(HWND window, HWND control) {
+    RECT place{};
+    GetWindowRect(control, &place);
+    MapWindowPoints(nullptr, window, reinterpret_cast<POINT*>(&place), 2);
+    return place;
+}
+
+// The layout follows the window's size, and is made again after a change
+// of DPI: the lists grow with the window, the buttons stay at its edges.
+TEST_F(BooksWindowTest, TheLayoutFollowsTheWindowsSize) {
+    RunningWindow window(Places());
+    const LONG before = ClientPlace(window.Window(), window.Item(IDC_CHAPTERS)).right -
+                        ClientPlace(window.Window(), window.Item(IDC_CHAPTERS)).left;
+    for (const UINT message : {UINT{0}, UINT{WM_DPICHANGED}}) {
+        SetWindowPos(window.Window(), nullptr, 0, 0, 1400, 1000, SWP_NOZORDER | SWP_NOMOVE);
+        if (message != 0) {
+            RECT suggested{0, 0, 1400, 1000};
+            SendMessageW(window.Window(), message, MAKEWPARAM(96, 96),
+                         reinterpret_cast<LPARAM>(&suggested));
+        }
+        RECT client{};
+        GetClientRect(window.Window(), &client);
+        EXPECT_TRUE(WaitUntil([&] {
+            const RECT help = ClientPlace(window.Window(), window.Item(IDC_HELP_GUIDE));
+            const RECT start = ClientPlace(window.Window(), window.Item(IDC_START));
+            return client.right - help.right < 20 && client.bottom - start.bottom < 20 &&
+                   start.bottom <= client.bottom;
+        })) << message;
+        const RECT chapters = ClientPlace(window.Window(), window.Item(IDC_CHAPTERS));
+        EXPECT_GT(chapters.right - chapters.left, before) << message;
+    }
+}
+
 TEST_F(BooksWindowTest, ACancelLeavesOnlyWholePieces) {
     const std::wstring book = m_folder.Child(L"长 篇.txt");
     WriteBytes(book, VolumesBook(60000));  // some 40 MB

@@ -2,6 +2,7 @@
 
 #include "ChapterHeadings.h"
 #include "EngineEvents.h"
+#include "EpubFacts.h"
 
 namespace quillan::model {
 
@@ -56,6 +57,10 @@ std::variant<BookSurvey, SurveyFailure> SurveyBook(const BookSource& source,
     survey.encodingDetected = !source.encoding;
     survey.chapters = ChapterRows(book);
     survey.everyLineIsAHeading = heard.events.everyLineIsAHeading;
+    const EpubBookFacts facts = FactsOfBook(request, book, survey.encoding, 0);
+    survey.epubTitle = facts.title;
+    survey.epubAuthor = facts.author;
+    survey.epubLanguage = facts.language;
     std::variant<TextCounts, CountEnd> counted = CountText(source.path, survey.encoding, half(1));
     if (const CountEnd* end = std::get_if<CountEnd>(&counted)) {
         if (*end == CountEnd::Stopped) return stopped;

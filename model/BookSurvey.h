@@ -43,6 +43,12 @@ struct BookSurvey {
     std::vector<ChapterRow> chapters;  // lines of a table of contents left out
     // The pattern took every line that is not blank: no chapter stands out.
     bool everyLineIsAHeading = false;
+    // What an EPUB of the book says of itself when the reader says nothing:
+    // its front matter's title and author, or its file name's, and the
+    // language of its encoding. UTF-8.
+    std::string epubTitle;
+    std::string epubAuthor;
+    std::string epubLanguage;
 };
 
 // Why a book could not be surveyed: the engine's outcome (SourceNotOpened,

@@ -1,5 +1,9 @@
 #include "EngineEvents.h"
 
+#include <filesystem>
+
+#include "PathText.h"
+
 namespace quillan::model {
 
 namespace {
@@ -47,6 +51,7 @@ public:
         std::visit(
             Overloads{
                 [this](const events::PieceBegun& begun) { m_report.pieces.push_back(begun.name); },
+                [this](const events::PieceWritten&) { ++m_written; },
                 [this](const events::OpenFailed& failed) {
                     m_report.openFailure = failed.why;
                     if (failed.file != events::OpenFailed::File::Source) {
@@ -66,8 +71,18 @@ public:
     // as its start is known.
     SplitInterest Interest() const override { return {false, false}; }
 
+    // The piece begun and not written, when there is one: the engine stops
+    // between blocks, and a piece's file is open until its end is written.
+    void ForgetUnfinishedPiece() {
+        if (m_report.pieces.size() <= m_written) return;
+        std::error_code ignored;  // a piece that was never made is not there
+        std::filesystem::remove(PathOf(m_report.pieces.back()), ignored);
+        m_report.pieces.pop_back();
+    }
+
 private:
     RunReport& m_report;
+    std::size_t m_written = 0;
     const WorkWatch& m_watch;
 };
 
@@ -83,6 +98,7 @@ RunReport RunHearing(const SplitRequest& request, const WorkWatch& watch) {
         report.notice = result.m_notice;
     } catch (const SplitStopped&) {
         report.stopped = true;
+        listener.ForgetUnfinishedPiece();
     }
     return report;
 }

@@ -37,8 +37,10 @@ HeardListing ListChaptersHearing(const SplitRequest& request, const WorkWatch& w
 struct RunReport {
     SplitOutcome outcome = SplitOutcome::Completed;
     UserNotice notice;
-    bool stopped = false;                    // at the user's asking: the pieces so far stay
-    std::vector<std::wstring> pieces;        // as made, in order
+    // At the user's asking: the complete pieces so far stay, and the one
+    // being written goes.
+    bool stopped = false;
+    std::vector<std::wstring> pieces;        // as made, in order; when stopped, whole ones only
     std::optional<OpenFailure> openFailure;  // of the source, or of `failedPiece`
     std::wstring failedPiece;
     std::uint64_t charactersReplaced = 0;  // by U+FFFD in converted pieces
@@ -46,7 +48,8 @@ struct RunReport {
 };
 
 // Runs the split of `request`. A failed read, write or close raises
-// FileError, as RunSplit does.
+// FileError, as RunSplit does. Stopped, it removes the piece it had begun
+// and not finished, so that every piece left is whole.
 RunReport RunHearing(const SplitRequest& request, const WorkWatch& watch = {});
 
 }  // namespace quillan::model

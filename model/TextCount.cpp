@@ -37,11 +37,20 @@ public:
     // Counts the characters of [bytes, bytes + count) that can be told from
     // them alone, or all with `last`; returns how many bytes it took.
     std::size_t Take(const std::uint8_t* bytes, std::size_t count, bool last) {
-        std::size_t at = 0;
-        while (at < count && (last || count - at >= kLongestCharacter)) {
-            at += TakeCharacter(bytes + at, count - at);
+        // The encoding is chosen once a block, so that the reading of each
+        // character is inlined into the loop: most of a survey's time is here.
+        switch (m_encoding) {
+            case TextEncoding::Gb18030:
+                return TakeAll<&Gb18030CharacterAt>(bytes, count, last);
+            case TextEncoding::Big5:
+                return TakeAll<&Big5CharacterAt>(bytes, count, last);
+            case TextEncoding::Utf8:
+                return TakeAll<&Utf8CharacterAt>(bytes, count, last);
+            case TextEncoding::Utf16Le:
+            case TextEncoding::Utf16Be:
+                break;
         }
-        return at;
+        return TakeAll<nullptr>(bytes, count, last);
     }
 
     TextCounts Finish() {
@@ -51,10 +60,31 @@ public:
     }
 
 private:
-    std::uint32_t TakeCharacter(const std::uint8_t* bytes, std::size_t available) {
-        const Character character = CharacterAt(m_encoding, bytes, available);
-        const std::uint32_t length = character.length;
+    using CharacterReader = Character (*)(const std::uint8_t* bytes, std::size_t available);
+
+    // `Read` null: the encoding's reader, chosen for each character.
+    template <CharacterReader Read>
+    std::size_t TakeAll(const std::uint8_t* bytes, std::size_t count, bool last) {
+        std::size_t at = 0;
+        while (at < count && (last || count - at >= kLongestCharacter)) {
+            const Character character = Read != nullptr
+                                            ? Read(bytes + at, count - at)
+                                            : CharacterAt(m_encoding, bytes + at, count - at);
+            at += TakeCharacter(character.length, bytes + at, count - at);
+        }
+        return at;
+    }
+
+    std::uint32_t TakeCharacter(std::uint32_t length, const std::uint8_t* bytes,
+                                std::size_t available) {
         m_stored += length;
+        // Most characters are neither a line's end nor the mark: counted at once.
+        if (m_skip == 0 && !IsLineEnd(length, bytes)) {
+            m_text += length;
+            ++m_counts.characters;
+            m_lineOpen = true;
+            return length;
+        }
         if (m_skip > 0) {  // the byte-order mark
             m_skip -= std::min(m_skip, length);
             m_text += length;
@@ -79,6 +109,10 @@ private:
             }
         }
         return length;
+    }
+
+    bool IsLineEnd(std::uint32_t length, const std::uint8_t* bytes) const {
+        return length == m_units.unit && (m_units.Is(bytes, '\r') || m_units.Is(bytes, '\n'));
     }
 
     const TextEncoding m_encoding;

@@ -19,6 +19,64 @@
 #define IDC_PART_COUNT 1008
 #define IDC_CHAR_COUNT 1009
 
+// QuillanBooks.exe, the readers' window. The ids of its main controls stay
+// as they are: the tests and tools that drive the window find them by them.
+#define IDD_BOOKS_WINDOW 110
+#define IDR_BOOKS 129
+
+#define IDC_BOOKS 1100
+#define IDC_CHAPTERS 1101
+#define IDC_PREVIEW 1102
+#define IDC_ENCODING 1103
+#define IDC_COMMAND 1104
+#define IDC_START 1105
+#define IDC_CANCEL 1106
+#define IDC_PROGRESS 1107
+#define IDC_OPEN_FOLDER 1108
+
+#define IDC_ADD_BOOKS 1120
+#define IDC_REMOVE_BOOK 1121
+#define IDC_BOOK_FACTS 1122
+#define IDC_HEADING 1123
+#define IDC_APPLY_HEADING 1124
+#define IDC_FORMAT 1125
+#define IDC_TXT_CUT 1126
+#define IDC_TXT_VALUE 1127
+#define IDC_TXT_PLACE 1128
+#define IDC_TXT_NAMES 1129
+#define IDC_TXT_TO 1130
+#define IDC_EPUB_BOOKS 1131
+#define IDC_EPUB_CHAPTERS 1132
+#define IDC_EPUB_TITLE 1133
+#define IDC_EPUB_AUTHOR 1134
+#define IDC_EPUB_LANGUAGE 1135
+#define IDC_EPUB_COVER 1136
+#define IDC_BROWSE_COVER 1137
+#define IDC_OWN_CHOICES 1138
+#define IDC_OUTPUT_FOLDER 1139
+#define IDC_BROWSE_FOLDER 1140
+#define IDC_REPORT 1141
+#define IDC_DEFAULTS 1142
+#define IDC_HELP_GUIDE 1143
+#define IDC_SEND_TO 1144
+
+// Labels the window words and places.
+#define IDC_BOOKS_LABEL 1160
+#define IDC_ENCODING_LABEL 1161
+#define IDC_HEADING_LABEL 1162
+#define IDC_CHAPTERS_LABEL 1163
+#define IDC_PREVIEW_LABEL 1164
+#define IDC_CHOICES_GROUP 1165
+#define IDC_FORMAT_LABEL 1166
+#define IDC_ROW1_LABEL 1167
+#define IDC_ROW2_LABEL 1168
+#define IDC_ROW3_LABEL 1169
+#define IDC_ROW4_LABEL 1170
+#define IDC_ROW5_LABEL 1171
+#define IDC_ROW6_LABEL 1172
+#define IDC_OUTPUT_LABEL 1173
+#define IDC_COMMAND_LABEL 1174
+
 #ifndef IDC_STATIC
 #define IDC_STATIC (-1)
 #endif

@@ -2,8 +2,8 @@
 # Builds the release packages and checks them as a user would meet them:
 # the Debian package passes lintian, installs, and its quillan and manual
 # page work; the zip holds exactly its files, its README.txt is a reader's
-# guide (scripts/check-zip-guide.sh), and its Quillan.exe starts and shows
-# its dialog. Run by scripts/test.sh with a display and Wine's
+# guide (scripts/check-zip-guide.sh), and its Quillan.exe and QuillanBooks.exe
+# start and show their windows. Run by scripts/test.sh with a display and Wine's
 # environment set up (scripts/wine-env.sh).
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -43,7 +43,7 @@ configs=(s2t t2s s2tw tw2s s2twp tw2sp s2hk hk2s t2tw t2hk)
 dictionaries=(STCharacters STPhrases TSCharacters TSPhrases TWPhrases TWPhrasesRev TWVariants
   TWVariantsRev TWVariantsRevPhrases HKVariants HKVariantsRev HKVariantsRevPhrases)
 expected=$({
-  printf '%s\n' CHANGELOG.txt LICENSE.txt Quillan.exe README.txt bin/quillan.exe
+  printf '%s\n' CHANGELOG.txt LICENSE.txt Quillan.exe QuillanBooks.exe README.txt bin/quillan.exe
   printf 'share/opencc/%s.json\n' "${configs[@]}"
   printf 'share/opencc/%s.ocd2\n' "${dictionaries[@]}"
 } | LC_ALL=C sort)
@@ -66,4 +66,12 @@ window=$(timeout 60 xdotool search --sync --onlyvisible --name '^Quillan$' | hea
 kill "$program" 2>/dev/null || true
 wait "$program" 2>/dev/null || true
 [ -n "$window" ] || fail "Quillan.exe from the zip showed no dialog"
+
+# And QuillanBooks.exe its window.
+wine "$scratch/zip/QuillanBooks.exe" >/dev/null 2>&1 &
+program=$!
+window=$(timeout 60 xdotool search --sync --onlyvisible --class 'quillanbooks.exe' | head -n 1) || true
+kill "$program" 2>/dev/null || true
+wait "$program" 2>/dev/null || true
+[ -n "$window" ] || fail "QuillanBooks.exe from the zip showed no window"
 echo "check-packages: $deb and $zip are sound"

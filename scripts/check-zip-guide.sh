@@ -1,8 +1,8 @@
 #!/usr/bin/env bash
 # Checks the reader's guide that the Windows zip carries as README.txt: UTF-8
 # with a byte-order mark and CR LF line ends (so that every Notepad shows it),
-# in Chinese and English, telling how to use the dialog and bin\quillan.exe,
-# and none of the developer's README (build steps, screenshots).
+# in Chinese and English, telling how to use the readers' window, the dialog
+# and bin\quillan.exe, and none of the developer's README (build steps, screenshots).
 # Usage: scripts/check-zip-guide.sh README.txt
 set -euo pipefail
 guide=$1
@@ -15,7 +15,7 @@ crlf=$(grep -c $'\r$' "$guide" || true)
 [ "$lines" -gt 0 ] && [ "$lines" = "$crlf" ] || fail "$((lines - crlf)) of $lines lines end without CR LF"
 [ "$(tail -c 2 "$guide" | od -An -tx1 | tr -d ' ')" = 0d0a ] || fail "the last line has no CR LF"
 ! grep -q $'\r\r' "$guide" || fail "a line ends in CR CR LF"
-for text in 'Quillan.exe' 'bin\quillan.exe' '文件分割' '已完成文件分割!' '浏览' '分割方式' \
+for text in 'QuillanBooks.exe' '读书助手' 'Quillan.exe' 'bin\quillan.exe' '文件分割' '已完成文件分割!' '浏览' '分割方式' \
   '--size=400 --cut=line --to=utf-8' '--chapters=1 --name=title' '--list-chapters' \
   '中文说明' 'English' 'e-reader' '电子书阅读器'; do
   grep -qF -- "$text" "$guide" || fail "it does not speak of $text"

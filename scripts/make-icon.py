@@ -13,7 +13,11 @@ uncompressed device-independent bitmap (BITMAPINFOHEADER, height doubled for
 the mask) followed by a 1-bit transparency mask; no alpha channel, no PNG.
 The output depends on nothing but this script, byte for byte.
 
-Usage: make-icon.py OUTPUT.ico
+With --books it draws the readers' window's icon instead: the same page
+with a second page behind it and a red bookmark hanging from its top, in
+place of the cut line and the scissors.
+
+Usage: make-icon.py [--books] OUTPUT.ico
 """
 
 import math
@@ -113,7 +117,40 @@ def bar(p, q, width):
     return inside
 
 
-def scene(size):
+def ribbon(x0, x1, top, bottom, notch):
+    """A bookmark: a strip whose lower end is cut in a V."""
+    middle = (x0 + x1) / 2
+    half = (x1 - x0) / 2
+
+    def inside(x, y):
+        if not (x0 <= x < x1 and top <= y < bottom):
+            return False
+        return y < bottom - notch + notch * abs(x - middle) / half
+
+    return inside
+
+
+def book_scene(size):
+    """The readers' window's icon: a page before a second one, and a bookmark."""
+    unit = size / 48
+    hint = HINTS[size]
+
+    def px(value):
+        return round(value * unit)
+
+    page = [shape for shape in scene(size, with_cut=False)]
+    back = [
+        (below_diagonal(px(4), px(7), px(34), px(46), px(34) - px(10) - px(7)), OUTLINE),
+        (below_diagonal(px(4) + 1, px(7) + 1, px(34) - 1, px(46) - 1,
+                        px(34) - px(10) - px(7) - math.sqrt(2)), PAGE_BOTTOM),
+    ]
+    width = max(2, px(6))
+    mark = [(ribbon(px(16), px(16) + width, 0, px(22), max(1, px(4))), CUT)]
+    del hint
+    return back + page + mark
+
+
+def scene(size, with_cut=True):
     """The shapes of one image, back to front, each with its ink (or a
     function giving the ink at a point, for the page's shading)."""
     hint = HINTS[size]
@@ -149,6 +186,8 @@ def scene(size):
             end = min(end, right - fold - 2)
         shapes.append((box(text_left, row, end, row + hint["text"]), TEXT))
 
+    if not with_cut:
+        return shapes
     if hint["scissors"]:
         pivot = (px(13), cut_y + hint["cut"] / 2)
         shapes.append((dashes(round(pivot[0]), size, cut_y, cut_y + hint["cut"],
@@ -177,12 +216,12 @@ class Picture:
     """One size of the artwork: per pixel, whether it is opaque, its true
     colour and its 16-colour index."""
 
-    def __init__(self, size):
+    def __init__(self, size, books=False):
         self.size = size
         self.opaque = []
         self.rgb = []
         self.index16 = []
-        shapes = scene(size)
+        shapes = book_scene(size) if books else scene(size)
         for y in range(size):
             for x in range(size):
                 self._sample(shapes, x, y)
@@ -297,8 +336,8 @@ def encode_image(picture, bit_count):
     return header + quads + colour_bits + mask_bits
 
 
-def build_icon():
-    pictures = {size: Picture(size) for size in SIZES}
+def build_icon(books=False):
+    pictures = {size: Picture(size, books) for size in SIZES}
     images = [(size, bits, encode_image(pictures[size], bits))
               for bits in BIT_COUNTS for size in SIZES]
     directory = struct.pack("<HHH", 0, 1, len(images))
@@ -312,10 +351,13 @@ def build_icon():
 
 
 def main(arguments):
+    books = arguments[:1] == ["--books"]
+    if books:
+        arguments = arguments[1:]
     if len(arguments) != 1:
-        sys.stderr.write("usage: make-icon.py OUTPUT.ico\n")
+        sys.stderr.write("usage: make-icon.py [--books] OUTPUT.ico\n")
         return 2
-    icon = build_icon()
+    icon = build_icon(books)
     with open(arguments[0], "wb") as output:
         output.write(icon)
     return 0

@@ -1,7 +1,10 @@
 #!/usr/bin/env python3
 """Checks the application icon that scripts/make-icon.py draws.
 
-Usage: check_icon.py MAKE_ICON_SCRIPT [ICON]
+Usage: check_icon.py [--books] MAKE_ICON_SCRIPT [ICON]
+
+With --books, the readers' window's icon (make-icon.py --books), which must
+also differ from the dialog's.
 
 Draws the icon twice into a temporary folder and requires the two files to be
 equal byte for byte, then reads the icon (ICON when given, for instance the
@@ -143,18 +146,25 @@ def check_icon(icon):
                   f"{size} x {size}: the {bits} bpp mask differs from the {variants[0][0]} bpp one")
 
 
+def draw(script, options, path):
+    subprocess.run([sys.executable, script, *options, path], check=True)
+    with open(path, "rb") as file:
+        return file.read()
+
+
 def main(arguments):
+    options = arguments[:1] if arguments[:1] == ["--books"] else []
+    arguments = arguments[len(options):]
     if len(arguments) not in (1, 2):
         sys.stderr.write(__doc__)
         return 2
     script = arguments[0]
     with tempfile.TemporaryDirectory() as folder:
-        drawn = []
-        for attempt in (1, 2):
-            path = os.path.join(folder, f"icon{attempt}.ico")
-            subprocess.run([sys.executable, script, path], check=True)
-            with open(path, "rb") as file:
-                drawn.append(file.read())
+        drawn = [draw(script, options, os.path.join(folder, f"icon{attempt}.ico"))
+                 for attempt in (1, 2)]
+        if options:
+            dialogs = draw(script, [], os.path.join(folder, "dialog.ico"))
+            check(dialogs != drawn[0], "the readers' window's icon is the dialog's")
     check(drawn[0] == drawn[1], "two runs of the script wrote different files")
     if len(arguments) == 2:
         with open(arguments[1], "rb") as file:

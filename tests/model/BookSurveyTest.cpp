@@ -2,6 +2,7 @@
 
 #include "BookSurvey.h"
 #include "ModelBooks.h"
+#include "PathText.h"
 #include "TempFolder.h"
 
 namespace quillan::model {
@@ -69,6 +70,39 @@ INSTANTIATE_TEST_SUITE_P(Encodings, SurveyInEncodings,
                                            EncodedBook{"Utf16Le", TextEncoding::Utf16Le},
                                            EncodedBook{"Utf16Be", TextEncoding::Utf16Be}),
                          [](const auto& info) { return std::string(info.param.name); });
+
+// The window shows what an EPUB would be told of itself, from the book's
+// front matter, its file name and its encoding.
+TEST(SurveyBook, TellsWhatAnEpubOfTheBookWouldSayOfItself) {
+    TempFolder folder;
+    const struct {
+        const wchar_t* name;
+        Bytes text;
+        TextEncoding encoding;
+        const char* title;
+        const char* author;
+        const char* language;
+    } cases[] = {
+        {L"a.txt",
+         InEncoding("书名：山河\r\n作者：林青\r\n第一章 风起\r\n清晨。\r\n", TextEncoding::Gb18030),
+         TextEncoding::Gb18030, "山河", "林青", "zh-CN"},
+        // 第一章 風起, 清晨。, 第二章 長夜, 夜裡。 in Big5.
+        {L"風起.txt",
+         "\xb2\xc4\xa4\x40\xb3\xb9\x20\xad\xb7\xb0\x5f\r\n\xb2\x4d\xb1\xe1\xa1\x43\r\n"
+         "\xb2\xc4\xa4\x47\xb3\xb9\x20\xaa\xf8\xa9\x5d\r\n\xa9\x5d\xb8\xcc\xa1\x43\r\n",
+         TextEncoding::Big5, "風起", "", "zh-TW"},
+    };
+    for (const auto& c : cases) {
+        const std::wstring path = folder.Child(c.name);
+        WriteBytes(PathOf(path), c.text);
+        const auto surveyed = SurveyBook({path, c.encoding, std::nullopt});
+        ASSERT_TRUE(std::holds_alternative<BookSurvey>(surveyed)) << c.title;
+        const auto& survey = std::get<BookSurvey>(surveyed);
+        EXPECT_EQ(survey.epubTitle, c.title);
+        EXPECT_EQ(survey.epubAuthor, c.author) << c.title;
+        EXPECT_EQ(survey.epubLanguage, c.language) << c.title;
+    }
+}
 
 TEST(SurveyBook, ChaptersBeforeAnyVolumeAreOnTheTopLevel) {
     TempFolder folder;

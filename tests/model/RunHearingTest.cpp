@@ -1,11 +1,13 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <map>
 
 #include "EngineEvents.h"
 #include "ModelBooks.h"
 #include "PathText.h"
 #include "ReaderChoices.h"
+#include "SameBytes.h"
 #include "TempFolder.h"
 #include "WideText.h"
 
@@ -13,6 +15,8 @@ namespace quillan::model {
 namespace {
 
 using quillan::testing::Bytes;
+using quillan::testing::ReadBytes;
+using quillan::testing::SameBytes;
 using quillan::testing::TempFolder;
 using quillan::testing::WriteBytes;
 
@@ -69,6 +73,52 @@ TEST(RunHearing, AStopKeepsThePiecesSoFar) {
     const RunReport report = RunHearing(RequestOf(path, 40), {nullptr, [] { return true; }});
     EXPECT_TRUE(report.stopped);
     EXPECT_EQ(FilesIn(OutputFolderFor(path, {})), report.pieces.size());
+}
+
+// The files of a folder, by name, with their bytes.
+std::map<std::wstring, Bytes> FilesOf(const std::wstring& folder) {
+    std::map<std::wstring, Bytes> files;
+    for (const auto& entry : std::filesystem::directory_iterator(PathOf(folder))) {
+        files[TextOf(entry.path().filename())] = ReadBytes(entry.path());
+    }
+    return files;
+}
+
+// A stop comes between blocks of 256 KiB, in the middle of a piece of 100 KB:
+// that piece goes, and every one left is the whole piece a run to the end
+// writes.
+TEST(RunHearing, AStopMidwayLeavesOnlyWholePieces) {
+    TempFolder folder;
+    const std::wstring path = folder.Child(L"long.txt");
+    Bytes book;
+    for (int line = 0; line < 40000; ++line) book += "清晨的雨落在老城的石板路上，行人撑着伞。\r\n";
+    WriteBytes(path, book);
+    ReaderChoices bySize;
+    bySize.txt.cut = TxtCut::Size;
+    bySize.txt.sizeKilobytes = 100;
+    ASSERT_FALSE(MakeOutputFolder(path, bySize.output));
+    const SplitRequest request =
+        std::get<SplitRequest>(RequestFor({path, std::nullopt, std::nullopt}, bySize));
+    ASSERT_EQ(RunHearing(request).outcome, SplitOutcome::Completed);
+    const auto whole = FilesOf(OutputFolderFor(path, {}));
+    ASSERT_GT(whole.size(), 10u);
+
+    for (const int blocksBeforeStop : {1, 2, 5}) {
+        std::filesystem::remove_all(PathOf(OutputFolderFor(path, {})));
+        ASSERT_FALSE(MakeOutputFolder(path, {}));
+        int blocks = 0;
+        const RunReport report =
+            RunHearing(request, {[&](std::uint64_t, std::uint64_t) { ++blocks; },
+                                 [&] { return blocks >= blocksBeforeStop; }});
+        ASSERT_TRUE(report.stopped) << blocksBeforeStop;
+        const auto left = FilesOf(OutputFolderFor(path, {}));
+        EXPECT_EQ(left.size(), report.pieces.size()) << blocksBeforeStop;
+        EXPECT_LT(left.size(), whole.size()) << blocksBeforeStop;
+        for (const auto& [name, bytes] : left) {
+            ASSERT_TRUE(whole.contains(name)) << Utf8FromWide(name);
+            EXPECT_TRUE(SameBytes(bytes, whole.at(name))) << Utf8FromWide(name);
+        }
+    }
 }
 
 TEST(RunHearing, SaysWhyTheSourceOrAPieceCouldNotBeHad) {

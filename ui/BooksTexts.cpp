@@ -1,0 +1,119 @@
+#include "BooksTexts.h"
+
+#include "Translation.h"
+#include "resource.h"
+
+namespace ui {
+
+using quillan::Translatable;
+using quillan::model::OutputKind;
+using quillan::model::TxtCut;
+
+namespace {
+
+const ControlText kFixedTexts[] = {
+    {IDC_BOOKS_LABEL, Translatable("&Books:")},
+    {IDC_ADD_BOOKS, Translatable("&Add...")},
+    {IDC_REMOVE_BOOK, Translatable("&Remove")},
+    {IDC_ENCODING_LABEL, Translatable("&Encoding:")},
+    {IDC_HEADING_LABEL, Translatable("Heading &pattern:")},
+    {IDC_APPLY_HEADING, Translatable("Appl&y")},
+    {IDC_CHAPTERS_LABEL, Translatable("C&hapters (untick a heading to remove it; F2 renames):")},
+    {IDC_PREVIEW_LABEL, Translatable("Pre&view:")},
+    {IDC_CHOICES_GROUP, Translatable("What to make")},
+    {IDC_FORMAT_LABEL, Translatable("&Make:")},
+    {IDC_OWN_CHOICES, Translatable("For the selected book &only")},
+    {IDC_OUTPUT_LABEL, Translatable("Output &folder (empty: beside each book):")},
+    {IDC_BROWSE_COVER, Translatable("...")},
+    {IDC_BROWSE_FOLDER, Translatable("...")},
+    {IDC_COMMAND_LABEL, Translatable("Command l&ine:")},
+    {IDC_START, Translatable("&Start")},
+    {IDC_CANCEL, Translatable("Cancel")},
+    {IDC_OPEN_FOLDER, Translatable("&Open folder")},
+    {IDC_DEFAULTS, Translatable("&Defaults")},
+    {IDC_SEND_TO, Translatable("In the Send-&to menu")},
+    {IDC_HELP_GUIDE, Translatable("Help")},
+};
+
+const std::string_view kFormats[] = {Translatable("TXT pieces"), Translatable("EPUB books")};
+const std::string_view kCuts[] = {
+    Translatable("Whole chapters under a size"),
+    Translatable("A number of chapters each"),
+    Translatable("Pieces of a size"),
+    Translatable("Equal parts"),
+};
+const std::string_view kPlaces[] = {Translatable("At line ends"),
+                                    Translatable("Between characters")};
+const std::string_view kNames[] = {Translatable("Chapter titles"), Translatable("Numbers")};
+const std::string_view kPieceEncodings[] = {
+    Translatable("The book's own"),
+    Translatable("UTF-8"),
+    Translatable("UTF-8 with mark"),
+    Translatable("GB18030"),
+};
+const std::string_view kEpubBooks[] = {Translatable("One book"),
+                                       Translatable("A book per number of chapters")};
+
+const ChoiceItems kChoiceLists[] = {
+    {IDC_FORMAT, kFormats},  {IDC_TXT_CUT, kCuts},          {IDC_TXT_PLACE, kPlaces},
+    {IDC_TXT_NAMES, kNames}, {IDC_TXT_TO, kPieceEncodings}, {IDC_EPUB_BOOKS, kEpubBooks},
+};
+
+const quillan::TextEncoding kNamedEncodings[] = {
+    quillan::TextEncoding::Gb18030, quillan::TextEncoding::Big5,    quillan::TextEncoding::Utf8,
+    quillan::TextEncoding::Utf16Le, quillan::TextEncoding::Utf16Be,
+};
+
+const std::string_view kTxtRows[] = {
+    Translatable("&Cut:"),
+    "",  // by the cut: TxtValueLabel
+    Translatable("Cut &where:"),
+    Translatable("Piece &names:"),
+    Translatable("Piece encodin&g:"),
+    "",
+};
+const std::string_view kEpubRows[] = {
+    Translatable("EPUB boo&ks:"), Translatable("Chapters a boo&k:"), Translatable("&Title:"),
+    Translatable("A&uthor:"),     Translatable("&Language:"),        Translatable("Co&ver:"),
+};
+
+const std::string_view kColumns[] = {Translatable("Heading"), Translatable("Line"),
+                                     Translatable("Level")};
+
+}  // namespace
+
+std::span<const ControlText> FixedTexts() {
+    return kFixedTexts;
+}
+
+std::span<const ChoiceItems> ChoiceLists() {
+    return kChoiceLists;
+}
+
+std::span<const quillan::TextEncoding> NamedEncodings() {
+    return kNamedEncodings;
+}
+
+std::span<const std::string_view> RowLabels(OutputKind kind) {
+    if (kind == OutputKind::Epub) return kEpubRows;
+    return kTxtRows;
+}
+
+std::string_view TxtValueLabel(TxtCut cut) {
+    switch (cut) {
+        case TxtCut::ChaptersUnderSize:
+        case TxtCut::Size:
+            return Translatable("Si&ze in KB:");
+        case TxtCut::ChaptersEach:
+            return Translatable("Chapters a pie&ce:");
+        case TxtCut::EqualParts:
+            return Translatable("N&umber of parts:");
+    }
+    return "";
+}
+
+std::span<const std::string_view> ChapterColumns() {
+    return kColumns;
+}
+
+}  // namespace ui

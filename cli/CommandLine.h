@@ -39,7 +39,8 @@ struct Options {
     std::shared_ptr<const HeadingPattern> heading;  // headingPattern, compiled once
     std::optional<std::wstring> tocPath;  // an edited table of contents: its lines are the headings
     PieceFormat format = PieceFormat::Text;
-    EpubRequest epub;  // for --format=epub
+    EpubRequest epub;          // for --format=epub
+    CleaningRequest cleaning;  // --clean, --unwrap, --remove
 };
 
 struct ParsedCommandLine {

@@ -41,6 +41,9 @@ SplitRequest RequestOf(const Options& options) {
     request.m_nFormat = options.format;
     request.m_epub = options.epub;
     request.m_epub.listOnly = options.dryRun;
+    request.m_cleaning = options.cleaning;
+    request.m_cleaning.headingPattern = options.headingPattern.value_or("");
+    request.m_cleaning.tellsLines = options.dryRun;
     return request;
 }
 

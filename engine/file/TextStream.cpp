@@ -149,6 +149,7 @@ void TextReadStream::Rewind() {
     m_nBufferStart = m_nBufferEnd = 0;
     m_ended = false;
     m_nConsumed = 0;
+    if (m_stage) m_stage->Restart();
 }
 
 std::uint32_t TextReadStream::ReadFromFile(void* buffer, std::uint32_t count) {

@@ -10,6 +10,7 @@
 
 #include "FileError.h"
 #include "FileSystem.h"
+#include "TextStage.h"
 #include "TextStretch.h"
 
 namespace quillan {
@@ -91,6 +92,10 @@ public:
     std::uint32_t ReadStored(void* buffer, std::uint32_t capacity);
     // Raw bytes taken from the file so far, for progress reports.
     std::uint64_t RawBytesConsumed() const { return m_nConsumed; }
+    // The stage the split reads the text through (nothing: none), which
+    // its owner keeps while the stream is read; Rewind restarts it.
+    void ReadThrough(TextStage* stage) { m_stage = stage; }
+    TextStage* Stage() const { return m_stage; }
 
 private:
     std::uint32_t ReadFromFile(void* buffer, std::uint32_t count);
@@ -110,6 +115,7 @@ private:
     bool m_ended = false;
     bool m_raw = false;
     std::uint64_t m_nConsumed = 0;
+    TextStage* m_stage = nullptr;
 };
 
 // A file opened for writing but not yet emptied, so that the caller can tell

@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "CleaningRequest.h"
 #include "CutModes.h"
 #include "TableOfContents.h"
 #include "TextEncoding.h"
@@ -78,6 +79,8 @@ struct SplitRequest {
     std::uint64_t m_nHeldTextBudget = kHeldTextBudget;
     PieceFormat m_nFormat = PieceFormat::Text;
     EpubRequest m_epub = {};
+    // Lines cleaned before any cut is looked for; nothing asked: none.
+    CleaningRequest m_cleaning = {};
 };
 
 // Lives as long as its owner and carries over between commands: each command

@@ -4,8 +4,10 @@
 #include <stdexcept>
 #include <variant>
 
+#include "HeadingStarts.h"
 #include "HeadingTitle.h"
 #include "JunkLines.h"
+#include "LineGlance.h"
 #include "Utf8Characters.h"
 
 namespace quillan {
@@ -113,7 +115,10 @@ LineCleaner::LineCleaner(const CleaningRequest& request, TextEncoding encoding,
                    : nullptr),
       m_codePoints(encoding, m_toUtf8.get()),
       m_utf8(encoding, m_codePoints),
-      m_headings(HeadingsOf(request)) {
+      m_headings(HeadingsOf(request)),
+      m_customHeadings(!request.headingPattern.empty()),
+      m_indent(IdeographicIndent(encoding)),
+      m_lineFeed(LineFeedOf(encoding)) {
     for (const std::string& pattern : request.removals) m_removals.push_back(Compiled(pattern));
 }
 
@@ -184,6 +189,7 @@ void LineCleaner::Take(const std::uint8_t* bytes, std::uint32_t length, bool end
     line.length = cr ? length - unit : length;
     line.endLength = cr ? unit : 0U;
     line.endsLine = endsLine;
+    if (PassesAsItIs(line, out)) return;
     Decode(line.bytes, line.length);
     while (line.indent < m_points.size() &&
            (IsWhiteSpace(m_points[line.indent]) || IsZeroWidth(m_points[line.indent]))) {
@@ -220,7 +226,7 @@ void LineCleaner::Write(const Line& line, std::string& out, std::vector<CleanedL
     std::size_t from = 0;
     std::size_t to = count;
     if (m_request.indent && line.indent > 0 && !line.blank) {
-        const std::string indent = heading ? "" : IdeographicIndent(m_encoding);
+        const std::string indent = heading ? "" : m_indent;
         const std::string_view had(text, m_starts[line.indent]);
         if (had != indent) {
             out += indent;
@@ -242,7 +248,7 @@ void LineCleaner::Write(const Line& line, std::string& out, std::vector<CleanedL
     // A CR before the line feed goes with it, and with it when the next
     // line joins this one.
     m_pendingEnd.assign(text + line.length, line.endLength);
-    if (line.endsLine) m_pendingEnd += LineFeedOf(m_encoding);
+    if (line.endsLine) m_pendingEnd += m_lineFeed;
     m_previousBlank = line.blank;
     if (!line.blank) {
         m_aboveCompact = count <= kLongestLookedAtHeading ? Compact(m_points) : U"";
@@ -252,6 +258,54 @@ void LineCleaner::Write(const Line& line, std::string& out, std::vector<CleanedL
     const std::size_t width = count - line.trailing;
     m_previousWrapped = m_nWrapWidth != 0 && !line.blank && !heading && width + 1 >= m_nWrapWidth &&
                         width <= m_nWrapWidth && !EndsASentence(m_points[width - 1]);
+}
+
+bool LineCleaner::EndsInWhiteSpace(const Line& line) const {
+    const std::string_view text(reinterpret_cast<const char*>(line.bytes), line.length);
+    const std::string_view space(m_indent.data(), m_indent.size() / 2);
+    if (IsUtf16(m_encoding)) {
+        const bool little = m_encoding == TextEncoding::Utf16Le;
+        const char last = little ? text[text.size() - 2] : text.back();
+        const char high = little ? text.back() : text[text.size() - 2];
+        return text.ends_with(space) || (high == 0 && (last == ' ' || last == '\t'));
+    }
+    return text.ends_with(space) || text.back() == ' ' || text.back() == '\t';
+}
+
+bool LineCleaner::PassesAsItIs(const Line& line, std::string& out) {
+    // Patterns, unwrapping and a heading just above look at every line.
+    if (!m_removals.empty() || m_nWrapWidth != 0 || m_aboveHeading || m_customHeadings ||
+        line.length < 2 * m_indent.size()) {
+        return false;
+    }
+    const LineGlance glance = GlanceAt(line.bytes, line.length, m_encoding);
+    if (glance.special || ((m_request.urls || m_request.ads) && glance.letters)) return false;
+    if (m_request.spaces && EndsInWhiteSpace(line)) return false;
+    std::uint32_t at = 0;
+    std::size_t indent = 0;
+    bool ideographic = true;
+    char32_t first = 0;
+    while (at < line.length) {
+        const Character character = CharacterAt(m_encoding, line.bytes + at, line.length - at);
+        first = m_codePoints.At(line.bytes + at, character);
+        if (!IsWhiteSpace(first)) break;
+        ideographic = ideographic && first == kIdeographicSpace;
+        ++indent;
+        at += character.length;
+    }
+    if (at == line.length) return false;  // blank
+    if (m_request.indent && indent > 0 && !(indent == 2 && ideographic)) return false;
+    // What the built-in rules may take for a heading, after its indent.
+    if (MayBeginHeading(first) || IsOpeningMark(first) || IsOneOf(first, kNumeralCharacters)) {
+        return false;
+    }
+    out += m_pendingEnd;
+    out.append(reinterpret_cast<const char*>(line.bytes), line.length + line.endLength);
+    m_pendingEnd.clear();
+    if (line.endsLine) m_pendingEnd = m_lineFeed;
+    m_previousBlank = false;
+    m_previousWrapped = false;
+    return true;
 }
 
 void LineCleaner::PassedOn(std::string& out) {

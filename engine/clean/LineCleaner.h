@@ -52,6 +52,10 @@ public:
 
 private:
     struct Line;
+    // Passes on a line that no rule could take or change, told by its bytes
+    // and its first characters; false for one that needs a closer look.
+    bool PassesAsItIs(const Line& line, std::string& out);
+    bool EndsInWhiteSpace(const Line& line) const;
     void Decode(const std::uint8_t* line, std::uint32_t length);
     std::optional<CleanRule> RuleTaking(const Line& line);
     bool RepeatsHeadingAbove();
@@ -68,6 +72,9 @@ private:
     SearchedUtf8 m_utf8;
     ConvertedText m_scratch;
     HeadingPattern m_headings;
+    const bool m_customHeadings;
+    const std::string m_indent;    // two ideographic spaces, in the book's encoding
+    const std::string m_lineFeed;  // in the book's encoding
     std::vector<std::unique_ptr<HeadingPattern>> m_removals;
     // The line being cleaned: its code points and where each begins.
     std::u32string m_points;

@@ -2,6 +2,7 @@
 // leave, the report of it, and the pieces of a command that asks none.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 
 #include "CliDoubles.h"
@@ -96,12 +97,19 @@ TEST(ParseCommandLine, RefusesCleaningItCannotDo) {
 
 class CleanOptionsTest : public testing::BookCommandTest {
 protected:
-    // The text of every piece written, in order.
+    // The text of every piece written, in order: by the paths as the system
+    // holds them, which the C locale of the tests cannot make wide.
     Bytes PiecesText() const {
-        Bytes text;
-        for (const std::wstring& name : m_pieces.FileNames()) {
-            text += ReadBytes(m_pieces.Path() / std::filesystem::path(name));
+        std::vector<std::filesystem::path> paths;
+        for (const auto& entry : std::filesystem::directory_iterator(m_pieces.Path())) {
+            paths.push_back(entry.path());
         }
+        std::sort(paths.begin(), paths.end(), [](const auto& a, const auto& b) {
+            return a.native().size() != b.native().size() ? a.native().size() < b.native().size()
+                                                          : a.native() < b.native();
+        });
+        Bytes text;
+        for (const std::filesystem::path& path : paths) text += ReadBytes(path);
         return text;
     }
 };
@@ -204,6 +212,29 @@ TEST_F(CleanOptionsTest, ADryRunListsEachLineThatWouldGoOrChange) {
                                     L"长夜之后", L"line 13:", L"line 20:"}) {
         EXPECT_EQ(said.find(kept), std::wstring::npos) << Utf8FromWide(kept);
     }
+}
+
+// A book whose downloader wrote a prefix before every heading and an ad
+// after it: its titles are clean wherever they are shown, its text is not.
+TEST_F(CleanOptionsTest, TitlesAreCleanWhereverAHeadingNamesSomething) {
+    Bytes book = "书名\n\n";
+    for (int chapter = 1; chapter <= 4; ++chapter) {
+        book += "《》目录 第" + std::to_string(chapter) + "回 标题  [更多精彩，更多好书，尽在]\n";
+        book += quillan::testing::RepeatLines("正文内容。", "\n", 10);
+    }
+    WriteBytes(m_source, book);
+    ASSERT_EQ(Run({L"--list-chapters", m_source}), 0) << Utf8FromWide(m_err.AllText());
+    EXPECT_EQ(m_out.AllText(), L"3\t第1回 标题\n14\t第2回 标题\n25\t第3回 标题\n36\t第4回 标题\n");
+    ASSERT_EQ(Run({L"--chapters=1", L"--name=title", L"--dry-run", m_source, m_pieces.Prefix()}),
+              0);
+    const std::wstring listed = m_out.AllText();
+    for (const wchar_t* name : {L"Story001 第1回 标题.txt\t", L"Story004 第4回 标题.txt\t"}) {
+        EXPECT_NE(listed.find(m_pieces.Prefix() + name), std::wstring::npos)
+            << Utf8FromWide(listed);
+    }
+    ASSERT_EQ(Run({L"--chapters=1", L"--name=title", m_source, m_pieces.Prefix()}), 0)
+        << Utf8FromWide(m_err.AllText());
+    EXPECT_EQ(PiecesText(), WithCrLf(book));
 }
 
 }  // namespace

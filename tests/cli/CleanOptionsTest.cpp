@@ -4,6 +4,11 @@
 
 #include <algorithm>
 #include <filesystem>
+#include <string_view>
+
+#ifdef _WIN32
+#include <windows.h>
+#endif
 
 #include "CliDoubles.h"
 #include "CommandLine.h"
@@ -141,6 +146,13 @@ TEST_F(CleanOptionsTest, CleansABookInEachOfItsEncodings) {
          quillan::testing::InUtf16(expected, TextEncoding::Utf16Be), L"--encoding=utf-16be"},
     };
     for (const auto& c : cases) {
+#ifdef _WIN32
+        // Wine lacks code page 54936: its stand-in reads the four-byte
+        // characters (the no-break and zero-width spaces) as U+FFFD.
+        if (c.encoding == std::wstring_view(L"--encoding=gb18030") && !IsValidCodePage(54936)) {
+            continue;
+        }
+#endif
         std::filesystem::remove_all(m_pieces.Path());
         std::filesystem::create_directories(m_pieces.Path());
         WriteBytes(m_source, c.source);

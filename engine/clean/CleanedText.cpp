@@ -57,10 +57,12 @@ std::size_t WrapWidth(std::string_view text, TextEncoding encoding) {
     return most->second * 3 >= lines && most->second >= kFewestWrapped ? most->first : 0;
 }
 
-CleanedText::CleanedText(CleaningRequest request, TextEncoding encoding, bool translated)
+CleanedText::CleanedText(CleaningRequest request, TextEncoding encoding, bool translated,
+                         std::string_view mark)
     : m_request(std::move(request)),
       m_encoding(encoding),
       m_translated(translated),
+      m_mark(mark),
       m_read(std::make_unique_for_overwrite<std::uint8_t[]>(kSourceBlockSize)) {}
 
 CleanedText::~CleanedText() = default;
@@ -96,6 +98,11 @@ bool CleanedText::ReadOn(TextReadStream& source) {
 }
 
 void CleanedText::StartCleaning() {
+    // The mark is no character of the first line: the pieces repeat it.
+    if (!m_mark.empty() && m_carried.starts_with(m_mark)) {
+        m_cleaned.append(m_mark);
+        m_carried.erase(0, m_mark.size());
+    }
     const std::size_t width = m_request.unwrap ? WrapWidth(m_carried, m_encoding) : 0;
     m_cleaner.emplace(m_request, m_encoding, width);
 }

@@ -11,6 +11,7 @@
 #include <mutex>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "CleaningRequest.h"
@@ -22,7 +23,9 @@ namespace quillan {
 class CleanedText final : public TextStage {
 public:
     // `translated`: the source's CR LF pairs are folded (all but UTF-16).
-    CleanedText(CleaningRequest request, TextEncoding encoding, bool translated);
+    // `mark`: the byte-order mark that opens the text, which goes on as it is.
+    CleanedText(CleaningRequest request, TextEncoding encoding, bool translated,
+                std::string_view mark = {});
     ~CleanedText() override;
     CleanedText(const CleanedText&) = delete;
     CleanedText& operator=(const CleanedText&) = delete;
@@ -53,6 +56,7 @@ private:
     const CleaningRequest m_request;
     const TextEncoding m_encoding;
     const bool m_translated;
+    const std::string m_mark;
     std::unique_ptr<std::uint8_t[]> m_read;
     std::optional<LineCleaner> m_cleaner;
     std::string m_carried;  // text read and not yet cleaned: the start of a line

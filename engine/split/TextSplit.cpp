@@ -2,6 +2,7 @@
 
 #include <memory>
 #include <optional>
+#include <span>
 #include <variant>
 #include <vector>
 
@@ -286,7 +287,9 @@ SplitResult RunTextSplit(TextReadStream& source, const SourceForm& form, const S
     Tell(job.observer, events::EncodingInUse{encoding});
     if (!request.m_cleaning.Any()) return RunTextSplitOf(source, form, job, encoding);
     // Every pass reads the cleaned text, and what it took is told as it goes.
-    CleanedText cleaned(request.m_cleaning, *encoding, !form.Stored());
+    const std::span<const std::uint8_t> mark = MarkBytes(form.mark);
+    CleanedText cleaned(request.m_cleaning, *encoding, !form.Stored(),
+                        {reinterpret_cast<const char*>(mark.data()), mark.size()});
     const CleaningStage stage(source, cleaned, job.progress, job.observer);
     const SplitResult result = RunTextSplitOf(source, form, job, encoding);
     TellCleanedLines(cleaned, job.observer);

@@ -105,6 +105,11 @@ protected:
     // The text of every piece written, in order: by the paths as the system
     // holds them, which the C locale of the tests cannot make wide.
     Bytes PiecesText() const {
+        Bytes text;
+        for (const Bytes& piece : Pieces()) text += piece;
+        return text;
+    }
+    std::vector<Bytes> Pieces() const {
         std::vector<std::filesystem::path> paths;
         for (const auto& entry : std::filesystem::directory_iterator(m_pieces.Path())) {
             paths.push_back(entry.path());
@@ -113,9 +118,9 @@ protected:
             return a.native().size() != b.native().size() ? a.native().size() < b.native().size()
                                                           : a.native() < b.native();
         });
-        Bytes text;
-        for (const std::filesystem::path& path : paths) text += ReadBytes(path);
-        return text;
+        std::vector<Bytes> pieces;
+        for (const std::filesystem::path& path : paths) pieces.push_back(ReadBytes(path));
+        return pieces;
     }
 };
 
@@ -162,6 +167,37 @@ TEST_F(CleanOptionsTest, CleansABookInEachOfItsEncodings) {
             << Utf8FromWide(m_err.AllText());
         EXPECT_EQ(m_pieces.FileNames().size(), 2u) << Utf8FromWide(c.encoding);
         EXPECT_EQ(PiecesText(), c.pieces) << Utf8FromWide(c.encoding);
+    }
+}
+
+// The mark that opens a book is no white space of its first line: it stays,
+// and every piece begins with it, as without cleaning.
+TEST_F(CleanOptionsTest, AByteOrderMarkStaysAndOpensEveryPiece) {
+    const Bytes utf8 = Fixture("clean-junk.txt");
+    const Bytes expected = Fixture("clean-junk.expected.txt");
+    const struct {
+        Bytes mark;
+        Bytes source;
+        Bytes text;
+    } cases[] = {
+        {"\xEF\xBB\xBF", "\xEF\xBB\xBF" + utf8, WithCrLf(expected)},
+        {"\xFF\xFE", "\xFF\xFE" + quillan::testing::InUtf16(WithCrLf(utf8), TextEncoding::Utf16Le),
+         quillan::testing::InUtf16(WithCrLf(expected), TextEncoding::Utf16Le)},
+    };
+    for (const auto& c : cases) {
+        std::filesystem::remove_all(m_pieces.Path());
+        std::filesystem::create_directories(m_pieces.Path());
+        WriteBytes(m_source, c.source);
+        ASSERT_EQ(Run({L"--clean", L"--cut=line", L"--parts=2", m_source, m_pieces.Prefix()}), 0)
+            << Utf8FromWide(m_err.AllText());
+        Bytes text;
+        for (const Bytes& piece : Pieces()) {
+            EXPECT_TRUE(piece.starts_with(c.mark));
+            text += piece.substr(c.mark.size());
+        }
+        EXPECT_EQ(text, c.text) << c.mark.size();
+        EXPECT_NE(m_err.AllText().find(L"quillan: 4 lines changed (indent)"), std::wstring::npos)
+            << Utf8FromWide(m_err.AllText());
     }
 }
 

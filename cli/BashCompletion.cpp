@@ -31,7 +31,7 @@ std::string NamesOf(std::initializer_list<ValueKind> kinds) {
 // One case for each option that takes a word: the words it offers.
 void AppendWordCases(std::string& script, std::string_view indent) {
     for (const CommandOption& option : OptionTable()) {
-        if (option.value != ValueKind::Word) continue;
+        if (option.value != ValueKind::Word && option.value != ValueKind::Words) continue;
         script += indent;
         script += Narrow(option.name);
         script += ") values=\"";

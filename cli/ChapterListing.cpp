@@ -5,6 +5,7 @@
 #include "ChapterHeadings.h"
 #include "CommandFailure.h"
 #include "Commands.h"
+#include "HeadingTitle.h"
 #include "Interruption.h"
 #include "Report.h"
 #include "SplitRun.h"
@@ -23,7 +24,8 @@ std::optional<std::size_t> WriteHeadings(const BookChapters& chapters, TextSink&
     std::wstring lines;
     for (const Heading& heading : chapters.headings) {
         if (heading.contents) continue;
-        lines += std::to_wstring(heading.line) + L"\t" + WideFromUtf8(heading.text) + L"\n";
+        lines +=
+            std::to_wstring(heading.line) + L"\t" + WideFromUtf8(HeadingTitle(heading)) + L"\n";
         ++count;
         if (lines.size() >= kListedAtOnce) {
             out.Write(lines);

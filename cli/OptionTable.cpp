@@ -268,6 +268,61 @@ std::optional<std::wstring> SetJobs(const CommandOption& option, Options& option
     return std::nullopt;
 }
 
+constexpr std::wstring_view kCleanWords[] = {L"urls",   L"ads",    L"titles",
+                                             L"blanks", L"indent", L"spaces"};
+constexpr bool CleaningRequest::*kCleanings[] = {
+    &CleaningRequest::urls,   &CleaningRequest::ads,    &CleaningRequest::titles,
+    &CleaningRequest::blanks, &CleaningRequest::indent, &CleaningRequest::spaces};
+static_assert(std::size(kCleanWords) == std::size(kCleanings));
+
+void NoteCleaning(GivenOptions& given, std::wstring_view name) {
+    if (given.cleaning.empty()) given.cleaning = name;
+}
+
+// --clean alone asks for every rule; --clean=urls,ads for those named.
+std::optional<std::wstring> SetClean(const CommandOption& option, Options& options,
+                                     GivenOptions& given, const std::wstring& value) {
+    NoteCleaning(given, option.name);
+    CleaningRequest& cleaning = options.cleaning;
+    if (value.empty()) {
+        for (bool CleaningRequest::*rule : kCleanings) cleaning.*rule = true;
+        return std::nullopt;
+    }
+    for (std::size_t from = 0; from <= value.size();) {
+        const std::size_t comma = std::min(value.find(L',', from), value.size());
+        const std::optional<std::size_t> index =
+            WordIndex(option, std::wstring_view(value).substr(from, comma - from));
+        if (!index) {
+            return Format(Translate("--clean takes urls, ads, titles, blanks, indent or spaces, "
+                                    "separated by commas, not \"{1}\""),
+                          {value});
+        }
+        cleaning.*kCleanings[*index] = true;
+        from = comma + 1;
+    }
+    return std::nullopt;
+}
+
+std::optional<std::wstring> SetUnwrap(const CommandOption& option, Options& options,
+                                      GivenOptions& given, const std::wstring&) {
+    NoteCleaning(given, option.name);
+    options.cleaning.unwrap = true;
+    return std::nullopt;
+}
+
+std::optional<std::wstring> SetRemove(const CommandOption& option, Options& options,
+                                      GivenOptions& given, const std::wstring& value) {
+    NoteCleaning(given, option.name);
+    if (value.empty()) return Translate("--remove needs a pattern, not an empty text");
+    const std::string pattern = Utf8FromWide(value);
+    std::variant<HeadingPattern, PatternError> compiled = HeadingPattern::Custom(pattern);
+    if (const PatternError* error = std::get_if<PatternError>(&compiled)) {
+        return RemovalRefusal(value, *error);
+    }
+    options.cleaning.removals.push_back(pattern);
+    return std::nullopt;
+}
+
 std::optional<std::wstring> SetVerbose(const CommandOption&, Options& options, GivenOptions& given,
                                        const std::wstring&) {
     options.verbosity = Verbosity::Verbose;
@@ -322,6 +377,19 @@ constexpr HelpRow kListChaptersHelp[] = {
 constexpr HelpRow kTocHelp[] = {
     {L"--toc=FILE", Translatable("the chapter headings as FILE lists them, in place of those\n"
                                  "found: --list-chapters's lines, some removed or retitled")}};
+constexpr HelpRow kCleanHelp[] = {
+    {L"--clean[=RULES]",
+     Translatable("take download sites' junk out of the text, whole lines only,\n"
+                  "before it is cut: RULES, by commas, of urls (a line that is a\n"
+                  "link), ads (a short line with a domain and a slogan), titles\n"
+                  "(a heading repeated below it), blanks (blank runs made one),\n"
+                  "indent (made 　　), spaces (at line ends, zero-width); all\n"
+                  "six without RULES")}};
+constexpr HelpRow kUnwrapHelp[] = {
+    {L"--unwrap", Translatable("join the lines of a book hard-wrapped at one width into\n"
+                               "paragraphs (dialogue, headings and verse stay)")}};
+constexpr HelpRow kRemoveHelp[] = {
+    {L"--remove=REGEX", Translatable("take out every line a PCRE2 pattern matches (repeatable)")}};
 constexpr HelpRow kEncodingHelp[] = {
     {L"--encoding=NAME",
      Translatable("the source's encoding: auto (the default, detected), gb18030\n"
@@ -377,6 +445,9 @@ constexpr CommandOption kOptions[] = {
     {L"--heading", L"", Text, {}, kHeadingHelp, SetHeading},
     {L"--list-chapters", L"", None, {}, kListChaptersHelp, SetAction<Action::ListChapters>},
     {L"--toc", L"", File, {}, kTocHelp, SetToc},
+    {L"--clean", L"", Words, kCleanWords, kCleanHelp, SetClean},
+    {L"--unwrap", L"", None, {}, kUnwrapHelp, SetUnwrap},
+    {L"--remove", L"", Text, {}, kRemoveHelp, SetRemove},
     {L"--encoding", L"", Word, kEncodingWords, kEncodingHelp, SetEncoding},
     {L"--to", L"", Word, kToWords, kToHelp, SetTo},
     {L"--convert", L"", Word, kConvertWords, kConvertHelp, SetConvert},

@@ -28,6 +28,7 @@ struct GivenOptions {
     bool format = false;
     bool dryRun = false;
     bool jobs = false;
+    std::wstring cleaning;  // the first option of cleaning given, if any
     bool verbose = false;
     bool quiet = false;
     std::vector<std::wstring> positional;
@@ -35,6 +36,7 @@ struct GivenOptions {
 
 enum class ValueKind {
     None,   // a flag
+    Words,  // a flag, or a list of a few words after '=' (--clean=urls,ads)
     Count,  // a mode's number: at most one of them is given
     Word,   // one of a few words
     Text,   // any text

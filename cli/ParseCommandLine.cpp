@@ -28,7 +28,8 @@ bool LooksLikeAnOption(std::wstring_view argument) {
 std::optional<std::wstring> SetOption(Options& options, GivenOptions& given,
                                       const std::vector<std::wstring>& arguments, std::size_t& at) {
     const std::wstring& argument = arguments[at];
-    if (const CommandOption* flag = FindOption(argument); flag && flag->value == ValueKind::None) {
+    if (const CommandOption* flag = FindOption(argument);
+        flag && (flag->value == ValueKind::None || flag->value == ValueKind::Words)) {
         return flag->set(*flag, options, given, {});
     }
     const std::size_t equals = argument.find(L'=');
@@ -89,6 +90,7 @@ std::optional<std::wstring> ListingClash(const GivenOptions& given) {
     if (given.jobs) return Clash(kList, L"--jobs");
     if (given.format) return Clash(kList, L"--format");
     if (given.toc) return Clash(kList, L"--toc");
+    if (!given.cleaning.empty()) return Clash(kList, given.cleaning);
     if (!given.epubOption.empty()) return Clash(kList, given.epubOption);
     if (given.positional.size() == 2) {
         return Translate(

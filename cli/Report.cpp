@@ -226,6 +226,17 @@ std::wstring PatternRefusal(const PatternError& error) {
                   {WideFromUtf8(error.message), offset});
 }
 
+std::wstring RemovalRefusal(const std::wstring& pattern, const PatternError& error) {
+    const std::wstring offset = Number(error.offset);
+    if (error.message.empty()) {
+        return Format(
+            Translate("--remove: the pattern \"{1}\" does not compile: error {2} at offset {3}"),
+            {pattern, std::to_wstring(error.code), offset});
+    }
+    return Format(Translate("--remove: the pattern \"{1}\" does not compile: {2} at offset {3}"),
+                  {pattern, WideFromUtf8(error.message), offset});
+}
+
 std::wstring OutOfMemoryText() {
     return Translate("Out of memory.");
 }
@@ -399,6 +410,63 @@ void CommandReport::On(const events::PieceIsEarlierPiece& event) {
     m_strWhy =
         ToolLine(Format(Translate("{1}: is the file that {2} was written to earlier in this split"),
                         {event.name, event.earlierName}));
+}
+
+}  // namespace quillan::cli
+
+namespace quillan::cli {
+
+namespace {
+
+// The word of each rule, as --clean names it: the same in every language.
+constexpr std::wstring_view kRuleWords[] = {L"urls",   L"ads",    L"titles", L"blanks",
+                                            L"indent", L"spaces", L"unwrap", L"remove"};
+static_assert(std::size(kRuleWords) == kCleanRuleCount);
+
+bool ChangesLine(CleanRule rule) {
+    return rule == CleanRule::Indent || rule == CleanRule::Spaces;
+}
+
+}  // namespace
+
+void CommandReport::On(const events::LineCleaned& event) {
+    if (!m_shows.warnings) return;
+    const std::wstring line = Number(event.line);
+    const std::wstring rule(kRuleWords[static_cast<std::size_t>(event.rule)]);
+    const std::wstring text = WideFromUtf8(event.text);
+    if (event.rule == CleanRule::Unwrap) {
+        Say(ToolLine(
+            Format(Translate("line {1}: joins the line above (unwrap): {2}"), {line, text})));
+    } else if (ChangesLine(event.rule)) {
+        Say(ToolLine(Format(Translate("line {1}: changes ({2}): {3}"), {line, rule, text})));
+    } else {
+        Say(ToolLine(Format(Translate("line {1}: goes ({2}): {3}"), {line, rule, text})));
+    }
+}
+
+void CommandReport::On(const events::TextCleaned& event) {
+    if (!m_shows.warnings) return;
+    for (std::size_t at = 0; at < kCleanRuleCount; ++at) {
+        const std::uint64_t lines = event.lines[at];
+        if (lines == 0) continue;
+        const std::wstring count = Number(lines);
+        const std::wstring rule(kRuleWords[at]);
+        const auto kind = static_cast<CleanRule>(at);
+        if (kind == CleanRule::Unwrap) {
+            Say(ToolLine(
+                Format(TranslatePlural("{1} line joined to the line above (unwrap)",
+                                       "{1} lines joined to the line above (unwrap)", lines),
+                       {count})));
+        } else if (ChangesLine(kind)) {
+            Say(ToolLine(
+                Format(TranslatePlural("{1} line changed ({2})", "{1} lines changed ({2})", lines),
+                       {count, rule})));
+        } else {
+            Say(ToolLine(Format(
+                TranslatePlural("{1} line taken out ({2})", "{1} lines taken out ({2})", lines),
+                {count, rule})));
+        }
+    }
 }
 
 }  // namespace quillan::cli

@@ -38,6 +38,8 @@ std::wstring OutOfMemoryText();
 std::wstring ConversionText(const ConversionUnavailable& unavailable);
 // The usage error of a --heading pattern that does not compile.
 std::wstring PatternRefusal(const PatternError& error);
+// The usage error of a --remove pattern that does not compile.
+std::wstring RemovalRefusal(const std::wstring& pattern, const PatternError& error);
 // A listing by chapters whose pattern took every line for a heading.
 std::wstring EveryLineIsAHeadingLine(const std::wstring& source);
 // The count that ends a listing of chapters.
@@ -105,6 +107,8 @@ private:
     void On(const events::NoChapters& event);
     void On(const events::OpenFailed& event);
     void On(const events::PieceIsEarlierPiece& event);
+    void On(const events::LineCleaned& event);
+    void On(const events::TextCleaned& event);
     // Writes a line on standard error, the progress display erased first.
     void Say(const std::wstring& line);
     void ListPiece(const std::wstring& name);

@@ -42,6 +42,9 @@ SplitRequest RequestOf(const Options& options) {
     request.m_epub = options.epub;
     request.m_epub.listOnly = options.dryRun;
     request.m_conversion = options.conversion;
+    request.m_cleaning = options.cleaning;
+    request.m_cleaning.headingPattern = options.headingPattern.value_or("");
+    request.m_cleaning.tellsLines = options.dryRun;
     return request;
 }
 

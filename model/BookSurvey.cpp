@@ -3,6 +3,7 @@
 #include "ChapterHeadings.h"
 #include "EngineEvents.h"
 #include "EpubFacts.h"
+#include "HeadingTitle.h"
 
 namespace quillan::model {
 
@@ -20,8 +21,8 @@ std::vector<ChapterRow> ChapterRows(const BookChapters& book) {
     for (const Heading& heading : book.headings) {
         if (heading.contents) continue;
         const bool volume = heading.kind == HeadingKind::Volume;
-        rows.push_back(
-            {heading.line, !volume && inVolume ? 1u : 0u, heading.text, heading.offset, volume});
+        rows.push_back({heading.line, !volume && inVolume ? 1u : 0u, HeadingTitle(heading),
+                        heading.offset, volume});
         inVolume = inVolume || volume;
     }
     return rows;

@@ -62,6 +62,9 @@ struct Heading {
     // than 32 bits count.
     std::uint32_t line = 0;
     HeadingKind kind = HeadingKind::Chapter;
+    // Bytes of `text` before its title: the prefix the book writes before
+    // every heading (《》目录 第一回), as detection found it.
+    std::uint8_t titleFrom = 0;
     // Only blank lines stand between this heading and the one before it.
     bool followsHeadingClosely = false;
     // A line of a table of contents: listed nowhere, and no place to cut.

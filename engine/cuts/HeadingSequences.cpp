@@ -401,6 +401,9 @@ std::vector<SequenceHeading> HeadingSequences::OfferPrefixed(std::string_view li
     taken.heading.kind = read->match.kind;
     taken.heading.number = read->match.number;
     taken.heading.text = std::string(WithoutWhiteSpaceAround(line));
+    // Its title, shown wherever the heading names something, begins at 第.
+    taken.heading.titleFrom =
+        static_cast<std::uint8_t>(std::min<std::size_t>(taken.heading.text.find("第"), 255));
     taken.heading.followsHeadingClosely = place.followsHeadingClosely;
     taken.textBefore = place.textBefore;
     taken.frontLines = place.frontLines;

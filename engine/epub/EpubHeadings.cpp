@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "HeadingTitle.h"
 #include "XmlText.h"
 
 namespace quillan {
@@ -33,7 +34,13 @@ std::map<std::size_t, std::string> StandInsOf(const BookChapters& book) {
         if (heading.contents) continue;
         const bool volume = heading.kind == HeadingKind::Volume;
         const std::uint32_t number = volume ? ++volumes : ++chapters;
-        if (HasXmlText(heading.text)) continue;
+        if (HasXmlText(heading.text)) {
+            // A title cleaned of what download sites add stands in for its line.
+            std::string title = HeadingTitle(heading);
+            if (title != heading.text && HasXmlText(title))
+                standIns.emplace(index, std::move(title));
+            continue;
+        }
         standIns.emplace(index, "第" + std::to_string(number) + (volume ? "卷" : "章"));
     }
     return standIns;

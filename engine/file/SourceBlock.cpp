@@ -6,20 +6,10 @@
 
 namespace quillan {
 
-SourceBlock ReadSourceBlock(TextReadStream& source, std::uint8_t* buffer, std::uint8_t* expanded,
-                            bool translate) {
-    SourceBlock block;
-    block.bytes = buffer;
-    block.count = block.text = source.ReadStored(buffer, kSourceBlockSize);
-    block.rawBytesRead = source.RawBytesConsumed();
-    if (!translate || block.count == 0) return block;
-    const LineFeedCount feeds = CountLineFeeds(buffer, block.count);
-    if (!feeds.anyWithoutCarriageReturn) {
-        block.crLf = true;
-        block.text = block.count - feeds.lineFeeds;
-        return block;
-    }
-    block.count = block.text = FoldLineEnds(buffer, block.count);
+namespace {
+
+// A block of text expanded into `expanded`, where it is given.
+SourceBlock ExpandedBlock(SourceBlock block, std::uint8_t* buffer, std::uint8_t* expanded) {
     if (expanded == nullptr) return block;
     // Expanded once here, the block goes to the pieces as stored bytes do,
     // in large writes, instead of being translated on its way to each.
@@ -28,6 +18,29 @@ SourceBlock ReadSourceBlock(TextReadStream& source, std::uint8_t* buffer, std::u
     block.bytes = expanded;
     block.crLf = true;
     return block;
+}
+
+}  // namespace
+
+SourceBlock ReadSourceBlock(TextReadStream& source, std::uint8_t* buffer, std::uint8_t* expanded,
+                            bool translate) {
+    SourceBlock block;
+    block.bytes = buffer;
+    TextStage* const stage = source.Stage();
+    block.count = block.text = stage ? stage->Read(source, buffer, kSourceBlockSize)
+                                     : source.ReadStored(buffer, kSourceBlockSize);
+    block.rawBytesRead = source.RawBytesConsumed();
+    if (!translate || block.count == 0) return block;
+    // A stage gives text, its line ends folded already.
+    if (stage) return ExpandedBlock(block, buffer, expanded);
+    const LineFeedCount feeds = CountLineFeeds(buffer, block.count);
+    if (!feeds.anyWithoutCarriageReturn) {
+        block.crLf = true;
+        block.text = block.count - feeds.lineFeeds;
+        return block;
+    }
+    block.count = block.text = FoldLineEnds(buffer, block.count);
+    return ExpandedBlock(block, buffer, expanded);
 }
 
 SourceBlock ReadBlocks::Next(BlockBuffers& buffers) {

@@ -151,6 +151,7 @@ void TextReadStream::Rewind() {
     m_ended = false;
     m_nConsumed = 0;
     if (m_transformed) m_transformed->Restart();
+    if (m_stage) m_stage->Restart();
 }
 
 void TextReadStream::ReadThrough(std::unique_ptr<SourceTransform> transform) {

@@ -11,6 +11,7 @@
 #include "FileError.h"
 #include "FileSystem.h"
 #include "SourceTransform.h"
+#include "TextStage.h"
 #include "TextStretch.h"
 
 namespace quillan {
@@ -100,6 +101,10 @@ public:
     SourceTransform* Transform() const {
         return m_transformed ? &m_transformed->Transform() : nullptr;
     }
+    // The stage the split reads the text through (nothing: none), which
+    // its owner keeps while the stream is read; Rewind restarts it.
+    void ReadThrough(TextStage* stage) { m_stage = stage; }
+    TextStage* Stage() const { return m_stage; }
 
 private:
     std::uint32_t ReadFromFile(void* buffer, std::uint32_t count);
@@ -121,6 +126,7 @@ private:
     bool m_raw = false;
     std::uint64_t m_nConsumed = 0;
     std::unique_ptr<TransformedReads> m_transformed;
+    TextStage* m_stage = nullptr;
 };
 
 // A file opened for writing but not yet emptied, so that the caller can tell

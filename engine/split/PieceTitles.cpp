@@ -1,6 +1,7 @@
 #include "PieceTitles.h"
 
 #include "FrontMatterTitle.h"
+#include "HeadingTitle.h"
 
 namespace quillan {
 
@@ -44,7 +45,7 @@ PieceTitle PieceTitler::Next(const BookChapters& book, std::uint64_t start,
                              std::optional<std::uint64_t> end) {
     const std::size_t owner = OwnerAt(book, start);
     PieceTitle title{owner == SIZE_MAX ? FrontMatterTitle(book.frontLines)
-                                       : book.headings[owner].text};
+                                       : HeadingTitle(book.headings[owner])};
     if (m_lastOwner == owner) {
         ++m_nOwned;
     } else {

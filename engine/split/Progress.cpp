@@ -4,6 +4,7 @@ namespace quillan {
 
 void Progress::BlockRead(std::uint64_t rawBytesRead) {
     if (m_observer == nullptr) return;
+    if (m_afterBlock) m_afterBlock();
     m_observer->OnEvent(events::SourceRead{m_nPassesBefore * m_nFileLength + rawBytesRead,
                                            m_nPasses * m_nFileLength, m_nPieces});
     StopIfAsked();

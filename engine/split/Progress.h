@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 
 #include "Chapters.h"
 #include "SourceBlock.h"
@@ -28,6 +29,9 @@ public:
         if (m_nPasses <= m_nPassesBefore) m_nPasses = m_nPassesBefore + 1;
     }
     void PieceCreated() { ++m_nPieces; }
+    // Called on the split's thread after every block read, before its
+    // progress is told: for what the reading learnt meanwhile.
+    void AfterEachBlock(std::function<void()> hook) { m_afterBlock = std::move(hook); }
     BlockListener Listener() {
         return [this](std::uint64_t rawBytesRead) { BlockRead(rawBytesRead); };
     }
@@ -45,6 +49,7 @@ private:
     std::uint64_t m_nPasses = 1;
     std::uint64_t m_nPassesBefore = 0;
     std::uint32_t m_nPieces = 0;
+    std::function<void()> m_afterBlock;
 };
 
 }  // namespace quillan

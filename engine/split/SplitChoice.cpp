@@ -38,7 +38,7 @@ FirstPass FirstPassFor(const SplitChoice& choice) {
 
 bool CutsTextAsText(const SplitRequest& request) {
     return request.m_nCutAt != CutAt::Byte || request.m_nPieceEncoding != PieceEncoding::Keep ||
-           request.m_nFormat == PieceFormat::Epub;
+           request.m_nFormat == PieceFormat::Epub || request.m_cleaning.Any();
 }
 
 SplitChoice ChooseSplit(const SplitRequest& request, const SourceFacts& source) {
@@ -50,7 +50,9 @@ SplitChoice ChooseSplit(const SplitRequest& request, const SourceFacts& source) 
     choice.output = epub ? PieceOutput::EpubBooks : PieceOutput::TextFiles;
     choice.pieceEncoding = epub ? PieceEncoding::Utf8 : request.m_nPieceEncoding;
     choice.converts = choice.pieceEncoding != PieceEncoding::Keep;
-    choice.needsEncoding = choice.converts || request.m_nCutAt != CutAt::Line;
+    // Cleaning reads the characters of every line.
+    choice.needsEncoding =
+        choice.converts || request.m_nCutAt != CutAt::Line || request.m_cleaning.Any();
     choice.findsChapters =
         mode == SplitMode::Chapters || request.m_nCutAt == CutAt::Chapter || epub;
     choice.intoChapters = mode == SplitMode::Chapters;

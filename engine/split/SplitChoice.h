@@ -82,7 +82,7 @@ struct SplitChoice {
 };
 
 // Whether the request cuts the text as text (whole characters, lines or
-// chapters, or converted), rather than at counts of bytes as the dialog does.
+// chapters, converted or cleaned), rather than at counts of bytes as the dialog does.
 bool CutsTextAsText(const SplitRequest& request);
 
 SplitChoice ChooseSplit(const SplitRequest& request, const SourceFacts& source);

@@ -10,6 +10,7 @@
 
 #include "ChapterWarnings.h"
 #include "Chapters.h"
+#include "CleaningRequest.h"
 #include "FileSystem.h"
 #include "HeadingSequences.h"
 #include "TextEncoding.h"
@@ -55,6 +56,20 @@ struct SourceRead {
     std::uint64_t done = 0;
     std::uint64_t total = 0;
     std::uint32_t piecesBegun = 0;
+};
+
+// A line of the source that cleaning took or changed (where the request
+// asks for them to be told): its number, the rule and its text (UTF-8).
+struct LineCleaned {
+    std::uint64_t line = 0;
+    CleanRule rule = CleanRule::Urls;
+    std::string text;
+};
+
+// After a split that cleaned its text: how many lines each rule took or
+// changed.
+struct TextCleaned {
+    CleanedCounts lines{};
 };
 
 // After converted pieces: how many characters became U+FFFD.
@@ -119,7 +134,8 @@ using SplitEvent = std::variant<events::EncodingInUse, events::PieceBegun, event
                                 events::BookListed, events::SourceRead, events::CharactersReplaced,
                                 events::HeadingStylesChosen, ChapterWarning, events::NamedByNumber,
                                 events::NoChapters, events::OpenFailed, events::PieceIsEarlierPiece,
-                                events::ConvertedInUtf8>;
+                                events::ConvertedInUtf8, events::LineCleaned,
+                                events::TextCleaned>;
 
 // What an observer asks a split to tell, since telling it costs.
 struct SplitInterest {

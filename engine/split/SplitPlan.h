@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "ChineseConverter.h"
+#include "CleaningRequest.h"
 #include "CutModes.h"
 #include "TableOfContents.h"
 #include "TextEncoding.h"
@@ -89,6 +90,8 @@ struct SplitRequest {
     EpubRequest m_epub = {};
     // Nothing: the text is cut as the source holds it.
     std::optional<ChineseConversion> m_conversion = std::nullopt;
+    // Lines cleaned before any cut is looked for; nothing asked: none.
+    CleaningRequest m_cleaning = {};
 };
 
 // Lives as long as its owner and carries over between commands: each command

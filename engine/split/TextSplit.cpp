@@ -2,11 +2,13 @@
 
 #include <memory>
 #include <optional>
+#include <span>
 #include <variant>
 #include <vector>
 
 #include "ChapterSplit.h"
 #include "ConvertedBook.h"
+#include "CleanedText.h"
 #include "CutDriver.h"
 #include "EpubBooks.h"
 #include "PieceLabels.h"
@@ -219,18 +221,37 @@ std::variant<FoundChapters, SplitResult> ChaptersFirst(TextReadStream& source,
     return FoundChapters{std::move(std::get<BookChapters>(read)), std::nullopt};
 }
 
-}  // namespace
-
-// A split that keeps characters, lines or chapters whole, or converts the
-// text, by the route chosen for it.
-SplitResult RunTextSplit(TextReadStream& source, const SourceForm& form, const SplitJob& job) {
-    const SplitRequest& request = job.request;
-    const std::optional<TextEncoding> encoding = EncodingToUse(source, form, request);
-    // Line feeds are found without knowing the encoding; anything else needs it.
-    if (!encoding && job.choice.needsEncoding) {
-        return Failed(SplitOutcome::EncodingUnknown, notices::kEncodingUnknown);
+void TellCleanedLines(CleanedText& cleaned, SplitObserver* observer) {
+    for (CleanedLine& line : cleaned.TakeNotes()) {
+        Tell(observer, events::LineCleaned{line.line, line.rule, std::move(line.text)});
     }
-    Tell(job.observer, events::EncodingInUse{job.convertedFrom ? job.convertedFrom : encoding});
+}
+
+// The cleaned text in the way of every read of the source while it lives,
+// its lines told after each block.
+class CleaningStage {
+public:
+    CleaningStage(TextReadStream& source, CleanedText& cleaned, Progress& progress,
+                  SplitObserver* observer)
+        : m_source(source), m_progress(progress) {
+        source.ReadThrough(&cleaned);
+        progress.AfterEachBlock([&cleaned, observer] { TellCleanedLines(cleaned, observer); });
+    }
+    ~CleaningStage() {
+        m_progress.AfterEachBlock(nullptr);
+        m_source.ReadThrough(nullptr);
+    }
+    CleaningStage(const CleaningStage&) = delete;
+    CleaningStage& operator=(const CleaningStage&) = delete;
+
+private:
+    TextReadStream& m_source;
+    Progress& m_progress;
+};
+
+SplitResult RunTextSplitOf(TextReadStream& source, const SourceForm& form, const SplitJob& job,
+                           std::optional<TextEncoding> encoding) {
+    const SplitRequest& request = job.request;
     TextCutRule rule = TextCutRuleFor(job.plan, request, form, encoding);
     // The pass that finds the chapters measures the text too.
     if (job.choice.firstPass == FirstPass::Length) {
@@ -259,6 +280,30 @@ SplitResult RunTextSplit(TextReadStream& source, const SourceForm& form, const S
     if (found && result.m_nOutcome != SplitOutcome::PieceNotCreated) {
         WarnOfHeadings(found->book, job.request, job.observer);
     }
+    return result;
+}
+
+}  // namespace
+
+// A split that keeps characters, lines or chapters whole, or converts or
+// cleans the text, by the route chosen for it.
+SplitResult RunTextSplit(TextReadStream& source, const SourceForm& form, const SplitJob& job) {
+    const SplitRequest& request = job.request;
+    const std::optional<TextEncoding> encoding = EncodingToUse(source, form, request);
+    // Line feeds are found without knowing the encoding; anything else needs it.
+    if (!encoding && job.choice.needsEncoding) {
+        return Failed(SplitOutcome::EncodingUnknown, notices::kEncodingUnknown);
+    }
+    Tell(job.observer, events::EncodingInUse{job.convertedFrom ? job.convertedFrom : encoding});
+    if (!request.m_cleaning.Any()) return RunTextSplitOf(source, form, job, encoding);
+    // Every pass reads the cleaned text, and what it took is told as it goes.
+    const std::span<const std::uint8_t> mark = MarkBytes(form.mark);
+    CleanedText cleaned(request.m_cleaning, *encoding, !form.Stored(),
+                        {reinterpret_cast<const char*>(mark.data()), mark.size()});
+    const CleaningStage stage(source, cleaned, job.progress, job.observer);
+    const SplitResult result = RunTextSplitOf(source, form, job, encoding);
+    TellCleanedLines(cleaned, job.observer);
+    Tell(job.observer, events::TextCleaned{cleaned.Counts()});
     return result;
 }
 

@@ -38,14 +38,16 @@ TEST(OptionTable, NamesAreUniqueAndFoundUnderEachOfThem) {
 TEST(OptionTable, EachOptionTakesTheWordsItOffers) {
     for (const CommandOption& option : OptionTable()) {
         const std::string name = Utf8FromWide(std::wstring(option.name));
-        EXPECT_EQ(option.value == ValueKind::Word, !option.words.empty()) << name;
+        const bool offersWords =
+            option.value == ValueKind::Word || option.value == ValueKind::Words;
+        EXPECT_EQ(offersWords, !option.words.empty()) << name;
         for (const std::wstring_view word : option.words) {
             Options options;
             GivenOptions given;
             EXPECT_EQ(option.set(option, options, given, std::wstring(word)), std::nullopt)
                 << name << "=" << Utf8FromWide(std::wstring(word));
         }
-        if (option.value != ValueKind::Word) continue;
+        if (!offersWords) continue;
         Options options;
         GivenOptions given;
         const std::optional<std::wstring> refused = option.set(option, options, given, L"bogus");

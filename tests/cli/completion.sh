@@ -38,8 +38,9 @@ expect() {
 
 lines() { printf '%s\n' "$@" | sort; }
 
-expect "$(lines --cut= --chapters= --chars= --convert= --cover=)" --c
+expect "$(lines --cut= --chapters= --chars= --clean= --convert= --cover=)" --c
 expect "$(lines s2t s2tw s2twp)" --convert=s2t
+expect "$(lines titles)" --clean=t
 expect "$(lines byte char line chapter)" --cut ''
 expect "$(lines chapter char)" --cut=ch
 expect "$(lines utf-8 utf-8-bom)" --to=utf

@@ -62,7 +62,8 @@ const HeadingCase kHeadings[] = {
     {"楔子 往事", kKeyword, kNone, "楔子 往事"},
     {"引子\u3000雨夜", kKeyword, kNone, "引子\u3000雨夜"},
     {"前言", kKeyword, kNone, "前言"},
-    {"正文 第一章 开始", kKeyword, kNone, "正文 第一章 开始"},
+    // The label 正文 before a chapter's heading is no part of its title.
+    {"正文 第一章 开始", kKeyword, kNone, "第一章 开始"},
     {"尾声、再会", kKeyword, kNone, "尾声、再会"},
     {"『后记』 致谢", kKeyword, kNone, "『后记』 致谢"},
     {"终章", kKeyword, kNone, "终章"},

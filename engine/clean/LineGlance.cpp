@@ -1,0 +1,107 @@
+#include "LineGlance.h"
+
+namespace quillan {
+
+namespace {
+
+bool IsAsciiLetter(std::uint32_t byte) {
+    return ((byte | 0x20U) - 'a') < 26;
+}
+
+LineGlance GlanceAtUtf8(const std::uint8_t* bytes, std::uint32_t length) {
+    LineGlance glance;
+    for (std::uint32_t at = 0; at < length; ++at) {
+        const std::uint8_t byte = bytes[at];
+        if (byte < 0x80) {
+            glance.letters = glance.letters || IsAsciiLetter(byte);
+            continue;
+        }
+        const std::uint8_t second = at + 1 < length ? bytes[at + 1] : 0;
+        const std::uint8_t third = at + 2 < length ? bytes[at + 2] : 0;
+        if (byte == 0xC2 && second == 0xA0) glance.special = true;  // no-break space
+        // U+2000-U+200F, U+202F, U+205F-U+2060: spaces, zero-width, marks.
+        if (byte == 0xE2 && ((second == 0x80 && (third <= 0x8F || third == 0xAF)) ||
+                             (second == 0x81 && (third == 0x9F || third == 0xA0)))) {
+            glance.special = true;
+        }
+        if (byte == 0xEF) {
+            glance.special = glance.special || (second == 0xBB && third == 0xBF);
+            // Full-width letters: U+FF21-U+FF3A, U+FF41-U+FF5A.
+            glance.letters = glance.letters || (second == 0xBC && third >= 0xA1 && third <= 0xBA) ||
+                             (second == 0xBD && third >= 0x81 && third <= 0x9A);
+        }
+    }
+    return glance;
+}
+
+// Ａ-Ｚ and ａ-ｚ: A3C1-A3DA and A3E1-A3FA in GB18030, A2CF-A343 in Big5.
+bool IsFullWidthLetter(std::uint8_t lead, std::uint8_t trail, bool gb) {
+    if (gb) return lead == 0xA3 && ((trail >= 0xC1 && trail <= 0xDA) || trail >= 0xE1);
+    return (lead == 0xA2 && trail >= 0xCF) || (lead == 0xA3 && trail <= 0x43);
+}
+
+// GB18030 and Big5: characters of one or two bytes, and GB18030's of four,
+// which hold every character looked for here but the ideographic space.
+LineGlance GlanceAtDoubleBytes(const std::uint8_t* bytes, std::uint32_t length, bool gb) {
+    LineGlance glance;
+    std::uint32_t at = 0;
+    while (at < length) {
+        const std::uint8_t byte = bytes[at];
+        if (byte < 0x80) {
+            glance.letters = glance.letters || IsAsciiLetter(byte);
+            ++at;
+            continue;
+        }
+        if (at + 1 == length || byte == 0x80 || byte == 0xFF) {
+            glance.special = true;
+            break;
+        }
+        const std::uint8_t trail = bytes[at + 1];
+        // A second byte of 0x30-0x39 begins a four-byte character of
+        // GB18030, or is no character of Big5; below 0x40 is none either.
+        if (trail < 0x40 || trail == 0x7F || trail == 0xFF) {
+            glance.special = true;
+            break;
+        }
+        glance.letters = glance.letters || IsFullWidthLetter(byte, trail, gb);
+        at += 2;
+    }
+    return glance;
+}
+
+LineGlance GlanceAtUtf16(const std::uint8_t* bytes, std::uint32_t length, bool big) {
+    LineGlance glance;
+    for (std::uint32_t at = 0; at + 1 < length; at += 2) {
+        const std::uint32_t unit =
+            big ? (bytes[at] << 8 | bytes[at + 1]) : (bytes[at + 1] << 8 | bytes[at]);
+        if (unit < 0x80) {
+            glance.letters = glance.letters || IsAsciiLetter(unit);
+        } else {
+            glance.special = glance.special || unit == 0xA0 || (unit >= 0x2000 && unit <= 0x200F) ||
+                             unit == 0x202F || unit == 0x205F || unit == 0x2060 || unit == 0xFEFF ||
+                             (unit >= 0xD800 && unit <= 0xDFFF);
+            glance.letters = glance.letters || (unit >= 0xFF21 && unit <= 0xFF3A) ||
+                             (unit >= 0xFF41 && unit <= 0xFF5A);
+        }
+    }
+    glance.special = glance.special || length % 2 != 0;
+    return glance;
+}
+
+}  // namespace
+
+LineGlance GlanceAt(const std::uint8_t* bytes, std::uint32_t length, TextEncoding encoding) {
+    switch (encoding) {
+        case TextEncoding::Utf8:
+            return GlanceAtUtf8(bytes, length);
+        case TextEncoding::Gb18030:
+        case TextEncoding::Big5:
+            return GlanceAtDoubleBytes(bytes, length, encoding == TextEncoding::Gb18030);
+        case TextEncoding::Utf16Le:
+        case TextEncoding::Utf16Be:
+            return GlanceAtUtf16(bytes, length, encoding == TextEncoding::Utf16Be);
+    }
+    return {true, true};
+}
+
+}  // namespace quillan

@@ -29,10 +29,14 @@ void FindStarts(BookChapters& book, std::size_t from, std::size_t to, std::size_
             book.starts.push_back({heading.offset, HeadingIndex(before + index), true});
             continue;
         }
-        const bool chapterFollows = index + 1 < headings.size() && !headings[index + 1].contents &&
+        // A volume whose line is its first chapter's heading as well begins
+        // that chapter, and the heading after it begins the next.
+        const bool chapterFollows = !heading.holdsChapter && index + 1 < headings.size() &&
+                                    !headings[index + 1].contents &&
                                     headings[index + 1].kind != HeadingKind::Volume &&
                                     headings[index + 1].followsHeadingClosely;
-        book.starts.push_back({heading.offset, HeadingIndex(before + index), chapterFollows});
+        book.starts.push_back(
+            {heading.offset, HeadingIndex(before + index), chapterFollows || heading.holdsChapter});
         if (chapterFollows) ++index;
     }
 }
@@ -64,6 +68,8 @@ void HeadingCollector::AddHeading(const HeadingMatch& match, std::string_view li
     heading.offset = offset;
     heading.line = static_cast<std::uint32_t>(lineNumber);
     heading.kind = match.kind;
+    heading.rank = match.rank;
+    heading.holdsChapter = match.holdsChapter;
     heading.number = match.number;
     heading.text = TrimWhite(line);
     heading.followsHeadingClosely = !first && !m_textSinceHeading;
@@ -138,6 +144,7 @@ std::uint64_t HeadingCollector::Settle(std::uint64_t lineStart, std::uint64_t li
 
 BookChapters HeadingCollector::Finish(std::uint64_t textLength) {
     SettleHeadings(m_book.headings.size(), m_textSinceHeading);
+    m_outline.Level(m_book.headings, 0, m_book.headings.size());
     m_book.textLength = textLength;
     return std::move(m_book);
 }
@@ -158,6 +165,9 @@ void HeadingCollector::AddStarts(std::size_t from, std::size_t to) {
 }
 
 void HeadingCollector::HandOver(std::deque<Heading>& headings, std::deque<ChapterStart>& starts) {
+    // What the headings after the settled ones say of them is known as far
+    // as they are read.
+    m_outline.Level(m_book.headings, 0, m_nSettled);
     const auto end = m_book.headings.begin() + static_cast<std::ptrdiff_t>(m_nSettled);
     headings.insert(headings.end(), std::make_move_iterator(m_book.headings.begin()),
                     std::make_move_iterator(end));

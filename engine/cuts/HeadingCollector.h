@@ -13,6 +13,7 @@
 
 #include "ChapterHeadings.h"
 #include "Chapters.h"
+#include "HeadingOutline.h"
 #include "HeadingSequences.h"
 
 namespace quillan {
@@ -100,6 +101,7 @@ private:
     BookChapters m_book;
     // Headings numbered without 第, run on or behind a prefix.
     HeadingSequences m_sequences;
+    HeadingOutline m_outline;  // the levels of the headings handed over
     bool m_textSinceHeading = false;
     std::size_t m_nSettled = 0;   // headings whose part in the book is known
     std::size_t m_nRunStart = 0;  // the first heading of the last run of them

@@ -27,9 +27,10 @@ inline constexpr char32_t kWhites[] = {U' ', U'\t', U'\r', kIdeographicSpace, 0x
 // opening bracket or '#': 第, the first characters of the keywords, and
 // the C or c of "Chapter", "Ch." and "Chapter.12"; and those of a heading
 // of a sequence that begins with no numeral: ☆、, part1.
-inline constexpr char32_t kHeadingFirsts[] = {U'第', U'序', U'楔', U'引', U'前', U'正', U'尾',
-                                              U'后', U'後', U'终', U'終', U'大', U'番', U'完',
-                                              U'上', U'卷', U'C',  U'c',  U'☆',  U'p',  U'P'};
+inline constexpr char32_t kHeadingFirsts[] = {
+    U'第', U'序', U'楔', U'引', U'前', U'正', U'尾', U'后', U'後', U'终',
+    U'終', U'大', U'番', U'完', U'上', U'卷', U'自', U'新', U'代', U'释',
+    U'釋', U'附', U'结', U'結', U'跋', U'C',  U'c',  U'☆',  U'p',  U'P'};
 inline constexpr char32_t kOpeningMarks[] = {U'【', U'「', U'『', U'〖', U'[', U'#'};
 // The characters that begin the junk a downloader may leave before every
 // heading (《》目录 第一回, [www…] 第一章): brackets and marks that begin few
@@ -61,6 +62,11 @@ inline bool IsWhite(char32_t c) {
 
 inline bool MayBeginHeading(char32_t c) {
     return IsOneOf(c, kHeadingFirsts);
+}
+
+// The first characters of the keywords alone (楔子, 尾声, 后记).
+inline bool MayBeginKeyword(char32_t c) {
+    return c >= 0x80 && c != U'第' && c != U'☆' && MayBeginHeading(c);
 }
 
 inline bool IsOpeningMark(char32_t c) {

@@ -86,7 +86,12 @@ LineLook LineStarts::LookAt(std::string_view line, std::size_t from, bool trunca
             continue;
         }
         look.blank = false;
-        if (white > 4) return look;
+        // A keyword alone may stand centred, far indented; a chapter's
+        // heading is not indented so far.
+        if (white > 4) {
+            look.mayBeHeading = MayBeginKeyword(c);
+            return look;
+        }
         // What a downloader leaves before each heading begins so (《》目录
         // 第一回): the line may be one of a sequence.
         if (white == 0 && IsOneOf(c, kJunkFirsts)) {

@@ -214,7 +214,7 @@ void ChapterFinder::Reader::Look(bool candidate) {
         return;
     }
     // The heading written twice, as downloaders do, is one heading.
-    if (m_collector.RepeatsLastHeading(line)) return;
+    if (m_collector.RepeatsLastHeading(line, *match)) return;
     m_collector.AddHeading(*match, line, m_nLineStart, m_nLine);
 }
 

@@ -63,9 +63,10 @@ public:
     // Offers a line that the built-in rules did not take to the sequences:
     // whether it is a heading of one.
     bool OfferToSequences(std::string_view line, std::uint64_t offset, std::uint64_t lineNumber);
-    // Whether `line` says again what the heading before it says, only blank
-    // lines between them.
-    bool RepeatsLastHeading(std::string_view line) const;
+    // Whether `line`, which `match` takes, says again what the heading before
+    // it says, only blank lines between them; the heading then takes the
+    // title that the line adds.
+    bool RepeatsLastHeading(std::string_view line, const HeadingMatch& match);
 
     // Settles what the text up to the line that begins at `lineStart`
     // decides; returns the offset before which nothing can change any more,
@@ -111,6 +112,8 @@ private:
     std::size_t m_nHandedOver = 0;
     bool m_anyStart = false;    // a start was found
     std::string m_lastHeading;  // the text of the last heading found
+    HeadingMatch m_lastMatch{HeadingKind::Chapter, std::nullopt};  // and what it is
+    std::uint32_t m_nLastLine = 0;                                 // and its line
 };
 
 }  // namespace quillan

@@ -14,8 +14,10 @@ using namespace heading_words;
 namespace {
 
 // The lines a heading stands at least from the line of the count before
-// it: a list inside a chapter numbers lines that are closer.
+// it: a list inside a chapter numbers lines that are closer. A bare number
+// (22) heads a chapter as short as five lines: no list is numbered so.
 constexpr std::uint64_t kLinesBetween = 6;
+constexpr std::uint64_t kLinesBetweenBare = 5;
 // The lines within which an item of a list follows the one before it.
 constexpr std::uint64_t kListLines = 4;
 // Lines of a form in a row, each one more, that make it the book's count:
@@ -51,7 +53,7 @@ LineStart StartOfLine(std::string_view line) {
         constexpr std::u32string_view kCountFirsts =
             U"0123456789０１２３４５６７８９〇○零一二两兩三四五六七八九十百千万萬壹贰貳叁參肆伍陆陸"
             U"柒捌玖拾佰仟☆pPcC";
-        constexpr std::u32string_view kPrefixFirsts = U"《〈〔（［([<★※◆◇■□●◎▲△＊*=～~|｜@＠";
+        constexpr std::u32string_view kPrefixFirsts = U"《〈〔（［([<★※◆◇■□●◎▲△＊*=～~|｜@＠#＃";
         std::vector<LineStart> starts(0x10000, LineStart::Other);
         for (const char32_t first : kCountFirsts) starts[first] = LineStart::Count;
         for (const char32_t first : kPrefixFirsts) starts[first] = LineStart::Prefix;
@@ -59,6 +61,19 @@ LineStart StartOfLine(std::string_view line) {
     }();
     const char32_t first = FirstCodePoint(text).first;
     return first < kStarts.size() ? kStarts[first] : LineStart::Other;
+}
+
+// Whether a title runs straight on from a heading's unit into its chapter's
+// first verse (第五十八回潘金莲打狗伤人孟玉楼周贫磨镜诗曰：…), short and
+// without sentence punctuation before the verse.
+bool IntoVerse(std::string_view rest) {
+    return std::any_of(std::begin(kVerseStarts), std::end(kVerseStarts),
+                       [&](std::string_view verse) {
+                           const std::size_t at = rest.find(verse);
+                           return at != std::string_view::npos &&
+                                  !Holds(rest.substr(0, at), kSentencePunctuation) &&
+                                  CharacterCount(rest.substr(0, at)) <= kLongestHeading;
+                       });
 }
 
 // What tells the lines of a count apart from those of sections inside its
@@ -69,6 +84,10 @@ enum class FormShape : std::uint8_t { Comma, Bare, Other };
 FormShape Shape(std::string_view form) {
     if (form.find("、") != std::string_view::npos) return FormShape::Comma;
     return form.ends_with("title") ? FormShape::Other : FormShape::Bare;
+}
+
+std::uint64_t LinesBetween(std::string_view form) {
+    return Shape(form) == FormShape::Bare ? kLinesBetweenBare : kLinesBetween;
 }
 
 // Whether lines of forms `a` and `b` may count on from one to the other
@@ -126,6 +145,7 @@ std::vector<SequenceHeading> HeadingSequences::Offer(std::string_view line,
     heading.line = static_cast<std::uint32_t>(place.line);
     heading.number = read->number;
     heading.text = read->runsOn ? RunOnTitle(line) : std::string(WithoutWhiteSpaceAround(line));
+    heading.titleEnd = TitleEnd(line, heading.text);
     heading.followsHeadingClosely = place.followsHeadingClosely;
     return OfferInFamily(
         *read, Entry{{std::move(heading), place.textBefore, place.frontLines}, read->form});
@@ -155,7 +175,10 @@ std::vector<SequenceHeading> HeadingSequences::OfferInFamily(const SequenceLine&
         // taken before were numbered notes of its front matter, say) takes
         // no more of them.
         const bool goesOn = follows(family.lastNumber, 2) || (family.volumeSince && number == 1);
-        if (!goesOn || line - family.lastLine < kLinesBetween || m_builtInChapters) return {};
+        const std::uint64_t between = family.bare ? kLinesBetweenBare : kLinesBetween;
+        if (!goesOn || line - family.lastLine < between || m_builtInChapters) {
+            return {};
+        }
         family.lastNumber = number.value_or(0);
         family.lastLine = line;
         family.volumeSince = false;
@@ -169,7 +192,9 @@ std::vector<SequenceHeading> HeadingSequences::OfferInFamily(const SequenceLine&
     const std::size_t chains = read.runsOn ? 0 : family.chains.size();
     for (std::size_t chain = 0; chain < chains; ++chain) {
         const Heading& back = family.chains[chain].back().taken.heading;
-        if (!follows(back.number, 1) || line - back.line < kLinesBetween) continue;
+        const std::string& backForm = family.chains[chain].back().form;
+        const std::uint64_t between = std::max(LinesBetween(backForm), LinesBetween(entry.form));
+        if (!follows(back.number, 1) || line - back.line < between) continue;
         if (!SameCount(family.chains[chain].back().form, entry.form)) continue;
         family.chains[chain].push_back(entry);
         if (family.chains[chain].size() >= kLinesToChoose && !Nested(family.chains[chain])) {
@@ -229,6 +254,7 @@ std::vector<SequenceHeading> HeadingSequences::Choose(Family& family, std::size_
     std::vector<SequenceHeading> taken;
     for (Entry& entry : family.chains[chain]) taken.push_back(std::move(entry.taken));
     family.chosen = true;
+    family.bare = Shape(family.chains[chain].back().form) == FormShape::Bare;
     m_sequenceChosen = true;
     family.lastNumber = taken.back().heading.number.value_or(0);
     family.lastLine = taken.back().heading.line;
@@ -254,13 +280,17 @@ bool HeadingSequences::Nested(const Chain& chain) const {
 std::optional<SequenceHeading> HeadingSequences::RunOnOfBuiltIn(std::string_view line,
                                                                 const SequencePlace& place) {
     const std::optional<BuiltInRead> read = ReadBuiltInNumber(line, false);
-    // Only a separator after the unit: 第三节比赛结束的时候，… is prose.
-    if (!read || !StartOf(read->rest, kSeparators)) return std::nullopt;
+    // Only a separator after the unit, or a title straight into a verse:
+    // 第三节比赛结束的时候，… is prose.
+    if (!read || (!StartOf(read->rest, kSeparators) && !IntoVerse(read->rest))) {
+        return std::nullopt;
+    }
     SequenceHeading taken;
     taken.heading.offset = place.offset;
     taken.heading.line = static_cast<std::uint32_t>(place.line);
     taken.heading.number = std::optional(read->number);
     taken.heading.text = RunOnTitle(line);
+    taken.heading.titleEnd = TitleEnd(line, taken.heading.text);
     taken.heading.followsHeadingClosely = place.followsHeadingClosely;
     taken.textBefore = place.textBefore;
     taken.frontLines = place.frontLines;

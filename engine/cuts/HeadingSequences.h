@@ -38,9 +38,17 @@ struct SequenceLine {
 std::optional<SequenceLine> ReadSequenceLine(std::string_view line);
 
 // What a heading that runs on into its text is listed and named by: the
-// line, without white space around it, up to its first sentence punctuation,
-// and at most 30 characters.
+// line, without white space around it, up to the words that begin a verse
+// (诗曰) or its first sentence punctuation, and at most 30 characters.
 std::string RunOnTitle(std::string_view line);
+
+// Where the words that begin a verse stand in `text`, after its first
+// characters: the end of the title before them. Nothing when there are none.
+std::optional<std::size_t> VerseStart(std::string_view text);
+
+// Where the title `title`, made of `line`, ends in the line without its
+// indent, as Heading::titleEnd keeps it: 0 when the title is the whole line.
+std::uint16_t TitleEnd(std::string_view line, std::string_view title);
 
 // Where a line stands, as the reader of a book tells it.
 struct SequencePlace {
@@ -94,6 +102,7 @@ private:
     struct Family {
         std::vector<Chain> chains;  // that may yet become the sequence
         bool chosen = false;
+        bool bare = false;             // the sequence taken is of numbers alone (22)
         std::uint64_t lastNumber = 0;  // of the sequence taken
         std::uint64_t lastLine = 0;
         bool volumeSince = false;  // a volume heading since its last line

@@ -35,6 +35,11 @@ constexpr std::string_view kKeywords[] = {
     "后记",     "後記",     "终章", "終章", "大结局", "大結局", "番外", "完本感言",
     "上架感言", "卷末感言", "附录", "附錄", "结束语", "結束語", "跋",   "序"};
 
+// The words that begin a chapter's first verse, which a classic may write on
+// the line of its heading (第五十八回潘金莲打狗伤人孟玉楼周贫磨镜诗曰：…).
+constexpr std::string_view kVerseStarts[] = {"诗曰", "詩曰",     "词曰",     "詞曰", "诗云",
+                                             "詩云", "有诗为证", "有詩為證", "赞曰", "讚曰"};
+
 template <std::size_t N>
 std::optional<std::string_view> StartOf(std::string_view text,
                                         const std::string_view (&choices)[N]) {

@@ -93,9 +93,12 @@ LineLook LineStarts::LookAt(std::string_view line, std::size_t from, bool trunca
             return look;
         }
         // What a downloader leaves before each heading begins so (《》目录
-        // 第一回): the line may be one of a sequence.
-        if (white == 0 && IsOneOf(c, kJunkFirsts)) {
-            look.mayBeHeading = true;
+        // 第一回, ## 书名 正文 第01章), indented or not: the line may be one
+        // of a sequence.
+        if (IsOneOf(c, kJunkFirsts) || c == U'#') {
+            // Indented, it begins prose as often (（他想）…): only a 第 soon
+            // after it makes the line worth a look.
+            look.mayBeHeading = white == 0 || OrdinalFollows(line, at);
             return look;
         }
         if (IsOpeningMark(c)) continue;
@@ -105,6 +108,19 @@ LineLook LineStarts::LookAt(std::string_view line, std::size_t from, bool trunca
     }
     if (truncated) look.blank = false;
     return look;
+}
+
+// Whether the ordinal 第 stands among the first characters of the line from
+// `at`, where a heading behind a prefix has it.
+bool LineStarts::OrdinalFollows(std::string_view line, std::size_t at) {
+    constexpr int kPrefixCharacters = 18;
+    const auto* bytes = reinterpret_cast<const std::uint8_t*>(line.data());
+    for (int read = 0; read < kPrefixCharacters && at < line.size(); ++read) {
+        const Character character = CharacterAt(m_encoding, bytes + at, line.size() - at);
+        if (m_codePoints.At(bytes + at, character) == U'第') return true;
+        at += character.length;
+    }
+    return false;
 }
 
 // Whether the characters of the line from `at` are more of a count and then

@@ -84,6 +84,7 @@ private:
     bool GoesOnCount(const std::uint8_t* bytes, std::size_t count);
     [[gnu::noinline]] std::size_t IndentLength(const std::uint8_t* bytes, std::size_t count) const;
     bool CountUnitFollows(std::string_view line, std::size_t at, bool truncated);
+    bool OrdinalFollows(std::string_view line, std::size_t at);
 
     const TextEncoding m_encoding;
     CodePoints& m_codePoints;

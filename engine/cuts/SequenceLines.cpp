@@ -98,7 +98,7 @@ std::optional<SequenceLine> ReadSequenceLine(std::string_view line) {
 
 std::string RunOnTitle(std::string_view line) {
     std::string_view text = WithoutWhiteSpaceAround(line);
-    std::size_t end = text.size();
+    std::size_t end = VerseStart(text).value_or(text.size());
     for (const std::string_view stop : kRunOnEnds) end = std::min(end, text.find(stop));
     text = text.substr(0, end);
     std::size_t characters = 0;
@@ -109,6 +109,22 @@ std::string RunOnTitle(std::string_view line) {
         }
     }
     return std::string(WithoutTrailingWhiteSpace(text));
+}
+
+std::optional<std::size_t> VerseStart(std::string_view text) {
+    std::optional<std::size_t> start;
+    for (const std::string_view verse : kVerseStarts) {
+        const std::size_t at = text.find(verse);
+        // 诗曰 alone is no title with a verse after it.
+        if (at != std::string_view::npos && at > 0 && (!start || at < *start)) start = at;
+    }
+    return start;
+}
+
+std::uint16_t TitleEnd(std::string_view line, std::string_view title) {
+    const std::string_view text = WithoutWhiteSpaceAround(line);
+    if (title.size() >= text.size()) return 0;
+    return static_cast<std::uint16_t>(std::min<std::size_t>(title.size(), UINT16_MAX));
 }
 
 }  // namespace quillan

@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "Chapters.h"
@@ -21,10 +22,17 @@ using namespace quillan::testing;
 
 constexpr int kText = -1;  // a line that is no heading
 
-// A line of a book, and the level it is listed at if it is a heading.
+// A line of a book, and the level it is listed at if it is a heading, and
+// its title where the listing shows other than the line.
 struct Line {
+    Line(std::string line, int listedAt = kText, std::string listedAs = {})  // NOLINT
+        : text(std::move(line)), level(listedAt), title(std::move(listedAs)) {}
+    Line(const char* line, int listedAt = kText, std::string listedAs = {})  // NOLINT
+        : Line(std::string(line), listedAt, std::move(listedAs)) {}
+
     std::string text;
-    int level = kText;
+    int level;
+    std::string title;
 };
 
 const Line kProse{"　　他說了。"};
@@ -130,7 +138,7 @@ std::vector<Listed> Expected(const std::vector<Line>& lines) {
     std::vector<Listed> listed;
     for (std::size_t index = 0; index < lines.size(); ++index) {
         if (lines[index].level == kText) continue;
-        std::string text = lines[index].text;
+        std::string text = lines[index].title.empty() ? lines[index].text : lines[index].title;
         const auto white = [](const std::string& t, std::size_t at) {
             return t.compare(at, 1, " ") == 0 || t.compare(at, 3, "\u3000") == 0 ||
                    t.compare(at, 3, "\uFEFF") == 0;
@@ -147,6 +155,32 @@ struct BookCase {
     std::vector<Line> lines;
     bool inBig5;  // Big5 has its characters
 };
+
+// Lines of prose between headings.
+std::vector<Line> Prose(int count) {
+    return std::vector<Line>(static_cast<std::size_t>(count), kProse);
+}
+
+// `count` lines of `heading` numbered from 1, prose between them.
+std::vector<Line> Numbered(const std::string& before, const std::string& after, int count,
+                           int prose) {
+    const char* const kNumerals[] = {"一", "二", "三", "四", "五", "六"};
+    std::vector<Line> lines;
+    for (int number = 0; number < count; ++number) {
+        lines.push_back({before + kNumerals[number] + after, 0});
+        const std::vector<Line> between = Prose(prose);
+        lines.insert(lines.end(), between.begin(), between.end());
+    }
+    return lines;
+}
+
+std::vector<Line> Concatenated(std::initializer_list<std::vector<Line>> parts) {
+    std::vector<Line> lines;
+    for (const std::vector<Line>& part : parts) lines.insert(lines.end(), part.begin(), part.end());
+    return lines;
+}
+
+const std::string kVerse = "诗曰：愁旋释，还似织；泪暗拭，又偷滴。棋布栽松，灯光透户，人散后。";
 
 const BookCase kBooks[] = {
     {"parts over volumes over chapters, a volume's count restarting in a part",
@@ -254,6 +288,45 @@ const BookCase kBooks[] = {
       {std::string(37, ' ') + "尾声", 0},
       kProse},
      false},
+    {"a heading that runs on into its chapter's first verse",
+     {{"第五十七回 甲", 0},
+      kProse,
+      kProse,
+      {"第五十八回潘金莲打狗伤人孟玉楼周贫磨镜" + kVerse, 0,
+       "第五十八回潘金莲打狗伤人孟玉楼周贫磨镜"},
+      kProse,
+      {"第五十九回 乙 诗曰：丙丁。", 0, "第五十九回 乙"},
+      kProse},
+     false},
+    {"one heading written twice, in other numerals or with its title",
+     {{"第五章", 0},
+      {""},
+      {"第伍章"},
+      kProse,
+      {"番外一", 0, "番外一 魂归故里"},
+      {""},
+      {"番外一 魂归故里"},
+      kProse,
+      {"第六章 风起", 0},
+      {"第六章　风起"},
+      kProse},
+     false},
+    {"a prefix written before every heading, indented",
+     Numbered("  ◆ 《风云录》 第", "回　甲 ◆", 4, 6), false},
+    {"a downloader's prefix indented by ideographic spaces",
+     Numbered("　　《》目录 第", "回　甲", 4, 6), false},
+    {"a prefix of plain words after #",
+     Concatenated({{{"风云录"}, {""}}, Numbered("## 风云录 正文 第", "章　甲", 4, 6)}), false},
+    {"bare numbers five lines apart",
+     {{"1", 0}, kProse,   {"“1、2、3，跑！”"},
+      kProse,   kProse,   {"2", 0},
+      kProse,   kProse,   kProse,
+      kProse,   {"3", 0}, kProse,
+      kProse,   kProse,   kProse,
+      {"4", 0}, kProse,   kProse,
+      kProse,   kProse,   {"5", 0},
+      kProse},
+     true},
     {"prose, dialogue, lists and verse that begin like headings",
      {{"第一章 起", 0},
       {"第三次見面時，他笑了。"},

@@ -68,8 +68,10 @@ TEST(ReadSequenceLine, ReadsTheFormsOfHeadingsNumberedWithout第) {
     }
 }
 
-TEST(RunOnTitle, EndsAtTheFirstSentencePunctuationOrAfterThirtyCharacters) {
-    EXPECT_EQ(RunOnTitle("  第二回 孤城远行 诗曰：山雨欲来。"), "第二回 孤城远行 诗曰");
+TEST(RunOnTitle, EndsWhereAVerseBeginsAtTheFirstSentencePunctuationOrAfterThirtyCharacters) {
+    EXPECT_EQ(RunOnTitle("  第二回 孤城远行 诗曰：山雨欲来。"), "第二回 孤城远行");
+    EXPECT_EQ(RunOnTitle("第五十八回潘金莲打狗伤人孟玉楼周贫磨镜诗曰：愁旋释，"),
+              "第五十八回潘金莲打狗伤人孟玉楼周贫磨镜");
     EXPECT_EQ(RunOnTitle("一 长街，天色暗了。"), "一 长街");
     const std::string longer = "第三回 " + std::string(40, 'x');
     EXPECT_EQ(RunOnTitle(longer), "第三回 " + std::string(26, 'x'));
@@ -188,7 +190,7 @@ TEST(HeadingSequences, TakesAHeadingThatRunsOnWhenItsNumberFollowsTheHeadingBefo
     const std::optional<SequenceHeading> first = sequences.Took(second);
     ASSERT_TRUE(first.has_value());
     EXPECT_EQ(first->heading.line, 1u);
-    EXPECT_EQ(first->heading.text, "第一回 风起 诗曰");
+    EXPECT_EQ(first->heading.text, "第一回 风起");
     // The third does at once; a fifth after it, or prose, does not.
     EXPECT_EQ(OfferAll(sequences, {{40, "第三回 天色 " + poem},
                                    {60, "第五回 长夜 " + poem},

@@ -113,4 +113,9 @@ std::vector<ChapterWarning> ChapterWarnings(const BookChapters& book) {
     return warnings;
 }
 
+bool MostLiesBeforeFirstHeading(const BookChapters& book) {
+    const auto lopsided = Lopsided(book);
+    return lopsided && lopsided->second == ChapterWarningKind::MostBeforeFirstHeading;
+}
+
 }  // namespace quillan

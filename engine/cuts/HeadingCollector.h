@@ -63,6 +63,9 @@ public:
     // Offers a line that the built-in rules did not take to the sequences:
     // whether it is a heading of one.
     bool OfferToSequences(std::string_view line, std::uint64_t offset, std::uint64_t lineNumber);
+    // Lines that begin with `c`, the first of the book's name, may be
+    // headings behind it.
+    void ExpectPrefixFrom(char32_t c) { m_sequences.ExpectPrefixFrom(c); }
     // Whether `line`, which `match` takes, says again what the heading before
     // it says, only blank lines between them; the heading then takes the
     // title that the line adds.

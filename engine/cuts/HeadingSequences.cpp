@@ -127,6 +127,11 @@ std::optional<PrefixRead> ReadPrefix(std::string_view line, const HeadingPattern
 
 std::vector<SequenceHeading> HeadingSequences::Offer(std::string_view line,
                                                      const SequencePlace& place) {
+    const std::string_view text = WithoutLeadingWhiteSpace(line);
+    if (m_prefixFirst != 0 && !text.empty() && FirstCodePoint(text).first == m_prefixFirst &&
+        ReadPrefix(line, m_pattern)) {
+        return OfferPrefixed(line, place);
+    }
     switch (StartOfLine(line)) {
         case LineStart::Other:
             return {};

@@ -86,6 +86,9 @@ public:
     // A heading of the built-in rules, taken. A heading that waited and that
     // this one confirms, for the book to gain before it.
     std::optional<SequenceHeading> Took(const Heading& heading);
+    // A line that begins with `c` may be a heading behind a prefix of plain
+    // words: `c` begins the book's name (书名 第一章).
+    void ExpectPrefixFrom(char32_t c) { m_prefixFirst = c; }
     // The offset of the first line still waiting to be known, if any.
     std::optional<std::uint64_t> WaitsFrom() const;
     // Gives up the lines that have waited for more than a stretch of text
@@ -140,6 +143,7 @@ private:
     const HeadingPattern& m_pattern;
     std::array<Family, 3> m_families;
     std::vector<Prefixed> m_prefixed;
+    char32_t m_prefixFirst = 0;  // none
     // A numbered chapter of the built-in rules was taken: the book numbers
     // its chapters with 第 (or as 二十四章), and no other count is wanted.
     bool m_builtInChapters = false;

@@ -36,7 +36,12 @@ void TwoByteStarts::Learn(CodePoints& codePoints, TextEncoding encoding, const s
                           Key key) {
     const Character character = CharacterAt(encoding, bytes, 2);
     const bool whole = character.length == 2 && character.valid;
-    const std::uint8_t flags = whole ? StartFlags(codePoints.At(bytes, character)) : 0;
+    const char32_t c = whole ? codePoints.At(bytes, character) : 0;
+    std::uint8_t flags = whole ? StartFlags(c) : 0;
+    // Such a line is looked at whatever follows its first character.
+    if (whole && c == m_alsoMatters) {
+        flags = static_cast<std::uint8_t>((flags | kMatters) & ~kBeginsCount);
+    }
     m_known[key.word] |= key.bit;
     if (!whole || flags & (kMatters | kBeginsCount)) m_notPlain[key.word] |= key.bit;
     if (flags & kBeginsCount) m_beginsCount[key.word] |= key.bit;

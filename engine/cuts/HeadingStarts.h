@@ -118,6 +118,14 @@ public:
         return (bits[key.word] & key.bit) != 0;
     }
 
+    // Makes lines that begin with `c` need a closer look too, the pairs
+    // learned before it asked again.
+    void AlsoMatters(char32_t c) {
+        m_alsoMatters = c;
+        m_known.fill(0);
+        m_notPlain.fill(0);
+    }
+
 private:
     struct Key {
         std::size_t word;
@@ -135,6 +143,7 @@ private:
     std::array<std::uint64_t, 1024> m_notPlain{};
     std::array<std::uint64_t, 1024> m_beginsCount{};
     std::array<std::uint64_t, 1024> m_goesOnCount{};
+    char32_t m_alsoMatters = 0;  // none
 };
 
 // UTF-8 text without the white space around it.

@@ -35,6 +35,7 @@ LineStarts::LineStarts(TextEncoding encoding, CodePoints& codePoints)
     if (bytes[0] < 0x80 || m_encoding == TextEncoding::Utf8) {
         const char32_t c = bytes[0] < 0x80 ? bytes[0] : FirstOfUtf8(bytes, count);
         if ((StartFlags(c) & (kMatters | kBeginsCount)) != kBeginsCount) return false;
+        if (c == m_alsoLookAt) return false;
         length = bytes[0] < 0x80 ? 1 : bytes[0] >= 0xE0 ? 3 : 2;
     } else if (!m_twoByteStarts.Has(m_codePoints, m_encoding, bytes, kBeginsCount)) {
         return false;
@@ -102,6 +103,10 @@ LineLook LineStarts::LookAt(std::string_view line, std::size_t from, bool trunca
             return look;
         }
         if (IsOpeningMark(c)) continue;
+        if (white == 0 && c == m_alsoLookAt && OrdinalFollows(line, at)) {
+            look.mayBeHeading = true;
+            return look;
+        }
         look.mayBeHeading = MayBeginHeading(c) || ((StartFlags(c) & kBeginsCount) != 0 &&
                                                    CountUnitFollows(line, at, truncated));
         return look;

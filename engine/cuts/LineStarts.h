@@ -77,6 +77,14 @@ public:
     // `truncated`: the line goes on beyond `line`.
     LineLook LookAt(std::string_view line, std::size_t from, bool truncated);
 
+    // Makes lines that begin with `c`, a character beyond ASCII, need a
+    // closer look too: the first of the book's name, which a downloader may
+    // write before every heading (书名 第一章).
+    void AlsoLookAt(char32_t c) {
+        m_alsoLookAt = c;
+        m_twoByteStarts.AlsoMatters(c);
+    }
+
 private:
     bool IsPlainText(const std::uint8_t* bytes, std::size_t count);
     bool BeginsPlainly(const std::uint8_t* bytes, std::size_t count);
@@ -90,6 +98,7 @@ private:
     CodePoints& m_codePoints;
     TwoByteStarts m_twoByteStarts;
     const BytesOfCharacter m_ideographicSpace;
+    char32_t m_alsoLookAt = 0;  // none
 };
 
 // Asked of every line of a block, so inline, as the reader's loop is: only
@@ -125,7 +134,8 @@ inline bool LineStarts::BeginsPlainly(const std::uint8_t* bytes, std::size_t cou
         return lead != kLineFeed && (!NotPlainAtStart(lead) || CountEndsAtOnce(bytes, count));
     }
     if (m_encoding == TextEncoding::Utf8) {
-        return !NotPlainAtStart(FirstOfUtf8(bytes, count)) || CountEndsAtOnce(bytes, count);
+        const char32_t first = FirstOfUtf8(bytes, count);
+        return (!NotPlainAtStart(first) && first != m_alsoLookAt) || CountEndsAtOnce(bytes, count);
     }
     return !m_twoByteStarts.Matters(m_codePoints, m_encoding, bytes) ||
            CountEndsAtOnce(bytes, count);

@@ -139,7 +139,9 @@ std::vector<SequenceHeading> HeadingSequences::Offer(std::string_view line,
             if (auto runOn = RunOnOfBuiltIn(line, place)) return {*std::move(runOn)};
             return {};
         case LineStart::Prefix:
-            return OfferPrefixed(line, place);
+            // （一） numbers a chapter as 一 does.
+            if (!ReadSequenceLine(line)) return OfferPrefixed(line, place);
+            break;
         case LineStart::Count:
             break;
     }

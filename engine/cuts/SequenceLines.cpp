@@ -2,6 +2,7 @@
 // runs on.
 #include <algorithm>
 #include <string>
+#include <utility>
 
 #include "ChapterHeadings.h"
 #include "HeadingSequences.h"
@@ -60,6 +61,28 @@ std::string FormSeparator(std::string_view separator) {
     return std::string(separator);
 }
 
+// A number in brackets, （一） or (1), alone or before a title: the brackets
+// close it, so no separator need follow.
+std::optional<SequenceLine> ReadBracketed(std::string_view text) {
+    constexpr std::pair<std::string_view, std::string_view> kBrackets[] = {{"（", "）"},
+                                                                           {"(", ")"}};
+    for (const auto& [open, close] : kBrackets) {
+        if (!text.starts_with(open)) continue;
+        const std::optional<NumberRead> number = ReadNumber(text.substr(open.size()));
+        if (!number || !number->prefix.empty() || !number->rest.starts_with(close)) continue;
+        SequenceLine read;
+        read.family = number->family;
+        read.number = NumeralValue(number->digits);
+        if (!read.number) return std::nullopt;
+        const std::string_view title = WithoutLeadingWhiteSpace(number->rest.substr(close.size()));
+        read.form = std::string(open) + FormNumber(*number) + std::string(close) +
+                    (title.empty() ? "" : "title");
+        read.runsOn = CharacterCount(text) > kLongestHeading || Holds(title, kSentencePunctuation);
+        return read;
+    }
+    return std::nullopt;
+}
+
 }  // namespace
 
 std::optional<SequenceLine> ReadSequenceLine(std::string_view line) {
@@ -72,6 +95,8 @@ std::optional<SequenceLine> ReadSequenceLine(std::string_view line) {
         read.family = SequenceFamily::Star;
         rest = text.substr(std::string_view("☆").size());
         read.form = "☆";
+    } else if (const std::optional<SequenceLine> bracketed = ReadBracketed(text)) {
+        return bracketed;
     } else {
         const std::optional<NumberRead> number = ReadNumber(text);
         if (!number) return std::nullopt;

@@ -161,12 +161,13 @@ std::vector<Line> Prose(int count) {
     return std::vector<Line>(static_cast<std::size_t>(count), kProse);
 }
 
-// `count` lines of `heading` numbered from 1, prose between them.
+// `count` headings numbered in Chinese from `first` + 1, `prose` lines of
+// prose after each.
 std::vector<Line> Numbered(const std::string& before, const std::string& after, int count,
-                           int prose) {
-    const char* const kNumerals[] = {"一", "二", "三", "四", "五", "六"};
+                           int prose, int first = 0) {
+    const char* const kNumerals[] = {"一", "二", "三", "四", "五", "六", "七", "八"};
     std::vector<Line> lines;
-    for (int number = 0; number < count; ++number) {
+    for (int number = first; number < first + count; ++number) {
         lines.push_back({before + kNumerals[number] + after, 0});
         const std::vector<Line> between = Prose(prose);
         lines.insert(lines.end(), between.begin(), between.end());
@@ -324,6 +325,11 @@ const BookCase kBooks[] = {
      false},
     {"the book's name, a numeral first, before every heading",
      Concatenated({{{"《一念》"}, {""}}, Numbered("一念 第", "章 甲", 4, 6), {{"一章 乙", 0}}}),
+     false},
+    {"numbers in brackets as the book's only numbering, a list of them inside",
+     Concatenated({Numbered("（", "）风起", 2, 6),
+                   {{"（一）先洗手"}, {"（二）再吃饭"}, kProse, kProse, kProse},
+                   Numbered("（", "）归来", 4, 6, 2)}),
      false},
     {"bare numbers five lines apart",
      {{"1", 0}, kProse,   {"“1、2、3，跑！”"},

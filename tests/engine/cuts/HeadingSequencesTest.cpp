@@ -41,6 +41,10 @@ const LineCase kLines[] = {
     {"Chapter.844", kArabic, 844, "Chapter.1"},
     {"chapter.9 end", kArabic, 9, "chapter.1 title"},
     {"☆、初见", kStar, std::nullopt, "☆、title"},
+    {"（一）", kChinese, 1, "（一）"},
+    {"（十二）归来", kChinese, 12, "（一）title"},
+    {"(3) 孤城", kArabic, 3, "(1)title"},
+    {"（三）他走了。", kChinese, 3, "（一）title", true},
     {"一、首先要把门关好。", kChinese, 1, "一、title", true},
     {"一 " + std::string(45, 'x'), kChinese, 1, "一 title", true},
     // Numbers that are no heading.
@@ -54,6 +58,8 @@ const LineCase kLines[] = {
     {"☆", std::nullopt, std::nullopt, ""},
     {"☆ ☆ ☆", std::nullopt, std::nullopt, ""},
     {"他说", std::nullopt, std::nullopt, ""},
+    {"（注）", std::nullopt, std::nullopt, ""},
+    {"（一二三", std::nullopt, std::nullopt, ""},
 };
 
 TEST(ReadSequenceLine, ReadsTheFormsOfHeadingsNumberedWithout第) {

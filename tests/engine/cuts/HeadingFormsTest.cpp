@@ -96,6 +96,14 @@ std::ostream& operator<<(std::ostream& out, const Listed& listed) {
     return out << listed.line << " (" << listed.level << ") " << listed.text;
 }
 
+std::vector<Listed> ListedOf(const BookChapters& book) {
+    std::vector<Listed> listed;
+    for (const Heading& heading : book.headings) {
+        if (!heading.contents) listed.push_back({heading.line, heading.level, heading.text});
+    }
+    return listed;
+}
+
 class HeadingFormsTest : public ::testing::Test {
 protected:
     BookChapters Chapters(const Bytes& bytes, TextEncoding encoding) {
@@ -105,13 +113,6 @@ protected:
         std::variant<BookChapters, SplitResult> chapters = ListChapters(request);
         if (!std::holds_alternative<BookChapters>(chapters)) return {};
         return std::get<BookChapters>(std::move(chapters));
-    }
-    std::vector<Listed> ListedOf(const BookChapters& book) {
-        std::vector<Listed> listed;
-        for (const Heading& heading : book.headings) {
-            if (!heading.contents) listed.push_back({heading.line, heading.level, heading.text});
-        }
-        return listed;
     }
     // The pieces of one chapter each that a split of `bytes` writes.
     std::vector<Bytes> Pieces(const Bytes& bytes) {

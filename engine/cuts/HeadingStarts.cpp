@@ -38,9 +38,10 @@ void TwoByteStarts::Learn(CodePoints& codePoints, TextEncoding encoding, const s
     const bool whole = character.length == 2 && character.valid;
     const char32_t c = whole ? codePoints.At(bytes, character) : 0;
     std::uint8_t flags = whole ? StartFlags(c) : 0;
-    // Such a line is looked at whatever follows its first character.
     if (whole && c == m_alsoMatters) {
-        flags = static_cast<std::uint8_t>((flags | kMatters) & ~kBeginsCount);
+        m_asked[key.word] |= key.bit;
+        if (flags == 0) m_onlyAsked[key.word] |= key.bit;
+        flags |= kMatters;
     }
     m_known[key.word] |= key.bit;
     if (!whole || flags & (kMatters | kBeginsCount)) m_notPlain[key.word] |= key.bit;

@@ -125,6 +125,10 @@ public:
         m_known.fill(0);
         m_notPlain.fill(0);
     }
+    // Whether the pair, known already, is the character AlsoMatters asked
+    // for; and whether it matters only so.
+    bool Asked(const std::uint8_t* bytes) const { return Bit(m_asked, bytes); }
+    bool MattersOnlyAsAsked(const std::uint8_t* bytes) const { return Bit(m_onlyAsked, bytes); }
 
 private:
     struct Key {
@@ -138,11 +142,17 @@ private:
         return key;
     }
     void Learn(CodePoints& codePoints, TextEncoding encoding, const std::uint8_t* bytes, Key key);
+    static bool Bit(const std::array<std::uint64_t, 1024>& bits, const std::uint8_t* bytes) {
+        const std::size_t pair = static_cast<std::size_t>(bytes[0]) << 8 | bytes[1];
+        return (bits[pair / 64] & std::uint64_t{1} << (pair % 64)) != 0;
+    }
 
     std::array<std::uint64_t, 1024> m_known{};
     std::array<std::uint64_t, 1024> m_notPlain{};
     std::array<std::uint64_t, 1024> m_beginsCount{};
     std::array<std::uint64_t, 1024> m_goesOnCount{};
+    std::array<std::uint64_t, 1024> m_asked{};
+    std::array<std::uint64_t, 1024> m_onlyAsked{};
     char32_t m_alsoMatters = 0;  // none
 };
 

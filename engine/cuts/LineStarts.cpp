@@ -1,5 +1,7 @@
 #include "LineStarts.h"
 
+#include <algorithm>
+
 namespace quillan {
 
 namespace {
@@ -20,12 +22,42 @@ std::string_view IdeographicSpaceIn(TextEncoding encoding) {
     return {};
 }
 
+// 第 in a byte encoding.
+std::string_view OrdinalIn(TextEncoding encoding) {
+    switch (encoding) {
+        case TextEncoding::Utf8:
+            return "\xE7\xAC\xAC";
+        case TextEncoding::Gb18030:
+            return "\xB5\xDA";
+        case TextEncoding::Big5:
+            return "\xB2\xC4";
+        case TextEncoding::Utf16Le:
+        case TextEncoding::Utf16Be:
+            break;
+    }
+    return {};
+}
+
+// The bytes of a line's start in which a prefix's 第 is looked for: 18
+// characters of three bytes.
+constexpr std::size_t kPrefixBytes = 54;
+
 }  // namespace
 
 LineStarts::LineStarts(TextEncoding encoding, CodePoints& codePoints)
     : m_encoding(encoding),
       m_codePoints(codePoints),
-      m_ideographicSpace(IdeographicSpaceIn(encoding)) {}
+      m_ideographicSpace(IdeographicSpaceIn(encoding)),
+      m_ordinal(OrdinalIn(encoding)) {}
+
+bool LineStarts::OrdinalSoon(const std::uint8_t* bytes, std::size_t count) const {
+    // Four bytes are read at each place; the line's LF lies within `count`.
+    const std::size_t end = std::min(count, kPrefixBytes);
+    for (std::size_t at = 1; at + sizeof(std::uint32_t) <= end && bytes[at] != kLineFeed; ++at) {
+        if (m_ordinal.Begins(bytes + at)) return true;
+    }
+    return false;
+}
 
 // Whether a line that needs a closer look by its first character is plain
 // text all the same: the character begins a count, and no more of a count
@@ -35,7 +67,6 @@ LineStarts::LineStarts(TextEncoding encoding, CodePoints& codePoints)
     if (bytes[0] < 0x80 || m_encoding == TextEncoding::Utf8) {
         const char32_t c = bytes[0] < 0x80 ? bytes[0] : FirstOfUtf8(bytes, count);
         if ((StartFlags(c) & (kMatters | kBeginsCount)) != kBeginsCount) return false;
-        if (c == m_alsoLookAt) return false;
         length = bytes[0] < 0x80 ? 1 : bytes[0] >= 0xE0 ? 3 : 2;
     } else if (!m_twoByteStarts.Has(m_codePoints, m_encoding, bytes, kBeginsCount)) {
         return false;

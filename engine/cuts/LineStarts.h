@@ -92,13 +92,17 @@ private:
     bool GoesOnCount(const std::uint8_t* bytes, std::size_t count);
     [[gnu::noinline]] std::size_t IndentLength(const std::uint8_t* bytes, std::size_t count) const;
     bool CountUnitFollows(std::string_view line, std::size_t at, bool truncated);
+    // Whether the bytes of 第 stand within the first bytes of the line at
+    // `bytes`, where a heading behind a prefix of a few characters has it.
+    [[gnu::noinline]] bool OrdinalSoon(const std::uint8_t* bytes, std::size_t count) const;
     bool OrdinalFollows(std::string_view line, std::size_t at);
 
     const TextEncoding m_encoding;
     CodePoints& m_codePoints;
     TwoByteStarts m_twoByteStarts;
     const BytesOfCharacter m_ideographicSpace;
-    char32_t m_alsoLookAt = 0;  // none
+    const BytesOfCharacter m_ordinal;  // 第
+    char32_t m_alsoLookAt = 0;         // none
 };
 
 // Asked of every line of a block, so inline, as the reader's loop is: only
@@ -135,10 +139,12 @@ inline bool LineStarts::BeginsPlainly(const std::uint8_t* bytes, std::size_t cou
     }
     if (m_encoding == TextEncoding::Utf8) {
         const char32_t first = FirstOfUtf8(bytes, count);
-        return (!NotPlainAtStart(first) && first != m_alsoLookAt) || CountEndsAtOnce(bytes, count);
+        if (first == m_alsoLookAt && OrdinalSoon(bytes, count)) return false;
+        return !NotPlainAtStart(first) || CountEndsAtOnce(bytes, count);
     }
-    return !m_twoByteStarts.Matters(m_codePoints, m_encoding, bytes) ||
-           CountEndsAtOnce(bytes, count);
+    if (!m_twoByteStarts.Matters(m_codePoints, m_encoding, bytes)) return true;
+    if (m_twoByteStarts.Asked(bytes) && OrdinalSoon(bytes, count)) return false;
+    return m_twoByteStarts.MattersOnlyAsAsked(bytes) || CountEndsAtOnce(bytes, count);
 }
 
 }  // namespace quillan

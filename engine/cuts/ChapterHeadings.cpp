@@ -79,9 +79,10 @@ std::string BuiltInRules() {
     const std::string bare = "(?<bare>" + numeral +
                              ")(?:章(?![节節程])|回(?![合来來事去]))(?:" + std::string(kSeparator) +
                              ".*|" + std::string(kShortPlainTitle) + ")$";
-    // 第一部分, 第一集合, 第一季度 are not volumes; 卷一 is, written without 第.
+    // 第一部分, 第一集合, 第一季度 are not volumes; 卷一 and 卷之一 are, written
+    // without 第.
     const std::string volume = "(?:第" + space + "(?<volume>" + numeral + ")" + space +
-                               "[卷集册冊]|卷" + space + "(?<volumeAfter>" + numeral + "))" +
+                               "[卷集册冊]|卷之?" + space + "(?<volumeAfter>" + numeral + "))" +
                                KeywordTail();
     const std::string part =
         "第" + space + "(?<part>" + numeral + ")" + space + "(?:部|季(?!度))" + KeywordTail();

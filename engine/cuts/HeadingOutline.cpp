@@ -32,11 +32,29 @@ std::optional<std::size_t> LastContainer(const std::deque<Heading>& headings, st
 
 }  // namespace
 
-std::uint8_t HeadingOutline::Open(HeadingRank rank) {
-    while (!m_open.empty() && m_open.back() >= rank) m_open.pop_back();
+std::uint8_t HeadingOutline::Open(const Heading& heading) {
+    while (!m_open.empty() && m_open.back() >= heading.rank) m_open.pop_back();
     const std::uint8_t level = Depth();
-    m_open.push_back(rank);
+    m_open.push_back(heading.rank);
+    m_lastNumbers[static_cast<std::size_t>(heading.rank)] = heading.number;
     return level;
+}
+
+std::uint8_t HeadingOutline::OpeningLevel(const std::deque<Heading>& headings, std::size_t index) {
+    const std::size_t opened = NextOpened(headings, index);
+    if (opened == headings.size() || !IsContainer(headings[opened].rank)) return Depth();
+    // A prologue before a volume is none of the volume before it (楔子
+    // before 第二卷): it stands beside the volume it opens; before a volume
+    // whose count starts again, it opens what that volume begins, above it.
+    const Heading& next = headings[opened];
+    const HeadingNumber last = m_lastNumbers[static_cast<std::size_t>(next.rank)];
+    const bool restarts = next.number && *next.number == 1 && last && *last >= 1;
+    if (restarts) {
+        m_open.clear();
+    } else {
+        while (!m_open.empty() && m_open.back() >= next.rank) m_open.pop_back();
+    }
+    return Depth();
 }
 
 void HeadingOutline::Level(std::deque<Heading>& headings, std::size_t from, std::size_t to) {
@@ -47,23 +65,14 @@ void HeadingOutline::Level(std::deque<Heading>& headings, std::size_t from, std:
         switch (heading.rank) {
             case HeadingRank::Part:
             case HeadingRank::Volume:
-                heading.level = Open(heading.rank);
+                heading.level = Open(heading);
                 break;
             case HeadingRank::Chapter:
                 heading.level = Depth();
                 break;
-            case HeadingRank::Opening: {
-                // A prologue before a volume is none of the volume before it
-                // (楔子 before 第二卷): it stands beside the volume it opens.
-                const std::size_t opened = NextOpened(headings, index);
-                const HeadingRank next =
-                    opened < headings.size() ? headings[opened].rank : HeadingRank::Chapter;
-                if (IsContainer(next)) {
-                    while (!m_open.empty() && m_open.back() >= next) m_open.pop_back();
-                }
-                heading.level = Depth();
+            case HeadingRank::Opening:
+                heading.level = OpeningLevel(headings, index);
                 break;
-            }
             case HeadingRank::Closing:
                 // 后记, 尾声, 番外 after the last volume close the whole book.
                 if (!lastContainer || *lastContainer < index) m_open.clear();

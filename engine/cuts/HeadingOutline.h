@@ -3,6 +3,7 @@
 // opening or a closing) and where it stands among the others.
 #pragma once
 
+#include <array>
 #include <cstddef>
 #include <cstdint>
 #include <deque>
@@ -23,11 +24,15 @@ public:
     void Level(std::deque<Heading>& headings, std::size_t from, std::size_t to);
 
 private:
-    // The level of a part or volume of `rank`, closing those it follows.
-    std::uint8_t Open(HeadingRank rank);
+    // The level of a part or volume, closing those it follows.
+    std::uint8_t Open(const Heading& heading);
+    // The level of an opening (楔子) at `index`, closing what it is none of.
+    std::uint8_t OpeningLevel(const std::deque<Heading>& headings, std::size_t index);
     std::uint8_t Depth() const { return static_cast<std::uint8_t>(m_open.size()); }
 
     std::vector<HeadingRank> m_open;  // the parts and volumes that hold what comes next
+    // The number of the last part and of the last volume opened.
+    std::array<HeadingNumber, 2> m_lastNumbers;
 };
 
 }  // namespace quillan

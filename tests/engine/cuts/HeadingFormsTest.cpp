@@ -385,6 +385,29 @@ TEST_F(HeadingFormsTest, FindsEachFormInContextAtItsLevelInEveryEncoding) {
     }
 }
 
+// A heading that runs on into its text keeps where its title ends in the
+// line without its indent, for the rest to be the chapter's first paragraph;
+// a heading whose whole line is its title keeps 0.
+TEST_F(HeadingFormsTest, KeepsWhereTheTitleOfAHeadingThatRunsOnEnds) {
+    const std::string runOn = "第五十八回潘金莲打狗伤人孟玉楼周贫磨镜";
+    const std::string shortLine = "第五十九回 乙";
+    const std::vector<Line> lines = {{"第五十七回 甲", 0},
+                                     kProse,
+                                     {"　　" + runOn + kVerse, 0},
+                                     kProse,
+                                     {shortLine + " 诗曰：丙丁。", 0},
+                                     kProse};
+    for (const EncodedBook& encoded : Encoded(Joined(lines), false)) {
+        std::vector<std::uint16_t> ends;
+        for (const Heading& heading : Chapters(encoded.bytes, encoded.encoding).headings) {
+            ends.push_back(heading.titleEnd);
+        }
+        EXPECT_EQ(ends, (std::vector<std::uint16_t>{0, static_cast<std::uint16_t>(runOn.size()),
+                                                    static_cast<std::uint16_t>(shortLine.size())}))
+            << encoded.what;
+    }
+}
+
 // U+FEFF, left inside a text made of several files, before a heading: the
 // Unicode encodings have it as a character.
 TEST_F(HeadingFormsTest, FindsAHeadingAfterAByteOrderMarkInsideTheText) {

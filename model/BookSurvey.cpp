@@ -17,13 +17,10 @@ CompiledHeading CompileHeading(const BookSource& source) {
 
 std::vector<ChapterRow> ChapterRows(const BookChapters& book) {
     std::vector<ChapterRow> rows;
-    bool inVolume = false;
     for (const Heading& heading : book.headings) {
         if (heading.contents) continue;
-        const bool volume = heading.kind == HeadingKind::Volume;
-        rows.push_back({heading.line, !volume && inVolume ? 1u : 0u, HeadingTitle(heading),
-                        heading.offset, volume});
-        inVolume = inVolume || volume;
+        rows.push_back({heading.line, heading.level, HeadingTitle(heading), heading.offset,
+                        heading.kind == HeadingKind::Volume});
     }
     return rows;
 }

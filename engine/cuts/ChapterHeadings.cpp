@@ -38,10 +38,17 @@ constexpr std::string_view kShortPlainTitle = "[^。，！？；…]{0,15}";
 constexpr std::string_view kRoman =
     "(?=[mdclxvi])m{0,4}(?:cm|cd|d?c{0,3})(?:xc|xl|l?x{0,3})(?:ix|iv|v?i{0,3})";
 
+// A title run straight on from a clear chapter number may hold commas and
+// the marks that end a title (第016章神魂融合技，幽冥白虎, 第052章战！); a
+// sentence's full stop, a quotation or a comma last make it prose.
+constexpr std::string_view kPunctuatedTitle = "[，,]?[^。；;…“”\"「」『』]{1,24}(?<![，,、])";
+
 // The end of a line after a chapter's unit: nothing, a separator and
-// anything, or a title without sentence punctuation.
+// anything, a title without sentence punctuation, or a short title with
+// some, but after 节 (第三节比赛结束的时候，… is prose).
 std::string ChapterTail() {
-    return "(?:" + std::string(kSeparator) + ".*|" + std::string(kPlainTitle) + ")$";
+    return "(?:" + std::string(kSeparator) + ".*|" + std::string(kPlainTitle) + "|(?<![节節])" +
+           std::string(kPunctuatedTitle) + ")$";
 }
 
 // The end of a line after a volume's unit or a keyword: nothing, a
@@ -52,10 +59,16 @@ std::string KeywordTail() {
            std::string(kPlainTitle) + ")?$";
 }
 
+// The keywords of front and back matter and of the few chapters named so.
+constexpr std::string_view kKeywordAlternatives =
+    "序章|序言|自序|新序|代序|后序|後序|序|楔子|引子|引言|前言|释名|釋名|正文|尾声|"
+    "尾聲|后记|後記|终章|終章|大结局|大結局|完本感言|上架感言|卷末感言|结束语|結束語|跋";
+
 std::string BuiltInRules() {
     const std::string numeral(kNumeral);
     const std::string space(kInnerSpace);
-    const std::string lead = R"(^[ \t\x{3000}]{0,4}(?:(?<open>[【「『〖\[])|#+[ \t\x{3000}]*)?)";
+    const std::string lead =
+        R"(^[ \t\x{3000}\x{FEFF}]{0,4}(?:(?<open>[【「『〖\[])|#+[ \t\x{3000}]*)?)";
     // 第一回合, 第一回来, 第一节课 are not chapters.
     const std::string units = "(?:[章话話篇]|回(?![合来來事去])|节(?!课)|節(?!課))";
     const std::string chapter =
@@ -66,17 +79,28 @@ std::string BuiltInRules() {
     const std::string bare = "(?<bare>" + numeral +
                              ")(?:章(?![节節程])|回(?![合来來事去]))(?:" + std::string(kSeparator) +
                              ".*|" + std::string(kShortPlainTitle) + ")$";
-    // 第一部分, 第一集合 are not volumes.
-    const std::string volume =
-        "第" + space + "(?<volume>" + numeral + ")" + space + "[卷部集册冊]" + KeywordTail();
-    const std::string keyword =
-        "(?<keyword>序章|序言|序|楔子|引子|前言|正文|尾声|尾聲|后记|後記|终章|終章|大结局|"
-        "大結局|番外篇?(?:" +
-        numeral + ")?|完本感言|上架感言|卷末感言)" + KeywordTail();
+    // 第一部分, 第一集合, 第一季度 are not volumes; 卷一 and 卷之一 are, written
+    // without 第.
+    const std::string volume = "(?:第" + space + "(?<volume>" + numeral + ")" + space +
+                               "[卷集册冊]|卷之?" + space + "(?<volumeAfter>" + numeral + "))" +
+                               KeywordTail();
+    const std::string part =
+        "第" + space + "(?<part>" + numeral + ")" + space + "(?:部|季(?!度))" + KeywordTail();
+    // The book's name may stand around front or back matter: 《书名》后记.
+    const std::string bookName = "《[^》]{1,20}》";
+    const std::string keyword = "(?:" + bookName + "[ \\t\\x{3000}]*)?(?<keyword>" +
+                                std::string(kKeywordAlternatives) +
+                                "|(?:附录|附錄|番外篇?)(?:" + numeral + ")?)(?:[ \\t\\x{3000}]*" +
+                                bookName + ")?" + KeywordTail();
     const std::string english = "(?i)(?:chapter|ch\\.)[ \t]*(?:(?<arabic>[0-9]+)|(?<roman>" +
                                 std::string(kRoman) + "))(?:(?:[.\\-–—]|" +
                                 std::string(kSeparator) + "|" + std::string(kClosing) + ").*)?$";
-    return lead + "(?:" + chapter + "|" + bare + "|" + volume + "|" + keyword + "|" + english + ")";
+    // A keyword alone on its line may stand indented as far as a writer
+    // centres it.
+    const std::string centred = "|^[ \\t\\x{3000}]{5,}(?<centred>" +
+                                std::string(kKeywordAlternatives) + "|番外)[ \\t\\x{3000}]*$";
+    return lead + "(?:" + chapter + "|" + bare + "|" + volume + "|" + part + "|" + keyword + "|" +
+           english + ")" + centred;
 }
 
 PCRE2_SPTR Bytes(std::string_view text) {
@@ -165,10 +189,28 @@ bool WithinHeadingLength(std::string_view line) {
            kLongestHeading;
 }
 
-std::optional<HeadingMatch> Numbered(HeadingKind kind, std::optional<std::uint64_t> number) {
+std::optional<HeadingMatch> Numbered(HeadingKind kind, std::optional<std::uint64_t> number,
+                                     HeadingRank rank = HeadingRank::Chapter) {
     // A number that is no number (第十十章) makes no heading.
     if (!number) return std::nullopt;
-    return HeadingMatch{kind, number};
+    return HeadingMatch{kind, number, rank};
+}
+
+// Where a keyword stands: before what it opens, after what it closes, or as
+// a chapter.
+HeadingRank KeywordRank(std::string_view keyword) {
+    static constexpr std::string_view kClosings[] = {"尾声",     "尾聲", "后记", "後記",   "番外",
+                                                     "完本感言", "附录", "附錄", "结束语", "結束語",
+                                                     "跋",       "后序", "後序"};
+    static constexpr std::string_view kChapters[] = {"正文",   "终章",     "終章",    "大结局",
+                                                     "大結局", "上架感言", "卷末感言"};
+    for (const std::string_view closing : kClosings) {
+        if (keyword.starts_with(closing)) return HeadingRank::Closing;
+    }
+    for (const std::string_view chapter : kChapters) {
+        if (keyword.starts_with(chapter)) return HeadingRank::Chapter;
+    }
+    return HeadingRank::Opening;
 }
 
 // A Roman numeral's value; the pattern has made sure of its form.
@@ -403,23 +445,37 @@ bool HeadingPattern::RejectedOnlyForLength(std::string_view line) const {
 LineMatch HeadingPattern::MatchBuiltIn(std::string_view line) const {
     const Found found = Find(line);
     if (found != Found::Yes) return {std::nullopt, found == Found::LimitReached};
-    if (const auto number = Group(line, "chapter")) {
-        return {Numbered(HeadingKind::Chapter, NumeralValue(*number))};
-    }
-    if (const auto number = Group(line, "bare")) {
-        return {Numbered(HeadingKind::Chapter, NumeralValue(*number))};
-    }
-    if (const auto number = Group(line, "volume")) {
-        return {Numbered(HeadingKind::Volume, NumeralValue(*number))};
-    }
-    if (const auto number = Group(line, "arabic")) {
-        return {Numbered(HeadingKind::Chapter, NumeralValue(*number))};
+    for (const char* const group : {"chapter", "bare", "arabic"}) {
+        if (const auto number = Group(line, group)) {
+            return {Numbered(HeadingKind::Chapter, NumeralValue(*number))};
+        }
     }
     if (const auto number = Group(line, "roman")) {
         return {HeadingMatch{HeadingKind::Chapter, RomanValue(*number)}};
     }
-    if (IsBracketedAlone(line, Group(line, "keyword"))) return {};
-    return {HeadingMatch{HeadingKind::Keyword, std::nullopt}};
+    for (const char* const group : {"volume", "volumeAfter", "part"}) {
+        const auto number = Group(line, group);
+        if (!number) continue;
+        const HeadingRank rank = group[0] == 'p' ? HeadingRank::Part : HeadingRank::Volume;
+        std::optional<HeadingMatch> match =
+            Numbered(HeadingKind::Volume, NumeralValue(*number), rank);
+        const std::size_t after =
+            static_cast<std::size_t>(number->data() - line.data()) + number->size();
+        if (match) match->holdsChapter = HoldsChapter(line.substr(after));
+        return {match};
+    }
+    std::optional<std::string_view> keyword = Group(line, "keyword");
+    if (!keyword) keyword = Group(line, "centred");
+    if (IsBracketedAlone(line, keyword)) return {};
+    return {HeadingMatch{HeadingKind::Keyword, std::nullopt,
+                         keyword ? KeywordRank(*keyword) : HeadingRank::Chapter}};
+}
+
+bool HeadingPattern::HoldsChapter(std::string_view rest) const {
+    const std::size_t at = rest.find("第");
+    if (at == std::string_view::npos) return false;
+    rest = rest.substr(at);
+    return Find(rest) == Found::Yes && Group(rest, "chapter").has_value();
 }
 
 bool HeadingPattern::IsBracketedAlone(std::string_view line,

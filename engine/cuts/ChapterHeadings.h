@@ -20,6 +20,13 @@ namespace quillan {
 
 enum class HeadingKind : std::uint8_t { Chapter, Volume, Keyword };
 
+// Where a heading stands among the others by its own words: a part
+// (第一部, 第一季) holds volumes, a volume (第一卷, 卷一) holds chapters; an
+// opening (楔子, 序章, 前言) stands before what it opens, a closing (后记,
+// 尾声, 番外) after what it closes; other keywords (正文, 大结局) stand as
+// chapters do.
+enum class HeadingRank : std::uint8_t { Part, Volume, Chapter, Opening, Closing };
+
 // How the lines of a text searched at once end.
 enum class LineEnd { Lf, CrLf };
 
@@ -28,6 +35,10 @@ struct HeadingMatch {
     // The chapter or volume number written in it, for 第N章 / 第N卷 forms
     // and "Chapter N"; nothing for keywords and custom patterns.
     std::optional<std::uint64_t> number;
+    HeadingRank rank = HeadingRank::Chapter;
+    // A volume's line that goes on into its first chapter (第一卷：木兰歌
+    // 第一回　甲): the volume begins a chapter too.
+    bool holdsChapter = false;
 };
 
 // What a pattern made of one line: a heading or none, or no answer because
@@ -115,6 +126,8 @@ private:
     HeadingPattern(pcre2_real_code_8* code, bool builtIn);
     // The built-in rules' match, whatever the line's length.
     LineMatch MatchBuiltIn(std::string_view line) const;
+    // Whether what follows a volume's number goes on into a 第N章 heading.
+    bool HoldsChapter(std::string_view rest) const;
     // Whether a matched keyword is 正文 alone in brackets, which is no heading.
     bool IsBracketedAlone(std::string_view line, std::optional<std::string_view> keyword) const;
     // Whether the pattern matches `line`, leaving the groups in m_matchData;

@@ -3,7 +3,9 @@
 #include <algorithm>
 #include <utility>
 
+#include "HeadingWords.h"
 #include "Utf8Characters.h"
+#include "Utf8Lines.h"
 
 namespace quillan {
 
@@ -18,6 +20,18 @@ constexpr std::size_t kLineHead = 512;
 // The start of a line, as the front matter and warnings keep it.
 std::string NotedText(std::string_view line) {
     return TrimWhite(Utf8Start(line, kLineHead));
+}
+
+// The first character of the book's name, which its first line gives
+// (风云录, 《风云录》, 书名：风云录), when it is no ASCII: a downloader may
+// write the name before every heading.
+std::optional<char32_t> BookNameFirst(std::string_view line) {
+    std::string_view name = WithoutWhiteSpaceAround(line);
+    for (const std::string_view label : {"《", "书名：", "书名:", "書名：", "書名:"}) {
+        if (name.starts_with(label)) name = WithoutLeadingWhiteSpace(name.substr(label.size()));
+    }
+    if (name.empty() || static_cast<unsigned char>(name[0]) < 0x80) return std::nullopt;
+    return heading_words::FirstCodePoint(name).first;
 }
 
 }  // namespace
@@ -197,6 +211,14 @@ void ChapterFinder::Reader::Look(bool candidate) {
     std::string line;
     const bool front = m_collector.ReadsFrontLines();
     if (candidate || front) line = LineInUtf8();
+    if (front && m_builtIn && m_collector.Found().frontLines.empty()) {
+        if (const std::optional<char32_t> first = BookNameFirst(line)) {
+            m_lineStarts.AlsoLookAt(*first);
+            m_collector.ExpectPrefixFrom(*first);
+            candidate = candidate ||
+                        m_lineStarts.LookAt(m_line, FirstCharacter(), m_truncated).mayBeHeading;
+        }
+    }
     std::optional<HeadingMatch> match;
     if (candidate) {
         while (!line.empty() && (line.back() == '\r')) line.pop_back();
@@ -214,7 +236,7 @@ void ChapterFinder::Reader::Look(bool candidate) {
         return;
     }
     // The heading written twice, as downloaders do, is one heading.
-    if (m_collector.RepeatsLastHeading(line)) return;
+    if (m_collector.RepeatsLastHeading(line, *match)) return;
     m_collector.AddHeading(*match, line, m_nLineStart, m_nLine);
 }
 

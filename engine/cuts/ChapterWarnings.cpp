@@ -75,7 +75,9 @@ std::vector<ChapterWarning> ChapterWarnings(const BookChapters& book) {
     std::vector<ChapterWarning> warnings;
     std::optional<std::uint64_t> lastChapter;
     std::optional<std::uint64_t> lastVolume;
+    std::optional<std::uint64_t> lastPart;
     bool newVolume = false;
+    bool newPart = false;
     auto check = [&](const Heading& heading, std::optional<std::uint64_t>& last,
                      bool restartAllowed) {
         if (last && !(restartAllowed && *heading.number == 1)) {
@@ -86,8 +88,14 @@ std::vector<ChapterWarning> ChapterWarnings(const BookChapters& book) {
     };
     for (const Heading& heading : book.headings) {
         if (heading.contents || !heading.number) continue;
-        if (heading.kind == HeadingKind::Volume) {
-            check(heading, lastVolume, false);
+        // Volumes count within a part (第二部 第一卷), as chapters within a
+        // volume.
+        if (heading.kind == HeadingKind::Volume && heading.rank == HeadingRank::Part) {
+            check(heading, lastPart, false);
+            newPart = newVolume = true;
+        } else if (heading.kind == HeadingKind::Volume) {
+            check(heading, lastVolume, newPart);
+            newPart = false;
             newVolume = true;
         } else if (heading.kind == HeadingKind::Chapter) {
             check(heading, lastChapter, newVolume);
@@ -103,6 +111,11 @@ std::vector<ChapterWarning> ChapterWarnings(const BookChapters& book) {
         warnings.begin(), warnings.end(),
         [](const ChapterWarning& a, const ChapterWarning& b) { return a.line < b.line; });
     return warnings;
+}
+
+bool MostLiesBeforeFirstHeading(const BookChapters& book) {
+    const auto lopsided = Lopsided(book);
+    return lopsided && lopsided->second == ChapterWarningKind::MostBeforeFirstHeading;
 }
 
 }  // namespace quillan

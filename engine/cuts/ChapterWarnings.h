@@ -45,4 +45,9 @@ struct ChapterWarning {
 // some size lies, in line order.
 std::vector<ChapterWarning> ChapterWarnings(const BookChapters& book);
 
+// Whether more than half of a book of some length lies before its first
+// heading, as ChapterWarnings warns: its front part is then no mere title
+// page, and a table of contents must reach it.
+bool MostLiesBeforeFirstHeading(const BookChapters& book);
+
 }  // namespace quillan

@@ -36,9 +36,10 @@ public:
     // Made from a number or an optional one, and read as an optional one,
     // without a cast: it stands in for them.
     HeadingNumber(std::uint64_t number)  // NOLINT(google-explicit-constructor)
-        : m_nNumber(std::min(number, kNone - 1)) {}
+        : m_nNumber(static_cast<std::uint32_t>(std::min<std::uint64_t>(number, kNone - 1))) {}
     HeadingNumber(std::optional<std::uint64_t> number)  // NOLINT(google-explicit-constructor)
-        : m_nNumber(number ? std::min(*number, kNone - 1) : kNone) {}
+        : m_nNumber(number ? static_cast<std::uint32_t>(std::min<std::uint64_t>(*number, kNone - 1))
+                           : kNone) {}
     bool has_value() const { return m_nNumber != kNone; }
     explicit operator bool() const { return has_value(); }
     std::uint64_t operator*() const { return m_nNumber; }
@@ -48,27 +49,42 @@ public:
     }
 
 private:
-    static constexpr std::uint64_t kNone = UINT64_MAX;
-    std::uint64_t m_nNumber = kNone;
+    // No book counts its chapters past four thousand million.
+    static constexpr std::uint32_t kNone = UINT32_MAX;
+    std::uint32_t m_nNumber = kNone;
 };
 
 // The fields in an order that leaves no room between them: a book may have
 // millions of headings.
 struct Heading {
     std::uint64_t offset = 0;  // of the line's start in the text
-    HeadingNumber number;
-    std::string text;  // the line without white space around it, in UTF-8
+    // The line without white space around it, in UTF-8; for a heading that
+    // runs on into its text, the title alone.
+    std::string text;
     // The line's number, from 1: a source of less than 4 GiB has fewer lines
     // than 32 bits count.
     std::uint32_t line = 0;
-    HeadingKind kind = HeadingKind::Chapter;
+    HeadingNumber number;
+    // Where the title ends, in bytes of the line in UTF-8 from its first
+    // character after the indent: the rest of the line (诗曰：… after
+    // 第五十八回潘金莲打狗伤人) is its chapter's first paragraph. 0 when the
+    // whole line is the title.
+    std::uint16_t titleEnd = 0;
+    // How deep the heading stands in the book's outline, 0 at the top: a
+    // heading belongs to the last heading before it of a lower level. A part
+    // over volumes over chapters is 0, 1, 2; chapters without volumes are 0.
+    std::uint8_t level = 0;
     // Bytes of `text` before its title: the prefix the book writes before
     // every heading (《》目录 第一回), as detection found it.
     std::uint8_t titleFrom = 0;
+    HeadingKind kind : 2 = HeadingKind::Chapter;
+    HeadingRank rank : 3 = HeadingRank::Chapter;
     // Only blank lines stand between this heading and the one before it.
-    bool followsHeadingClosely = false;
+    bool followsHeadingClosely : 1 = false;
     // A line of a table of contents: listed nowhere, and no place to cut.
-    bool contents = false;
+    bool contents : 1 = false;
+    // A volume's line that is its first chapter's heading too.
+    bool holdsChapter : 1 = false;
 };
 
 // A line that a warning is about.

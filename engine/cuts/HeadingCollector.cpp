@@ -6,6 +6,7 @@
 
 #include "ContentsTables.h"
 #include "HeadingStarts.h"
+#include "HeadingWords.h"
 
 namespace quillan {
 
@@ -29,12 +30,24 @@ void FindStarts(BookChapters& book, std::size_t from, std::size_t to, std::size_
             book.starts.push_back({heading.offset, HeadingIndex(before + index), true});
             continue;
         }
-        const bool chapterFollows = index + 1 < headings.size() && !headings[index + 1].contents &&
+        // A volume whose line is its first chapter's heading as well begins
+        // that chapter, and the heading after it begins the next.
+        const bool chapterFollows = !heading.holdsChapter && index + 1 < headings.size() &&
+                                    !headings[index + 1].contents &&
                                     headings[index + 1].kind != HeadingKind::Volume &&
                                     headings[index + 1].followsHeadingClosely;
-        book.starts.push_back({heading.offset, HeadingIndex(before + index), chapterFollows});
+        book.starts.push_back(
+            {heading.offset, HeadingIndex(before + index), chapterFollows || heading.holdsChapter});
         if (chapterFollows) ++index;
     }
+}
+
+// Whether a heading's text ends in its number: 番外一, 番外12.
+bool EndsInNumeral(std::string_view text) {
+    if (!text.empty() && text.back() >= '0' && text.back() <= '9') return true;
+    return std::any_of(std::begin(heading_words::kChineseNumerals),
+                       std::end(heading_words::kChineseNumerals),
+                       [&](std::string_view numeral) { return text.ends_with(numeral); });
 }
 
 }  // namespace
@@ -64,8 +77,17 @@ void HeadingCollector::AddHeading(const HeadingMatch& match, std::string_view li
     heading.offset = offset;
     heading.line = static_cast<std::uint32_t>(lineNumber);
     heading.kind = match.kind;
+    heading.rank = match.rank;
+    heading.holdsChapter = match.holdsChapter;
     heading.number = match.number;
     heading.text = TrimWhite(line);
+    // A chapter's first verse on its heading's line is no part of its title.
+    const std::optional<std::size_t> verse =
+        m_builtIn && match.number ? VerseStart(heading.text) : std::nullopt;
+    if (verse) {
+        heading.text = TrimWhite(std::string_view(heading.text).substr(0, *verse));
+        heading.titleEnd = TitleEnd(line, heading.text);
+    }
     heading.followsHeadingClosely = !first && !m_textSinceHeading;
     if (first) m_book.frontMatter = m_textSinceHeading;
     if (heading.followsHeadingClosely) {
@@ -75,6 +97,8 @@ void HeadingCollector::AddHeading(const HeadingMatch& match, std::string_view li
         m_longRun = false;
     }
     m_lastHeading = heading.text;
+    m_lastMatch = match;
+    m_nLastLine = heading.line;
     m_book.headings.push_back(std::move(heading));
     m_textSinceHeading = false;
     if (m_builtIn) {
@@ -116,8 +140,27 @@ void HeadingCollector::AddSequenceHeadings(std::vector<SequenceHeading> taken) {
     }
 }
 
-bool HeadingCollector::RepeatsLastHeading(std::string_view line) const {
-    return AnyHeading() && !m_textSinceHeading && WithoutWhite(line) == WithoutWhite(m_lastHeading);
+bool HeadingCollector::RepeatsLastHeading(std::string_view line, const HeadingMatch& match) {
+    if (!AnyHeading() || m_textSinceHeading) return false;
+    const std::string text = WithoutWhite(line);
+    const std::string last = WithoutWhite(m_lastHeading);
+    if (text == last) return true;
+    if (!m_builtIn) return false;
+    // 第五章 then 第伍章, or 第五章 then 第五章 风起: one heading, in other
+    // numerals or with its title; so is 番外一 then 番外一 魂归故里.
+    const bool sameNumber = match.number && match.number == m_lastMatch.number &&
+                            match.kind == m_lastMatch.kind && match.rank == m_lastMatch.rank;
+    const bool titledKeyword = match.kind == HeadingKind::Keyword &&
+                               m_lastMatch.kind == HeadingKind::Keyword && text.starts_with(last) &&
+                               EndsInNumeral(last);
+    if (!sameNumber && !titledKeyword) return false;
+    // The line that holds the title names the heading.
+    if (text.size() > last.size() && m_nSettled < m_book.headings.size() &&
+        m_book.headings.back().line == m_nLastLine) {
+        m_book.headings.back().text = TrimWhite(line);
+        m_lastHeading = m_book.headings.back().text;
+    }
+    return true;
 }
 
 std::uint64_t HeadingCollector::Settle(std::uint64_t lineStart, std::uint64_t lineSettled) {
@@ -138,6 +181,7 @@ std::uint64_t HeadingCollector::Settle(std::uint64_t lineStart, std::uint64_t li
 
 BookChapters HeadingCollector::Finish(std::uint64_t textLength) {
     SettleHeadings(m_book.headings.size(), m_textSinceHeading);
+    m_outline.Level(m_book.headings, 0, m_book.headings.size());
     m_book.textLength = textLength;
     return std::move(m_book);
 }
@@ -158,6 +202,9 @@ void HeadingCollector::AddStarts(std::size_t from, std::size_t to) {
 }
 
 void HeadingCollector::HandOver(std::deque<Heading>& headings, std::deque<ChapterStart>& starts) {
+    // What the headings after the settled ones say of them is known as far
+    // as they are read.
+    m_outline.Level(m_book.headings, 0, m_nSettled);
     const auto end = m_book.headings.begin() + static_cast<std::ptrdiff_t>(m_nSettled);
     headings.insert(headings.end(), std::make_move_iterator(m_book.headings.begin()),
                     std::make_move_iterator(end));

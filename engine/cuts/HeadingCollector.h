@@ -13,6 +13,7 @@
 
 #include "ChapterHeadings.h"
 #include "Chapters.h"
+#include "HeadingOutline.h"
 #include "HeadingSequences.h"
 
 namespace quillan {
@@ -62,9 +63,13 @@ public:
     // Offers a line that the built-in rules did not take to the sequences:
     // whether it is a heading of one.
     bool OfferToSequences(std::string_view line, std::uint64_t offset, std::uint64_t lineNumber);
-    // Whether `line` says again what the heading before it says, only blank
-    // lines between them.
-    bool RepeatsLastHeading(std::string_view line) const;
+    // Lines that begin with `c`, the first of the book's name, may be
+    // headings behind it.
+    void ExpectPrefixFrom(char32_t c) { m_sequences.ExpectPrefixFrom(c); }
+    // Whether `line`, which `match` takes, says again what the heading before
+    // it says, only blank lines between them; the heading then takes the
+    // title that the line adds.
+    bool RepeatsLastHeading(std::string_view line, const HeadingMatch& match);
 
     // Settles what the text up to the line that begins at `lineStart`
     // decides; returns the offset before which nothing can change any more,
@@ -100,6 +105,7 @@ private:
     BookChapters m_book;
     // Headings numbered without 第, run on or behind a prefix.
     HeadingSequences m_sequences;
+    HeadingOutline m_outline;  // the levels of the headings handed over
     bool m_textSinceHeading = false;
     std::size_t m_nSettled = 0;   // headings whose part in the book is known
     std::size_t m_nRunStart = 0;  // the first heading of the last run of them
@@ -109,6 +115,8 @@ private:
     std::size_t m_nHandedOver = 0;
     bool m_anyStart = false;    // a start was found
     std::string m_lastHeading;  // the text of the last heading found
+    HeadingMatch m_lastMatch{HeadingKind::Chapter, std::nullopt};  // and what it is
+    std::uint32_t m_nLastLine = 0;                                 // and its line
 };
 
 }  // namespace quillan

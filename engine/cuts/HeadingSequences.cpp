@@ -4,15 +4,20 @@
 #include <utility>
 
 #include "ChapterHeadings.h"
+#include "HeadingWords.h"
 #include "Utf8Lines.h"
 
 namespace quillan {
 
+using namespace heading_words;
+
 namespace {
 
 // The lines a heading stands at least from the line of the count before
-// it: a list inside a chapter numbers lines that are closer.
+// it: a list inside a chapter numbers lines that are closer. A bare number
+// (22) heads a chapter as short as five lines: no list is numbered so.
 constexpr std::uint64_t kLinesBetween = 6;
+constexpr std::uint64_t kLinesBetweenBare = 5;
 // The lines within which an item of a list follows the one before it.
 constexpr std::uint64_t kListLines = 4;
 // Lines of a form in a row, each one more, that make it the book's count:
@@ -29,210 +34,6 @@ constexpr std::uint64_t kWaitingReach = 1024 * 1024;  // bytes
 constexpr std::uint64_t kNestedReach = 256 * 1024;  // bytes
 // The most chains of one form that wait at once.
 constexpr std::size_t kMostChains = 8;
-// The characters of the title of a heading that runs on.
-constexpr std::size_t kLongestRunOnTitle = 30;
-
-constexpr std::string_view kSeparators[] = {" ", "\t", "\u3000", "、", "．", ".", "：", ":"};
-// Sentence punctuation: a title holds none of it.
-constexpr std::string_view kSentencePunctuation[] = {"。", "，", "！", "？", "；", "…"};
-// Where the title of a heading that runs on ends: sentence punctuation, or
-// the colon before a poem (诗曰：).
-constexpr std::string_view kRunOnEnds[] = {"。", "，", "！", "？", "；", "…",
-                                           "：", ":",  "!",  "?",  ";",  ","};
-constexpr std::string_view kChineseNumerals[] = {
-    "〇", "○",  "零", "一", "二", "两", "兩", "三", "四", "五", "六", "七",
-    "八", "九", "十", "百", "千", "万", "萬", "壹", "贰", "貳", "叁", "參",
-    "肆", "伍", "陆", "陸", "柒", "捌", "玖", "拾", "佰", "仟"};
-constexpr std::string_view kFullWidthDigits[] = {"０", "１", "２", "３", "４",
-                                                 "５", "６", "７", "８", "９"};
-constexpr std::string_view kChapterUnits[] = {"章", "回", "节", "節", "话", "話", "篇"};
-constexpr std::string_view kOpeningMarks[] = {"【", "「", "『", "〖", "[", "#"};
-// The keywords of the built-in rules, longer ones before those they begin.
-constexpr std::string_view kKeywords[] = {
-    "序章", "序言", "楔子",   "引子",   "前言", "正文",     "尾声",     "尾聲",     "后记", "後記",
-    "终章", "終章", "大结局", "大結局", "番外", "完本感言", "上架感言", "卷末感言", "序"};
-
-template <std::size_t N>
-std::optional<std::string_view> StartOf(std::string_view text,
-                                        const std::string_view (&choices)[N]) {
-    for (const std::string_view choice : choices) {
-        if (text.starts_with(choice)) return choice;
-    }
-    return std::nullopt;
-}
-
-// The longest run of `text`'s start made of `choices`, and ASCII digits
-// too when `asciiDigits`.
-template <std::size_t N>
-std::string_view RunOf(std::string_view text, const std::string_view (&choices)[N],
-                       bool asciiDigits) {
-    std::size_t at = 0;
-    while (at < text.size()) {
-        if (asciiDigits && text[at] >= '0' && text[at] <= '9') {
-            ++at;
-        } else if (const auto found = StartOf(text.substr(at), choices)) {
-            at += found->size();
-        } else {
-            break;
-        }
-    }
-    return text.substr(0, at);
-}
-
-bool StartsWithAnyCase(std::string_view text, std::string_view word) {
-    if (text.size() < word.size()) return false;
-    for (std::size_t at = 0; at < word.size(); ++at) {
-        if ((text[at] | 0x20) != word[at]) return false;
-    }
-    return true;
-}
-
-template <std::size_t N>
-bool Holds(std::string_view text, const std::string_view (&choices)[N]) {
-    return std::any_of(std::begin(choices), std::end(choices), [&](std::string_view choice) {
-        return text.find(choice) != std::string_view::npos;
-    });
-}
-
-// The number of a line and its prefix (part, Chapter.), read from its start.
-struct NumberRead {
-    std::string_view prefix;
-    std::string_view digits;  // as written
-    SequenceFamily family = SequenceFamily::Arabic;
-    std::string_view rest;
-};
-
-std::optional<NumberRead> ReadNumber(std::string_view text) {
-    NumberRead read;
-    for (const std::string_view prefix : {std::string_view("chapter."), std::string_view("part")}) {
-        if (StartsWithAnyCase(text, prefix)) {
-            read.prefix = text.substr(0, prefix.size());
-            text = WithoutLeadingWhiteSpace(text.substr(prefix.size()));
-        }
-    }
-    read.digits = RunOf(text, kFullWidthDigits, true);
-    if (read.digits.empty() && read.prefix.empty()) {
-        read.digits = RunOf(text, kChineseNumerals, false);
-        read.family = SequenceFamily::Chinese;
-    }
-    if (read.digits.empty()) return std::nullopt;
-    read.rest = text.substr(read.digits.size());
-    return read;
-}
-
-// How the form names a number: 一 for Chinese, 1 or 001 (its zeros kept).
-std::string FormNumber(const NumberRead& read) {
-    if (read.family == SequenceFamily::Chinese) return "一";
-    if (read.digits.size() > 1 && read.digits.starts_with("0")) {
-        return std::string(read.digits.size() - 1, '0') + "1";
-    }
-    return "1";
-}
-
-// The separator as the form names it: white space as a space, an ASCII
-// full stop or colon with a space after it (1. title).
-std::string FormSeparator(std::string_view separator) {
-    if (separator == "\t" || separator == "\u3000") return " ";
-    if (separator == "." || separator == ":") return std::string(separator) + " ";
-    return std::string(separator);
-}
-
-}  // namespace
-
-std::optional<SequenceLine> ReadSequenceLine(std::string_view line) {
-    const std::string_view text = WithoutWhiteSpaceAround(line);
-    SequenceLine read;
-    std::string_view rest;
-    if (text.starts_with("☆")) {
-        // Only ☆、 as a site writes it: ☆ ☆ ☆ between scenes is no heading.
-        if (!text.substr(std::string_view("☆").size()).starts_with("、")) return std::nullopt;
-        read.family = SequenceFamily::Star;
-        rest = text.substr(std::string_view("☆").size());
-        read.form = "☆";
-    } else {
-        const std::optional<NumberRead> number = ReadNumber(text);
-        if (!number) return std::nullopt;
-        read.family = number->family;
-        read.number = NumeralValue(number->digits);
-        if (!read.number) return std::nullopt;
-        rest = number->rest;
-        read.form = std::string(number->prefix) + FormNumber(*number);
-    }
-    if (rest.empty() && read.number) return read;
-    const std::optional<std::string_view> separator = StartOf(rest, kSeparators);
-    if (!separator) return std::nullopt;
-    rest = WithoutLeadingWhiteSpace(rest.substr(separator->size()));
-    // 3.14, 2019.10.1, 12:30 are numbers, not headings.
-    const bool numberGoesOn = !rest.empty() && ((rest[0] >= '0' && rest[0] <= '9') ||
-                                                StartOf(rest, kFullWidthDigits).has_value());
-    if (numberGoesOn && *separator != " " && *separator != "\u3000") return std::nullopt;
-    if (rest.empty() && !read.number) return std::nullopt;
-    read.form += FormSeparator(*separator) + (rest.empty() ? "" : "title");
-    if (read.form.ends_with(" ")) read.form.pop_back();
-    read.runsOn = CharacterCount(text) > kLongestHeading || Holds(rest, kSentencePunctuation);
-    return read;
-}
-
-std::string RunOnTitle(std::string_view line) {
-    std::string_view text = WithoutWhiteSpaceAround(line);
-    std::size_t end = text.size();
-    for (const std::string_view stop : kRunOnEnds) end = std::min(end, text.find(stop));
-    text = text.substr(0, end);
-    std::size_t characters = 0;
-    for (std::size_t at = 0; at < text.size(); ++at) {
-        if (!IsContinuationByte(text[at]) && characters++ == kLongestRunOnTitle) {
-            text = text.substr(0, at);
-            break;
-        }
-    }
-    return std::string(WithoutTrailingWhiteSpace(text));
-}
-
-namespace {
-
-// 第 N 章 at the start of a heading's text (after an opening bracket): its
-// number and unit.
-struct BuiltInRead {
-    std::uint64_t number = 0;
-    std::string_view unit;
-    std::string_view rest;
-};
-
-std::string_view AfterOpening(std::string_view text) {
-    text = WithoutLeadingWhiteSpace(text);
-    while (const auto mark = StartOf(text, kOpeningMarks)) {
-        text = WithoutLeadingWhiteSpace(text.substr(mark->size()));
-    }
-    return text;
-}
-
-std::optional<BuiltInRead> ReadBuiltInNumber(std::string_view text, bool volumes) {
-    text = AfterOpening(text);
-    if (!text.starts_with("第")) return std::nullopt;
-    text = WithoutLeadingWhiteSpace(text.substr(std::string_view("第").size()));
-    std::string_view digits = RunOf(text, kFullWidthDigits, true);
-    if (digits.empty()) digits = RunOf(text, kChineseNumerals, false);
-    const std::optional<std::uint64_t> number = NumeralValue(digits);
-    if (!number) return std::nullopt;
-    text = WithoutLeadingWhiteSpace(text.substr(digits.size()));
-    constexpr std::string_view kVolumeUnits[] = {"卷", "部", "集", "册", "冊"};
-    std::optional<std::string_view> unit = StartOf(text, kChapterUnits);
-    if (!unit && volumes) unit = StartOf(text, kVolumeUnits);
-    if (!unit) return std::nullopt;
-    return BuiltInRead{*number, *unit, text.substr(unit->size())};
-}
-
-// The code point that valid UTF-8 `text` begins with, and its bytes.
-std::pair<char32_t, std::size_t> FirstCodePoint(std::string_view text) {
-    const auto byte = [&](std::size_t at) { return static_cast<unsigned char>(text[at]); };
-    const unsigned char lead = byte(0);
-    if (lead < 0x80) return {lead, 1};
-    if (lead < 0xE0 && text.size() >= 2) return {(lead & 0x1Fu) << 6 | (byte(1) & 0x3Fu), 2};
-    if (lead < 0xF0 && text.size() >= 3) {
-        return {(lead & 0x0Fu) << 12 | (byte(1) & 0x3Fu) << 6 | (byte(2) & 0x3Fu), 3};
-    }
-    return {0x10000, text.size() >= 4 ? 4 : text.size()};
-}
 
 // What the first character of a line that the built-in rules did not take
 // says it may be, so that most such lines are turned away at once.
@@ -252,7 +53,7 @@ LineStart StartOfLine(std::string_view line) {
         constexpr std::u32string_view kCountFirsts =
             U"0123456789０１２３４５６７８９〇○零一二两兩三四五六七八九十百千万萬壹贰貳叁參肆伍陆陸"
             U"柒捌玖拾佰仟☆pPcC";
-        constexpr std::u32string_view kPrefixFirsts = U"《〈〔（［([<★※◆◇■□●◎▲△＊*=～~|｜@＠";
+        constexpr std::u32string_view kPrefixFirsts = U"《〈〔（［([<★※◆◇■□●◎▲△＊*=～~|｜@＠#＃";
         std::vector<LineStart> starts(0x10000, LineStart::Other);
         for (const char32_t first : kCountFirsts) starts[first] = LineStart::Count;
         for (const char32_t first : kPrefixFirsts) starts[first] = LineStart::Prefix;
@@ -260,6 +61,19 @@ LineStart StartOfLine(std::string_view line) {
     }();
     const char32_t first = FirstCodePoint(text).first;
     return first < kStarts.size() ? kStarts[first] : LineStart::Other;
+}
+
+// Whether a title runs straight on from a heading's unit into its chapter's
+// first verse (第五十八回潘金莲打狗伤人孟玉楼周贫磨镜诗曰：…), short and
+// without sentence punctuation before the verse.
+bool IntoVerse(std::string_view rest) {
+    return std::any_of(std::begin(kVerseStarts), std::end(kVerseStarts),
+                       [&](std::string_view verse) {
+                           const std::size_t at = rest.find(verse);
+                           return at != std::string_view::npos &&
+                                  !Holds(rest.substr(0, at), kSentencePunctuation) &&
+                                  CharacterCount(rest.substr(0, at)) <= kLongestHeading;
+                       });
 }
 
 // What tells the lines of a count apart from those of sections inside its
@@ -270,6 +84,10 @@ enum class FormShape : std::uint8_t { Comma, Bare, Other };
 FormShape Shape(std::string_view form) {
     if (form.find("、") != std::string_view::npos) return FormShape::Comma;
     return form.ends_with("title") ? FormShape::Other : FormShape::Bare;
+}
+
+std::uint64_t LinesBetween(std::string_view form) {
+    return Shape(form) == FormShape::Bare ? kLinesBetweenBare : kLinesBetween;
 }
 
 // Whether lines of forms `a` and `b` may count on from one to the other
@@ -309,6 +127,11 @@ std::optional<PrefixRead> ReadPrefix(std::string_view line, const HeadingPattern
 
 std::vector<SequenceHeading> HeadingSequences::Offer(std::string_view line,
                                                      const SequencePlace& place) {
+    const std::string_view text = WithoutLeadingWhiteSpace(line);
+    if (m_prefixFirst != 0 && !text.empty() && FirstCodePoint(text).first == m_prefixFirst &&
+        ReadPrefix(line, m_pattern)) {
+        return OfferPrefixed(line, place);
+    }
     switch (StartOfLine(line)) {
         case LineStart::Other:
             return {};
@@ -316,7 +139,9 @@ std::vector<SequenceHeading> HeadingSequences::Offer(std::string_view line,
             if (auto runOn = RunOnOfBuiltIn(line, place)) return {*std::move(runOn)};
             return {};
         case LineStart::Prefix:
-            return OfferPrefixed(line, place);
+            // （一） numbers a chapter as 一 does.
+            if (!ReadSequenceLine(line)) return OfferPrefixed(line, place);
+            break;
         case LineStart::Count:
             break;
     }
@@ -327,6 +152,7 @@ std::vector<SequenceHeading> HeadingSequences::Offer(std::string_view line,
     heading.line = static_cast<std::uint32_t>(place.line);
     heading.number = read->number;
     heading.text = read->runsOn ? RunOnTitle(line) : std::string(WithoutWhiteSpaceAround(line));
+    heading.titleEnd = TitleEnd(line, heading.text);
     heading.followsHeadingClosely = place.followsHeadingClosely;
     return OfferInFamily(
         *read, Entry{{std::move(heading), place.textBefore, place.frontLines}, read->form});
@@ -356,7 +182,10 @@ std::vector<SequenceHeading> HeadingSequences::OfferInFamily(const SequenceLine&
         // taken before were numbered notes of its front matter, say) takes
         // no more of them.
         const bool goesOn = follows(family.lastNumber, 2) || (family.volumeSince && number == 1);
-        if (!goesOn || line - family.lastLine < kLinesBetween || m_builtInChapters) return {};
+        const std::uint64_t between = family.bare ? kLinesBetweenBare : kLinesBetween;
+        if (!goesOn || line - family.lastLine < between || m_builtInChapters) {
+            return {};
+        }
         family.lastNumber = number.value_or(0);
         family.lastLine = line;
         family.volumeSince = false;
@@ -370,7 +199,9 @@ std::vector<SequenceHeading> HeadingSequences::OfferInFamily(const SequenceLine&
     const std::size_t chains = read.runsOn ? 0 : family.chains.size();
     for (std::size_t chain = 0; chain < chains; ++chain) {
         const Heading& back = family.chains[chain].back().taken.heading;
-        if (!follows(back.number, 1) || line - back.line < kLinesBetween) continue;
+        const std::string& backForm = family.chains[chain].back().form;
+        const std::uint64_t between = std::max(LinesBetween(backForm), LinesBetween(entry.form));
+        if (!follows(back.number, 1) || line - back.line < between) continue;
         if (!SameCount(family.chains[chain].back().form, entry.form)) continue;
         family.chains[chain].push_back(entry);
         if (family.chains[chain].size() >= kLinesToChoose && !Nested(family.chains[chain])) {
@@ -399,6 +230,8 @@ std::vector<SequenceHeading> HeadingSequences::OfferPrefixed(std::string_view li
     taken.heading.offset = place.offset;
     taken.heading.line = static_cast<std::uint32_t>(place.line);
     taken.heading.kind = read->match.kind;
+    taken.heading.rank = read->match.rank;
+    taken.heading.holdsChapter = read->match.holdsChapter;
     taken.heading.number = read->match.number;
     taken.heading.text = std::string(WithoutWhiteSpaceAround(line));
     // Its title, shown wherever the heading names something, begins at 第.
@@ -431,6 +264,7 @@ std::vector<SequenceHeading> HeadingSequences::Choose(Family& family, std::size_
     std::vector<SequenceHeading> taken;
     for (Entry& entry : family.chains[chain]) taken.push_back(std::move(entry.taken));
     family.chosen = true;
+    family.bare = Shape(family.chains[chain].back().form) == FormShape::Bare;
     m_sequenceChosen = true;
     family.lastNumber = taken.back().heading.number.value_or(0);
     family.lastLine = taken.back().heading.line;
@@ -456,13 +290,17 @@ bool HeadingSequences::Nested(const Chain& chain) const {
 std::optional<SequenceHeading> HeadingSequences::RunOnOfBuiltIn(std::string_view line,
                                                                 const SequencePlace& place) {
     const std::optional<BuiltInRead> read = ReadBuiltInNumber(line, false);
-    // Only a separator after the unit: 第三节比赛结束的时候，… is prose.
-    if (!read || !StartOf(read->rest, kSeparators)) return std::nullopt;
+    // Only a separator after the unit, or a title straight into a verse:
+    // 第三节比赛结束的时候，… is prose.
+    if (!read || (!StartOf(read->rest, kSeparators) && !IntoVerse(read->rest))) {
+        return std::nullopt;
+    }
     SequenceHeading taken;
     taken.heading.offset = place.offset;
     taken.heading.line = static_cast<std::uint32_t>(place.line);
     taken.heading.number = std::optional(read->number);
     taken.heading.text = RunOnTitle(line);
+    taken.heading.titleEnd = TitleEnd(line, taken.heading.text);
     taken.heading.followsHeadingClosely = place.followsHeadingClosely;
     taken.textBefore = place.textBefore;
     taken.frontLines = place.frontLines;
@@ -524,72 +362,6 @@ void HeadingSequences::Expire(std::uint64_t offset) {
             prefixed.chain.clear();
         }
     }
-}
-
-namespace {
-
-// The style of a heading of the built-in rules, from its text.
-std::optional<HeadingStyle> BuiltInStyle(std::string_view text) {
-    if (const auto read = ReadBuiltInNumber(text, true)) {
-        return HeadingStyle{"第N" + std::string(read->unit), true};
-    }
-    text = AfterOpening(text);
-    for (const std::string_view keyword : kKeywords) {
-        if (text.starts_with(keyword)) return HeadingStyle{std::string(keyword), false};
-    }
-    if (StartsWithAnyCase(text, "chapter") || StartsWithAnyCase(text, "ch.")) {
-        const std::string_view rest = text.substr(StartsWithAnyCase(text, "ch.") ? 3 : 7);
-        if (rest.empty() || rest[0] != '.') return HeadingStyle{"Chapter N", true};
-    }
-    const std::string_view digits = RunOf(text, kFullWidthDigits, true).empty()
-                                        ? RunOf(text, kChineseNumerals, false)
-                                        : RunOf(text, kFullWidthDigits, true);
-    const std::string_view after = text.substr(digits.size());
-    if (!digits.empty() && (after.starts_with("章") || after.starts_with("回"))) {
-        // 二十四章 among 第N章 is one style.
-        return HeadingStyle{"第N" + std::string(after.substr(0, 3)), true};
-    }
-    return std::nullopt;
-}
-
-// The style of a heading behind a prefix: the prefix and the heading's style.
-std::optional<HeadingStyle> PrefixedStyle(std::string_view text) {
-    const std::size_t at = text.find("第");
-    if (at == 0 || at == std::string_view::npos) return std::nullopt;
-    std::optional<HeadingStyle> style = BuiltInStyle(text.substr(at));
-    if (!style) return std::nullopt;
-    style->name = std::string(WithoutTrailingWhiteSpace(text.substr(0, at))) + " " + style->name;
-    return style;
-}
-
-}  // namespace
-
-std::vector<HeadingStyle> HeadingStyles(const BookChapters& book) {
-    std::vector<HeadingStyle> styles;
-    std::array<std::optional<std::string>, 3> familyForms;
-    for (const Heading& heading : book.headings) {
-        if (heading.contents) continue;
-        std::optional<HeadingStyle> style = BuiltInStyle(heading.text);
-        if (!style) style = PrefixedStyle(heading.text);
-        if (!style) {
-            const std::optional<SequenceLine> read = ReadSequenceLine(heading.text);
-            if (!read) continue;
-            auto& form = familyForms[static_cast<std::size_t>(read->family)];
-            if (!form) form = read->form;
-            style = HeadingStyle{*form, true};
-        }
-        auto known = std::find_if(styles.begin(), styles.end(), [&](const HeadingStyle& known) {
-            return known.name == style->name;
-        });
-        if (known == styles.end()) known = styles.insert(styles.end(), *style);
-        ++known->count;
-    }
-    std::stable_sort(styles.begin(), styles.end(),
-                     [](const HeadingStyle& a, const HeadingStyle& b) {
-                         if (a.numbered != b.numbered) return a.numbered;
-                         return a.numbered && a.count > b.count;
-                     });
-    return styles;
 }
 
 }  // namespace quillan

@@ -38,9 +38,17 @@ struct SequenceLine {
 std::optional<SequenceLine> ReadSequenceLine(std::string_view line);
 
 // What a heading that runs on into its text is listed and named by: the
-// line, without white space around it, up to its first sentence punctuation,
-// and at most 30 characters.
+// line, without white space around it, up to the words that begin a verse
+// (诗曰) or its first sentence punctuation, and at most 30 characters.
 std::string RunOnTitle(std::string_view line);
+
+// Where the words that begin a verse stand in `text`, after its first
+// characters: the end of the title before them. Nothing when there are none.
+std::optional<std::size_t> VerseStart(std::string_view text);
+
+// Where the title `title`, made of `line`, ends in the line without its
+// indent, as Heading::titleEnd keeps it: 0 when the title is the whole line.
+std::uint16_t TitleEnd(std::string_view line, std::string_view title);
 
 // Where a line stands, as the reader of a book tells it.
 struct SequencePlace {
@@ -78,6 +86,9 @@ public:
     // A heading of the built-in rules, taken. A heading that waited and that
     // this one confirms, for the book to gain before it.
     std::optional<SequenceHeading> Took(const Heading& heading);
+    // A line that begins with `c` may be a heading behind a prefix of plain
+    // words: `c` begins the book's name (书名 第一章).
+    void ExpectPrefixFrom(char32_t c) { m_prefixFirst = c; }
     // The offset of the first line still waiting to be known, if any.
     std::optional<std::uint64_t> WaitsFrom() const;
     // Gives up the lines that have waited for more than a stretch of text
@@ -94,6 +105,7 @@ private:
     struct Family {
         std::vector<Chain> chains;  // that may yet become the sequence
         bool chosen = false;
+        bool bare = false;             // the sequence taken is of numbers alone (22)
         std::uint64_t lastNumber = 0;  // of the sequence taken
         std::uint64_t lastLine = 0;
         bool volumeSince = false;  // a volume heading since its last line
@@ -131,6 +143,7 @@ private:
     const HeadingPattern& m_pattern;
     std::array<Family, 3> m_families;
     std::vector<Prefixed> m_prefixed;
+    char32_t m_prefixFirst = 0;  // none
     // A numbered chapter of the built-in rules was taken: the book numbers
     // its chapters with 第 (or as 二十四章), and no other count is wanted.
     bool m_builtInChapters = false;

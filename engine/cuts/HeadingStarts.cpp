@@ -36,7 +36,13 @@ void TwoByteStarts::Learn(CodePoints& codePoints, TextEncoding encoding, const s
                           Key key) {
     const Character character = CharacterAt(encoding, bytes, 2);
     const bool whole = character.length == 2 && character.valid;
-    const std::uint8_t flags = whole ? StartFlags(codePoints.At(bytes, character)) : 0;
+    const char32_t c = whole ? codePoints.At(bytes, character) : 0;
+    std::uint8_t flags = whole ? StartFlags(c) : 0;
+    if (whole && c == m_alsoMatters) {
+        m_asked[key.word] |= key.bit;
+        if (flags == 0) m_onlyAsked[key.word] |= key.bit;
+        flags |= kMatters;
+    }
     m_known[key.word] |= key.bit;
     if (!whole || flags & (kMatters | kBeginsCount)) m_notPlain[key.word] |= key.bit;
     if (flags & kBeginsCount) m_beginsCount[key.word] |= key.bit;

@@ -27,9 +27,10 @@ inline constexpr char32_t kWhites[] = {U' ', U'\t', U'\r', kIdeographicSpace, 0x
 // opening bracket or '#': 第, the first characters of the keywords, and
 // the C or c of "Chapter", "Ch." and "Chapter.12"; and those of a heading
 // of a sequence that begins with no numeral: ☆、, part1.
-inline constexpr char32_t kHeadingFirsts[] = {U'第', U'序', U'楔', U'引', U'前', U'正', U'尾',
-                                              U'后', U'後', U'终', U'終', U'大', U'番', U'完',
-                                              U'上', U'卷', U'C',  U'c',  U'☆',  U'p',  U'P'};
+inline constexpr char32_t kHeadingFirsts[] = {
+    U'第', U'序', U'楔', U'引', U'前', U'正', U'尾', U'后', U'後', U'终',
+    U'終', U'大', U'番', U'完', U'上', U'卷', U'自', U'新', U'代', U'释',
+    U'釋', U'附', U'结', U'結', U'跋', U'C',  U'c',  U'☆',  U'p',  U'P'};
 inline constexpr char32_t kOpeningMarks[] = {U'【', U'「', U'『', U'〖', U'[', U'#'};
 // The characters that begin the junk a downloader may leave before every
 // heading (《》目录 第一回, [www…] 第一章): brackets and marks that begin few
@@ -61,6 +62,11 @@ inline bool IsWhite(char32_t c) {
 
 inline bool MayBeginHeading(char32_t c) {
     return IsOneOf(c, kHeadingFirsts);
+}
+
+// The first characters of the keywords alone (楔子, 尾声, 后记).
+inline bool MayBeginKeyword(char32_t c) {
+    return c >= 0x80 && c != U'第' && c != U'☆' && MayBeginHeading(c);
 }
 
 inline bool IsOpeningMark(char32_t c) {
@@ -112,6 +118,18 @@ public:
         return (bits[key.word] & key.bit) != 0;
     }
 
+    // Makes lines that begin with `c` need a closer look too, the pairs
+    // learned before it asked again.
+    void AlsoMatters(char32_t c) {
+        m_alsoMatters = c;
+        m_known.fill(0);
+        m_notPlain.fill(0);
+    }
+    // Whether the pair, known already, is the character AlsoMatters asked
+    // for; and whether it matters only so.
+    bool Asked(const std::uint8_t* bytes) const { return Bit(m_asked, bytes); }
+    bool MattersOnlyAsAsked(const std::uint8_t* bytes) const { return Bit(m_onlyAsked, bytes); }
+
 private:
     struct Key {
         std::size_t word;
@@ -124,11 +142,18 @@ private:
         return key;
     }
     void Learn(CodePoints& codePoints, TextEncoding encoding, const std::uint8_t* bytes, Key key);
+    static bool Bit(const std::array<std::uint64_t, 1024>& bits, const std::uint8_t* bytes) {
+        const std::size_t pair = static_cast<std::size_t>(bytes[0]) << 8 | bytes[1];
+        return (bits[pair / 64] & std::uint64_t{1} << (pair % 64)) != 0;
+    }
 
     std::array<std::uint64_t, 1024> m_known{};
     std::array<std::uint64_t, 1024> m_notPlain{};
     std::array<std::uint64_t, 1024> m_beginsCount{};
     std::array<std::uint64_t, 1024> m_goesOnCount{};
+    std::array<std::uint64_t, 1024> m_asked{};
+    std::array<std::uint64_t, 1024> m_onlyAsked{};
+    char32_t m_alsoMatters = 0;  // none
 };
 
 // UTF-8 text without the white space around it.

@@ -1,5 +1,7 @@
 #include "LineStarts.h"
 
+#include <algorithm>
+
 namespace quillan {
 
 namespace {
@@ -20,12 +22,42 @@ std::string_view IdeographicSpaceIn(TextEncoding encoding) {
     return {};
 }
 
+// 第 in a byte encoding.
+std::string_view OrdinalIn(TextEncoding encoding) {
+    switch (encoding) {
+        case TextEncoding::Utf8:
+            return "\xE7\xAC\xAC";
+        case TextEncoding::Gb18030:
+            return "\xB5\xDA";
+        case TextEncoding::Big5:
+            return "\xB2\xC4";
+        case TextEncoding::Utf16Le:
+        case TextEncoding::Utf16Be:
+            break;
+    }
+    return {};
+}
+
+// The bytes of a line's start in which a prefix's 第 is looked for: 18
+// characters of three bytes.
+constexpr std::size_t kPrefixBytes = 54;
+
 }  // namespace
 
 LineStarts::LineStarts(TextEncoding encoding, CodePoints& codePoints)
     : m_encoding(encoding),
       m_codePoints(codePoints),
-      m_ideographicSpace(IdeographicSpaceIn(encoding)) {}
+      m_ideographicSpace(IdeographicSpaceIn(encoding)),
+      m_ordinal(OrdinalIn(encoding)) {}
+
+bool LineStarts::OrdinalSoon(const std::uint8_t* bytes, std::size_t count) const {
+    // Four bytes are read at each place; the line's LF lies within `count`.
+    const std::size_t end = std::min(count, kPrefixBytes);
+    for (std::size_t at = 1; at + sizeof(std::uint32_t) <= end && bytes[at] != kLineFeed; ++at) {
+        if (m_ordinal.Begins(bytes + at)) return true;
+    }
+    return false;
+}
 
 // Whether a line that needs a closer look by its first character is plain
 // text all the same: the character begins a count, and no more of a count
@@ -86,20 +118,45 @@ LineLook LineStarts::LookAt(std::string_view line, std::size_t from, bool trunca
             continue;
         }
         look.blank = false;
-        if (white > 4) return look;
+        // A keyword alone may stand centred, far indented; a chapter's
+        // heading is not indented so far.
+        if (white > 4) {
+            look.mayBeHeading = MayBeginKeyword(c);
+            return look;
+        }
         // What a downloader leaves before each heading begins so (《》目录
-        // 第一回): the line may be one of a sequence.
-        if (white == 0 && IsOneOf(c, kJunkFirsts)) {
-            look.mayBeHeading = true;
+        // 第一回, ## 书名 正文 第01章), indented or not: the line may be one
+        // of a sequence.
+        if (IsOneOf(c, kJunkFirsts) || c == U'#') {
+            // Indented, it begins prose as often (（他想）…): only a 第 soon
+            // after it makes the line worth a look.
+            look.mayBeHeading = white == 0 || OrdinalFollows(line, at);
             return look;
         }
         if (IsOpeningMark(c)) continue;
+        if (white == 0 && c == m_alsoLookAt && OrdinalFollows(line, at)) {
+            look.mayBeHeading = true;
+            return look;
+        }
         look.mayBeHeading = MayBeginHeading(c) || ((StartFlags(c) & kBeginsCount) != 0 &&
                                                    CountUnitFollows(line, at, truncated));
         return look;
     }
     if (truncated) look.blank = false;
     return look;
+}
+
+// Whether the ordinal 第 stands among the first characters of the line from
+// `at`, where a heading behind a prefix has it.
+bool LineStarts::OrdinalFollows(std::string_view line, std::size_t at) {
+    constexpr int kPrefixCharacters = 18;
+    const auto* bytes = reinterpret_cast<const std::uint8_t*>(line.data());
+    for (int read = 0; read < kPrefixCharacters && at < line.size(); ++read) {
+        const Character character = CharacterAt(m_encoding, bytes + at, line.size() - at);
+        if (m_codePoints.At(bytes + at, character) == U'第') return true;
+        at += character.length;
+    }
+    return false;
 }
 
 // Whether the characters of the line from `at` are more of a count and then

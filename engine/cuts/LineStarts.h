@@ -77,6 +77,14 @@ public:
     // `truncated`: the line goes on beyond `line`.
     LineLook LookAt(std::string_view line, std::size_t from, bool truncated);
 
+    // Makes lines that begin with `c`, a character beyond ASCII, need a
+    // closer look too: the first of the book's name, which a downloader may
+    // write before every heading (书名 第一章).
+    void AlsoLookAt(char32_t c) {
+        m_alsoLookAt = c;
+        m_twoByteStarts.AlsoMatters(c);
+    }
+
 private:
     bool IsPlainText(const std::uint8_t* bytes, std::size_t count);
     bool BeginsPlainly(const std::uint8_t* bytes, std::size_t count);
@@ -84,11 +92,17 @@ private:
     bool GoesOnCount(const std::uint8_t* bytes, std::size_t count);
     [[gnu::noinline]] std::size_t IndentLength(const std::uint8_t* bytes, std::size_t count) const;
     bool CountUnitFollows(std::string_view line, std::size_t at, bool truncated);
+    // Whether the bytes of 第 stand within the first bytes of the line at
+    // `bytes`, where a heading behind a prefix of a few characters has it.
+    [[gnu::noinline]] bool OrdinalSoon(const std::uint8_t* bytes, std::size_t count) const;
+    bool OrdinalFollows(std::string_view line, std::size_t at);
 
     const TextEncoding m_encoding;
     CodePoints& m_codePoints;
     TwoByteStarts m_twoByteStarts;
     const BytesOfCharacter m_ideographicSpace;
+    const BytesOfCharacter m_ordinal;  // 第
+    char32_t m_alsoLookAt = 0;         // none
 };
 
 // Asked of every line of a block, so inline, as the reader's loop is: only
@@ -124,10 +138,13 @@ inline bool LineStarts::BeginsPlainly(const std::uint8_t* bytes, std::size_t cou
         return lead != kLineFeed && (!NotPlainAtStart(lead) || CountEndsAtOnce(bytes, count));
     }
     if (m_encoding == TextEncoding::Utf8) {
-        return !NotPlainAtStart(FirstOfUtf8(bytes, count)) || CountEndsAtOnce(bytes, count);
+        const char32_t first = FirstOfUtf8(bytes, count);
+        if (first == m_alsoLookAt && OrdinalSoon(bytes, count)) return false;
+        return !NotPlainAtStart(first) || CountEndsAtOnce(bytes, count);
     }
-    return !m_twoByteStarts.Matters(m_codePoints, m_encoding, bytes) ||
-           CountEndsAtOnce(bytes, count);
+    if (!m_twoByteStarts.Matters(m_codePoints, m_encoding, bytes)) return true;
+    if (m_twoByteStarts.Asked(bytes) && OrdinalSoon(bytes, count)) return false;
+    return m_twoByteStarts.MattersOnlyAsAsked(bytes) || CountEndsAtOnce(bytes, count);
 }
 
 }  // namespace quillan

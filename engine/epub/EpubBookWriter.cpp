@@ -4,6 +4,7 @@
 #include <filesystem>
 #include <system_error>
 
+#include "ChapterWarnings.h"
 #include "FileSystem.h"
 #include "LineEnds.h"
 #include "PieceName.h"
@@ -41,6 +42,8 @@ std::vector<EpubBookWriter::Listed> EpubBookWriter::List(const std::vector<std::
         labels.push_back(*titles.Label(static_cast<std::uint32_t>(index), start, end));
     }
     std::vector<Listed> listed(labels.size());
+    // As the first book's table of contents lists it.
+    if (MostLiesBeforeFirstHeading(m_book)) listed[0].contents.emplace_back(kFrontMatterPage);
     const std::vector<Boundary> boundaries = BoundariesOf(m_book, cuts);
     std::size_t book = 0;
     for (std::size_t at = 0; at < boundaries.size(); ++at) {
@@ -161,7 +164,12 @@ void EpubBookWriter::BeginFirstPage(std::uint64_t start) {
         const std::string file = m_current->pages.BeginChapter(m_facts.title, ChapterHeading::None);
         m_current->toc.push_back({m_facts.title, false, file});
     } else if (bookStart) {
-        m_current->pages.BeginChapter(std::string(kFrontMatterPage), ChapterHeading::None);
+        const std::string file =
+            m_current->pages.BeginChapter(std::string(kFrontMatterPage), ChapterHeading::None);
+        // Most of the book before its first heading: a reader must reach it.
+        if (MostLiesBeforeFirstHeading(m_book)) {
+            m_current->toc.push_back({kFrontMatterPage, false, file});
+        }
     } else {
         // A book that begins inside a chapter, cut by size.
         const std::string file =

@@ -464,8 +464,8 @@ TEST_F(ChaptersTest, FindsTheSameHeadingsWithACustomPatternInEveryEncoding) {
         if (!std::holds_alternative<BookChapters>(chapters)) return headings;
         const Bytes text = utf8 ? folded(bytes) : Bytes();
         for (const Heading& heading : std::get<BookChapters>(chapters).headings) {
-            headings.emplace_back(heading.line, heading.text, heading.followsHeadingClosely,
-                                  heading.contents);
+            headings.emplace_back(heading.line, heading.text, bool{heading.followsHeadingClosely},
+                                  bool{heading.contents});
             if (!utf8) continue;
             // Its offset is where its line starts in the text.
             const std::size_t start = heading.offset;

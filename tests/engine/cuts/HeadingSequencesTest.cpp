@@ -41,6 +41,10 @@ const LineCase kLines[] = {
     {"Chapter.844", kArabic, 844, "Chapter.1"},
     {"chapter.9 end", kArabic, 9, "chapter.1 title"},
     {"☆、初见", kStar, std::nullopt, "☆、title"},
+    {"（一）", kChinese, 1, "（一）"},
+    {"（十二）归来", kChinese, 12, "（一）title"},
+    {"(3) 孤城", kArabic, 3, "(1)title"},
+    {"（三）他走了。", kChinese, 3, "（一）title", true},
     {"一、首先要把门关好。", kChinese, 1, "一、title", true},
     {"一 " + std::string(45, 'x'), kChinese, 1, "一 title", true},
     // Numbers that are no heading.
@@ -54,6 +58,8 @@ const LineCase kLines[] = {
     {"☆", std::nullopt, std::nullopt, ""},
     {"☆ ☆ ☆", std::nullopt, std::nullopt, ""},
     {"他说", std::nullopt, std::nullopt, ""},
+    {"（注）", std::nullopt, std::nullopt, ""},
+    {"（一二三", std::nullopt, std::nullopt, ""},
 };
 
 TEST(ReadSequenceLine, ReadsTheFormsOfHeadingsNumberedWithout第) {
@@ -68,8 +74,10 @@ TEST(ReadSequenceLine, ReadsTheFormsOfHeadingsNumberedWithout第) {
     }
 }
 
-TEST(RunOnTitle, EndsAtTheFirstSentencePunctuationOrAfterThirtyCharacters) {
-    EXPECT_EQ(RunOnTitle("  第二回 孤城远行 诗曰：山雨欲来。"), "第二回 孤城远行 诗曰");
+TEST(RunOnTitle, EndsWhereAVerseBeginsAtTheFirstSentencePunctuationOrAfterThirtyCharacters) {
+    EXPECT_EQ(RunOnTitle("  第二回 孤城远行 诗曰：山雨欲来。"), "第二回 孤城远行");
+    EXPECT_EQ(RunOnTitle("第五十八回潘金莲打狗伤人孟玉楼周贫磨镜诗曰：愁旋释，"),
+              "第五十八回潘金莲打狗伤人孟玉楼周贫磨镜");
     EXPECT_EQ(RunOnTitle("一 长街，天色暗了。"), "一 长街");
     const std::string longer = "第三回 " + std::string(40, 'x');
     EXPECT_EQ(RunOnTitle(longer), "第三回 " + std::string(26, 'x'));
@@ -188,7 +196,7 @@ TEST(HeadingSequences, TakesAHeadingThatRunsOnWhenItsNumberFollowsTheHeadingBefo
     const std::optional<SequenceHeading> first = sequences.Took(second);
     ASSERT_TRUE(first.has_value());
     EXPECT_EQ(first->heading.line, 1u);
-    EXPECT_EQ(first->heading.text, "第一回 风起 诗曰");
+    EXPECT_EQ(first->heading.text, "第一回 风起");
     // The third does at once; a fifth after it, or prose, does not.
     EXPECT_EQ(OfferAll(sequences, {{40, "第三回 天色 " + poem},
                                    {60, "第五回 长夜 " + poem},

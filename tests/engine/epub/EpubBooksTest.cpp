@@ -617,5 +617,37 @@ TEST_F(EpubBookTest, BooksCutOutOfTheFrontMatterAreTitledOnceAndListedAsWritten)
     }
 }
 
+// When most of a book lies before its first heading, that front part is no
+// mere title page: the table of contents reaches it, as written and as
+// listed. A short one is not listed.
+TEST_F(EpubBookTest, ListsAFrontPartThatHoldsMostOfTheBook) {
+    const auto front = [](int lines) {
+        Bytes text = "《长夜》\n";
+        for (int line = 0; line < lines; ++line) text += "　　天色暗了下来，他说了很多话。\n";
+        return text;
+    };
+    const Bytes chapters = "第一章 开始\n　　正文一。\n第二章 继续\n　　正文二。\n";
+    struct Case {
+        int frontLines;
+        std::vector<std::string> links;
+    };
+    const Case cases[] = {{4000, {"简介", "第一章 开始", "第二章 继续"}},
+                          {20, {"第一章 开始", "第二章 继续"}}};
+    for (const Case& c : cases) {
+        std::filesystem::remove_all(m_out.Path());
+        std::filesystem::create_directory(m_out.Path());
+        m_observer.contents.clear();
+        m_epub.listOnly = true;
+        ASSERT_EQ(Write(front(c.frontLines) + chapters).m_nOutcome, SplitOutcome::Completed);
+        m_epub.listOnly = false;
+        ASSERT_EQ(Write(front(c.frontLines) + chapters).m_nOutcome, SplitOutcome::Completed);
+        const std::vector<WrittenBook> books = WrittenBooks(m_out);
+        ASSERT_EQ(books.size(), 1u) << c.frontLines;
+        EXPECT_EQ(books[0].links, c.links) << c.frontLines;
+        EXPECT_EQ(m_observer.contents, (std::vector<std::vector<std::string>>{c.links}))
+            << c.frontLines;
+    }
+}
+
 }  // namespace
 }  // namespace quillan

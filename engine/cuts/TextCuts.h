@@ -55,6 +55,10 @@ public:
 
     std::uint8_t* Room() override;
     void Took(std::uint32_t count) override;
+    // Takes a stored stretch for cuts that count no characters by its text
+    // after the last line end that the next cut cannot come before: only
+    // that much is folded into text.
+    void Take(const TextStretch& stretch) override;
     // A cut found before the text ended lies inside it: a piece that ends
     // with the text is the last, so no cut at its end is given.
     const std::vector<std::uint64_t>& Cuts() const override { return m_cuts; }
@@ -72,6 +76,9 @@ public:
 private:
     // Finds the cuts that the text seen so far settles.
     void FindCuts(bool ended);
+    // Where FindCuts looks for the next cut (pieces of a size or equal
+    // parts): the cut comes at or before it.
+    std::uint64_t NextLimit() const;
     // Where the piece that starts at m_nStart ends, at `limit` or before it.
     std::uint64_t CutBefore(std::uint64_t limit) const;
     std::uint64_t LastLineEndIn(std::uint64_t from, std::uint64_t end) const;
@@ -116,10 +123,10 @@ private:
     // For each chapter start passed while counting, m_nCountedInAll there.
     std::vector<std::uint64_t> m_countedAtChapter;
     std::optional<std::uint64_t> m_lineEnd;  // the end of the last line feed seen
-    // Counting a text of one or two bytes a character: the weight of each
-    // byte below 0x80 and of each pair of bytes met as a character, by the
-    // byte, or 0x100 + the pair; 0 while not known.
+    // Counting: the weight of each character met that has a key, by its
+    // key (TextCuts.cpp's KeyAt); 0 while not known.
     std::vector<std::uint8_t> m_pairWeights;
+    std::uint8_t m_nKeys = 0;   // how characters are keyed; 0: no weights kept
     std::uint32_t m_nPart = 1;  // EqualParts: the part whose end is sought
     bool m_done = false;        // no further cut
     bool m_anyText = false;

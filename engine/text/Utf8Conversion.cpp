@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "Utf8Characters.h"
+#include "Utf8Validation.h"
 
 namespace quillan {
 
@@ -79,30 +80,12 @@ private:
     std::size_t Run(const std::uint8_t* in, std::size_t count, Output& output) override {
         std::size_t at = 0;
         while (at < count) {
-            const std::size_t run = WellFormedRun(in + at, count - at);
+            const std::size_t run = WellFormedUtf8Length(in + at, count - at);
             std::memcpy(output.at, in + at, run);
             output.at += run;
             at += run;
             if (at == count || !output.Replace()) break;
             ++at;
-        }
-        return at;
-    }
-
-    static std::size_t WellFormedRun(const std::uint8_t* in, std::size_t count) {
-        std::size_t at = 0;
-        while (at < count) {
-            if (at + 8 <= count && AsciiWord(in + at)) {
-                at += 8;
-                continue;
-            }
-            if (in[at] < 0x80) {
-                ++at;
-                continue;
-            }
-            const Character character = Utf8CharacterAt(in + at, count - at);
-            if (!character.valid) break;
-            at += character.length;
         }
         return at;
     }

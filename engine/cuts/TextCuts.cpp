@@ -7,6 +7,7 @@
 
 #include "LineEnds.h"
 #include "Utf8Characters.h"
+#include "Utf8Validation.h"
 
 namespace quillan {
 
@@ -139,6 +140,25 @@ void CountRemembered(const std::uint8_t* text, std::uint64_t base, std::uint64_t
         c.inLine = character.lineFeed ? 0 : c.inLine + weight;
     }
     count = c;
+}
+
+// CountRemembered for UTF-8 whose well-formed characters weigh their own
+// bytes: a run of them is counted at once, looked at 32 bytes at a time.
+void CountOwnBytes(const std::uint8_t* text, std::uint64_t base, std::uint64_t stop,
+                   std::uint64_t limit, Count& count) {
+    while (count.known < stop && count.counted < limit) {
+        const std::uint8_t* const at = text + (count.known - base);
+        const auto room =
+            static_cast<std::size_t>(std::min(stop - count.known, limit - count.counted));
+        const std::size_t run = WellFormedUtf8Length(at, room);
+        if (run == 0) break;
+        const std::uint8_t* const feed = LastLineFeedIn(at, run);
+        count.inLine =
+            feed ? static_cast<std::uint64_t>(at + run - (feed + 1)) : count.inLine + run;
+        count.known += run;
+        count.counted += run;
+        count.inAll += run;
+    }
 }
 
 }  // namespace
@@ -316,7 +336,11 @@ void TextCutFinder::CountKnownCharacters(std::uint64_t frontier) {
             CountRemembered<WeightKeys::kPairs>(text, m_nBase, end, stop, limit, weights, count);
             break;
         case WeightKeys::kUtf8:
-            CountRemembered<WeightKeys::kUtf8>(text, m_nBase, end, stop, limit, weights, count);
+            if (m_rule.weighsOwnBytes) {
+                CountOwnBytes(text, m_nBase, stop, limit, count);
+            } else {
+                CountRemembered<WeightKeys::kUtf8>(text, m_nBase, end, stop, limit, weights, count);
+            }
             break;
         case WeightKeys::kUtf16Le:
             CountRemembered<WeightKeys::kUtf16Le>(text, m_nBase, end, stop, limit, weights, count);

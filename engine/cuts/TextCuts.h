@@ -34,6 +34,10 @@ struct TextCutRule {
     // FixedSize: the bytes each character takes in the pieces, when they
     // are not the source's own; nothing: the source's bytes count.
     std::function<std::uint32_t(const std::uint8_t* bytes, Character character)> weigh;
+    // With `weigh`: a well-formed UTF-8 character weighs its own bytes (UTF-8
+    // pieces of a UTF-8 text), so that runs of them are counted at once and
+    // only the bytes that are none are weighed.
+    bool weighsOwnBytes = false;
 
     // CutAt::Chapter: where chapters begin, in order; more may be added to
     // the finder as they are found (TextCutFinder::AddChapterStart).

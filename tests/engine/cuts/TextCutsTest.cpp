@@ -464,5 +464,31 @@ TEST(TextCutFinder, StoredStretchesAnswerAsTheirTextDoes) {
     }
 }
 
+// UTF-8 pieces of a UTF-8 text weigh each well-formed character by its own
+// bytes and each byte that is none by U+FFFD's three: counted by runs, the
+// cuts are those of the same weights asked character by character.
+TEST(TextCutFinder, CountsOwnBytesAsTheWeightsDo) {
+    std::mt19937 random(20270105);
+    for (int round = 0; round < 1500; ++round) {
+        std::string text = RandomText(TextEncoding::Utf8, 1 + random() % 400, random);
+        // Runs of well-formed text longer than a block of the check.
+        if (round % 3 == 0) text = std::string(40 + random() % 60, 'a') + text + "\xE4\xB8\xAD";
+        TextCutRule weighed;
+        weighed.encoding = TextEncoding::Utf8;
+        weighed.at = round % 2 ? CutAt::Line : CutAt::Character;
+        weighed.limit = 1 + random() % 60;
+        weighed.weigh = [](const std::uint8_t*, Character character) {
+            return character.valid ? character.length : 3u;
+        };
+        TextCutRule byRuns = weighed;
+        byRuns.weighsOwnBytes = true;
+        const std::vector<std::uint64_t> expected = Model(weighed, text).Cuts();
+        const std::size_t stretch = 1 + random() % 90;
+        ASSERT_EQ(FindCuts(byRuns, text, [&] { return stretch; }), expected)
+            << "round " << round << ", stretches of " << stretch;
+        ASSERT_EQ(FindCuts(weighed, text, [&] { return stretch; }), expected) << "round " << round;
+    }
+}
+
 }  // namespace
 }  // namespace quillan

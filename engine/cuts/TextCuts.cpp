@@ -198,7 +198,63 @@ void TextCutFinder::Took(std::uint32_t count) {
     while (!m_cuts.empty() && m_cuts.back() >= m_nBase + m_nCount) m_cuts.pop_back();
 }
 
+void TextCutFinder::TookWhole(std::uint32_t count) {
+    m_nCount += count;
+    m_anyText = m_anyText || count != 0;
+    FindCuts(false, true);
+    KeepTail();
+}
+
+// UTF-8 that weighs its own bytes: the stretch's first line is counted as
+// it comes, so that the count then stands at a line's start; the lines after
+// it, up to the last, are counted at once when they are well-formed and
+// reach no limit and no chapter start, as a count of each character would;
+// the last line is counted as it comes. Only the first and the last are
+// folded into text.
+bool TextCutFinder::TakeOwnBytes(const TextStretch& stretch) {
+    const std::uint8_t* const bytes = stretch.bytes;
+    const std::uint8_t* const firstFeed =
+        static_cast<const std::uint8_t*>(std::memchr(bytes, kLineFeed, stretch.count));
+    const std::uint8_t* const lastFeed = LastLineFeedIn(bytes, stretch.count);
+    // The last line holds the lookahead, so that the count stands after
+    // it where a count of each character would.
+    if (!firstFeed || firstFeed == lastFeed || bytes + stretch.count - lastFeed <= kLookahead) {
+        return false;
+    }
+    const auto head = static_cast<std::uint32_t>(firstFeed + 1 - bytes);
+    const auto middle = static_cast<std::uint32_t>(lastFeed - firstFeed);
+    const std::uint32_t headText = CopyFoldingLineEnds(Room(), bytes, head);
+    TookWhole(headText);
+    const std::uint64_t from = m_nBase + m_nCount;
+    // Every LF of a stored stretch follows a CR: the middle's pairs are the
+    // stretch's less those of its first line (its last has none).
+    const std::uint32_t middleText = middle - ((stretch.count - stretch.text) - (head - headText));
+    const std::vector<std::uint64_t>& starts = m_chapterStarts;
+    const bool chapterWithin = m_countedAtChapter.size() < starts.size() &&
+                               starts[m_countedAtChapter.size()] < from + middleText;
+    const bool counts = !m_done && m_nKnown == from && !chapterWithin &&
+                        m_nCounted + middleText <= m_rule.limit &&
+                        WellFormedUtf8Length(firstFeed + 1, middle) == middle;
+    const std::uint8_t* rest = firstFeed + 1;
+    if (counts) {
+        m_nCounted += middleText;
+        m_nCountedInAll += middleText;
+        m_nCountedInLine = 0;
+        m_nBase = m_nKnown = from + middleText;
+        m_nCount = 0;
+        if (m_rule.at == CutAt::Line || m_rule.at == CutAt::Chapter) m_lineEnd = m_nKnown;
+        rest = lastFeed + 1;
+    }
+    const auto left = static_cast<std::uint32_t>(bytes + stretch.count - rest);
+    if (left != 0) Took(CopyFoldingLineEnds(Room(), rest, left));
+    return true;
+}
+
 void TextCutFinder::Take(const TextStretch& stretch) {
+    if (stretch.crLf && stretch.count != 0 && m_rule.weighsOwnBytes && m_rule.Counts() &&
+        m_rule.encoding == TextEncoding::Utf8 && !m_done && TakeOwnBytes(stretch)) {
+        return;
+    }
     if (!stretch.crLf || m_rule.Counts() || stretch.count == 0) return CutFinder::Take(stretch);
     // Text before the next limit and the frontier is looked at again only
     // back to the last line end before it, which surely starts a character:
@@ -274,10 +330,12 @@ std::uint32_t TextCutFinder::Step() const {
     return m_rule.encoding && IsUtf16(*m_rule.encoding) ? 2 : 1;
 }
 
-void TextCutFinder::FindCuts(bool ended) {
+void TextCutFinder::FindCuts(bool ended, bool wholeCharacters) {
     const std::uint64_t end = m_nBase + m_nCount;
     const std::uint64_t frontier =
-        ended ? end : std::max(m_nBase, end - std::min<std::uint64_t>(end, kLookahead));
+        ended || wholeCharacters
+            ? end
+            : std::max(m_nBase, end - std::min<std::uint64_t>(end, kLookahead));
     while (!m_done) {
         std::uint64_t limit = 0;
         if (m_rule.Counts()) {

@@ -78,8 +78,14 @@ public:
     void AddChapterStart(std::uint64_t offset);
 
 private:
-    // Finds the cuts that the text seen so far settles.
-    void FindCuts(bool ended);
+    // Finds the cuts that the text seen so far settles; `wholeCharacters`:
+    // the text given ends at a character's end.
+    void FindCuts(bool ended, bool wholeCharacters = false);
+    // Took, for text that ends at a character's end.
+    void TookWhole(std::uint32_t count);
+    // Take for UTF-8 that weighs its own bytes; false for a stretch of
+    // fewer than two line ends, which is taken as any other.
+    bool TakeOwnBytes(const TextStretch& stretch);
     // Where FindCuts looks for the next cut (pieces of a size or equal
     // parts): the cut comes at or before it.
     std::uint64_t NextLimit() const;

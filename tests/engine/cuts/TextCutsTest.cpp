@@ -487,6 +487,23 @@ TEST(TextCutFinder, CountsOwnBytesAsTheWeightsDo) {
         ASSERT_EQ(FindCuts(byRuns, text, [&] { return stretch; }), expected)
             << "round " << round << ", stretches of " << stretch;
         ASSERT_EQ(FindCuts(weighed, text, [&] { return stretch; }), expected) << "round " << round;
+        // The same text stored with CR LF line ends, in stretches of
+        // several lines, as a book's blocks are.
+        std::string stored;
+        for (const char byte : text) {
+            if (byte == '\n') stored += '\r';
+            stored += byte;
+        }
+        std::vector<std::size_t> ends;
+        for (std::size_t at = 0; at < stored.size();) {
+            std::size_t next = std::min(stored.size(), at + 1 + random() % 120);
+            if (next < stored.size() && stored[next - 1] == '\r' && stored[next] == '\n') ++next;
+            ends.push_back(next);
+            at = next;
+        }
+        ASSERT_EQ(FeedStored(byRuns, stored, ends, true).cuts, expected) << "round " << round;
+        ASSERT_EQ(FeedStored(byRuns, stored, ends, true), FeedStored(weighed, stored, ends, true))
+            << "round " << round;
     }
 }
 

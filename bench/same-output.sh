@@ -63,7 +63,8 @@ commands=(
     "--size=64 --cut=line" "--parts=7 --cut=line" "--parts=3 --cut=char" "--chars=5000 --cut=char"
     "--chars=3000 --cut=line" "--size=500 --to=utf-8" "--size=33 --to=utf-8 --cut=line"
     "--size=100 --to=utf-8-bom" "--chars=4000 --to=utf-8" "--parts=4 --to=utf-8"
-    "--size=120 --to=gb18030" "--size=250 --cut=chapter" "--chapters=3"
+    "--size=120 --to=gb18030" "--size=250 --cut=chapter" "--chapters=3" "--format=epub"
+    "--format=epub --chapters=4" "--format=epub --cut=chapter --size=300"
 )
 failed=0
 runs=0

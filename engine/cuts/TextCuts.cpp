@@ -213,7 +213,7 @@ void TextCutFinder::TookWhole(std::uint32_t count) {
 // folded into text.
 bool TextCutFinder::TakeOwnBytes(const TextStretch& stretch) {
     const std::uint8_t* const bytes = stretch.bytes;
-    const std::uint8_t* const firstFeed =
+    const auto* const firstFeed =
         static_cast<const std::uint8_t*>(std::memchr(bytes, kLineFeed, stretch.count));
     const std::uint8_t* const lastFeed = LastLineFeedIn(bytes, stretch.count);
     // The last line holds the lookahead, so that the count stands after

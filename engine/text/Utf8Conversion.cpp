@@ -1,7 +1,8 @@
 #include "Utf8Conversion.h"
 
+#include <cstdlib>
 #include <cstring>
-#include <vector>
+#include <new>
 
 #include "Utf8Characters.h"
 #include "Utf8Validation.h"
@@ -147,16 +148,30 @@ public:
 private:
     // What the system makes of one character: its bytes, how many of them,
     // and how many characters it replaced.
+    // Two-byte characters of these encodings are of the Basic Multilingual
+    // Plane, three bytes of UTF-8 at most, as is U+FFFD.
     struct Known {
-        char bytes[7];
+        char bytes[3];
         std::uint8_t info;  // 0: not asked yet; else kAsked | replaced << 3 | length
     };
     static constexpr std::uint8_t kAsked = 0x80;
     static constexpr std::uint8_t kLengthBits = 0x07;
+    static constexpr std::size_t kPairs = 0x10000;
+    // The table is had from calloc: pages of leads never met are never
+    // touched, so a book's conversion holds only the rows it uses.
+    struct Free {
+        void operator()(Known* known) const {
+            std::free(known);
+        }  // NOLINT(cppcoreguidelines-no-malloc)
+    };
 
     std::size_t Run(const std::uint8_t* in, std::size_t count, Output& output) override {
-        if (m_pairs.empty()) m_pairs.resize(0x10000, Known{{}, 0});
-        Known* const pairs = m_pairs.data();
+        if (!m_pairs) {
+            // NOLINTNEXTLINE(cppcoreguidelines-no-malloc)
+            m_pairs.reset(static_cast<Known*>(std::calloc(kPairs, sizeof(Known))));
+            if (!m_pairs) throw std::bad_alloc();
+        }
+        Known* const pairs = m_pairs.get();
         std::size_t at = 0;
         while (at < count) {
             if (at + 8 <= count && AsciiWord(in + at)) {
@@ -196,8 +211,8 @@ private:
     }
 
     // A character not in the table: a byte that starts none or a pair,
-    // asked of the system and kept, or a four-byte character asked of it. Returns the bytes taken,
-    // 0 for a stop at a fault.
+    // asked of the system and kept, or a four-byte character asked of it.
+    // Returns the bytes taken, 0 for a stop at a fault.
     std::size_t Slow(const std::uint8_t* in, std::size_t count, Output& output) {
         const Character character = CharacterAt(m_from, in, count);
         // A byte that starts no character of the byte rules may still be
@@ -209,7 +224,8 @@ private:
         m_scratch.Clear();
         const std::uint64_t replaced = m_system->Convert(in, length, m_scratch);
         Known asked{{}, 0};
-        if (m_scratch.Size() > sizeof asked.bytes || replaced > 1) {
+        if (m_scratch.Size() > sizeof asked.bytes || replaced > 1 ||
+            (replaced == 1 && m_scratch.Size() != Replacement().size())) {
             // Nothing of these encodings is known to come to that; the
             // system's answer goes as it is.
             if (replaced != 0 && !output.replaced) return 0;
@@ -226,8 +242,8 @@ private:
     }
 
     const std::unique_ptr<TextConverter> m_system;
-    std::vector<Known> m_pairs;   // by lead << 8 | trail
-    Known m_singles[0x100] = {};  // bytes that start no character, by the byte
+    std::unique_ptr<Known[], Free> m_pairs;  // by lead << 8 | trail
+    Known m_singles[0x100] = {};             // bytes that start no character, by the byte
     ConvertedText m_scratch;
 };
 

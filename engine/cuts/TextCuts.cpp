@@ -129,6 +129,22 @@ void CountRemembered(const std::uint8_t* text, std::uint64_t base, std::uint64_t
                      std::uint64_t stop, std::uint64_t limit, const std::uint8_t* weights,
                      Count& count) {
     Count c = count;
+    if constexpr (kKeys == WeightKeys::kPairs) {
+        // The loop of most books, kept to a load and two tests a character.
+        while (c.known < stop) {
+            const std::uint8_t* const at = text + (c.known - base);
+            const bool single = at[0] < 0x80;
+            if (!single && c.known + 1 >= end) break;
+            const std::uint32_t weight = weights[single ? at[0] : 0x100u + (at[0] << 8 | at[1])];
+            if (weight == 0 || c.counted + weight > limit) break;
+            c.known += single ? 1 : 2;
+            c.counted += weight;
+            c.inAll += weight;
+            c.inLine = at[0] == kLineFeed ? 0 : c.inLine + weight;
+        }
+        count = c;
+        return;
+    }
     while (c.known < stop) {
         const KeyedCharacter character = KeyAt<kKeys>(text + (c.known - base), end - c.known);
         if (character.length == 0) break;

@@ -272,6 +272,31 @@ void TextCutFinder::Take(const TextStretch& stretch) {
         return;
     }
     if (!stretch.crLf || m_rule.Counts() || stretch.count == 0) return CutFinder::Take(stretch);
+    // A stretch that a limit falls in is taken in two: up to the first line
+    // end past the limit and the lookahead, and the rest, so that each is
+    // folded only after its last line end before what it must look at.
+    TextStretch rest = stretch;
+    while (!m_done) {
+        const std::uint64_t textAt = m_nBase + m_nCount;
+        const std::uint64_t limit = NextLimit();
+        if (limit < textAt || limit + kLookahead >= textAt + rest.text) break;
+        const auto textTo = static_cast<std::uint32_t>(limit + kLookahead - textAt);
+        const std::uint32_t storedTo =
+            StoredLengthOfTextFromNearerEnd(rest.bytes, rest.count, rest.text, textTo);
+        const void* const feed =
+            std::memchr(rest.bytes + storedTo, kLineFeed, rest.count - storedTo);
+        if (!feed) break;
+        const auto split =
+            static_cast<std::uint32_t>(static_cast<const std::uint8_t*>(feed) + 1 - rest.bytes);
+        if (split >= rest.count) break;
+        const std::uint32_t splitText = split - CountLineFeeds(rest.bytes, split).lineFeeds;
+        TakeStored(TextStretch::OfStored(rest.bytes, split, splitText));
+        rest.Skip(split, splitText);
+    }
+    TakeStored(rest);
+}
+
+void TextCutFinder::TakeStored(const TextStretch& stretch) {
     // Text before the next limit and the frontier is looked at again only
     // back to the last line end before it, which surely starts a character:
     // the finder's state there is what it would be had it been given all.

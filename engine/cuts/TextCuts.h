@@ -83,6 +83,9 @@ private:
     void FindCuts(bool ended, bool wholeCharacters = false);
     // Took, for text that ends at a character's end.
     void TookWhole(std::uint32_t count);
+    // Take of a stored stretch for cuts that count nothing, whose next
+    // limit is past the stretch's lookahead or in its last line.
+    void TakeStored(const TextStretch& stretch);
     // Take for UTF-8 that weighs its own bytes; false for a stretch of
     // fewer than two line ends, which is taken as any other.
     bool TakeOwnBytes(const TextStretch& stretch);

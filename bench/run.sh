@@ -93,6 +93,9 @@ names=(
     "quillan --size=500 --cut=line --encoding=gbk"
     "quillan --size=500 --to=utf-8 --encoding=gbk"
     "iconv -f GB18030 -t UTF-8 book > copy"
+    "iconv -f GB18030 -t UTF-8 book piped to split -b 512000"
+    "quillan --size=500 --cut=char (UTF-8 book)"
+    "quillan --size=500 --to=utf-8 (UTF-8 book)"
     "quillan_floor --parts=CHAPTERS"
     "quillan --chapters=1 --encoding=gbk"
     "quillan --size=500 --cut=chapter --encoding=gbk"
@@ -114,6 +117,9 @@ pairs=(
     "quillan --size=500 --cut=char --encoding=gbk|quillan --size=500|wall"
     "quillan --size=500 --cut=line --encoding=gbk|quillan --size=500|wall"
     "quillan --size=500 --to=utf-8 --encoding=gbk|iconv -f GB18030 -t UTF-8 book > copy|wall"
+    "quillan --size=500 --to=utf-8 --encoding=gbk|iconv -f GB18030 -t UTF-8 book piped to split -b 512000|wall"
+    # UTF-8 written as UTF-8 is checked and copied: near the character cut.
+    "quillan --size=500 --to=utf-8 (UTF-8 book)|quillan --size=500 --cut=char (UTF-8 book)|wall"
     "quillan --chapters=1 --encoding=gbk|$cat_floor|wall"
     "quillan --chapters=1 --encoding=gbk|quillan_floor --parts=CHAPTERS|wall cpu"
     "quillan --size=500 --cut=chapter --encoding=gbk|$cat_floor|wall"
@@ -128,9 +134,14 @@ for mode in "${modes[@]}"; do pairs+=("quillan $mode|$cat_floor|wall"); done
 command_of() {
     case $1 in
         "cat book > copy"*) echo "cat '$book' > '$out/copy'" ;;
+        "iconv "*" piped to split "*) echo "iconv -f GB18030 -t UTF-8 '$book' | split -b 512000 - '$out/x'" ;;
         "iconv "*) echo "iconv -f GB18030 -t UTF-8 '$book' > '$out/copy'" ;;
         "quillan --list-chapters "*)
             echo "'$quillan' --list-chapters --heading='$heading_pattern' '$utf8_book' > '$out/list'"
+            ;;
+        "quillan "*" (UTF-8 book)")
+            local options=${1#quillan }
+            echo "'$quillan' ${options% (UTF-8 book)} --encoding=utf-8 '$utf8_book' '$out/'"
             ;;
         "grep -cP "*) echo "grep -cP '$heading_pattern' '$utf8_book' > '$out/list'" ;;
         "gzip -6 -c "*) echo "gzip -6 -c '$utf8_book' > '$out/copy'" ;;

@@ -34,6 +34,10 @@ struct TextCutRule {
     // FixedSize: the bytes each character takes in the pieces, when they
     // are not the source's own; nothing: the source's bytes count.
     std::function<std::uint32_t(const std::uint8_t* bytes, Character character)> weigh;
+    // With `weigh`: a well-formed UTF-8 character weighs its own bytes (UTF-8
+    // pieces of a UTF-8 text), so that runs of them are counted at once and
+    // only the bytes that are none are weighed.
+    bool weighsOwnBytes = false;
 
     // CutAt::Chapter: where chapters begin, in order; more may be added to
     // the finder as they are found (TextCutFinder::AddChapterStart).
@@ -55,6 +59,10 @@ public:
 
     std::uint8_t* Room() override;
     void Took(std::uint32_t count) override;
+    // Takes a stored stretch for cuts that count no characters by its text
+    // after the last line end that the next cut cannot come before: only
+    // that much is folded into text.
+    void Take(const TextStretch& stretch) override;
     // A cut found before the text ended lies inside it: a piece that ends
     // with the text is the last, so no cut at its end is given.
     const std::vector<std::uint64_t>& Cuts() const override { return m_cuts; }
@@ -70,8 +78,20 @@ public:
     void AddChapterStart(std::uint64_t offset);
 
 private:
-    // Finds the cuts that the text seen so far settles.
-    void FindCuts(bool ended);
+    // Finds the cuts that the text seen so far settles; `wholeCharacters`:
+    // the text given ends at a character's end.
+    void FindCuts(bool ended, bool wholeCharacters = false);
+    // Took, for text that ends at a character's end.
+    void TookWhole(std::uint32_t count);
+    // Take of a stored stretch for cuts that count nothing, whose next
+    // limit is past the stretch's lookahead or in its last line.
+    void TakeStored(const TextStretch& stretch);
+    // Take for UTF-8 that weighs its own bytes; false for a stretch of
+    // fewer than two line ends, which is taken as any other.
+    bool TakeOwnBytes(const TextStretch& stretch);
+    // Where FindCuts looks for the next cut (pieces of a size or equal
+    // parts): the cut comes at or before it.
+    std::uint64_t NextLimit() const;
     // Where the piece that starts at m_nStart ends, at `limit` or before it.
     std::uint64_t CutBefore(std::uint64_t limit) const;
     std::uint64_t LastLineEndIn(std::uint64_t from, std::uint64_t end) const;
@@ -116,10 +136,10 @@ private:
     // For each chapter start passed while counting, m_nCountedInAll there.
     std::vector<std::uint64_t> m_countedAtChapter;
     std::optional<std::uint64_t> m_lineEnd;  // the end of the last line feed seen
-    // Counting a text of one or two bytes a character: the weight of each
-    // byte below 0x80 and of each pair of bytes met as a character, by the
-    // byte, or 0x100 + the pair; 0 while not known.
+    // Counting: the weight of each character met that has a key, by its
+    // key (TextCuts.cpp's KeyAt); 0 while not known.
     std::vector<std::uint8_t> m_pairWeights;
+    std::uint8_t m_nKeys = 0;   // how characters are keyed; 0: no weights kept
     std::uint32_t m_nPart = 1;  // EqualParts: the part whose end is sought
     bool m_done = false;        // no further cut
     bool m_anyText = false;

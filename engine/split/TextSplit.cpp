@@ -178,6 +178,10 @@ Conversion ConversionFor(const SplitChoice& choice, const SplitRequest& request,
                                                         Character character) {
             return widths->Width(bytes, character);
         };
+        const PieceEncoding measured = request.m_nPieceEncoding;
+        rule.weighsOwnBytes =
+            rule.encoding == TextEncoding::Utf8 &&
+            (measured == PieceEncoding::Utf8 || measured == PieceEncoding::Utf8WithMark);
     }
     return conversion;
 }

@@ -1,7 +1,10 @@
 #include "TxtPieceWriter.h"
 
+#include <algorithm>
+
 #include "ByteOrderMark.h"
 #include "LineEnds.h"
+#include "Utf8Validation.h"
 
 namespace quillan {
 
@@ -26,6 +29,9 @@ TxtPieceForm ConvertedPieceForm(const SourceForm& form, PieceEncoding pieces,
     converted.converter = converter;
     converted.encoding = encoding;
     converted.markLength = static_cast<std::uint32_t>(MarkBytes(form.mark).size());
+    converted.copiesWellFormed =
+        converter && encoding == TextEncoding::Utf8 && !form.Stored() &&
+        (pieces == PieceEncoding::Utf8 || pieces == PieceEncoding::Utf8WithMark);
     return converted;
 }
 
@@ -68,13 +74,23 @@ void TxtPieceWriter::End(const TextStretch& last) {
     m_series.Closed(m_piece.BytesWritten());
 }
 
-void TxtPieceWriter::WriteConverted(const TextStretch& text, bool last) {
+std::uint32_t TxtPieceWriter::AppendPending(const TextStretch& text) {
     const std::size_t before = m_pending.size();
     m_pending.insert(m_pending.end(), text.bytes, text.bytes + text.count);
     // The converter takes text: a pair of the file's CR LF is one LF of it.
     const std::uint32_t count =
         text.crLf ? FoldLineEnds(m_pending.data() + before, text.count) : text.count;
     m_pending.resize(before + count);
+    return count;
+}
+
+void TxtPieceWriter::WriteConverted(const TextStretch& text, bool last) {
+    if (m_form.copiesWellFormed && m_nAt >= m_form.markLength) {
+        m_nAt += text.text;
+        return CopyWellFormed(text, last);
+    }
+    const std::size_t before = m_pending.size();
+    const std::uint32_t count = AppendPending(text);
     // The source's own mark is no text of the pieces.
     if (m_nAt < m_form.markLength) {
         const auto skip =
@@ -84,6 +100,40 @@ void TxtPieceWriter::WriteConverted(const TextStretch& text, bool last) {
     }
     m_nAt += text.text;
     ConvertPending(last);
+}
+
+// The converter would give well-formed UTF-8 back as it is, so only the
+// characters cut short at a stretch's end and the bytes that are none go
+// through it; the rest is written as the source's own bytes are.
+void TxtPieceWriter::CopyWellFormed(TextStretch text, bool last) {
+    if (!m_pending.empty()) {
+        // The character waiting takes the continuation bytes that follow,
+        // the same bytes in the file's form and the text's.
+        std::uint32_t more = 0;
+        while (more < text.count && (text.bytes[more] & 0xC0) == 0x80) ++more;
+        m_pending.insert(m_pending.end(), text.bytes, text.bytes + more);
+        text.Skip(more, more);
+        if (text.count == 0 && !last) return;
+        ConvertPending(true);
+    }
+    const auto whole = static_cast<std::uint32_t>(WellFormedUtf8Length(text.bytes, text.count));
+    const std::uint32_t tail = text.count - whole;
+    // A tail of a lead byte and continuation bytes holds no line end.
+    const bool cutShort = tail != 0 && tail < kLongestCharacter && text.bytes[whole] >= 0xC0 &&
+                          std::all_of(text.bytes + whole + 1, text.bytes + text.count,
+                                      [](std::uint8_t byte) { return byte >= 0x80; });
+    if (tail != 0 && (last || !cutShort)) {
+        AppendPending(text);
+        return ConvertPending(last);
+    }
+    if (whole != 0) {
+        if (text.crLf) {
+            m_piece.WriteStored(text.bytes, whole, text.text - tail);
+        } else {
+            m_piece.Write(text.bytes, whole);
+        }
+    }
+    m_pending.assign(text.bytes + whole, text.bytes + text.count);
 }
 
 void TxtPieceWriter::ConvertPending(bool last) {

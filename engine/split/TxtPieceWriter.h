@@ -35,6 +35,8 @@ struct TxtPieceForm {
     TextConverter* converter = nullptr;
     std::optional<TextEncoding> encoding;
     std::uint32_t markLength = 0;
+    // UTF-8 pieces of a UTF-8 source: well-formed text goes as it is.
+    bool copiesWellFormed = false;
 };
 
 // The form of pieces that copy the source's bytes.
@@ -58,6 +60,11 @@ public:
 
 private:
     void WriteConverted(const TextStretch& text, bool last);
+    // Appends the text of `text` to m_pending; returns its count there.
+    std::uint32_t AppendPending(const TextStretch& text);
+    // Writes UTF-8 into UTF-8: its well-formed characters as they are, the
+    // rest converted.
+    void CopyWellFormed(TextStretch text, bool last);
     // Converts the whole characters of m_pending (all of it when `last`).
     void ConvertPending(bool last);
     // Writes converted text, with every line end of a stored source CR LF.

@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cstring>
 
+#include "Utf8Conversion.h"
+
 namespace quillan {
 
 namespace {
@@ -53,6 +55,12 @@ void ConvertedText::Append(const std::string& bytes) {
     if (bytes.empty()) return;
     std::memcpy(Room(bytes.size()), bytes.data(), bytes.size());
     Grow(bytes.size());
+}
+
+std::unique_ptr<TextConverter> TextConverter::Open(TextEncoding from, PieceEncoding to) {
+    if (to == PieceEncoding::Utf8 || to == PieceEncoding::Utf8WithMark)
+        return OpenIntoUtf8(from, to);
+    return OpenSystem(from, to);
 }
 
 TextConverter::TextConverter(TextEncoding from, PieceEncoding to)

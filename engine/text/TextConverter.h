@@ -45,15 +45,19 @@ struct ConversionUnavailable {
 class TextConverter {
 public:
     // A converter from `from` into `to` (not Keep); it raises
-    // ConversionUnavailable when the system has none.
+    // ConversionUnavailable when the system has none. Into UTF-8 it is the
+    // engine's own (Utf8Conversion.h), which gives what the system's gives.
     static std::unique_ptr<TextConverter> Open(TextEncoding from, PieceEncoding to);
+    // The system's converter itself: iconv, or the Windows code pages.
+    static std::unique_ptr<TextConverter> OpenSystem(TextEncoding from, PieceEncoding to);
     virtual ~TextConverter() = default;
 
     // Appends to `out` the whole characters [in, in + count) in the pieces'
     // encoding. A character that is none of the source's encoding, or that
     // the pieces' encoding cannot hold, becomes U+FFFD in the pieces'
-    // encoding. Returns how many were so replaced.
-    std::uint64_t Convert(const std::uint8_t* in, std::size_t count, ConvertedText& out);
+    // encoding. Returns how many were so replaced. A converter that knows
+    // its faults without asking the system may take the whole text itself.
+    virtual std::uint64_t Convert(const std::uint8_t* in, std::size_t count, ConvertedText& out);
 
     // The bytes of U+FFFD in the pieces' encoding.
     const std::string& Replacement() const { return m_replacement; }

@@ -4,6 +4,7 @@
 #include <cerrno>
 
 #include "TextConverter.h"
+#include "Utf8Validation.h"
 
 namespace quillan {
 
@@ -29,23 +30,6 @@ const char* IconvName(PieceEncoding encoding) {
     return encoding == PieceEncoding::Gb18030 ? "GB18030" : "UTF-8";
 }
 
-// How much of [in, in + count) is well-formed UTF-8, by the engine's own
-// rule: glibc reads F4 90 80 80, the F5-F7 leads and the five- and six-byte
-// forms as characters beyond U+10FFFF, and its UTF-8 writer copies them.
-std::size_t WellFormedUtf8Length(const std::uint8_t* in, std::size_t count) {
-    std::size_t at = 0;
-    while (at < count) {
-        if (in[at] < 0x80) {
-            ++at;
-            continue;
-        }
-        const Character character = Utf8CharacterAt(in + at, count - at);
-        if (!character.valid) break;
-        at += character.length;
-    }
-    return at;
-}
-
 class IconvConverter final : public TextConverter {
 public:
     IconvConverter(TextEncoding from, PieceEncoding to)
@@ -65,7 +49,9 @@ private:
                                  ConvertedText& out) override {
         // What the engine takes for no character stops the system's
         // converter, so it is replaced as it is measured, however the text
-        // was cut into calls.
+        // was cut into calls: glibc reads F4 90 80 80, the F5-F7 leads and
+        // the five- and six-byte forms as characters beyond U+10FFFF, and
+        // its UTF-8 writer copies them.
         if (m_from == TextEncoding::Utf8) count = WellFormedUtf8Length(in, count);
         // Converted text is at most four bytes for each byte of the source.
         const std::size_t room = 4 * count + 16;
@@ -87,7 +73,7 @@ private:
 
 }  // namespace
 
-std::unique_ptr<TextConverter> TextConverter::Open(TextEncoding from, PieceEncoding to) {
+std::unique_ptr<TextConverter> TextConverter::OpenSystem(TextEncoding from, PieceEncoding to) {
     return std::make_unique<IconvConverter>(from, to);
 }
 

@@ -183,7 +183,7 @@ private:
 
 }  // namespace
 
-std::unique_ptr<TextConverter> TextConverter::Open(TextEncoding from, PieceEncoding to) {
+std::unique_ptr<TextConverter> TextConverter::OpenSystem(TextEncoding from, PieceEncoding to) {
     return std::make_unique<CodePageConverter>(from, to);
 }
 

@@ -380,5 +380,132 @@ TEST(TextCutFinder, NeverCutsRightAfterAByteOrderMark) {
     }
 }
 
+// A text's stored form, every LF after a CR, and the stretches of it that
+// end at `ends` (never between a CR and its LF) handed to a finder as
+// stored: each answer after each stretch is what a finder given the same
+// text folded gives.
+struct Answers {
+    std::vector<std::uint64_t> settled;
+    std::vector<bool> done;
+    std::vector<std::uint64_t> cuts;
+    bool operator==(const Answers&) const = default;
+};
+
+Answers FeedStored(const TextCutRule& rule, const std::string& stored,
+                   const std::vector<std::size_t>& ends, bool asStored) {
+    TextCutFinder finder(rule);
+    Answers answers;
+    std::size_t from = 0;
+    for (const std::size_t end : ends) {
+        if (finder.Done()) break;
+        const std::string part = stored.substr(from, end - from);
+        std::string text;
+        for (std::size_t at = 0; at < part.size(); ++at) {
+            if (!(part[at] == '\r' && at + 1 < part.size() && part[at + 1] == '\n')) {
+                text += part[at];
+            }
+        }
+        if (asStored) {
+            finder.Take(TextStretch::OfStored(part.data(), static_cast<std::uint32_t>(part.size()),
+                                              static_cast<std::uint32_t>(text.size())));
+        } else {
+            finder.Take(TextStretch::OfText(text.data(), static_cast<std::uint32_t>(text.size())));
+        }
+        answers.settled.push_back(finder.SettledTo());
+        answers.done.push_back(finder.Done());
+        from = end;
+    }
+    if (!finder.Done()) finder.Took(0);
+    answers.cuts = finder.Cuts();
+    return answers;
+}
+
+TEST(TextCutFinder, StoredStretchesAnswerAsTheirTextDoes) {
+    std::mt19937 random(20270104);
+    const std::optional<TextEncoding> encodings[] = {TextEncoding::Gb18030, TextEncoding::Big5,
+                                                     TextEncoding::Utf8, std::nullopt};
+    struct Rule {
+        CutAt at;
+        SplitMode mode;
+    };
+    const Rule rules[] = {{CutAt::Character, SplitMode::FixedSize},
+                          {CutAt::Line, SplitMode::FixedSize},
+                          {CutAt::Line, SplitMode::EqualParts},
+                          {CutAt::Character, SplitMode::EqualParts},
+                          {CutAt::Line, SplitMode::CharCount}};
+    for (int round = 0; round < 2000; ++round) {
+        const auto encoding = encodings[round % std::size(encodings)];
+        const Rule& chosen = rules[(round / std::size(encodings)) % std::size(rules)];
+        // CR LF line ends, a lone CR now and then, and long runs of no line.
+        std::string stored;
+        for (const char byte : RandomText(encoding, 1 + random() % 400, random)) {
+            if (byte == '\n') stored += '\r';
+            stored += byte;
+            if (random() % 40 == 0) stored += '\r';
+        }
+        std::vector<std::size_t> ends;
+        for (std::size_t at = 0; at < stored.size();) {
+            std::size_t next = std::min(stored.size(), at + 1 + random() % 60);
+            if (next < stored.size() && stored[next - 1] == '\r' && stored[next] == '\n') ++next;
+            ends.push_back(next);
+            at = next;
+        }
+        TextCutRule rule;
+        rule.encoding = encoding;
+        rule.at = chosen.at;
+        rule.mode = chosen.mode;
+        rule.limit = 1 + random() % 50;
+        if (rule.mode == SplitMode::EqualParts) {
+            rule.parts = 2 + random() % 8;
+            rule.limit = std::max<std::uint64_t>(1, stored.size() / rule.parts);
+        }
+        const Answers expected = FeedStored(rule, stored, ends, false);
+        ASSERT_EQ(FeedStored(rule, stored, ends, true), expected) << "round " << round;
+    }
+}
+
+// UTF-8 pieces of a UTF-8 text weigh each well-formed character by its own
+// bytes and each byte that is none by U+FFFD's three: counted by runs, the
+// cuts are those of the same weights asked character by character.
+TEST(TextCutFinder, CountsOwnBytesAsTheWeightsDo) {
+    std::mt19937 random(20270105);
+    for (int round = 0; round < 1500; ++round) {
+        std::string text = RandomText(TextEncoding::Utf8, 1 + random() % 400, random);
+        // Runs of well-formed text longer than a block of the check.
+        if (round % 3 == 0) text = std::string(40 + random() % 60, 'a') + text + "\xE4\xB8\xAD";
+        TextCutRule weighed;
+        weighed.encoding = TextEncoding::Utf8;
+        weighed.at = round % 2 ? CutAt::Line : CutAt::Character;
+        weighed.limit = 1 + random() % 60;
+        weighed.weigh = [](const std::uint8_t*, Character character) {
+            return character.valid ? character.length : 3u;
+        };
+        TextCutRule byRuns = weighed;
+        byRuns.weighsOwnBytes = true;
+        const std::vector<std::uint64_t> expected = Model(weighed, text).Cuts();
+        const std::size_t stretch = 1 + random() % 90;
+        ASSERT_EQ(FindCuts(byRuns, text, [&] { return stretch; }), expected)
+            << "round " << round << ", stretches of " << stretch;
+        ASSERT_EQ(FindCuts(weighed, text, [&] { return stretch; }), expected) << "round " << round;
+        // The same text stored with CR LF line ends, in stretches of
+        // several lines, as a book's blocks are.
+        std::string stored;
+        for (const char byte : text) {
+            if (byte == '\n') stored += '\r';
+            stored += byte;
+        }
+        std::vector<std::size_t> ends;
+        for (std::size_t at = 0; at < stored.size();) {
+            std::size_t next = std::min(stored.size(), at + 1 + random() % 120);
+            if (next < stored.size() && stored[next - 1] == '\r' && stored[next] == '\n') ++next;
+            ends.push_back(next);
+            at = next;
+        }
+        ASSERT_EQ(FeedStored(byRuns, stored, ends, true).cuts, expected) << "round " << round;
+        ASSERT_EQ(FeedStored(byRuns, stored, ends, true), FeedStored(weighed, stored, ends, true))
+            << "round " << round;
+    }
+}
+
 }  // namespace
 }  // namespace quillan

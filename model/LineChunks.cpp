@@ -12,6 +12,8 @@
 #include <thread>
 #include <vector>
 
+#include "ByteOrderMark.h"
+#include "EncodingDetection.h"
 #include "FileError.h"
 #include "WideText.h"
 
@@ -20,6 +22,11 @@ namespace quillan::model {
 namespace {
 
 constexpr std::size_t kBlockSize = 256 * 1024;
+// A stretch counted on a thread of its own is at least this long: counting
+// it takes a millisecond or two, against some tens of microseconds to start
+// a thread and open the file again.
+constexpr std::uint64_t kChunkBytes = 2 << 20;
+constexpr std::uint32_t kMostChunks = 8;
 constexpr std::uint8_t kEndOfText = 0x1A;
 // How often the calling thread, done with its own stretch, tells the
 // progress of the others.
@@ -112,12 +119,10 @@ public:
           m_skip(first ? markLength : 0) {}
 
     // Counts the stretch, adding the bytes read to `done`, asking `stop`
-    // after each block; with a `watch`, telling it `done` of `total` then and
-    // asking it too.
+    // after each block.
     void Count(std::FILE* file, const std::wstring& path, std::atomic<std::uint64_t>& done,
-               const std::atomic<bool>& stop, const WorkWatch* watch, std::uint64_t total);
+               const std::atomic<bool>& stop);
     StretchCounts Take() { return std::move(m_counts); }
-    bool Stopped() const { return m_stopped; }
 
 private:
     // Takes the characters of [bytes, bytes + count) that can be told from
@@ -137,7 +142,6 @@ private:
     std::uint64_t m_stored = 0;
     std::uint64_t m_nextPlace = 0;
     bool m_finished = false;
-    bool m_stopped = false;
     StretchCounts m_counts;
 };
 
@@ -242,8 +246,7 @@ std::uint64_t FirstLineStart(std::FILE* file, const std::wstring& path, std::uin
 }
 
 void StretchCounter::Count(std::FILE* file, const std::wstring& path,
-                           std::atomic<std::uint64_t>& done, const std::atomic<bool>& stop,
-                           const WorkWatch* watch, std::uint64_t total) {
+                           std::atomic<std::uint64_t>& done, const std::atomic<bool>& stop) {
     const auto buffer = std::make_unique_for_overwrite<std::uint8_t[]>(kBlockSize + 8);
     m_start = FirstLineStart(file, path, m_from, buffer.get());
     if (m_first) m_counts.places.push_back({0, 0});
@@ -260,89 +263,107 @@ void StretchCounter::Count(std::FILE* file, const std::wstring& path,
         kept = count - taken;
         std::memmove(buffer.get(), buffer.get() + taken, kept);
         done.fetch_add(read, std::memory_order_relaxed);
-        if (read == 0) break;
-        if (watch) {
-            watch->Tell(std::min(done.load(std::memory_order_relaxed), total), total);
-            m_stopped = watch->Stops();
-        }
-        if (m_stopped || stop.load(std::memory_order_relaxed)) {
-            m_stopped = true;
-            return;
-        }
+        if (read == 0 || stop.load(std::memory_order_relaxed)) break;
     }
 }
 
 }  // namespace
 
-std::variant<TextCounts, CountEnd> CountInChunks(const std::wstring& path, TextEncoding encoding,
-                                                 std::uint64_t length, std::uint32_t markLength,
-                                                 std::uint32_t chunks, const WorkWatch& watch) {
-    chunks = std::max<std::uint32_t>(1, chunks);
-    std::vector<OpenFile> files;
+struct ChunkCount::Stretch {
+    Stretch(TextEncoding encoding, std::uint64_t from, std::uint64_t until,
+            std::uint32_t markLength, bool first, OpenFile opened)
+        : counter(encoding, from, until, markLength, first), file(std::move(opened)) {}
+
+    StretchCounter counter;
+    OpenFile file;
+    std::exception_ptr failure;
+};
+
+ChunkCount::ChunkCount() = default;
+
+ChunkCount::~ChunkCount() {
+    m_stop = true;
+    for (std::thread& thread : m_threads) thread.join();
+}
+
+bool ChunkCount::Start(const std::wstring& path, TextEncoding encoding,
+                       std::optional<std::uint32_t> chunkCount) {
+    if (IsUtf16(encoding)) return false;
+    OpenFile first = OpenShared(path);
+    if (!first) return false;
+    std::uint8_t start[kLongestMark] = {};
+    const std::size_t got = std::fread(start, 1, sizeof start, first.get());
+    const ByteOrderMark mark = DetectByteOrderMark({start, got});
+    if (IsUtf16(mark) || std::fseek(first.get(), 0, SEEK_END) != 0) return false;
+#ifdef _WIN32
+    const long long end = _ftelli64(first.get());
+#else
+    const off_t end = ftello(first.get());
+#endif
+    if (end < 0) return false;
+    const auto length = static_cast<std::uint64_t>(end);
+    // The mark counts for nothing only where it is the encoding's own.
+    const std::uint32_t markLength =
+        EncodingOfMark(mark) == encoding ? static_cast<std::uint32_t>(MarkBytes(mark).size()) : 0;
+    const std::uint32_t chunks =
+        std::max<std::uint32_t>(1, chunkCount.value_or(CountingChunks(length)));
+    m_strPath = path;
+    m_nLength = length;
     for (std::uint32_t index = 0; index < chunks; ++index) {
-        files.push_back(OpenShared(path));
-        if (!files.back()) return CountEnd::NotOpened;
-    }
-    std::vector<StretchCounter> counters;
-    for (std::uint32_t index = 0; index < chunks; ++index) {
-        counters.emplace_back(encoding, length * index / chunks, length * (index + 1) / chunks,
-                              markLength, index == 0);
-    }
-    std::atomic<std::uint64_t> done{0};
-    std::atomic<bool> stop{false};
-    std::mutex lock;
-    std::condition_variable finished;
-    std::uint32_t running = chunks - 1;
-    std::vector<std::exception_ptr> failures(chunks);
-    std::vector<std::thread> threads;
-    // Joined before the counters and files go, whatever happens here.
-    struct Joiner {
-        std::vector<std::thread>& threads;
-        std::atomic<bool>& stop;
-        ~Joiner() {
-            stop = true;
-            for (std::thread& thread : threads) thread.join();
+        OpenFile file = index == 0 ? std::move(first) : OpenShared(path);
+        if (!file) {
+            m_stretches.clear();
+            return false;
         }
-    } joiner{threads, stop};
-    for (std::uint32_t index = 1; index < chunks; ++index) {
-        threads.emplace_back([&, index] {
-            try {
-                counters[index].Count(files[index].get(), path, done, stop, nullptr, length);
-            } catch (...) {
-                failures[index] = std::current_exception();
-            }
-            const std::lock_guard<std::mutex> hold(lock);
-            --running;
-            finished.notify_one();
-        });
+        m_stretches.push_back(std::make_unique<Stretch>(encoding, length * index / chunks,
+                                                        length * (index + 1) / chunks, markLength,
+                                                        index == 0, std::move(file)));
     }
+    m_nRunning = chunks;
+    for (const std::unique_ptr<Stretch>& stretch : m_stretches) {
+        m_threads.emplace_back([this, &stretch = *stretch] { Run(stretch); });
+    }
+    return true;
+}
+
+void ChunkCount::Run(Stretch& stretch) {
     try {
-        counters[0].Count(files[0].get(), path, done, stop, &watch, length);
+        stretch.counter.Count(stretch.file.get(), m_strPath, m_nDone, m_stop);
     } catch (...) {
-        failures[0] = std::current_exception();
-        stop = true;
+        stretch.failure = std::current_exception();
+        m_stop = true;
     }
-    bool stopped = counters[0].Stopped();
-    if (stopped) stop = true;
-    for (std::unique_lock<std::mutex> hold(lock); running > 0;) {
-        if (finished.wait_for(hold, kReportEvery, [&] { return running == 0; })) break;
+    const std::lock_guard<std::mutex> hold(m_lock);
+    --m_nRunning;
+    m_finished.notify_one();
+}
+
+std::uint64_t ChunkCount::Done() const {
+    return std::min(m_nDone.load(std::memory_order_relaxed), m_nLength);
+}
+
+std::variant<TextCounts, CountEnd> ChunkCount::Finish(const WorkWatch& watch) {
+    bool stopped = watch.Stops();
+    if (stopped) m_stop = true;
+    for (std::unique_lock<std::mutex> hold(m_lock); m_nRunning > 0;) {
+        if (m_finished.wait_for(hold, kReportEvery, [this] { return m_nRunning == 0; })) break;
         hold.unlock();
-        watch.Tell(std::min(done.load(std::memory_order_relaxed), length), length);
+        watch.Tell(Done(), m_nLength);
         if (!stopped && watch.Stops()) {
             stopped = true;
-            stop = true;
+            m_stop = true;
         }
         hold.lock();
     }
-    for (const std::exception_ptr& failure : failures) {
-        if (failure) std::rethrow_exception(failure);
+    for (const std::unique_ptr<Stretch>& stretch : m_stretches) {
+        if (stretch->failure) std::rethrow_exception(stretch->failure);
     }
-    if (stopped) return CountEnd::Stopped;
-    watch.Tell(length, length);
+    if (stopped || m_stop) return CountEnd::Stopped;
+    watch.Tell(m_nLength, m_nLength);
     TextCounts counts;
     bool lineOpen = false;  // at the end of the last stretch that held text
-    for (StretchCounter& counter : counters) {
-        StretchCounts part = counter.Take();
+    for (const std::unique_ptr<Stretch>& stretch : m_stretches) {
+        StretchCounts part = stretch->counter.Take();
         for (const TextPlace& place : part.places) {
             counts.places.push_back({counts.textLength + place.text, place.stored});
         }
@@ -353,7 +374,14 @@ std::variant<TextCounts, CountEnd> CountInChunks(const std::wstring& path, TextE
         if (part.ended) break;
     }
     if (lineOpen) ++counts.lines;
+    counts.fileLength = m_nLength;
     return counts;
+}
+
+std::uint32_t CountingChunks(std::uint64_t length) {
+    const std::uint64_t processors = std::max(1u, std::thread::hardware_concurrency());
+    return static_cast<std::uint32_t>(std::clamp<std::uint64_t>(
+        length / kChunkBytes, 1, std::min<std::uint64_t>(processors, kMostChunks)));
 }
 
 }  // namespace quillan::model

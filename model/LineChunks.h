@@ -7,9 +7,15 @@
 #pragma once
 
 #include <atomic>
+#include <condition_variable>
 #include <cstdint>
+#include <memory>
+#include <mutex>
+#include <optional>
 #include <string>
+#include <thread>
 #include <variant>
+#include <vector>
 
 #include "TextCount.h"
 #include "TextEncoding.h"
@@ -17,13 +23,42 @@
 
 namespace quillan::model {
 
-// The counts of the text of `path`, `length` bytes stored, in `chunks`
-// stretches of about equal size, the first on the calling thread, which is
-// told the progress and asked whether to stop. `markLength` bytes of a mark
-// open the text and count as no character. A failed read raises FileError.
-std::variant<TextCounts, CountEnd> CountInChunks(const std::wstring& path, TextEncoding encoding,
-                                                 std::uint64_t length, std::uint32_t markLength,
-                                                 std::uint32_t chunks, const WorkWatch& watch);
+// A count of a text in stretches running on threads of its own, while the
+// thread that started it does other work; stopped and joined with it.
+class ChunkCount {
+public:
+    ChunkCount();
+    ~ChunkCount();
+    ChunkCount(const ChunkCount&) = delete;
+    ChunkCount& operator=(const ChunkCount&) = delete;
+
+    // Counts the text of `path` read as `encoding` in `chunks` stretches of
+    // about equal size (by default as CountingChunks says). False, and
+    // nothing started, for a text of UTF-16 (by the encoding or the mark),
+    // or when the file cannot be opened for each beside its other readers.
+    bool Start(const std::wstring& path, TextEncoding encoding,
+               std::optional<std::uint32_t> chunks = std::nullopt);
+    // Bytes of the file counted so far, from any thread.
+    std::uint64_t Done() const;
+    // Waits for the stretches, telling `watch` the bytes done of the
+    // file's every few tens of milliseconds and asking it whether to stop,
+    // on the calling thread. A failed read raises FileError.
+    std::variant<TextCounts, CountEnd> Finish(const WorkWatch& watch);
+
+private:
+    struct Stretch;
+    void Run(Stretch& stretch);
+
+    std::wstring m_strPath;
+    std::uint64_t m_nLength = 0;
+    std::vector<std::unique_ptr<Stretch>> m_stretches;
+    std::atomic<std::uint64_t> m_nDone{0};
+    std::atomic<bool> m_stop{false};
+    std::mutex m_lock;
+    std::condition_variable m_finished;
+    std::uint32_t m_nRunning = 0;        // under m_lock
+    std::vector<std::thread> m_threads;  // joined by the destructor
+};
 
 // The place kept after `stored`, a line start that is one: the next one is
 // the first line start at or after the next multiple of kTextPlaceSpacing.

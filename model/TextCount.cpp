@@ -15,11 +15,6 @@ namespace quillan::model {
 namespace {
 
 constexpr std::uint32_t kBlockSize = 256 * 1024;
-// A stretch counted on a thread of its own is at least this long: counting
-// it takes about a millisecond, against some tens of microseconds to start
-// a thread and open the file again.
-constexpr std::uint64_t kChunkBytes = 4 << 20;
-constexpr std::uint32_t kMostChunks = 8;
 
 // Whether the character at `bytes` is a line feed, or the CR of a CR LF.
 struct LineEndUnits {
@@ -102,12 +97,6 @@ private:
 
 }  // namespace
 
-std::uint32_t CountingChunks(std::uint64_t length) {
-    const std::uint64_t processors = std::max(1u, std::thread::hardware_concurrency());
-    return static_cast<std::uint32_t>(std::clamp<std::uint64_t>(
-        length / kChunkBytes, 1, std::min<std::uint64_t>(processors, kMostChunks)));
-}
-
 std::variant<TextCounts, CountEnd> CountText(const std::wstring& path, TextEncoding encoding,
                                              const WorkWatch& watch) {
     return CountText(path, encoding, watch, std::nullopt);
@@ -116,6 +105,10 @@ std::variant<TextCounts, CountEnd> CountText(const std::wstring& path, TextEncod
 std::variant<TextCounts, CountEnd> CountText(const std::wstring& path, TextEncoding encoding,
                                              const WorkWatch& watch,
                                              std::optional<std::uint32_t> chunks) {
+    if (chunks != 0u) {
+        ChunkCount count;
+        if (count.Start(path, encoding, chunks)) return count.Finish(watch);
+    }
     TextReadStream source;
     if (!source.Open(path)) return CountEnd::NotOpened;
     const std::uint64_t length = source.GetLength();
@@ -126,17 +119,6 @@ std::variant<TextCounts, CountEnd> CountText(const std::wstring& path, TextEncod
     const std::uint32_t markLength =
         EncodingOfMark(mark) == encoding ? static_cast<std::uint32_t>(MarkBytes(mark).size()) : 0;
     const bool stored = IsUtf16(encoding) || IsUtf16(mark);
-    if (!stored && chunks != 0u) {
-        // The stretches read the file through handles of their own.
-        source.Close();
-        auto counted = CountInChunks(path, encoding, length, markLength,
-                                     chunks.value_or(CountingChunks(length)), watch);
-        if (TextCounts* counts = std::get_if<TextCounts>(&counted)) {
-            counts->fileLength = length;
-            counts->stored = false;
-        }
-        return counted;
-    }
     if (stored) source.DeliverRawBytes();
 
     Counter counter(encoding, markLength, stored);

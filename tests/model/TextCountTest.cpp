@@ -127,16 +127,18 @@ TEST(TextCountChunks, StretchesTellTheProgressToTheEndAndStopWhenAsked) {
                           },
                           nullptr};
     ASSERT_TRUE(std::holds_alternative<TextCounts>(CountText(path, TextEncoding::Utf8, watch, 4u)));
-    ASSERT_GT(told.size(), 2u);
+    ASSERT_FALSE(told.empty());
     for (std::size_t index = 1; index < told.size(); ++index)
         EXPECT_LE(told[index - 1], told[index]);
     EXPECT_EQ(told.back(), total);
 
+    // Asked at once, before the stretches are done.
     int asked = 0;
-    const WorkWatch stopping{nullptr, [&] { return ++asked == 3; }};
+    const WorkWatch stopping{nullptr, [&] { return ++asked > 0; }};
     const auto stopped = CountText(path, TextEncoding::Utf8, stopping, 4u);
     ASSERT_TRUE(std::holds_alternative<CountEnd>(stopped));
     EXPECT_EQ(std::get<CountEnd>(stopped), CountEnd::Stopped);
+    EXPECT_EQ(asked, 1);
     EXPECT_EQ(
         std::get<CountEnd>(CountText(folder.Child(L"missing.txt"), TextEncoding::Utf8, {}, 3u)),
         CountEnd::NotOpened);

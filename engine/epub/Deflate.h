@@ -19,6 +19,14 @@ struct PackedFacts {
     std::uint64_t packed = 0;  // its bytes deflated
 };
 
+// An entry's facts as a file keeps them before its deflated bytes: CRC,
+// size and deflated size, 32 bits each, least significant byte first; for
+// entries of less than 4 GiB.
+inline constexpr std::size_t kPackedFactsBytes = 12;
+std::string PackedFactsBytes(const PackedFacts& facts);
+// The facts that PackedFactsBytes wrote into `bytes` (kPackedFactsBytes).
+PackedFacts PackedFactsFrom(const std::uint8_t* bytes);
+
 // A raw deflate stream, ended with its owner and reset for each entry, so
 // that a thread that deflates many entries allocates its state once.
 class Deflater {

@@ -219,6 +219,26 @@ void EpubArchive::AddFilePart(std::string_view name, std::wstring path, std::uin
         {KeptName(name), nullptr, &m_paths.back(), offset, length, compress, false, {}});
 }
 
+PackedFacts EpubArchive::ReadPackedFacts(const std::wstring& path, std::uint64_t offset) {
+    std::uint8_t bytes[kPackedFactsBytes];
+    try {
+        FileParts& parts = m_writer->parts;
+        parts.Select(path, offset, kPackedFactsBytes);
+        std::size_t read = 0;
+        for (std::size_t got = 1; got > 0 && read < sizeof bytes; read += got) {
+            got = parts.Read(bytes + read, sizeof bytes - read);
+        }
+        if (read < sizeof bytes) {
+            throw FileError(FileErrorCause::Unspecified, std::make_error_code(std::errc::io_error),
+                            path);
+        }
+    } catch (...) {
+        Discard();
+        throw;
+    }
+    return PackedFactsFrom(bytes);
+}
+
 void EpubArchive::AddPackedPart(std::string_view name, std::wstring path, std::uint64_t offset,
                                 const PackedFacts& facts) {
     const Entry entry{0, nullptr, nullptr, offset, facts.packed, true, true, facts};

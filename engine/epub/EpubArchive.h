@@ -49,6 +49,11 @@ public:
     // read when the archive is written (or at once).
     void AddFilePart(std::string_view name, std::wstring path, std::uint64_t offset,
                      std::uint64_t length, bool compress = true);
+    // The facts of an entry deflated ahead, as PackedFactsBytes wrote them at
+    // `offset` in the file `path`, read through the file the archive reads
+    // its parts by: of an archive written as its entries come, between
+    // entries. A file cut short is a FileError.
+    PackedFacts ReadPackedFacts(const std::wstring& path, std::uint64_t offset);
     // An entry deflated already: `facts.packed` bytes of the file `path` from
     // `offset` on, copied as they are.
     void AddPackedPart(std::string_view name, std::wstring path, std::uint64_t offset,

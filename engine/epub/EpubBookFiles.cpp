@@ -2,20 +2,18 @@
 
 namespace quillan {
 
-// A page and its deflated bytes fit the 32 bits of a Record.
-static_assert(kLargestPageBytes < UINT32_MAX / 2);
-
 void PageSpill::Packed(const PackedFacts& facts, std::string_view bytes) {
-    m_pages.push_back({facts.crc, static_cast<std::uint32_t>(facts.size),
-                       static_cast<std::uint32_t>(facts.packed)});
+    const std::string head = PackedFactsBytes(facts);
+    Append(head);
     Append(bytes);
+    ++m_nPages;
 }
 
-void PageSpill::Deflate(PackedFacts& facts, std::string_view text, bool last) {
+void PageSpill::Deflate(Deflater& deflater, PackedFacts& facts, std::string_view text, bool last) {
     const auto* bytes = reinterpret_cast<const std::uint8_t*>(text.data());
     facts.crc = ZipCrc(facts.crc, bytes, text.size());
     facts.size += text.size();
-    m_deflater.Compress(bytes, text.size(), last, [&](const std::uint8_t* made, std::size_t n) {
+    deflater.Compress(bytes, text.size(), last, [&](const std::uint8_t* made, std::size_t n) {
         Append({reinterpret_cast<const char*>(made), n});
         facts.packed += n;
     });
@@ -38,10 +36,12 @@ void AddEntries(EpubArchive& archive, const EpubOutline& outline, const PageSpil
         // An image is compressed already.
         archive.AddFilePart(folder + outline.cover->file, *coverPath, 0, kToFileEnd, false);
     }
-    // The pages fill the file from its start, one after the other.
+    // The pages fill the file from its start, one after the other, each
+    // after its facts.
     std::uint64_t offset = 0;
     for (std::size_t index = 0; index < outline.pageCount; ++index) {
-        const PackedFacts page = spill.PageFacts(index);
+        const PackedFacts page = archive.ReadPackedFacts(spill.Path(), offset);
+        offset += kPackedFactsBytes;
         archive.AddPackedPart(folder + PageFileName(index + 1), spill.Path(), offset, page);
         offset += page.packed;
     }

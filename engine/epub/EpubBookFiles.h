@@ -66,45 +66,35 @@ public:
     template <class Write>
     PackedPart Document(const EpubOutline& outline, Write write) {
         PackedPart part{m_nWritten, {}};
-        m_deflater.Reset();
-        write(outline, [&](std::string_view text) { Deflate(part.facts, text, false); });
-        Deflate(part.facts, {}, true);
+        Deflater& deflater = m_queue.CallersDeflater();
+        deflater.Reset();
+        write(outline, [&](std::string_view text) { Deflate(deflater, part.facts, text, false); });
+        Deflate(deflater, part.facts, {}, true);
         return part;
     }
     // Ends the writing; the pages are then read back from the file.
     void Close() { m_stream.Close(); }
 
-    std::size_t PageCount() const { return m_pages.size(); }
-    // The `index`-th page, from 0, as pages were given, which is at
-    // `offset` in the file: the pages before it fill the file up to it.
-    PackedFacts PageFacts(std::size_t index) const {
-        const Record& page = m_pages[index];
-        return {page.crc, page.size, page.packed};
-    }
+    // The pages fill the file from its start in the order they were given,
+    // each its facts (kPackedFactsBytes, as PackedFactsBytes writes them)
+    // and then its deflated bytes: a book of many pages keeps nothing of
+    // them in memory.
+    std::size_t PageCount() const { return m_nPages; }
     const std::wstring& Path() const { return m_file.Path(); }
 
 private:
-    // What the zip's headers say of a page, which is never larger than
-    // kLargestPageBytes: 12 bytes for each of a book's pages.
-    struct Record {
-        std::uint32_t crc;
-        std::uint32_t size;
-        std::uint32_t packed;
-    };
-
     void Append(std::string_view bytes) {
         m_stream.Write(bytes.data(), static_cast<std::uint32_t>(bytes.size()));
         m_nWritten += bytes.size();
     }
-    void Deflate(PackedFacts& facts, std::string_view text, bool last);
+    void Deflate(Deflater& deflater, PackedFacts& facts, std::string_view text, bool last);
 
     PackQueue& m_queue;
     TemporaryFile m_file;  // declared first: removed once the stream has closed it
     TextWriteStream m_stream;
-    std::vector<Record> m_pages;
+    std::size_t m_nPages = 0;
     std::uint64_t m_nWritten = 0;
     bool m_bPagesEnded = false;
-    Deflater m_deflater;  // of the documents
 };
 
 // One book being written: its pages, its table of contents and the hash of

@@ -99,6 +99,11 @@ std::unique_ptr<PackQueue::Batch> PackQueue::Spare() {
     return batch;
 }
 
+Deflater& PackQueue::CallersDeflater() {
+    if (!m_own) m_own = std::make_unique<Deflater>();
+    return *m_own;
+}
+
 void PackQueue::Add(std::string_view bytes, PackedSink& sink) {
     if (!m_filling) m_filling = Spare();
     m_filling->input.append(bytes);
@@ -109,24 +114,29 @@ void PackQueue::Add(std::string_view bytes, PackedSink& sink) {
 void PackQueue::Dispatch(PackedSink& sink) {
     std::unique_ptr<Batch> batch = std::move(m_filling);
     if (m_nThreads == 1) {
-        if (!m_own) m_own = std::make_unique<Deflater>();
-        batch->Pack(*m_own);
+        batch->Pack(CallersDeflater());
         HandOn(*batch, sink);
         m_spare.push_back(std::move(batch));
         return;
     }
-    while (m_workers.size() < m_nThreads) m_workers.emplace_back([this] { Work(); });
     m_nHeld += batch->input.size();
     // Room for the output here, so that a worker's thread does not grow it
     // (and keep the memory it grew through) as it goes: deflate adds at
     // most a few bytes a block of stored bytes to what it is given.
     batch->output.reserve(batch->input.size() + batch->input.size() / 256 +
                           kEntryOverhead * batch->ends.size());
+    bool another = false;
     {
         const std::lock_guard<std::mutex> hold(m_lock);
         m_waiting.push_back(batch.get());
+        m_bIdle = false;
+        // A worker more only when none is free for this batch: a book whose
+        // text comes slower than a worker deflates it keeps few, and their
+        // memory.
+        another = m_nFree < m_waiting.size() && m_workers.size() < m_nThreads;
     }
     m_order.push_back(std::move(batch));
+    if (another) m_workers.emplace_back([this] { Work(); });
     m_workDue.notify_one();
     HandOnDone(sink, false);
     while (!m_order.empty() &&
@@ -139,8 +149,7 @@ void PackQueue::Finish(PackedSink& sink) {
     if (m_filling && !m_filling->ends.empty()) {
         // A book of one batch stays on this thread.
         if (m_workers.empty()) {
-            if (!m_own) m_own = std::make_unique<Deflater>();
-            m_filling->Pack(*m_own);
+            m_filling->Pack(CallersDeflater());
             HandOn(*m_filling, sink);
             m_spare.push_back(std::move(m_filling));
         } else {
@@ -148,6 +157,12 @@ void PackQueue::Finish(PackedSink& sink) {
         }
     }
     while (!m_order.empty()) HandOnDone(sink, true);
+    // Idle until the next book: the workers give their deflaters back.
+    {
+        const std::lock_guard<std::mutex> hold(m_lock);
+        m_bIdle = true;
+    }
+    m_workDue.notify_all();
 }
 
 void PackQueue::HandOnDone(PackedSink& sink, bool wait) {
@@ -197,8 +212,15 @@ void PackQueue::Work() {
         Batch* batch = nullptr;
         {
             std::unique_lock<std::mutex> hold(m_lock);
-            m_workDue.wait(hold, [this] { return m_stopping || !m_waiting.empty(); });
+            ++m_nFree;
+            m_workDue.wait(
+                hold, [&] { return m_stopping || !m_waiting.empty() || (m_bIdle && deflater); });
+            --m_nFree;
             if (m_stopping) return;
+            if (m_waiting.empty()) {
+                deflater.reset();
+                continue;
+            }
             batch = m_waiting.front();
             m_waiting.pop_front();
             batch->taken = true;

@@ -53,7 +53,12 @@ public:
     // Forgets the entries not handed on, after a failure or a stop.
     void Drop() noexcept;
 
-    // Workers started so far (0 until a book needs them).
+    // The deflater of the caller's thread, for entries deflated there while
+    // the queue is idle (a book's documents, after its pages).
+    Deflater& CallersDeflater();
+
+    // Workers started so far: none until a book needs one, and one more
+    // whenever a batch finds none free, up to the threads given.
     std::size_t Workers() const { return m_workers.size(); }
 
 private:
@@ -79,6 +84,8 @@ private:
     std::condition_variable m_done;     // for the caller
     std::deque<Batch*> m_waiting;       // not yet taken by a worker
     bool m_stopping = false;
+    bool m_bIdle = false;                // every entry handed on: the workers end their deflaters
+    std::size_t m_nFree = 0;             // workers waiting for a batch
     std::vector<std::thread> m_workers;  // joined by the destructor
 };
 

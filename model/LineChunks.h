@@ -32,12 +32,12 @@ public:
     ChunkCount(const ChunkCount&) = delete;
     ChunkCount& operator=(const ChunkCount&) = delete;
 
-    // Counts the text of `path` read as `encoding` in `chunks` stretches of
+    // Counts the text of `path` read as `encoding` in `chunkCount` stretches of
     // about equal size (by default as CountingChunks says). False, and
     // nothing started, for a text of UTF-16 (by the encoding or the mark),
     // or when the file cannot be opened for each beside its other readers.
     bool Start(const std::wstring& path, TextEncoding encoding,
-               std::optional<std::uint32_t> chunks = std::nullopt);
+               std::optional<std::uint32_t> chunkCount = std::nullopt);
     // Bytes of the file counted so far, from any thread.
     std::uint64_t Done() const;
     // Waits for the stretches, telling `watch` the bytes done of the

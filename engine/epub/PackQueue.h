@@ -68,7 +68,7 @@ private:
     // Hands on the batches at the front that are done, or with `wait` the
     // front one, waiting for it.
     void HandOnDone(PackedSink& sink, bool wait);
-    void HandOn(Batch& batch, PackedSink& sink);
+    static void HandOn(Batch& batch, PackedSink& sink);
     std::unique_ptr<Batch> Spare();
     void Work();
 

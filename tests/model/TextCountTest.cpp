@@ -35,7 +35,7 @@ Bytes RandomBook(std::size_t size, unsigned seed, bool endOfText) {
             for (unsigned count = random() % 60; count > 0; --count) book += "色";
         }
     }
-    if (endOfText) book.insert(book.size() / 2 + random() % 1000, "\x1A");
+    if (endOfText) book[book.size() / 2 + random() % 1000] = '\x1A';
     return book;
 }
 

@@ -41,7 +41,7 @@ public:
 
     void EncodingTold(TextEncoding encoding) {
         m_encoding = encoding;
-        m_started = m_count.Start(m_source.path, encoding);
+        m_started = m_count.Start(m_source.path, encoding, std::nullopt, true);
     }
     // The listing's watch: its bytes and the count's so far.
     WorkWatch Listing() {

@@ -118,10 +118,11 @@ public:
           m_first(first),
           m_skip(first ? markLength : 0) {}
 
-    // Counts the stretch, adding the bytes read to `done`, asking `stop`
-    // after each block.
+    // Counts the stretch, adding the bytes read to `done`, calling
+    // `progressed` and asking `stop` after each block.
+    template <class Progressed>
     void Count(std::FILE* file, const std::wstring& path, std::atomic<std::uint64_t>& done,
-               const std::atomic<bool>& stop);
+               const std::atomic<bool>& stop, Progressed progressed);
     StretchCounts Take() { return std::move(m_counts); }
 
 private:
@@ -245,8 +246,10 @@ std::uint64_t FirstLineStart(std::FILE* file, const std::wstring& path, std::uin
     }
 }
 
+template <class Progressed>
 void StretchCounter::Count(std::FILE* file, const std::wstring& path,
-                           std::atomic<std::uint64_t>& done, const std::atomic<bool>& stop) {
+                           std::atomic<std::uint64_t>& done, const std::atomic<bool>& stop,
+                           Progressed progressed) {
     const auto buffer = std::make_unique_for_overwrite<std::uint8_t[]>(kBlockSize + 8);
     m_start = FirstLineStart(file, path, m_from, buffer.get());
     if (m_first) m_counts.places.push_back({0, 0});
@@ -264,6 +267,7 @@ void StretchCounter::Count(std::FILE* file, const std::wstring& path,
         std::memmove(buffer.get(), buffer.get() + taken, kept);
         done.fetch_add(read, std::memory_order_relaxed);
         if (read == 0 || stop.load(std::memory_order_relaxed)) break;
+        progressed();
     }
 }
 
@@ -287,7 +291,7 @@ ChunkCount::~ChunkCount() {
 }
 
 bool ChunkCount::Start(const std::wstring& path, TextEncoding encoding,
-                       std::optional<std::uint32_t> chunkCount) {
+                       std::optional<std::uint32_t> chunkCount, bool allOnThreads) {
     if (IsUtf16(encoding)) return false;
     OpenFile first = OpenShared(path);
     if (!first) return false;
@@ -319,16 +323,21 @@ bool ChunkCount::Start(const std::wstring& path, TextEncoding encoding,
                                                         length * (index + 1) / chunks, markLength,
                                                         index == 0, std::move(file)));
     }
-    m_nRunning = chunks;
-    for (const std::unique_ptr<Stretch>& stretch : m_stretches) {
-        m_threads.emplace_back([this, &stretch = *stretch] { Run(stretch); });
+    m_bFirstHere = !allOnThreads;
+    m_nRunning = m_bFirstHere ? chunks - 1 : chunks;
+    for (std::size_t index = m_bFirstHere ? 1 : 0; index < m_stretches.size(); ++index) {
+        m_threads.emplace_back([this, &stretch = *m_stretches[index]] { Run(stretch); });
     }
     return true;
 }
 
 void ChunkCount::Run(Stretch& stretch) {
     try {
-        stretch.counter.Count(stretch.file.get(), m_strPath, m_nDone, m_stop);
+        stretch.counter.Count(stretch.file.get(), m_strPath, m_nDone, m_stop, [this] {
+            const std::lock_guard<std::mutex> hold(m_lock);
+            ++m_nBlocks;
+            m_finished.notify_one();
+        });
     } catch (...) {
         stretch.failure = std::current_exception();
         m_stop = true;
@@ -345,8 +354,29 @@ std::uint64_t ChunkCount::Done() const {
 std::variant<TextCounts, CountEnd> ChunkCount::Finish(const WorkWatch& watch) {
     bool stopped = watch.Stops();
     if (stopped) m_stop = true;
+    if (m_bFirstHere && !stopped) {
+        Stretch& first = *m_stretches.front();
+        try {
+            first.counter.Count(first.file.get(), m_strPath, m_nDone, m_stop, [&] {
+                watch.Tell(Done(), m_nLength);
+                if (watch.Stops()) {
+                    stopped = true;
+                    m_stop = true;
+                }
+            });
+        } catch (...) {
+            first.failure = std::current_exception();
+            m_stop = true;
+        }
+    }
+    // Told after each block that a stretch counts, as a count by the
+    // character is, and at least every kReportEvery.
+    std::uint64_t told = 0;  // of m_nBlocks
     for (std::unique_lock<std::mutex> hold(m_lock); m_nRunning > 0;) {
-        if (m_finished.wait_for(hold, kReportEvery, [this] { return m_nRunning == 0; })) break;
+        m_finished.wait_for(hold, kReportEvery,
+                            [&] { return m_nRunning == 0 || m_nBlocks != told; });
+        if (m_nRunning == 0) break;
+        told = m_nBlocks;
         hold.unlock();
         watch.Tell(Done(), m_nLength);
         if (!stopped && watch.Stops()) {

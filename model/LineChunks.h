@@ -36,13 +36,16 @@ public:
     // about equal size (by default as CountingChunks says). False, and
     // nothing started, for a text of UTF-16 (by the encoding or the mark),
     // or when the file cannot be opened for each beside its other readers.
+    // The first stretch is counted by Finish on the thread that calls it,
+    // unless `allOnThreads`: for a count that runs while that thread does
+    // other work.
     bool Start(const std::wstring& path, TextEncoding encoding,
-               std::optional<std::uint32_t> chunkCount = std::nullopt);
+               std::optional<std::uint32_t> chunkCount = std::nullopt, bool allOnThreads = false);
     // Bytes of the file counted so far, from any thread.
     std::uint64_t Done() const;
     // Waits for the stretches, telling `watch` the bytes done of the
-    // file's every few tens of milliseconds and asking it whether to stop,
-    // on the calling thread. A failed read raises FileError.
+    // file's as they count each block, and asking it whether to stop, on
+    // the calling thread. A failed read raises FileError.
     std::variant<TextCounts, CountEnd> Finish(const WorkWatch& watch);
 
 private:
@@ -51,12 +54,14 @@ private:
 
     std::wstring m_strPath;
     std::uint64_t m_nLength = 0;
+    bool m_bFirstHere = false;  // the first stretch is Finish's to count
     std::vector<std::unique_ptr<Stretch>> m_stretches;
     std::atomic<std::uint64_t> m_nDone{0};
     std::atomic<bool> m_stop{false};
     std::mutex m_lock;
     std::condition_variable m_finished;
     std::uint32_t m_nRunning = 0;        // under m_lock
+    std::uint64_t m_nBlocks = 0;         // counted by the stretches so far, under m_lock
     std::vector<std::thread> m_threads;  // joined by the destructor
 };
 

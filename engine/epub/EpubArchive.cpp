@@ -221,8 +221,11 @@ void EpubArchive::AddFilePart(std::string_view name, std::wstring path, std::uin
 
 PackedFacts EpubArchive::ReadPackedFacts(const std::wstring& path, std::uint64_t offset) {
     std::uint8_t bytes[kPackedFactsBytes];
+    // An archive gathered until Write reads them through a file of its own.
+    const std::function<bool()> never;
+    FileParts own(never);
     try {
-        FileParts& parts = m_writer->parts;
+        FileParts& parts = m_writer ? m_writer->parts : own;
         parts.Select(path, offset, kPackedFactsBytes);
         std::size_t read = 0;
         for (std::size_t got = 1; got > 0 && read < sizeof bytes; read += got) {

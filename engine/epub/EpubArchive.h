@@ -50,9 +50,9 @@ public:
     void AddFilePart(std::string_view name, std::wstring path, std::uint64_t offset,
                      std::uint64_t length, bool compress = true);
     // The facts of an entry deflated ahead, as PackedFactsBytes wrote them at
-    // `offset` in the file `path`, read through the file the archive reads
-    // its parts by: of an archive written as its entries come, between
-    // entries. A file cut short is a FileError.
+    // `offset` in the file `path`: for an archive written as its entries
+    // come, read through the file it reads its parts by, between entries. A
+    // file cut short is a FileError.
     PackedFacts ReadPackedFacts(const std::wstring& path, std::uint64_t offset);
     // An entry deflated already: `facts.packed` bytes of the file `path` from
     // `offset` on, copied as they are.

@@ -4,6 +4,7 @@
 #include "EngineEvents.h"
 #include "EpubFacts.h"
 #include "HeadingTitle.h"
+#include "LineChunks.h"
 
 namespace quillan::model {
 
@@ -25,6 +26,60 @@ std::vector<ChapterRow> ChapterRows(const BookChapters& book) {
     return rows;
 }
 
+namespace {
+
+// The count of the book's text, begun on threads of its own as soon as the
+// listing tells the encoding, so that it runs beside the listing where the
+// system lets the file be read by both; else counted once the listing is
+// done. The watch sees one work: the listing's bytes and the count's, of
+// twice the book's.
+class SideCount {
+public:
+    SideCount(const BookSource& source, const WorkWatch& watch)
+        : m_source(source), m_watch(watch) {}
+
+    void EncodingTold(TextEncoding encoding) {
+        m_encoding = encoding;
+        m_started = m_count.Start(m_source.path, encoding, std::nullopt, true);
+    }
+    // The listing's watch: its bytes and the count's so far.
+    WorkWatch Listing() {
+        return WorkWatch{[this](std::uint64_t done, std::uint64_t total) {
+                             m_nListed = total;
+                             m_watch.Tell(done + (m_started ? m_count.Done() : 0), 2 * total);
+                         },
+                         m_watch.stopRequested};
+    }
+    // The counts, once the listing went by `encoding`.
+    std::variant<TextCounts, CountEnd> Counts(TextEncoding encoding) {
+        if (m_started && m_encoding == encoding) {
+            return m_count.Finish(After(m_nListed));
+        }
+        const WorkWatch after{[this](std::uint64_t done, std::uint64_t total) {
+                                  m_watch.Tell(total + done, 2 * total);
+                              },
+                              m_watch.stopRequested};
+        return CountText(m_source.path, encoding, after);
+    }
+
+private:
+    WorkWatch After(std::uint64_t listed) const {
+        return WorkWatch{[this, listed](std::uint64_t done, std::uint64_t total) {
+                             m_watch.Tell(std::max(listed, total) + done, 2 * total);
+                         },
+                         m_watch.stopRequested};
+    }
+
+    const BookSource& m_source;
+    const WorkWatch& m_watch;
+    ChunkCount m_count;
+    bool m_started = false;
+    std::optional<TextEncoding> m_encoding;
+    std::uint64_t m_nListed = 0;  // the book's bytes, as the listing told them
+};
+
+}  // namespace
+
 std::variant<BookSurvey, SurveyFailure> SurveyBook(const BookSource& source,
                                                    const WorkWatch& watch) {
     CompiledHeading heading = CompileHeading(source);
@@ -34,16 +89,11 @@ std::variant<BookSurvey, SurveyFailure> SurveyBook(const BookSource& source,
     SplitRequest request{source.path, L"", {kDefaultMode}};
     request.m_encoding = source.encoding;
     request.m_headingPattern = std::get<std::shared_ptr<const HeadingPattern>>(heading);
-    // The listing is the first half of the work, the count the second.
-    const auto half = [&watch](std::uint64_t before) {
-        return WorkWatch{[&watch, before](std::uint64_t done, std::uint64_t total) {
-                             watch.Tell(before * total + done, 2 * total);
-                         },
-                         watch.stopRequested};
-    };
     SurveyFailure stopped;
     stopped.stopped = true;
-    HeardListing heard = ListChaptersHearing(request, half(0));
+    SideCount count(source, watch);
+    HeardListing heard = ListChaptersHearing(
+        request, count.Listing(), [&count](TextEncoding told) { count.EncodingTold(told); });
     if (heard.stopped) return stopped;
     if (const SplitResult* ended = std::get_if<SplitResult>(&heard.listed)) {
         return SurveyFailure{ended->m_nOutcome, heard.events.openFailure, {}};
@@ -59,7 +109,7 @@ std::variant<BookSurvey, SurveyFailure> SurveyBook(const BookSource& source,
     survey.epubTitle = facts.title;
     survey.epubAuthor = facts.author;
     survey.epubLanguage = facts.language;
-    std::variant<TextCounts, CountEnd> counted = CountText(source.path, survey.encoding, half(1));
+    std::variant<TextCounts, CountEnd> counted = count.Counts(survey.encoding);
     if (const CountEnd* end = std::get_if<CountEnd>(&counted)) {
         if (*end == CountEnd::Stopped) return stopped;
         return SurveyFailure{SplitOutcome::SourceNotOpened, std::nullopt, {}};

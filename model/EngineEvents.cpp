@@ -17,13 +17,17 @@ struct Overloads : Handlers... {
 
 class ListingListener final : public SplitObserver {
 public:
-    ListingListener(ListingEvents& events, const WorkWatch& watch)
-        : m_events(events), m_watch(watch) {}
+    ListingListener(ListingEvents& events, const WorkWatch& watch,
+                    const std::function<void(TextEncoding)>& encodingTold)
+        : m_events(events), m_watch(watch), m_encodingTold(encodingTold) {}
 
     void OnEvent(const SplitEvent& event) override {
         std::visit(
             Overloads{
-                [this](const events::EncodingInUse& told) { m_events.encoding = told.encoding; },
+                [this](const events::EncodingInUse& told) {
+                    m_events.encoding = told.encoding;
+                    if (m_encodingTold && told.encoding) m_encodingTold(*told.encoding);
+                },
                 [this](const events::OpenFailed& failed) {
                     if (failed.file == events::OpenFailed::File::Source) {
                         m_events.openFailure = failed.why;
@@ -41,6 +45,7 @@ public:
 private:
     ListingEvents& m_events;
     const WorkWatch& m_watch;
+    const std::function<void(TextEncoding)>& m_encodingTold;
 };
 
 class RunListener final : public SplitObserver {
@@ -103,9 +108,10 @@ RunReport RunHearing(const SplitRequest& request, const WorkWatch& watch) {
     return report;
 }
 
-HeardListing ListChaptersHearing(const SplitRequest& request, const WorkWatch& watch) {
+HeardListing ListChaptersHearing(const SplitRequest& request, const WorkWatch& watch,
+                                 const std::function<void(TextEncoding)>& encodingTold) {
     HeardListing heard;
-    ListingListener listener(heard.events, watch);
+    ListingListener listener(heard.events, watch, encodingTold);
     try {
         heard.listed = ListChapters(request, &listener);
     } catch (const SplitStopped&) {

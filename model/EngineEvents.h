@@ -31,7 +31,10 @@ struct HeardListing {
     ListingEvents events;
     bool stopped = false;
 };
-HeardListing ListChaptersHearing(const SplitRequest& request, const WorkWatch& watch = {});
+// `encodingTold`, when given, is called as soon as the listing tells the
+// encoding it goes by, before it reads the text, on the calling thread.
+HeardListing ListChaptersHearing(const SplitRequest& request, const WorkWatch& watch = {},
+                                 const std::function<void(TextEncoding)>& encodingTold = {});
 
 // What a split did, for the window to show.
 struct RunReport {

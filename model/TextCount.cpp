@@ -1,10 +1,13 @@
 #include "TextCount.h"
 
+#include <algorithm>
 #include <cstring>
 #include <memory>
+#include <thread>
 
 #include "ByteOrderMark.h"
 #include "EncodingDetection.h"
+#include "LineChunks.h"
 #include "TextStream.h"
 
 namespace quillan::model {
@@ -103,9 +106,9 @@ private:
         m_lineOpen = !lineFeed;
         if (lineFeed) {
             ++m_counts.lines;
-            if (m_text >= m_nextPlace) {
+            if (m_stored >= m_nextPlace) {
                 m_counts.places.push_back({m_text, m_stored});
-                m_nextPlace = m_text + kTextPlaceSpacing;
+                m_nextPlace = NextPlaceAfter(m_stored);
             }
         }
         return length;
@@ -130,6 +133,16 @@ private:
 
 std::variant<TextCounts, CountEnd> CountText(const std::wstring& path, TextEncoding encoding,
                                              const WorkWatch& watch) {
+    return CountText(path, encoding, watch, std::nullopt);
+}
+
+std::variant<TextCounts, CountEnd> CountText(const std::wstring& path, TextEncoding encoding,
+                                             const WorkWatch& watch,
+                                             std::optional<std::uint32_t> chunks) {
+    if (chunks != 0u) {
+        ChunkCount count;
+        if (count.Start(path, encoding, chunks)) return count.Finish(watch);
+    }
     TextReadStream source;
     if (!source.Open(path)) return CountEnd::NotOpened;
     const std::uint64_t length = source.GetLength();

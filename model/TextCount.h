@@ -22,8 +22,8 @@ struct TextPlace {
     std::uint64_t stored = 0;
 };
 
-// A place is kept at the first line start after every this many bytes of
-// text: a few thousand for the largest book.
+// A place is kept at the first line start at or after every multiple of
+// this many bytes of the file: a few thousand for the largest book.
 inline constexpr std::uint64_t kTextPlaceSpacing = 256 * 1024;
 
 struct TextCounts {
@@ -44,8 +44,17 @@ struct TextCounts {
 enum class CountEnd { NotOpened, Stopped };
 
 // The counts of the source at `path` read as `encoding`, the watch told
-// after every block. A failed read raises FileError.
+// after every block. A failed read raises FileError. A text of one-byte
+// units is counted in stretches of whole lines side by side, as many as the
+// processors and its size call for (LineChunks.h); UTF-16 by the character.
 std::variant<TextCounts, CountEnd> CountText(const std::wstring& path, TextEncoding encoding,
                                              const WorkWatch& watch = {});
+// The same in `chunks` stretches, or with 0 by the character on the calling
+// thread, whatever the encoding: the counts are the same.
+std::variant<TextCounts, CountEnd> CountText(const std::wstring& path, TextEncoding encoding,
+                                             const WorkWatch& watch,
+                                             std::optional<std::uint32_t> chunks);
+// The stretches CountText counts a text of `length` bytes in.
+std::uint32_t CountingChunks(std::uint64_t length);
 
 }  // namespace quillan::model

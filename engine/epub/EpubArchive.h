@@ -15,6 +15,8 @@
 #include <string_view>
 #include <vector>
 
+#include "Deflate.h"
+
 namespace quillan {
 
 class ZipWriter;
@@ -47,6 +49,15 @@ public:
     // read when the archive is written (or at once).
     void AddFilePart(std::string_view name, std::wstring path, std::uint64_t offset,
                      std::uint64_t length, bool compress = true);
+    // The facts of an entry deflated ahead, as PackedFactsBytes wrote them at
+    // `offset` in the file `path`: for an archive written as its entries
+    // come, read through the file it reads its parts by, between entries. A
+    // file cut short is a FileError.
+    PackedFacts ReadPackedFacts(const std::wstring& path, std::uint64_t offset);
+    // An entry deflated already: `facts.packed` bytes of the file `path` from
+    // `offset` on, copied as they are.
+    void AddPackedPart(std::string_view name, std::wstring path, std::uint64_t offset,
+                       const PackedFacts& facts);
 
     // Writes the archive to `path`, replacing any file of that name. On a
     // failure it throws FileError and leaves no file behind; when `stop`
@@ -61,13 +72,22 @@ private:
         std::uint64_t offset = 0;
         std::uint64_t length = 0;
         bool compress = true;
+        bool packed = false;  // the part holds the entry deflated, as `facts` says
+        PackedFacts facts;
     };
+    // What an archive written as its entries come holds while it is open.
+    struct Streamed;
+    class FileParts;
 
     // Writes every entry, asking `stop` as each is read.
     void WriteEntries(ZipWriter& writer, const std::function<bool()>& stop) const;
     // Writes an entry at once to m_writer; a failure removes the archive.
     void WriteNow(const Entry& entry, std::string_view name, const std::string* text,
                   const std::wstring* path);
+    // Writes `entry` to `writer`, a file part through `parts`.
+    static void WriteEntry(ZipWriter& writer, const Entry& entry, std::string_view name,
+                           const std::string* text, const std::wstring* path, FileParts& parts,
+                           const std::function<bool()>& stop);
     void Discard() noexcept;
 
     // Where `name` is kept in m_names, each name after the other, so that a
@@ -79,9 +99,8 @@ private:
     std::deque<std::wstring> m_paths;  // as m_texts
     std::vector<Entry> m_entries;
     // Of an archive written as its entries come.
-    std::unique_ptr<ZipWriter> m_writer;
+    std::unique_ptr<Streamed> m_writer;
     std::wstring m_strPath;
-    std::function<bool()> m_stop;
 };
 
 }  // namespace quillan

@@ -2,11 +2,28 @@
 
 namespace quillan {
 
+void PageSpill::Packed(const PackedFacts& facts, std::string_view bytes) {
+    const std::string head = PackedFactsBytes(facts);
+    Append(head);
+    Append(bytes);
+    ++m_nPages;
+}
+
+void PageSpill::Deflate(Deflater& deflater, PackedFacts& facts, std::string_view text, bool last) {
+    const auto* bytes = reinterpret_cast<const std::uint8_t*>(text.data());
+    facts.crc = ZipCrc(facts.crc, bytes, text.size());
+    facts.size += text.size();
+    deflater.Compress(bytes, text.size(), last, [&](const std::uint8_t* made, std::size_t n) {
+        Append({reinterpret_cast<const char*>(made), n});
+        facts.packed += n;
+    });
+}
+
 void AddEntries(EpubArchive& archive, const EpubOutline& outline, const PageSpill& spill,
                 const ListingParts& listings, const std::optional<std::wstring>& coverPath) {
     const std::string folder(kEpubContentFolder);
-    const auto addPart = [&](const std::string& name, const FilePart& part) {
-        archive.AddFilePart(name, spill.Path(), part.offset, part.length);
+    const auto addPart = [&](const std::string& name, const PackedPart& part) {
+        archive.AddPackedPart(name, spill.Path(), part.offset, part.facts);
     };
     archive.AddText("mimetype", std::string(kEpubMimeType), false);
     archive.AddText("META-INF/container.xml", ContainerDocument());
@@ -19,8 +36,14 @@ void AddEntries(EpubArchive& archive, const EpubOutline& outline, const PageSpil
         // An image is compressed already.
         archive.AddFilePart(folder + outline.cover->file, *coverPath, 0, kToFileEnd, false);
     }
+    // The pages fill the file from its start, one after the other, each
+    // after its facts.
+    std::uint64_t offset = 0;
     for (std::size_t index = 0; index < outline.pageCount; ++index) {
-        addPart(folder + PageFileName(index + 1), spill.PagePart(index));
+        const PackedFacts page = archive.ReadPackedFacts(spill.Path(), offset);
+        offset += kPackedFactsBytes;
+        archive.AddPackedPart(folder + PageFileName(index + 1), spill.Path(), offset, page);
+        offset += page.packed;
     }
 }
 

@@ -15,24 +15,27 @@
 #include "EpubDocuments.h"
 #include "EpubPages.h"
 #include "FileError.h"
+#include "PackQueue.h"
 #include "TemporaryFile.h"
 #include "TextStream.h"
 
 namespace quillan {
 
-// A stretch of a file.
-struct FilePart {
-    std::uint64_t offset;
-    std::uint64_t length;
+// An entry deflated into a file: where its bytes are, and what they hold.
+struct PackedPart {
+    std::uint64_t offset = 0;
+    PackedFacts facts;
 };
 
-// A temporary file beside a book that holds its pages, and then the
-// documents that list them, until the archive is written; removed with this
-// object.
-class PageSpill final : public PageSink {
+// A temporary file beside a book that holds its pages, deflated on the
+// queue's threads as they come, and then the documents that list them,
+// deflated too, until the archive copies them; removed with this object.
+class PageSpill final : public PageSink, public PackedSink {
 public:
-    PageSpill() = default;
+    explicit PageSpill(PackQueue& queue) : m_queue(queue) {}
     ~PageSpill() override {
+        // Pages of a book given up (a failure, a stop) are not waited for.
+        if (!m_bPagesEnded) m_queue.Drop();
         if (m_stream.IsOpen()) {
             try {
                 m_stream.Close();
@@ -51,45 +54,55 @@ public:
         return true;
     }
 
-    void Page(const std::string&, const std::string& xhtml) override {
-        Append(xhtml);
-        m_pageEnds.push_back(m_nWritten);
+    void Page(const std::string&, const std::string& xhtml) override { m_queue.Add(xhtml, *this); }
+    void Packed(const PackedFacts& facts, std::string_view bytes) override;
+    // Waits for the last pages: every one is in the file then.
+    void EndPages() {
+        m_queue.Finish(*this);
+        m_bPagesEnded = true;
     }
-    // Writes a document after the pages, as `write` hands it on, and tells
-    // where it is.
+    // Deflates a document into the file after the pages, as `write` hands
+    // it on, and tells where it is.
     template <class Write>
-    FilePart Document(const EpubOutline& outline, Write write) {
-        const std::uint64_t start = m_nWritten;
-        write(outline, [this](std::string_view part) { Append(part); });
-        return {start, m_nWritten - start};
+    PackedPart Document(const EpubOutline& outline, Write write) {
+        PackedPart part{m_nWritten, {}};
+        Deflater& deflater = m_queue.CallersDeflater();
+        deflater.Reset();
+        write(outline, [&](std::string_view text) { Deflate(deflater, part.facts, text, false); });
+        Deflate(deflater, part.facts, {}, true);
+        return part;
     }
     // Ends the writing; the pages are then read back from the file.
     void Close() { m_stream.Close(); }
 
-    // The `index`-th page, from 0, as pages were given.
-    FilePart PagePart(std::size_t index) const {
-        const std::uint64_t start = index == 0 ? 0 : m_pageEnds[index - 1];
-        return {start, m_pageEnds[index] - start};
-    }
+    // The pages fill the file from its start in the order they were given,
+    // each its facts (kPackedFactsBytes, as PackedFactsBytes writes them)
+    // and then its deflated bytes: a book of many pages keeps nothing of
+    // them in memory.
+    std::size_t PageCount() const { return m_nPages; }
     const std::wstring& Path() const { return m_file.Path(); }
 
 private:
-    void Append(std::string_view text) {
-        m_stream.Write(text.data(), static_cast<std::uint32_t>(text.size()));
-        m_nWritten += text.size();
+    void Append(std::string_view bytes) {
+        m_stream.Write(bytes.data(), static_cast<std::uint32_t>(bytes.size()));
+        m_nWritten += bytes.size();
     }
+    void Deflate(Deflater& deflater, PackedFacts& facts, std::string_view text, bool last);
 
+    PackQueue& m_queue;
     TemporaryFile m_file;  // declared first: removed once the stream has closed it
     TextWriteStream m_stream;
-    std::vector<std::uint64_t> m_pageEnds;  // where each page ends in the file
+    std::size_t m_nPages = 0;
     std::uint64_t m_nWritten = 0;
+    bool m_bPagesEnded = false;
 };
 
 // One book being written: its pages, its table of contents and the hash of
 // its text. Its archive is written under a short name of its own, beside
 // the book, that takes the book's name once the archive is whole.
 struct BookInProgress {
-    explicit BookInProgress(const std::string& language) : pages(spill, language) {}
+    BookInProgress(const std::string& language, PackQueue& queue)
+        : spill(queue), pages(spill, language) {}
 
     // Makes the temporary files in `folder`; false, with the path tried in
     // `failed`, when one cannot be made.
@@ -119,9 +132,9 @@ struct BookInProgress {
 // The documents of a book that grow with its pages and headings, written
 // after its pages.
 struct ListingParts {
-    FilePart package;
-    FilePart navigation;
-    FilePart ncx;
+    PackedPart package;
+    PackedPart navigation;
+    PackedPart ncx;
 };
 
 // The book's entries, in the order readers expect: mimetype first, stored.

@@ -79,7 +79,8 @@ bool EpubBookWriter::Begin(const PieceStart& piece) {
     m_bOnly = piece.index == 0 && !piece.end && piece.endKnown;
     m_strName = NameOf(piece.index, m_label);
     if (!Reserve(m_strName)) return false;
-    auto current = std::make_unique<BookInProgress>(m_facts.language);
+    if (!m_queue) m_queue = std::make_unique<PackQueue>(DeflateThreads());
+    auto current = std::make_unique<BookInProgress>(m_facts.language, *m_queue);
     std::wstring failed;
     if (!current->Create(FolderOf(m_strName), failed)) {
         const OpenFailure why = ActiveFileSystem().LastOpenFailure();
@@ -255,6 +256,7 @@ void EpubBookWriter::EndBook() {
     BookInProgress& current = *m_current;
     if (!current.line.empty() || current.lineBegun) AddLine(current.line);
     current.pages.Finish();
+    current.spill.EndPages();
     if (current.toc.empty()) {
         const std::string& label = m_label.heading.empty() ? m_facts.title : m_label.heading;
         current.toc.push_back({label, false, PageFileName(1)});

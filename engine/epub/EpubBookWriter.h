@@ -15,6 +15,7 @@
 #include "EpubFacts.h"
 #include "EpubHeadings.h"
 #include "EpubNames.h"
+#include "PackQueue.h"
 #include "PieceLabels.h"
 #include "PieceTitles.h"
 #include "PieceWriter.h"
@@ -100,6 +101,10 @@ private:
     const std::uint32_t m_nMarkLength;  // bytes of the source's own mark, left out
     EpubBookNames m_names;
     std::size_t m_nNext = 0;  // the next boundary
+    // Deflates the books' pages, its workers started by the first book that
+    // needs them and kept for the books after it; declared before the book
+    // in progress, whose pages it may still hold when that goes.
+    std::unique_ptr<PackQueue> m_queue;
     std::unique_ptr<BookInProgress> m_current;
     bool m_bFirstPageDue = false;  // the book begun has no page yet
     std::uint64_t m_nPieceStart = 0;

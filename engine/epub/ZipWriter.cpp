@@ -1,24 +1,16 @@
 #include "ZipWriter.h"
 
-#include <zlib.h>
-
 #include <algorithm>
 #include <memory>
 #include <new>
 #include <system_error>
 
+#include "Deflate.h"
 #include "FileError.h"
 
 namespace quillan {
 
 namespace {
-
-// As gzip's default, and as the books were always compressed.
-constexpr int kDeflateLevel = 6;
-constexpr int kRawDeflateBits = -15;  // a window of 32 KiB, no zlib header
-// zlib's largest: the books' bytes have always been deflated with it, and a
-// smaller one cuts the blocks elsewhere (other bytes) for 128 KiB less.
-constexpr int kMemoryLevel = 9;
 
 // An entry whose stored bytes come to at most this is measured and written
 // in one reading; a larger one is read twice rather than held.
@@ -68,39 +60,6 @@ bool IsAscii(std::string_view name) {
                        [](char c) { return static_cast<unsigned char>(c) < 0x80; });
 }
 
-// A raw deflate stream, ended with its owner.
-class Deflater {
-public:
-    Deflater() {
-        if (deflateInit2(&m_stream, kDeflateLevel, Z_DEFLATED, kRawDeflateBits, kMemoryLevel,
-                         Z_DEFAULT_STRATEGY) != Z_OK) {
-            throw std::bad_alloc();
-        }
-    }
-    ~Deflater() { deflateEnd(&m_stream); }
-    Deflater(const Deflater&) = delete;
-    Deflater& operator=(const Deflater&) = delete;
-
-    // Compresses `count` bytes (the last ones when `last`), handing each
-    // block of output to `take`.
-    template <class Take>
-    void Compress(const std::uint8_t* bytes, std::size_t count, bool last, Take take) {
-        m_stream.next_in = const_cast<Bytef*>(bytes);
-        m_stream.avail_in = static_cast<uInt>(count);
-        int result = Z_OK;
-        do {
-            m_stream.next_out = m_output;
-            m_stream.avail_out = sizeof m_output;
-            result = deflate(&m_stream, last ? Z_FINISH : Z_NO_FLUSH);
-            take(m_output, sizeof m_output - m_stream.avail_out);
-        } while (m_stream.avail_out == 0 || (last && result != Z_STREAM_END));
-    }
-
-private:
-    z_stream m_stream{};
-    std::uint8_t m_output[16 << 10];
-};
-
 // Reads `source` to its end in blocks into `block` (kReadBytes), handing
 // each to `take`, the last one (perhaps empty) marked.
 template <class Take>
@@ -147,8 +106,7 @@ ZipWriter::Measured ZipWriter::Measure(ZipMethod method, ZipEntrySource& source)
     std::unique_ptr<Deflater> deflater;
     if (method == ZipMethod::Deflated) deflater = std::make_unique<Deflater>();
     ReadAll(source, m_block.get(), [&](const std::uint8_t* bytes, std::size_t count, bool last) {
-        measured.crc =
-            static_cast<std::uint32_t>(crc32(measured.crc, bytes, static_cast<uInt>(count)));
+        measured.crc = ZipCrc(measured.crc, bytes, count);
         measured.size += count;
         if (!deflater) return measured.Keep(bytes, count);
         deflater->Compress(bytes, count, last,
@@ -188,6 +146,24 @@ void ZipWriter::Add(std::string_view name, ZipMethod method, ZipEntrySource& sou
         Put(measured.held);
     } else {
         WriteAgain(entry, source);
+    }
+    m_entries.push_back(entry);
+}
+
+void ZipWriter::AddPacked(std::string_view name, const PackedFacts& facts, ZipEntrySource& packed) {
+    KeepName(name);
+    Written entry{m_nWritten, facts.packed, facts.size, facts.crc, 0, 1};
+    entry.nameEnd = static_cast<std::uint32_t>(m_names.size());
+    WriteLocalHeader(entry, name);
+    std::uint64_t copied = 0;
+    ReadAll(packed, m_block.get(), [&](const std::uint8_t* bytes, std::size_t count, bool) {
+        PutBytes(bytes, count);
+        copied += count;
+    });
+    // Fewer bytes than were deflated: the header is wrong.
+    if (copied != facts.packed) {
+        throw FileError(FileErrorCause::Unspecified, std::make_error_code(std::errc::io_error),
+                        m_strPath);
     }
     m_entries.push_back(entry);
 }

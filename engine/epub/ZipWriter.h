@@ -17,6 +17,7 @@
 #include <string>
 #include <string_view>
 
+#include "Deflate.h"
 #include "TextStream.h"
 
 namespace quillan {
@@ -43,6 +44,9 @@ public:
 
     // Writes the entry `name` (UTF-8, '/' between folders) of `source`'s bytes.
     void Add(std::string_view name, ZipMethod method, ZipEntrySource& source);
+    // Writes the entry `name`, deflated already as `facts` says, by copying
+    // the `facts.packed` bytes that `packed` reads.
+    void AddPacked(std::string_view name, const PackedFacts& facts, ZipEntrySource& packed);
     // Writes the central directory and the end record, and closes the file.
     void Finish();
     // Closes the file as it stands, after a failure: the caller removes it.

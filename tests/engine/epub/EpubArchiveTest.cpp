@@ -4,7 +4,9 @@
 
 #include <filesystem>
 #include <string>
+#include <vector>
 
+#include "Deflate.h"
 #include "EpubArchive.h"
 #include "FileError.h"
 #include "SplitRun.h"
@@ -83,6 +85,59 @@ TEST(EpubArchive, AnArchiveWrittenAsItsEntriesComeIsWholeOnceClosed) {
     const std::wstring again = folder.Child(L"again.epub");
     gathered.Write(again, [] { return false; });
     EXPECT_EQ(ReadBytes(folder.Path() / "book.epub"), ReadBytes(folder.Path() / "again.epub"));
+}
+
+// Entries deflated ahead into a file, each after its facts, as a book's
+// spill holds its pages: copied, they make the bytes of the same entries
+// deflated as the archive is written; a file cut short is a failure.
+TEST(EpubArchive, EntriesDeflatedAheadAreCopiedAsIfDeflatedThere) {
+    TempFolder folder;
+    const std::wstring spill = folder.Child(L"book.pages");
+    const std::vector<std::string> pages = {"<p>一</p>", std::string(100000, 'x') + "天", ""};
+    Bytes packedPages;
+    Deflater deflater;
+    for (const std::string& page : pages) {
+        std::string packed;
+        const PackedFacts facts = deflater.CompressWhole(
+            reinterpret_cast<const std::uint8_t*>(page.data()), page.size(), packed);
+        packedPages += PackedFactsBytes(facts);
+        packedPages += packed;
+    }
+    WriteBytes(spill, packedPages);
+    const auto name = [](std::size_t index) {
+        return "OEBPS/c" + std::to_string(index) + ".xhtml";
+    };
+    {
+        EpubArchive archive(folder.Child(L"book.epub"), [] { return false; });
+        archive.AddText("mimetype", "application/epub+zip", false);
+        std::uint64_t offset = 0;
+        for (std::size_t index = 0; index < pages.size(); ++index) {
+            const PackedFacts facts = archive.ReadPackedFacts(spill, offset);
+            EXPECT_EQ(facts.size, pages[index].size());
+            offset += kPackedFactsBytes;
+            archive.AddPackedPart(name(index), spill, offset, facts);
+            offset += facts.packed;
+        }
+        archive.Close();
+    }
+    EpubArchive gathered;
+    gathered.AddText("mimetype", "application/epub+zip", false);
+    for (std::size_t index = 0; index < pages.size(); ++index) {
+        gathered.AddText(name(index), pages[index]);
+    }
+    gathered.Write(folder.Child(L"again.epub"), [] { return false; });
+    EXPECT_EQ(ReadBytes(folder.Path() / "book.epub"), ReadBytes(folder.Path() / "again.epub"));
+
+    WriteBytes(spill, packedPages.substr(0, kPackedFactsBytes - 1));
+    try {
+        EpubArchive archive(folder.Child(L"short.epub"), [] { return false; });
+        archive.ReadPackedFacts(spill, 0);
+        ADD_FAILURE() << "no failure";
+    } catch (const FileError& error) {
+        EXPECT_EQ(error.m_strPath, spill);
+        EXPECT_EQ(error.m_errorCode, std::errc::io_error);
+    }
+    EXPECT_FALSE(std::filesystem::exists(folder.Path() / "short.epub"));
 }
 
 // Stopped, failed or never closed, an archive written as its entries come

@@ -313,6 +313,47 @@ TEST_F(ZipWriterEntries, ASourceThatChangesBetweenReadingsIsAFailure) {
     }
 }
 
+// An entry deflated elsewhere gives the bytes of the same entry deflated
+// here; fewer bytes than its facts say are a failure.
+TEST_F(ZipWriterEntries, AnEntryDeflatedAheadIsWrittenAsIfDeflatedHere) {
+    std::vector<EntryCase> cases = EntryCases();
+    const std::wstring again = m_folder.Child(L"b.zip");
+    {
+        ZipWriter here(m_path);
+        ZipWriter ahead(again);
+        Deflater deflater;
+        for (std::size_t index = 0; index < cases.size(); ++index) {
+            if (cases[index].method != ZipMethod::Deflated) continue;
+            StringSource source(cases[index].bytes);
+            here.Add(EntryName(index), ZipMethod::Deflated, source);
+            Bytes packed;
+            const auto* bytes = reinterpret_cast<const std::uint8_t*>(cases[index].bytes.data());
+            const PackedFacts facts =
+                deflater.CompressWhole(bytes, cases[index].bytes.size(), packed);
+            StringSource packedSource(packed);
+            ahead.AddPacked(EntryName(index), facts, packedSource);
+        }
+        here.Finish();
+        ahead.Finish();
+    }
+    EXPECT_TRUE(ReadBytes(m_folder.Path() / "a.zip") == ReadBytes(m_folder.Path() / "b.zip"));
+
+    ZipWriter writer(m_path);
+    Bytes packed;
+    const Bytes text = Text(1000);
+    const PackedFacts facts = Deflater().CompressWhole(
+        reinterpret_cast<const std::uint8_t*>(text.data()), text.size(), packed);
+    StringSource cut(packed.substr(0, packed.size() - 1));
+    try {
+        writer.AddPacked("e", facts, cut);
+        ADD_FAILURE() << "no failure";
+    } catch (const FileError& error) {
+        EXPECT_EQ(error.m_strPath, m_path);
+        EXPECT_EQ(error.m_errorCode, std::errc::io_error);
+    }
+    writer.Abandon();
+}
+
 TEST_F(ZipWriterEntries, AFileThatCannotBeMadeIsAFailureWithItsPath) {
     const std::wstring path = m_folder.Child(L"no folder/a.zip");
     try {

@@ -15,8 +15,19 @@
 
 namespace quillan {
 
+std::string BookLanguage(const std::optional<std::string>& asked,
+                         std::optional<ChineseScript> convertedTo, const SourceText& source) {
+    if (asked) return *asked;
+    ChineseScript script = convertedTo.value_or(source.script);
+    if (script == ChineseScript::Unknown) {
+        script = source.encoding == TextEncoding::Big5 ? ChineseScript::Traditional
+                                                       : ChineseScript::Simplified;
+    }
+    return script == ChineseScript::Traditional ? "zh-TW" : "zh-CN";
+}
+
 EpubBookFacts FactsOfBook(const SplitRequest& request, const BookChapters& book,
-                          TextEncoding encoding, std::int64_t modifiedAt) {
+                          const SourceText& source, std::int64_t modifiedAt) {
     const EpubRequest& asked = request.m_epub;
     const std::string stem = Utf8FromWide(SourceStem(request.m_strSourcePath));
     EpubBookFacts facts;
@@ -29,7 +40,9 @@ EpubBookFacts FactsOfBook(const SplitRequest& request, const BookChapters& book,
                                 : FrontMatterAuthor(book.frontLines)
                                       .value_or(AuthorOfFileName(stem).value_or(std::string()));
     if (!HasXmlText(facts.author)) facts.author.clear();
-    facts.language = asked.language.value_or(encoding == TextEncoding::Big5 ? "zh-TW" : "zh-CN");
+    // No conversion between the scripts is asked of an EPUB yet: the books
+    // are in the source's own.
+    facts.language = BookLanguage(asked.language, std::nullopt, source);
     facts.modified = UtcTimestamp(modifiedAt);
     facts.coverPath = asked.coverPath;
     return facts;

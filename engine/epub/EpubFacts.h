@@ -8,6 +8,7 @@
 #include <string>
 
 #include "Chapters.h"
+#include "ChineseScript.h"
 #include "SplitPlan.h"
 #include "TextEncoding.h"
 
@@ -24,10 +25,23 @@ struct EpubBookFacts {
     std::string coverMediaType;  // image/jpeg or image/png
 };
 
-// The facts that the request, the book's front matter, the source's name
-// and encoding tell; `modifiedAt` in seconds since 1970.
+// What the source's text is, as far as its books' facts need it.
+struct SourceText {
+    TextEncoding encoding;
+    ChineseScript script;  // of the text's own characters
+};
+
+// The facts that the request, the book's front matter, the source's name,
+// encoding and script tell; `modifiedAt` in seconds since 1970.
 EpubBookFacts FactsOfBook(const SplitRequest& request, const BookChapters& book,
-                          TextEncoding encoding, std::int64_t modifiedAt);
+                          const SourceText& source, std::int64_t modifiedAt);
+
+// The books' language: the one asked; else that of the script the books'
+// text is written in, which a conversion between the scripts decides when
+// it is asked (`convertedTo`) and the source's own characters otherwise;
+// else zh-TW for Big5, which holds traditional characters alone, and zh-CN.
+std::string BookLanguage(const std::optional<std::string>& asked,
+                         std::optional<ChineseScript> convertedTo, const SourceText& source);
 
 // When the book was last changed: SOURCE_DATE_EPOCH, when it holds a number
 // of seconds since 1970, else the source's modification time.

@@ -405,6 +405,37 @@ TEST_F(EpubBookTest, ABookWithoutHeadingsIsOneChapterNamedAfterIt) {
               (std::vector<std::string>{"只有一段。", "第二段。"}));
 }
 
+TEST_F(EpubBookTest, TheLanguageIsThatOfTheTextsOwnCharacters) {
+    struct Case {
+        const char* what;
+        Bytes source;
+        std::optional<std::string> asked;
+        std::string language;
+    };
+    const Bytes traditional = "第一章 開始\n　　這是繁體的書，說的話都在這裡。\n";
+    const Bytes simplified = "第一章 开始\n　　这是简体的书，说的话都在这里。\n";
+    const Case cases[] = {
+        {"traditional in UTF-8", traditional, std::nullopt, "zh-TW"},
+        {"traditional in UTF-16", "\xFF\xFE" + InUtf16(traditional, TextEncoding::Utf16Le),
+         std::nullopt, "zh-TW"},
+        {"simplified in GB18030", InGb18030(simplified), std::nullopt, "zh-CN"},
+        {"traditional, another language asked", traditional, "zh-Hant", "zh-Hant"},
+    };
+    for (const Case& c : cases) {
+        m_epub.language = c.asked;
+        ASSERT_EQ(Write(c.source).m_nOutcome, SplitOutcome::Completed) << c.what;
+        const std::vector<ZipEntry> book = Book();
+        EXPECT_EQ(ElementTexts(EntryNamed(book, "OEBPS/content.opf"), {"dc:language"}),
+                  std::vector<std::string>{c.language})
+            << c.what;
+        EXPECT_NE(EntryNamed(book, "OEBPS/c00001.xhtml").find("xml:lang=\"" + c.language + "\""),
+                  Bytes::npos)
+            << c.what;
+        // The text read for its script is read again whole.
+        EXPECT_EQ(ElementTexts(EntryNamed(book, "OEBPS/c00001.xhtml"), {"p"}).size(), 1u) << c.what;
+    }
+}
+
 TEST_F(EpubBookTest, NothingIsLeftWhenTheBookCannotBeWritten) {
     std::filesystem::remove_all(m_out.Path());
     EXPECT_EQ(Write(TestBook()).m_nOutcome, SplitOutcome::PieceNotCreated);

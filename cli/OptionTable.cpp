@@ -324,7 +324,8 @@ constexpr HelpRow kAuthorHelp[] = {
     {L"--author=TEXT",
      Translatable("the EPUB's author (else 作者：… in the front matter or name)")}};
 constexpr HelpRow kLanguageHelp[] = {
-    {L"--language=TAG", Translatable("the EPUB's language (else zh-CN, zh-TW for a Big5 source)")}};
+    {L"--language=TAG", Translatable("the EPUB's language (else zh-TW for a book in traditional\n"
+                                     "characters, zh-CN for one in simplified)")}};
 constexpr HelpRow kCoverHelp[] = {
     {L"--cover=IMAGE", Translatable("a JPEG or PNG image as the EPUB's cover")}};
 constexpr HelpRow kDryRunHelp[] = {

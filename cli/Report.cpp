@@ -299,7 +299,19 @@ void CommandReport::On(const events::PieceBegun& event) {
 }
 
 void CommandReport::On(const events::PieceWritten& event) {
-    if (m_shows.epub) ListPiece(event.name);
+    if (!m_shows.epub) return;
+    ListPiece(event.name);
+    if (m_nWritten++ == 0) m_strFirstWritten = event.name;
+    m_strLastWritten = event.name;
+}
+
+// The dialog's notice says that a file was cut; a conversion is told by
+// the books it made.
+std::wstring CommandReport::BooksWrittenText() const {
+    if (m_nWritten == 1) return Format(Translate("EPUB book written: {1}"), {m_strFirstWritten});
+    return Format(TranslatePlural("{1} EPUB book written: {2} to {3}",
+                                  "{1} EPUB books written: {2} to {3}", m_nWritten),
+                  {Number(m_nWritten), m_strFirstWritten, m_strLastWritten});
 }
 
 void CommandReport::On(const events::BookListed& event) {

@@ -186,6 +186,7 @@ void EpubBookWriter::BeginChapter(std::size_t index) {
     const std::string& text = HeadingText(index);
     const std::string file =
         current.pages.BeginChapter(text, volume ? ChapterHeading::Volume : ChapterHeading::Chapter);
+    if (current.textStart.empty()) current.textStart = file;
     current.toc.push_back({text, volume, file});
 }
 
@@ -256,10 +257,12 @@ void EpubBookWriter::EndBook() {
                         m_facts.modified};
     if (m_facts.coverPath) {
         const bool png = m_facts.coverMediaType == "image/png";
-        outline.cover = EpubCover{png ? "cover.png" : "cover.jpg", m_facts.coverMediaType};
+        outline.cover = EpubCover{png ? "cover.png" : "cover.jpg", m_facts.coverMediaType,
+                                  m_facts.coverSize.width, m_facts.coverSize.height};
     }
     outline.pageCount = current.pages.PageCount();
     outline.toc = std::move(current.toc);
+    outline.textStart = current.textStart;
     PageSpill& spill = current.spill;
     const ListingParts listings{spill.Document(outline, WritePackageDocument),
                                 spill.Document(outline, WriteNavigationDocument),

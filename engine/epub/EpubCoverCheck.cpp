@@ -34,10 +34,11 @@ std::optional<SplitResult> CheckCover(EpubBookFacts& facts, SplitObserver* obser
     const ImageBytes bytes = [&cover](std::uint64_t offset, void* buffer, std::uint32_t count) {
         return offset >= INT32_MAX ? 0 : cover.PeekAt(offset, buffer, count);
     };
-    const bool sized = facts.coverMediaType == "image/png" ? PngSize(bytes).has_value()
-                                                           : JpegSize(bytes).has_value();
+    const std::optional<ImageSize> size =
+        facts.coverMediaType == "image/png" ? PngSize(bytes) : JpegSize(bytes);
     cover.Close();
-    if (!sized) return Failed(SplitOutcome::CoverCutShort, L"");
+    if (!size) return Failed(SplitOutcome::CoverCutShort, L"");
+    facts.coverSize = *size;
     return std::nullopt;
 }
 

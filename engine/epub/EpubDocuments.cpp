@@ -59,7 +59,8 @@ std::string PageFileName(std::size_t number) {
     return name;
 }
 
-void OpenXhtmlPage(XmlWriter& xml, std::string_view language, std::string_view title) {
+void OpenXhtmlPage(XmlWriter& xml, std::string_view language, std::string_view title,
+                   std::string_view bodyClass) {
     xml.Raw("<!DOCTYPE html>");
     xml.Open("html", {{"xmlns", kXhtmlNamespace},
                       {"xmlns:epub", kOpsNamespace},
@@ -69,7 +70,11 @@ void OpenXhtmlPage(XmlWriter& xml, std::string_view language, std::string_view t
     xml.Element("title", {}, title);
     xml.Empty("link", {{"rel", "stylesheet"}, {"type", "text/css"}, {"href", kEpubStyleFile}});
     xml.Close();
-    xml.Open("body");
+    if (bodyClass.empty()) {
+        xml.Open("body");
+    } else {
+        xml.Open("body", {{"class", bodyClass}});
+    }
 }
 
 namespace {
@@ -101,8 +106,12 @@ void WriteManifest(XmlWriter& xml, const EpubOutline& book, PartedText& out) {
                            {"href", book.cover->file},
                            {"media-type", book.cover->mediaType},
                            {"properties", "cover-image"}});
-        xml.Empty("item",
-                  {{"id", "cover"}, {"href", kEpubCoverPageFile}, {"media-type", kXhtmlType}});
+        // The page draws the image in an SVG of the image's own size, which
+        // a reader scales to fit its screen.
+        xml.Empty("item", {{"id", "cover"},
+                           {"href", kEpubCoverPageFile},
+                           {"media-type", kXhtmlType},
+                           {"properties", "svg"}});
     }
     for (std::size_t number = 1; number <= book.pageCount; ++number) {
         const std::string page = PageFileName(number);
@@ -134,6 +143,50 @@ void WalkToc(const std::vector<EpubTocEntry>& toc, Enter enter, Leave leave) {
         }
     }
     if (inVolume) leave(true);
+}
+
+// The words of the landmarks and the guide.
+constexpr std::string_view kContentsLabel = "目录";
+constexpr std::string_view kCoverLabel = "封面";
+constexpr std::string_view kTextLabel = "正文";
+
+std::string TextStart(const EpubOutline& book) {
+    return book.textStart.empty() ? PageFileName(1) : book.textStart;
+}
+
+// What older readers (Kindle's, EPUB 2's) find the cover, the contents and
+// the start of the text by.
+void WriteGuide(XmlWriter& xml, const EpubOutline& book) {
+    xml.Open("guide");
+    if (book.cover) {
+        xml.Empty("reference",
+                  {{"type", "cover"}, {"title", kCoverLabel}, {"href", kEpubCoverPageFile}});
+    }
+    xml.Empty("reference",
+              {{"type", "toc"}, {"title", kContentsLabel}, {"href", kEpubNavigationFile}});
+    const std::string start = TextStart(book);
+    xml.Empty("reference", {{"type", "text"}, {"title", kTextLabel}, {"href", start}});
+    xml.Close();
+}
+
+// The same places for readers of EPUB 3, hidden from the contents shown.
+void WriteLandmarks(XmlWriter& xml, const EpubOutline& book) {
+    xml.Open("nav", {{"epub:type", "landmarks"}, {"id", "landmarks"}, {"hidden", "hidden"}});
+    xml.Open("ol");
+    if (book.cover) {
+        xml.Open("li");
+        xml.Element("a", {{"epub:type", "cover"}, {"href", kEpubCoverPageFile}}, kCoverLabel);
+        xml.Close();
+    }
+    xml.Open("li");
+    xml.Element("a", {{"epub:type", "toc"}, {"href", "nav.xhtml#toc"}}, kContentsLabel);
+    xml.Close();
+    xml.Open("li");
+    const std::string start = TextStart(book);
+    xml.Element("a", {{"epub:type", "bodymatter"}, {"href", start}}, kTextLabel);
+    xml.Close();
+    xml.Close();
+    xml.Close();
 }
 
 }  // namespace
@@ -172,7 +225,11 @@ void WritePackageDocument(const EpubOutline& book, const DocumentParts& parts) {
         xml.Empty("itemref", {{"idref", id}});
         out.MayHandOn();
     }
+    // Out of the reading order, but where the landmarks and the guide may
+    // lead: a reader shows its own contents from the same document.
+    xml.Empty("itemref", {{"idref", "nav"}, {"linear", "no"}});
     xml.Close();
+    WriteGuide(xml, book);
     xml.Close();
     out.HandOn();
 }
@@ -182,12 +239,11 @@ std::string NavigationDocument(const EpubOutline& book) {
 }
 
 void WriteNavigationDocument(const EpubOutline& book, const DocumentParts& parts) {
-    constexpr std::string_view kContents = "目录";
     PartedText out(parts);
     XmlWriter xml(out.Text());
-    OpenXhtmlPage(xml, book.metadata.language, kContents);
+    OpenXhtmlPage(xml, book.metadata.language, kContentsLabel);
     xml.Open("nav", {{"epub:type", "toc"}, {"id", "toc"}});
-    xml.Element("h1", {}, kContents);
+    xml.Element("h1", {}, kContentsLabel);
     xml.Open("ol");
     WalkToc(
         book.toc,
@@ -204,6 +260,7 @@ void WriteNavigationDocument(const EpubOutline& book, const DocumentParts& parts
         });
     xml.Close();
     xml.Close();
+    WriteLandmarks(xml, book);
     xml.Close();
     xml.Close();
     out.HandOn();
@@ -254,19 +311,35 @@ void WriteNcxDocument(const EpubOutline& book, const DocumentParts& parts) {
 }
 
 std::string StyleSheet() {
+    // Headings no larger than a long title on a phone's screen allows;
+    // the text justified, as printed Chinese books are set.
     return "body { margin: 0 0.5em; }\n"
-           "h1, h2 { text-align: center; margin: 1.5em 0 1em; }\n"
-           "p { text-indent: 2em; margin: 0 0 0.4em; line-height: 1.6; }\n"
-           "div.cover { text-align: center; }\n"
-           "div.cover img { max-width: 100%; max-height: 100%; }\n";
+           "h1, h2 { text-align: center; margin: 1.2em 0 0.8em; line-height: 1.4; }\n"
+           "h1 { font-size: 1.4em; }\n"
+           "h2 { font-size: 1.3em; }\n"
+           "p { text-indent: 2em; margin: 0 0 0.4em; line-height: 1.6; text-align: justify; }\n"
+           "body.cover { margin: 0; padding: 0; text-align: center; }\n"
+           "body.cover svg { display: block; width: 100%; height: 100%; }\n";
 }
 
 std::string CoverPage(const EpubOutline& book) {
     std::string out;
     XmlWriter xml(out);
-    OpenXhtmlPage(xml, book.metadata.language, book.metadata.title);
-    xml.Open("div", {{"class", "cover"}});
-    xml.Empty("img", {{"src", book.cover ? book.cover->file : ""}, {"alt", book.metadata.title}});
+    OpenXhtmlPage(xml, book.metadata.language, book.metadata.title, "cover");
+    const EpubCover cover = book.cover.value_or(EpubCover{});
+    const std::string width = std::to_string(cover.width);
+    const std::string height = std::to_string(cover.height);
+    // The view box is the image's size: the reader scales the whole image
+    // to its screen, keeping its shape and centred (SVG's own rule when
+    // none is given), whatever that screen is.
+    xml.Open("svg", {{"xmlns", "http://www.w3.org/2000/svg"},
+                     {"xmlns:xlink", "http://www.w3.org/1999/xlink"},
+                     {"version", "1.1"},
+                     {"width", "100%"},
+                     {"height", "100%"},
+                     {"viewBox", "0 0 " + width + " " + height}});
+    xml.Element("title", {}, book.metadata.title);
+    xml.Empty("image", {{"width", width}, {"height", height}, {"xlink:href", cover.file}});
     xml.Close();
     xml.Close();
     xml.Close();

@@ -32,8 +32,10 @@ struct EpubMetadata {
 };
 
 struct EpubCover {
-    std::string file;       // cover.jpg or cover.png
-    std::string mediaType;  // image/jpeg or image/png
+    std::string file;         // cover.jpg or cover.png
+    std::string mediaType;    // image/jpeg or image/png
+    std::uint32_t width = 0;  // in pixels, as its header says
+    std::uint32_t height = 0;
 };
 
 // An entry of the table of contents: a volume, whose chapters follow it
@@ -51,6 +53,9 @@ struct EpubOutline {
     std::optional<EpubCover> cover;
     std::size_t pageCount = 0;      // the text's pages, PageFileName(1) on, in reading order
     std::vector<EpubTocEntry> toc;  // in order; not empty
+    // The page where the text proper begins, past what comes before the
+    // first heading; empty: the first page.
+    std::string textStart;
 };
 
 class XmlWriter;
@@ -59,8 +64,9 @@ class XmlWriter;
 std::string PageFileName(std::size_t number);
 
 // Opens an XHTML page of the book titled `title`: its head, with the style
-// sheet, and its body, which stays open.
-void OpenXhtmlPage(XmlWriter& xml, std::string_view language, std::string_view title);
+// sheet, and its body, of the class `bodyClass` if any, which stays open.
+void OpenXhtmlPage(XmlWriter& xml, std::string_view language, std::string_view title,
+                   std::string_view bodyClass = {});
 
 // Takes a document a part at a time as it is made, so that the documents of
 // a book of many chapters are never held whole.

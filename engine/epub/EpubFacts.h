@@ -9,6 +9,7 @@
 
 #include "Chapters.h"
 #include "ChineseScript.h"
+#include "ImageSize.h"
 #include "SplitPlan.h"
 #include "TextEncoding.h"
 
@@ -23,6 +24,7 @@ struct EpubBookFacts {
     std::string modified;  // CCYY-MM-DDThh:mm:ssZ
     std::optional<std::wstring> coverPath;
     std::string coverMediaType;  // image/jpeg or image/png
+    ImageSize coverSize;
 };
 
 // What the source's text is, as far as its books' facts need it.

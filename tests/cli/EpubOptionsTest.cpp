@@ -164,6 +164,29 @@ TEST_F(EpubOptionsTest, WritesTheBookWithTheMetadataAsked) {
     EXPECT_NE(book.find("jpeg"), Bytes::npos);  // the image, stored
 }
 
+// Not the dialog's notice that a file was cut: the books made.
+TEST_F(EpubOptionsTest, TheLastLineNamesTheBooksWritten) {
+    WriteBytes(m_source, kBook);
+    const std::wstring prefix = m_pieces.Prefix();
+    struct Case {
+        std::vector<std::wstring> options;
+        std::wstring said;
+    };
+    const Case cases[] = {
+        {{}, L"EPUB book written: " + prefix + L"Story.epub\n"},
+        {{L"--chapters=1"},
+         L"3 EPUB books written: " + prefix + L"Story000.epub to " + prefix + L"Story002.epub\n"},
+        {{L"--chapters=1", L"--quiet"}, L""},
+    };
+    for (const Case& c : cases) {
+        std::vector<std::wstring> arguments{L"--format=epub"};
+        arguments.insert(arguments.end(), c.options.begin(), c.options.end());
+        arguments.insert(arguments.end(), {m_source, prefix});
+        ASSERT_EQ(Run(arguments), kExitSuccess) << Utf8FromWide(m_err.AllText());
+        EXPECT_EQ(m_out.AllText(), c.said);
+    }
+}
+
 TEST_F(EpubOptionsTest, ABookWithoutHeadingsIsOneBookAndTheWarningNamesHeading) {
     WriteBytes(m_source, "no heading\r\nat all\r\n");
     ASSERT_EQ(Run({L"--format=epub", m_source, m_pieces.Prefix()}), kExitSuccess);

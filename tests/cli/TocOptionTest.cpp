@@ -45,7 +45,9 @@ std::filesystem::path PathOf(const std::filesystem::path& folder, const std::wst
 }
 
 // The texts of the <a> elements, in order: a nav's entries.
-std::vector<std::string> LinkTexts(const Bytes& xml) {
+std::vector<std::string> LinkTexts(const Bytes& nav) {
+    // The table of contents, without the landmarks after it.
+    const Bytes xml = nav.substr(0, nav.find("<nav epub:type=\"landmarks\""));
     std::vector<std::string> texts;
     for (std::size_t at = xml.find("<a "); at != Bytes::npos; at = xml.find("<a ", at + 1)) {
         const std::size_t from = xml.find('>', at) + 1;

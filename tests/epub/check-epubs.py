@@ -15,6 +15,7 @@ import zipfile
 
 NS = {"x": "http://www.w3.org/1999/xhtml", "n": "http://www.daisy.org/z3986/2005/ncx/",
       "o": "http://www.idpf.org/2007/opf", "dc": "http://purl.org/dc/elements/1.1/"}
+OPS = "http://www.idpf.org/2007/ops"
 INDENT = " \t\u3000"
 
 
@@ -60,7 +61,11 @@ def main():
     opf = ET.fromstring(book.read("OEBPS/content.opf"))
     identifier = opf.find("o:metadata/dc:identifier", NS).text
     nav = ET.fromstring(book.read("OEBPS/nav.xhtml"))
-    navigation = nav_entries(nav.findall(".//x:nav/x:ol/x:li", NS))
+    contents = [element for element in nav.iter(f"{{{NS['x']}}}nav")
+                if element.get(f"{{{OPS}}}type") == "toc"]
+    if len(contents) != 1:
+        fail("the navigation document has no one table of contents")
+    navigation = nav_entries(contents[0].findall("x:ol/x:li", NS))
     ncx = ET.fromstring(book.read("OEBPS/toc.ncx"))
     table = ncx_entries(ncx.findall("n:navMap/n:navPoint", NS))
     uid = [m.get("content") for m in ncx.findall("n:head/n:meta", NS)
@@ -79,7 +84,7 @@ def main():
     pages = [item.get("idref") for item in opf.findall("o:spine/o:itemref", NS)]
     read = []
     for page in pages:
-        if page == "cover":
+        if page in ("cover", "nav"):
             continue
         body = ET.fromstring(book.read(f"OEBPS/{page}.xhtml")).find("x:body", NS)
         read += [element.text or "" for element in body]

@@ -93,6 +93,26 @@ std::vector<std::string> ElementTexts(const Bytes& xml, const std::vector<std::s
     return texts;
 }
 
+// The pages of the text in the package's reading order: not the contents,
+// which is out of it.
+std::vector<std::string> SpinePages(const Bytes& opf) {
+    std::vector<std::string> pages = AttributeValues(opf, "itemref", "idref");
+    EXPECT_FALSE(pages.empty());
+    EXPECT_EQ(pages.back(), "nav");
+    if (!pages.empty()) pages.pop_back();
+    return pages;
+}
+
+// The table of contents of a navigation document, without its landmarks.
+Bytes ContentsOf(const Bytes& nav) {
+    return nav.substr(0, nav.find("<nav epub:type=\"landmarks\""));
+}
+
+// The labels of the links of a navigation document's table of contents.
+std::vector<std::string> ContentsLinks(const Bytes& nav) {
+    return ElementTexts(ContentsOf(nav), {"a"});
+}
+
 void SetSourceDate(const char* seconds) {
 #ifdef _WIN32
     _putenv_s("SOURCE_DATE_EPOCH", seconds);
@@ -231,8 +251,7 @@ TEST_F(EpubBookTest, PagesHoldTheSourcesLinesWithoutTheirIndent) {
     ASSERT_EQ(Write(InGb18030(text)).m_nOutcome, SplitOutcome::Completed);
     const std::vector<ZipEntry> book = Book();
     std::vector<std::string> read;
-    for (const std::string& id :
-         AttributeValues(EntryNamed(book, "OEBPS/content.opf"), "itemref", "idref")) {
+    for (const std::string& id : SpinePages(EntryNamed(book, "OEBPS/content.opf"))) {
         const Bytes& page = EntryNamed(book, "OEBPS/" + id + ".xhtml");
         EXPECT_LE(page.size(), 260u * 1024) << id;
         for (std::string& line : ElementTexts(page, {"h1", "h2", "p"})) read.push_back(line);
@@ -253,13 +272,13 @@ TEST_F(EpubBookTest, TablesOfContentsAreTheListedHeadingsNested) {
     const std::vector<ZipEntry> book = Book();
     const Bytes& nav = EntryNamed(book, "OEBPS/nav.xhtml");
     const Bytes& ncx = EntryNamed(book, "OEBPS/toc.ncx");
-    EXPECT_EQ(ElementTexts(nav, {"a"}), Listed());
+    EXPECT_EQ(ContentsLinks(nav), Listed());
     EXPECT_EQ(ElementTexts(ncx, {"text"}).size(), Listed().size() + 1);  // and the book's title
     std::vector<std::string> ncxLabels = ElementTexts(ncx, {"text"});
     ncxLabels.erase(ncxLabels.begin());
     EXPECT_EQ(ncxLabels, Listed());
     // Two volumes, each holding its chapters: 番外 in the second.
-    EXPECT_EQ(AttributeValues(nav, "a", "href").size(), 7u);
+    EXPECT_EQ(AttributeValues(ContentsOf(nav), "a", "href").size(), 7u);
     EXPECT_NE(nav.find("第二卷 云涌</a>\n          <ol>"), Bytes::npos) << nav;
     const Bytes& opf = EntryNamed(book, "OEBPS/content.opf");
     EXPECT_EQ(AttributeValues(ncx, "meta", "content")[0], opf.substr(opf.find("urn:uuid:"), 45));
@@ -319,8 +338,7 @@ TEST_F(EpubBookTest, ALineLargerThanAPageIsCutIntoPagesWithNothingLost) {
     const std::vector<ZipEntry> book = Book();
     std::string read;
     std::size_t pages = 0;
-    for (const std::string& id :
-         AttributeValues(EntryNamed(book, "OEBPS/content.opf"), "itemref", "idref")) {
+    for (const std::string& id : SpinePages(EntryNamed(book, "OEBPS/content.opf"))) {
         const Bytes& page = EntryNamed(book, "OEBPS/" + id + ".xhtml");
         EXPECT_LE(page.size(), 260u * 1024) << id;
         for (const std::string& part : ElementTexts(page, {"h2", "p"})) read += part;
@@ -345,7 +363,7 @@ TEST_F(EpubBookTest, ABookPerPieceOfChaptersEachWithItsOwnContents) {
     std::vector<std::string> identifiers;
     for (std::size_t index = 0; index < contents.size(); ++index) {
         const std::vector<ZipEntry> book = Book(m_out.FileNames()[index]);
-        EXPECT_EQ(ElementTexts(EntryNamed(book, "OEBPS/nav.xhtml"), {"a"}), contents[index]);
+        EXPECT_EQ(ContentsLinks(EntryNamed(book, "OEBPS/nav.xhtml")), contents[index]);
         const Bytes& opf = EntryNamed(book, "OEBPS/content.opf");
         EXPECT_EQ(ElementTexts(opf, {"dc:title"}), std::vector<std::string>{titles[index]});
         identifiers.push_back(opf.substr(opf.find("urn:uuid:"), 45));
@@ -369,11 +387,9 @@ TEST_F(EpubBookTest, BooksOfASizeHoldWholeChaptersAndTheLongOneInParts) {
     std::size_t paragraphs = 0;
     for (const std::wstring& name : names) {
         const std::vector<ZipEntry> book = Book(name);
-        const std::vector<std::string> entries =
-            ElementTexts(EntryNamed(book, "OEBPS/nav.xhtml"), {"a"});
+        const std::vector<std::string> entries = ContentsLinks(EntryNamed(book, "OEBPS/nav.xhtml"));
         EXPECT_FALSE(entries.empty());
-        for (const std::string& id :
-             AttributeValues(EntryNamed(book, "OEBPS/content.opf"), "itemref", "idref")) {
+        for (const std::string& id : SpinePages(EntryNamed(book, "OEBPS/content.opf"))) {
             const Bytes& page = EntryNamed(book, "OEBPS/" + id + ".xhtml");
             for (const std::string& heading : ElementTexts(page, {"h1", "h2"}))
                 headings.push_back(heading);
@@ -399,7 +415,7 @@ TEST_F(EpubBookTest, ABookWithoutHeadingsIsOneChapterNamedAfterIt) {
               SplitOutcome::Completed);
     EXPECT_TRUE(m_observer.noChapters);
     const std::vector<ZipEntry> book = Book(L"plain.epub");
-    EXPECT_EQ(ElementTexts(EntryNamed(book, "OEBPS/nav.xhtml"), {"a"}),
+    EXPECT_EQ(ContentsLinks(EntryNamed(book, "OEBPS/nav.xhtml")),
               std::vector<std::string>{"plain"});
     EXPECT_EQ(ElementTexts(EntryNamed(book, "OEBPS/c00001.xhtml"), {"h1", "h2", "p"}),
               (std::vector<std::string>{"只有一段。", "第二段。"}));
@@ -469,7 +485,11 @@ TEST_F(EpubBookTest, ACoverMustBeAJpegOrPngImage) {
     ASSERT_EQ(Write(TestBook()).m_nOutcome, SplitOutcome::Completed);
     const std::vector<ZipEntry> book = Book();
     EXPECT_EQ(EntryNamed(book, "OEBPS/cover.png"), ReadBytes(png));
-    EXPECT_NE(EntryNamed(book, "OEBPS/cover.xhtml").find("<img src=\"cover.png\""), Bytes::npos);
+    // Drawn in a box of the image's own shape, which the reader fits to its screen.
+    const Bytes& page = EntryNamed(book, "OEBPS/cover.xhtml");
+    EXPECT_NE(page.find("viewBox=\"0 0 3 2\""), Bytes::npos) << page;
+    EXPECT_NE(page.find("<image width=\"3\" height=\"2\" xlink:href=\"cover.png\"/>"), Bytes::npos)
+        << page;
     EXPECT_NE(EntryNamed(book, "OEBPS/content.opf").find("properties=\"cover-image\""),
               Bytes::npos);
 }
@@ -578,7 +598,7 @@ std::vector<WrittenBook> WrittenBooks(const TempFolder& folder) {
         const std::vector<std::string> titles =
             ElementTexts(EntryNamed(book, "OEBPS/content.opf"), {"dc:title"});
         books.push_back({titles.empty() ? "" : titles.front(),
-                         ElementTexts(EntryNamed(book, "OEBPS/nav.xhtml"), {"a"}),
+                         ContentsLinks(EntryNamed(book, "OEBPS/nav.xhtml")),
                          ElementTexts(EntryNamed(book, "OEBPS/content.opf"), {"dc:creator"})});
     }
     return books;

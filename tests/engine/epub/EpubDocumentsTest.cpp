@@ -282,8 +282,71 @@ TEST(EpubDocuments, PackageNamesItsMetadataPagesAndCover) {
     EXPECT_NE(opf.find("<spine toc=\"ncx\"><itemref idref=\"cover\"/>"
                        "<itemref idref=\"c00001\"/><itemref idref=\"c00002\"/>"),
               std::string::npos);
+    EXPECT_NE(opf.find("<item id=\"cover\" href=\"cover.xhtml\" "
+                       "media-type=\"application/xhtml+xml\" properties=\"svg\"/>"),
+              std::string::npos);
     book.metadata.author.clear();
     EXPECT_EQ(PackageDocument(book).find("dc:creator"), std::string::npos);
+}
+
+// Where the cover, the contents and the text begin, for readers of EPUB 3
+// (landmarks) and older ones (the guide); the text's start, when known,
+// past its front matter.
+TEST(EpubDocuments, LandmarksAndGuideLeadToTheCoverContentsAndText) {
+    struct Case {
+        const char* what;
+        bool cover;
+        std::string textStart;
+        std::string guide;
+        std::string landmarks;
+    };
+    const Case cases[] = {
+        {"a cover and a front matter", true, "c00002.xhtml",
+         "<guide><reference type=\"cover\" title=\"封面\" href=\"cover.xhtml\"/>"
+         "<reference type=\"toc\" title=\"目录\" href=\"nav.xhtml\"/>"
+         "<reference type=\"text\" title=\"正文\" href=\"c00002.xhtml\"/></guide>",
+         "<nav epub:type=\"landmarks\" id=\"landmarks\" hidden=\"hidden\"><ol>"
+         "<li><a epub:type=\"cover\" href=\"cover.xhtml\">封面</a></li>"
+         "<li><a epub:type=\"toc\" href=\"nav.xhtml#toc\">目录</a></li>"
+         "<li><a epub:type=\"bodymatter\" href=\"c00002.xhtml\">正文</a></li></ol></nav>"},
+        {"neither", false, "",
+         "<guide><reference type=\"toc\" title=\"目录\" href=\"nav.xhtml\"/>"
+         "<reference type=\"text\" title=\"正文\" href=\"c00001.xhtml\"/></guide>",
+         "<nav epub:type=\"landmarks\" id=\"landmarks\" hidden=\"hidden\"><ol>"
+         "<li><a epub:type=\"toc\" href=\"nav.xhtml#toc\">目录</a></li>"
+         "<li><a epub:type=\"bodymatter\" href=\"c00001.xhtml\">正文</a></li></ol></nav>"},
+    };
+    for (const Case& c : cases) {
+        EpubOutline book = OutlineWithVolumes();
+        if (c.cover) book.cover = EpubCover{"cover.jpg", "image/jpeg", 600, 800};
+        book.textStart = c.textStart;
+        const std::string opf = Flat(PackageDocument(book));
+        EXPECT_NE(opf.find("</spine>" + c.guide + "</package>"), std::string::npos)
+            << c.what << "\n"
+            << opf;
+        const std::string nav = Flat(NavigationDocument(book));
+        EXPECT_NE(nav.find("</ol></nav>" + c.landmarks + "</body>"), std::string::npos)
+            << c.what << "\n"
+            << nav;
+    }
+}
+
+TEST(EpubDocuments, TheCoverIsAnSvgOfTheImagesShape) {
+    EpubOutline book = OutlineWithVolumes();
+    book.cover = EpubCover{"cover.jpg", "image/jpeg", 600, 800};
+    const std::string page = Flat(CoverPage(book));
+    EXPECT_NE(page.find("<body class=\"cover\"><svg xmlns=\"http://www.w3.org/2000/svg\" "
+                        "xmlns:xlink=\"http://www.w3.org/1999/xlink\" version=\"1.1\" "
+                        "width=\"100%\" height=\"100%\" viewBox=\"0 0 600 800\">"
+                        "<title>书 &lt;名&gt;</title>"
+                        "<image width=\"600\" height=\"800\" xlink:href=\"cover.jpg\"/>"
+                        "</svg></body>"),
+              std::string::npos)
+        << page;
+    const std::string style = StyleSheet();
+    for (const char* rule : {"h2 { font-size: 1.3em; }", "text-align: justify;"}) {
+        EXPECT_NE(style.find(rule), std::string::npos) << rule;
+    }
 }
 
 TEST(EpubDocuments, IdentifierAndTimestampForms) {

@@ -358,6 +358,43 @@ TEST(EpubDocuments, IdentifierAndTimestampForms) {
     EXPECT_EQ(UtcTimestamp(-1), "1969-12-31T23:59:59Z");
 }
 
+// The forms of the lines that name a book and its author, and which lines
+// they are: a title page shows them in place of those lines.
+TEST(FrontMatter, EachFormOfTitleAndAuthorAndTheLinesThatGiveThem) {
+    struct Case {
+        std::vector<std::string> lines;
+        std::optional<std::string> title;
+        std::optional<std::string> author;
+        std::optional<std::size_t> titleLine;
+        std::optional<std::size_t> authorLine;
+    };
+    const Case cases[] = {
+        {{"《长夜》", "作者：李四"}, "长夜", "李四", 0, 1},
+        {{"《长夜》 作者：李四", "简介"}, "长夜", "李四", 0, 0},
+        {{"内容简介", "书名：长夜", "著者: 李四"}, "长夜", "李四", 1, 2},
+        {{"盗墓笔记◎南派三叔", "　　简介。"}, "盗墓笔记", "南派三叔", 0, 0},
+        {{"《盗墓笔记》 ◎ 南派三叔"}, "盗墓笔记", "南派三叔", 0, 0},
+        {{"[盗墓笔记 / 南派三叔 著]"}, "盗墓笔记", "南派三叔", 0, 0},
+        {{"【盗墓笔记／南派三叔】"}, "盗墓笔记", "南派三叔", 0, 0},
+        {{"盗墓笔记【南派三叔】"}, "盗墓笔记", "南派三叔", 0, 0},
+        {{"作者：李四", "盗墓笔记【南派三叔】"}, "盗墓笔记", "李四", 1, 0},
+        {{"盗墓笔记【精校版】"}, std::nullopt, std::nullopt, std::nullopt, std::nullopt},
+        {{"他说：这一行◎是句子，不是书名。"},
+         std::nullopt,
+         std::nullopt,
+         std::nullopt,
+         std::nullopt},
+        {{"一个短行"}, std::nullopt, std::nullopt, std::nullopt, std::nullopt},
+    };
+    for (const Case& c : cases) {
+        const FrontMatterNames names = NamesInFrontMatter(c.lines);
+        EXPECT_EQ(names.title, c.title) << c.lines[0];
+        EXPECT_EQ(names.author, c.author) << c.lines[0];
+        EXPECT_EQ(names.titleLine, c.titleLine) << c.lines[0];
+        EXPECT_EQ(names.authorLine, c.authorLine) << c.lines[0];
+    }
+}
+
 TEST(FrontMatter, TitleAndAuthorOfTheBookAndOfItsFileName) {
     const std::vector<std::string> front = {"内容简介", "书名：《长夜》", "作者：李四"};
     EXPECT_EQ(FrontMatterNamedTitle(front), "长夜");
@@ -374,6 +411,15 @@ TEST(FrontMatter, TitleAndAuthorOfTheBookAndOfItsFileName) {
         {"长夜 作者:王五 (全本)", "长夜 作者:王五 (全本)", "王五"},
         {"[精校]《星河》", "星河", std::nullopt},
         {"book", "book", std::nullopt},
+        {"南派三叔-盗墓笔记", "盗墓笔记", "南派三叔"},
+        {"南派三叔 － 盗墓笔记", "盗墓笔记", "南派三叔"},
+        {"盗墓笔记◎南派三叔", "盗墓笔记", "南派三叔"},
+        {"[盗墓笔记 / 南派三叔 著]", "盗墓笔记", "南派三叔"},
+        {"盗墓笔记【南派三叔】", "盗墓笔记", "南派三叔"},
+        // Names of Latin letters, two hyphens, a tag of the text: no author.
+        {"book-big5", "book-big5", std::nullopt},
+        {"上-中-下", "上-中-下", std::nullopt},
+        {"盗墓笔记【完结】", "盗墓笔记【完结】", std::nullopt},
     };
     for (const Case& c : cases) {
         EXPECT_EQ(TitleOfFileName(c.stem), c.title) << c.stem;

@@ -112,6 +112,7 @@ struct BookInProgress {
     TextPages pages;
     std::vector<EpubTocEntry> toc;
     std::string textStart;  // the page of the first heading, if any
+    std::string titlePage;  // if any
     BookTextHash hash;
     std::string line;        // the start of a line whose end has not come yet
     bool lineBegun = false;  // a line too long to hold has given its start to the pages

@@ -22,8 +22,9 @@ std::uint64_t SizeOf(const std::wstring& path) {
     return error ? 0 : size;
 }
 
-// The page of the text before the first heading.
-constexpr std::string_view kFrontMatterPage = "简介";
+// The entry of the contents for a front matter too long to be a title
+// page's blurb.
+constexpr std::string_view kFrontPart = "前言";
 
 }  // namespace
 
@@ -58,6 +59,12 @@ std::vector<EpubBookWriter::Listed> EpubBookWriter::List(const std::vector<std::
         } else {
             listed[book].contents.push_back(HeadingText(boundary.heading));
         }
+    }
+    if (!m_book.starts.empty()) {
+        // The first book's title page, and its front part when it is long.
+        std::vector<std::string>& first = listed.front().contents;
+        first.insert(first.begin(), m_facts.title);
+        if (LongFrontMatter(m_book)) first.insert(first.begin() + 1, std::string(kFrontPart));
     }
     for (std::size_t index = 0; index < listed.size(); ++index) {
         listed[index].name = NameOf(static_cast<std::uint32_t>(index), labels[index]);
@@ -94,11 +101,22 @@ bool EpubBookWriter::Begin(const PieceStart& piece) {
          ++next) {
         ++headings;
     }
-    m_current->toc.reserve(headings);
+    m_current->toc.reserve(headings + 2);
     m_bFirstPageDue = true;
     m_nPieceStart = piece.start;
     m_nPendingAt = piece.start;
+    m_bInFront = piece.start <= m_nMarkLength;
+    m_namingLines = m_facts.namingLines;
+    if (m_bInFront && !m_book.starts.empty()) BeginTitlePage();
     return true;
+}
+
+void EpubBookWriter::BeginTitlePage() {
+    BookInProgress& current = *m_current;
+    const std::string file = current.pages.BeginChapter(m_facts.title, ChapterHeading::None);
+    current.pages.TitleBlock(m_facts.title, m_facts.author);
+    current.titlePage = file;
+    current.toc.push_back({m_facts.title, false, file});
 }
 
 void EpubBookWriter::Write(const TextStretch& text) {
@@ -157,11 +175,22 @@ void EpubBookWriter::Take(std::uint64_t base, const std::uint8_t* bytes, std::ui
 void EpubBookWriter::BeginFirstPage(std::uint64_t start) {
     m_bFirstPageDue = false;
     const bool bookStart = start <= m_nMarkLength;
+    BookInProgress& current = *m_current;
     if (m_book.starts.empty()) {
-        const std::string file = m_current->pages.BeginChapter(m_facts.title, ChapterHeading::None);
-        m_current->toc.push_back({m_facts.title, false, file});
+        // The whole text under the title and author.
+        const std::string file = current.pages.BeginChapter(m_facts.title, ChapterHeading::None);
+        if (bookStart) {
+            current.pages.TitleBlock(m_facts.title, m_facts.author);
+            current.titlePage = file;
+        }
+        current.toc.push_back({m_facts.title, false, file});
     } else if (bookStart) {
-        m_current->pages.BeginChapter(std::string(kFrontMatterPage), ChapterHeading::None);
+        // A blurb goes on under the title; a longer front part has a page
+        // and an entry of its own.
+        if (!LongFrontMatter(m_book)) return;
+        const std::string file =
+            current.pages.BeginChapter(std::string(kFrontPart), ChapterHeading::None);
+        current.toc.push_back({kFrontPart, false, file});
     } else {
         // A book that begins inside a chapter, cut by size.
         const std::string file =
@@ -182,6 +211,7 @@ void EpubBookWriter::BeginChapter(std::size_t index) {
         AddLine(current.line);
         current.line.clear();
     }
+    m_bInFront = false;
     const bool volume = heading.kind == HeadingKind::Volume;
     const std::string& text = HeadingText(index);
     const std::string file =
@@ -241,7 +271,16 @@ void EpubBookWriter::AddLine(std::string_view line) {
     if (text.empty()) return;
     m_current->hash.Add(text);
     m_current->hash.Add("\n");
+    if (m_bInFront && ShownByTitlePage(text)) return;
     m_current->pages.Line(line);
+}
+
+bool EpubBookWriter::ShownByTitlePage(std::string_view text) {
+    const std::string_view trimmed = WithoutTrailingWhiteSpace(text);
+    const auto named = std::ranges::find(m_namingLines, trimmed);
+    if (named == m_namingLines.end()) return false;
+    m_namingLines.erase(named);
+    return true;
 }
 
 void EpubBookWriter::EndBook() {
@@ -263,6 +302,7 @@ void EpubBookWriter::EndBook() {
     outline.pageCount = current.pages.PageCount();
     outline.toc = std::move(current.toc);
     outline.textStart = current.textStart;
+    outline.titlePage = current.titlePage;
     PageSpill& spill = current.spill;
     const ListingParts listings{spill.Document(outline, WritePackageDocument),
                                 spill.Document(outline, WriteNavigationDocument),

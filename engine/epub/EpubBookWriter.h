@@ -76,6 +76,12 @@ private:
     void Take(std::uint64_t base, const std::uint8_t* bytes, std::uint32_t count);
     // The book's first page when no heading begins it.
     void BeginFirstPage(std::uint64_t start);
+    // The page of the title and author, before the text of a book that
+    // begins where the text does.
+    void BeginTitlePage();
+    // Whether the front matter's line of `text` names the book or its
+    // author, which the title page shows in its place: once each.
+    bool ShownByTitlePage(std::string_view text);
     void EndBook();
     // The title of the `index`-th book.
     std::string TitleOf(std::uint32_t index) const;
@@ -101,7 +107,9 @@ private:
     EpubBookNames m_names;
     std::size_t m_nNext = 0;  // the next boundary
     std::unique_ptr<BookInProgress> m_current;
-    bool m_bFirstPageDue = false;  // the book begun has no page yet
+    bool m_bFirstPageDue = false;            // the book begun has no page yet
+    bool m_bInFront = false;                 // in the text before the first heading
+    std::vector<std::string> m_namingLines;  // still to come, of m_facts.namingLines
     std::uint64_t m_nPieceStart = 0;
     std::vector<std::uint8_t> m_pending;  // text to take: a character cut short waits here
     std::uint64_t m_nPendingAt = 0;       // the text offset of m_pending's first byte

@@ -149,6 +149,7 @@ void WalkToc(const std::vector<EpubTocEntry>& toc, Enter enter, Leave leave) {
 constexpr std::string_view kContentsLabel = "目录";
 constexpr std::string_view kCoverLabel = "封面";
 constexpr std::string_view kTextLabel = "正文";
+constexpr std::string_view kTitlePageLabel = "书名页";
 
 std::string TextStart(const EpubOutline& book) {
     return book.textStart.empty() ? PageFileName(1) : book.textStart;
@@ -161,6 +162,10 @@ void WriteGuide(XmlWriter& xml, const EpubOutline& book) {
     if (book.cover) {
         xml.Empty("reference",
                   {{"type", "cover"}, {"title", kCoverLabel}, {"href", kEpubCoverPageFile}});
+    }
+    if (!book.titlePage.empty()) {
+        xml.Empty("reference",
+                  {{"type", "title-page"}, {"title", kTitlePageLabel}, {"href", book.titlePage}});
     }
     xml.Empty("reference",
               {{"type", "toc"}, {"title", kContentsLabel}, {"href", kEpubNavigationFile}});
@@ -176,6 +181,11 @@ void WriteLandmarks(XmlWriter& xml, const EpubOutline& book) {
     if (book.cover) {
         xml.Open("li");
         xml.Element("a", {{"epub:type", "cover"}, {"href", kEpubCoverPageFile}}, kCoverLabel);
+        xml.Close();
+    }
+    if (!book.titlePage.empty()) {
+        xml.Open("li");
+        xml.Element("a", {{"epub:type", "titlepage"}, {"href", book.titlePage}}, kTitlePageLabel);
         xml.Close();
     }
     xml.Open("li");
@@ -318,6 +328,10 @@ std::string StyleSheet() {
            "h1 { font-size: 1.4em; }\n"
            "h2 { font-size: 1.3em; }\n"
            "p { text-indent: 2em; margin: 0 0 0.4em; line-height: 1.6; text-align: justify; }\n"
+           "div.title-page { text-align: center; padding-top: 20%; }\n"
+           "h1.book-title { font-size: 2em; margin: 0 0 1em; }\n"
+           "p.book-author { text-indent: 0; text-align: center; font-size: 1.2em; margin: 0 0 "
+           "2em; }\n"
            "body.cover { margin: 0; padding: 0; text-align: center; }\n"
            "body.cover svg { display: block; width: 100%; height: 100%; }\n";
 }

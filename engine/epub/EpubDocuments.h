@@ -56,6 +56,7 @@ struct EpubOutline {
     // The page where the text proper begins, past what comes before the
     // first heading; empty: the first page.
     std::string textStart;
+    std::string titlePage;  // empty: none
 };
 
 class XmlWriter;

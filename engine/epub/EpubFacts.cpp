@@ -1,5 +1,6 @@
 #include "EpubFacts.h"
 
+#include <algorithm>
 #include <chrono>
 #include <cstdlib>
 #include <filesystem>
@@ -30,22 +31,39 @@ EpubBookFacts FactsOfBook(const SplitRequest& request, const BookChapters& book,
                           const SourceText& source, std::int64_t modifiedAt) {
     const EpubRequest& asked = request.m_epub;
     const std::string stem = Utf8FromWide(SourceStem(request.m_strSourcePath));
+    const FrontMatterNames front = NamesInFrontMatter(book.frontLines);
     EpubBookFacts facts;
-    facts.title = asked.title
-                      ? *asked.title
-                      : FrontMatterNamedTitle(book.frontLines).value_or(TitleOfFileName(stem));
+    facts.title = asked.title ? *asked.title : front.title.value_or(TitleOfFileName(stem));
     // A title that XML cannot show is no title.
     if (!HasXmlText(facts.title)) facts.title = HasXmlText(stem) ? stem : "EPUB";
-    facts.author = asked.author ? *asked.author
-                                : FrontMatterAuthor(book.frontLines)
-                                      .value_or(AuthorOfFileName(stem).value_or(std::string()));
+    facts.author =
+        asked.author ? *asked.author : front.author.value_or(AuthorOfFileName(stem).value_or(""));
     if (!HasXmlText(facts.author)) facts.author.clear();
+    // The title page shows what the front matter's lines said in their
+    // place, unless it shows something else.
+    const auto named = [&](const std::optional<std::size_t>& line, bool shown) {
+        if (!line || !shown) return;
+        const std::string& text = book.frontLines[*line];
+        if (std::ranges::find(facts.namingLines, text) == facts.namingLines.end()) {
+            facts.namingLines.push_back(text);
+        }
+    };
+    named(front.titleLine, !asked.title && front.title == facts.title);
+    named(front.authorLine, !asked.author && front.author == facts.author);
     // No conversion between the scripts is asked of an EPUB yet: the books
     // are in the source's own.
     facts.language = BookLanguage(asked.language, std::nullopt, source);
     facts.modified = UtcTimestamp(modifiedAt);
     facts.coverPath = asked.coverPath;
     return facts;
+}
+
+bool LongFrontMatter(const BookChapters& book) {
+    // Some twenty paragraphs, with the blank lines between them.
+    constexpr std::uint32_t kLongestBlurbLines = 40;
+    const auto first = std::ranges::find_if(
+        book.headings, [](const Heading& heading) { return !heading.contents; });
+    return book.frontMatter && first != book.headings.end() && first->line > kLongestBlurbLines + 1;
 }
 
 std::int64_t ModificationTime(const std::wstring& sourcePath) {

@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "Chapters.h"
 #include "ChineseScript.h"
@@ -25,7 +26,15 @@ struct EpubBookFacts {
     std::optional<std::wstring> coverPath;
     std::string coverMediaType;  // image/jpeg or image/png
     ImageSize coverSize;
+    // The front matter's lines (white space trimmed) that named the title
+    // and the author: a title page shows those in their place.
+    std::vector<std::string> namingLines;
 };
+
+// Whether the text before the first heading is longer than a blurb under
+// the title: a front part of its own in the contents. Told by its lines,
+// which are the same in every encoding.
+bool LongFrontMatter(const BookChapters& book);
 
 // What the source's text is, as far as its books' facts need it.
 struct SourceText {

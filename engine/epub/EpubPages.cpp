@@ -64,6 +64,20 @@ std::string TextPages::BeginChapter(std::string title, ChapterHeading heading) {
     return PageFileName(m_nPages + 1);
 }
 
+void TextPages::TitleBlock(std::string_view title, std::string_view author) {
+    if (!m_pageOpen) StartPage();
+    m_page += "    <div class=\"title-page\">\n      <h1 class=\"book-title\">";
+    AppendXmlEscaped(m_page, title);
+    m_page += "</h1>\n";
+    if (!author.empty()) {
+        m_page += "      <p class=\"book-author\">";
+        AppendXmlEscaped(m_page, author);
+        m_page += "</p>\n";
+    }
+    m_page += "    </div>\n";
+    m_pageHasText = true;
+}
+
 void TextPages::Line(std::string_view line) {
     const std::string_view text = ParagraphText(line);
     if (text.empty()) return;

@@ -36,6 +36,9 @@ public:
     // `title`. Returns the file of its first page, which is made when a
     // line that is not blank comes.
     std::string BeginChapter(std::string title, ChapterHeading heading);
+    // The book's title and author (if any) set large, at the top of the
+    // chapter's first page: a title page, its blurb the lines that follow.
+    void TitleBlock(std::string_view title, std::string_view author);
     // A line of the chapter, UTF-8, without its line end.
     void Line(std::string_view line);
     // A line too long to be held whole, given in parts of whole characters:

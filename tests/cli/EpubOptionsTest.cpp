@@ -130,7 +130,8 @@ TEST_F(EpubOptionsTest, DryRunListsTheBooksAndTheirChaptersAndWritesNothing) {
               kExitSuccess)
         << Utf8FromWide(m_err.AllText());
     const std::wstring prefix = m_pieces.Prefix();
-    EXPECT_EQ(m_out.AllText(), prefix + L"Story000.epub\n\t风云录\n" + prefix +
+    // Each book's contents, the first's opening with its title page.
+    EXPECT_EQ(m_out.AllText(), prefix + L"Story000.epub\n\tStory\n" + prefix +
                                    L"Story001.epub\n\t第一卷\n\t第一章 山雨欲来\n" + prefix +
                                    L"Story002.epub\n\t第二章 风起\n");
     EXPECT_NE(m_err.AllText().find(L"dry run: 3 EPUB books"), std::wstring::npos);
@@ -138,7 +139,7 @@ TEST_F(EpubOptionsTest, DryRunListsTheBooksAndTheirChaptersAndWritesNothing) {
 
     ASSERT_EQ(Run({L"--dry-run", L"--format=epub", m_source, m_pieces.Prefix()}), kExitSuccess);
     EXPECT_EQ(m_out.AllText(),
-              prefix + L"Story.epub\n\t第一卷\n\t第一章 山雨欲来\n\t第二章 风起\n");
+              prefix + L"Story.epub\n\tStory\n\t第一卷\n\t第一章 山雨欲来\n\t第二章 风起\n");
     // Fails as the command would.
     EXPECT_EQ(Run({L"--dry-run", L"--format=epub", m_source, m_pieces.Prefix() + L"none/"}),
               kExitFailure);

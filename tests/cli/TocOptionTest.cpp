@@ -124,7 +124,7 @@ TEST_F(TocOptionTest, ARemovedLineJoinsTheChapterBeforeAndATitleNamesItsPiece) {
         }
         if (c.files.size() == 1) {
             EXPECT_EQ(LinkTexts(ZipEntry(PathOf(m_pieces.Path(), c.files[0]), "OEBPS/nav.xhtml")),
-                      (std::vector<std::string>{"第一章 山雨欲来", "第三章 归来"}));
+                      (std::vector<std::string>{"Story", "第一章 山雨欲来", "第三章 归来"}));
         }
         if (c.files.size() == 3 && c.files[0].ends_with(L".epub")) {
             EXPECT_EQ(LinkTexts(ZipEntry(PathOf(m_pieces.Path(), c.files[2]), "OEBPS/nav.xhtml")),

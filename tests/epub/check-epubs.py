@@ -75,7 +75,16 @@ def main():
     if navigation != table:
         fail(f"the navigation document and the NCX differ:\n{navigation}\n{table}")
     listed = [line.split("\t", 1)[1] for line in open(listing, encoding="utf-8").read().splitlines()]
-    if listed and [label for _, label in navigation] != listed:
+    title = opf.find("o:metadata/dc:title", NS).text
+    creator = opf.find("o:metadata/dc:creator", NS)
+    author = creator.text if creator is not None else None
+    # A book of headings opens with its title page, and a long front part.
+    labels = [label for _, label in navigation]
+    if listed:
+        if labels[:1] != [title]:
+            fail(f"the contents do not begin with the title page: {labels}")
+        labels = labels[2:] if labels[1:2] == ["前言"] else labels[1:]
+    if listed and labels != listed:
         fail(f"the table of contents is not the listing:\n{navigation}\n{listed}")
     for depth, label in navigation:
         volume = re.match(r"^第\S+卷", label) is not None
@@ -87,10 +96,21 @@ def main():
         if page in ("cover", "nav"):
             continue
         body = ET.fromstring(book.read(f"OEBPS/{page}.xhtml")).find("x:body", NS)
-        read += [element.text or "" for element in body]
+        for element in body:
+            if element.get("class") == "title-page":
+                shown = [part.text for part in element]
+                if shown != [title] + ([author] if author else []):
+                    fail(f"the title page shows {shown}")
+                continue
+            read.append(element.text or "")
     text = open(source, "rb").read().decode(encoding).lstrip("\ufeff")
     lines = [line.rstrip("\r").lstrip(INDENT) for line in text.split("\n")]
     expected = [line for line in lines if line.strip(INDENT)]
+    # The lines that named the book and its author are the title page's.
+    for name in (title, author):
+        naming = [at for at, line in enumerate(expected[:8]) if name and name in line]
+        if naming and expected[naming[0]] not in read[:8]:
+            del expected[naming[0]]
     if read != expected:
         fail("the text of the pages is not the source's lines")
 

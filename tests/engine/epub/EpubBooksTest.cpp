@@ -103,6 +103,14 @@ std::vector<std::string> SpinePages(const Bytes& opf) {
     return pages;
 }
 
+// A page without the title and author that a title page shows above its text.
+Bytes WithoutTitlePage(const Bytes& page) {
+    const std::size_t at = page.find("<div class=\"title-page\">");
+    if (at == Bytes::npos) return page;
+    const std::string end = "</div>\n";
+    return page.substr(0, at) + page.substr(page.find(end, at) + end.size());
+}
+
 // The table of contents of a navigation document, without its landmarks.
 Bytes ContentsOf(const Bytes& nav) {
     return nav.substr(0, nav.find("<nav epub:type=\"landmarks\""));
@@ -264,6 +272,13 @@ TEST_F(EpubBookTest, PagesHoldTheSourcesLinesWithoutTheirIndent) {
         if (!WithoutTrailingWhiteSpace(line).empty()) expected.emplace_back(line);
         at = end + 1;
     }
+    // The lines that name the book and its author are the title page's
+    // title and author.
+    ASSERT_GT(expected.size(), 2u);
+    EXPECT_EQ(expected[0], "《测试之书》");
+    EXPECT_EQ(expected[1], "作者：张三");
+    expected[0] = "测试之书";
+    expected[1] = "张三";
     EXPECT_EQ(read, expected);
 }
 
@@ -272,13 +287,16 @@ TEST_F(EpubBookTest, TablesOfContentsAreTheListedHeadingsNested) {
     const std::vector<ZipEntry> book = Book();
     const Bytes& nav = EntryNamed(book, "OEBPS/nav.xhtml");
     const Bytes& ncx = EntryNamed(book, "OEBPS/toc.ncx");
-    EXPECT_EQ(ContentsLinks(nav), Listed());
-    EXPECT_EQ(ElementTexts(ncx, {"text"}).size(), Listed().size() + 1);  // and the book's title
+    // The title page first, then the headings.
+    std::vector<std::string> entries = Listed();
+    entries.insert(entries.begin(), "测试之书");
+    EXPECT_EQ(ContentsLinks(nav), entries);
+    EXPECT_EQ(ElementTexts(ncx, {"text"}).size(), entries.size() + 1);  // and the book's title
     std::vector<std::string> ncxLabels = ElementTexts(ncx, {"text"});
     ncxLabels.erase(ncxLabels.begin());
-    EXPECT_EQ(ncxLabels, Listed());
+    EXPECT_EQ(ncxLabels, entries);
     // Two volumes, each holding its chapters: 番外 in the second.
-    EXPECT_EQ(AttributeValues(ContentsOf(nav), "a", "href").size(), 7u);
+    EXPECT_EQ(AttributeValues(ContentsOf(nav), "a", "href").size(), 8u);
     EXPECT_NE(nav.find("第二卷 云涌</a>\n          <ol>"), Bytes::npos) << nav;
     const Bytes& opf = EntryNamed(book, "OEBPS/content.opf");
     EXPECT_EQ(AttributeValues(ncx, "meta", "content")[0], opf.substr(opf.find("urn:uuid:"), 45));
@@ -390,14 +408,16 @@ TEST_F(EpubBookTest, BooksOfASizeHoldWholeChaptersAndTheLongOneInParts) {
         const std::vector<std::string> entries = ContentsLinks(EntryNamed(book, "OEBPS/nav.xhtml"));
         EXPECT_FALSE(entries.empty());
         for (const std::string& id : SpinePages(EntryNamed(book, "OEBPS/content.opf"))) {
-            const Bytes& page = EntryNamed(book, "OEBPS/" + id + ".xhtml");
+            const Bytes page = WithoutTitlePage(EntryNamed(book, "OEBPS/" + id + ".xhtml"));
             for (const std::string& heading : ElementTexts(page, {"h1", "h2"}))
                 headings.push_back(heading);
             paragraphs += ElementTexts(page, {"p"}).size();
         }
     }
     EXPECT_EQ(headings, Listed());
-    EXPECT_EQ(paragraphs, 3u + 3 * 4 + 12000 + 1);  // front matter, chapters, 番外
+    // The blurb (the title page shows the lines of the title and the
+    // author), the chapters, 番外.
+    EXPECT_EQ(paragraphs, 1u + 3 * 4 + 12000 + 1);
 }
 
 TEST_F(EpubBookTest, ListingNamesTheBooksAndTheirChaptersAndWritesNothing) {
@@ -417,8 +437,11 @@ TEST_F(EpubBookTest, ABookWithoutHeadingsIsOneChapterNamedAfterIt) {
     const std::vector<ZipEntry> book = Book(L"plain.epub");
     EXPECT_EQ(ContentsLinks(EntryNamed(book, "OEBPS/nav.xhtml")),
               std::vector<std::string>{"plain"});
-    EXPECT_EQ(ElementTexts(EntryNamed(book, "OEBPS/c00001.xhtml"), {"h1", "h2", "p"}),
-              (std::vector<std::string>{"只有一段。", "第二段。"}));
+    // Under the book's title, set as its title page.
+    const Bytes& page = EntryNamed(book, "OEBPS/c00001.xhtml");
+    EXPECT_EQ(ElementTexts(page, {"h1", "h2", "p"}),
+              (std::vector<std::string>{"plain", "只有一段。", "第二段。"}));
+    EXPECT_NE(page.find("<h1 class=\"book-title\">plain</h1>"), Bytes::npos) << page;
 }
 
 TEST_F(EpubBookTest, TheLanguageIsThatOfTheTextsOwnCharacters) {
@@ -444,12 +467,67 @@ TEST_F(EpubBookTest, TheLanguageIsThatOfTheTextsOwnCharacters) {
         EXPECT_EQ(ElementTexts(EntryNamed(book, "OEBPS/content.opf"), {"dc:language"}),
                   std::vector<std::string>{c.language})
             << c.what;
-        EXPECT_NE(EntryNamed(book, "OEBPS/c00001.xhtml").find("xml:lang=\"" + c.language + "\""),
+        EXPECT_NE(EntryNamed(book, "OEBPS/c00002.xhtml").find("xml:lang=\"" + c.language + "\""),
                   Bytes::npos)
             << c.what;
         // The text read for its script is read again whole.
-        EXPECT_EQ(ElementTexts(EntryNamed(book, "OEBPS/c00001.xhtml"), {"p"}).size(), 1u) << c.what;
+        EXPECT_EQ(ElementTexts(EntryNamed(book, "OEBPS/c00002.xhtml"), {"p"}).size(), 1u) << c.what;
     }
+}
+
+// The title and author set large on the first page, the blurb under them,
+// in the contents; a front matter longer than a blurb is a part of its own.
+TEST_F(EpubBookTest, ATitlePageLeadsTheContentsAndALongFrontPartHasItsEntry) {
+    Bytes longFront = "《长夜》\n作者：李四\n";
+    for (int line = 0; line < 45; ++line)
+        longFront += "　　前言第" + std::to_string(line) + "行。\n";
+    const Bytes chapters = "第一章 开始\n　　正文。\n";
+    struct Case {
+        const char* what;
+        Bytes source;
+        std::vector<std::string> contents;
+        std::vector<std::string> titlePage;  // its text, title block first
+        std::string textStart;
+    };
+    const Case cases[] = {
+        {"a blurb",
+         "《长夜》\n作者：李四\n\n　　简介一段。\n" + chapters,
+         {"长夜", "第一章 开始"},
+         {"长夜", "李四", "简介一段。"},
+         "c00002.xhtml"},
+        {"no front matter", chapters, {"book", "第一章 开始"}, {"book"}, "c00002.xhtml"},
+        {"a long front part",
+         longFront + chapters,
+         {"长夜", "前言", "第一章 开始"},
+         {"长夜", "李四"},
+         "c00003.xhtml"},
+    };
+    for (const Case& c : cases) {
+        m_observer.contents.clear();
+        m_epub.listOnly = true;
+        ASSERT_EQ(Write(c.source).m_nOutcome, SplitOutcome::Completed) << c.what;
+        m_epub.listOnly = false;
+        ASSERT_EQ(Write(c.source).m_nOutcome, SplitOutcome::Completed) << c.what;
+        const std::vector<ZipEntry> book = Book();
+        const Bytes& nav = EntryNamed(book, "OEBPS/nav.xhtml");
+        EXPECT_EQ(ContentsLinks(nav), c.contents) << c.what;
+        EXPECT_EQ(m_observer.contents, std::vector<std::vector<std::string>>{c.contents}) << c.what;
+        const Bytes& page = EntryNamed(book, "OEBPS/c00001.xhtml");
+        EXPECT_EQ(ElementTexts(page, {"h1", "h2", "p"}), c.titlePage) << c.what;
+        EXPECT_NE(page.find("<div class=\"title-page\">\n      <h1 class=\"book-title\">"),
+                  Bytes::npos)
+            << c.what;
+        EXPECT_NE(nav.find("<a epub:type=\"titlepage\" href=\"c00001.xhtml\">"), Bytes::npos)
+            << c.what;
+        EXPECT_NE(nav.find("<a epub:type=\"bodymatter\" href=\"" + c.textStart + "\">"),
+                  Bytes::npos)
+            << c.what;
+    }
+    // The long front part on its own pages, every line of it.
+    const std::vector<std::string> front =
+        ElementTexts(EntryNamed(Book(), "OEBPS/c00002.xhtml"), {"h1", "h2", "p"});
+    ASSERT_EQ(front.size(), 45u);
+    EXPECT_EQ(front.back(), "前言第44行。");
 }
 
 TEST_F(EpubBookTest, NothingIsLeftWhenTheBookCannotBeWritten) {

@@ -43,6 +43,15 @@ ChineseScript ScriptOfText(const ConvertedSource& source, TextConverter& convert
 
 }  // namespace
 
+std::vector<std::uint64_t> EpubChapterCuts(const BookChapters& book, std::uint32_t perPiece) {
+    std::vector<std::uint64_t> cuts = ChapterCuts(book, perPiece);
+    if (book.frontMatter && !book.starts.empty() && !cuts.empty() &&
+        cuts.front() == book.starts.front().offset) {
+        cuts.erase(cuts.begin());
+    }
+    return cuts;
+}
+
 SplitResult WriteEpubBooks(const ConvertedSource& source, const BookChapters& book, CutFinder& cuts,
                            TextConverter& converter, const PieceJob& job) {
     const SplitRequest& request = job.request;
@@ -53,7 +62,11 @@ SplitResult WriteEpubBooks(const ConvertedSource& source, const BookChapters& bo
     if (facts.coverPath) {
         if (std::optional<SplitResult> refused = CheckCover(facts, job.observer)) return *refused;
     }
-    EpubBookWriter writer(facts, {book, source.encoding, source.markLength}, converter, job);
+    const std::optional<std::uint32_t> bookCount =
+        cuts.Done() ? std::optional(static_cast<std::uint32_t>(cuts.Cuts().size() + 1))
+                    : std::nullopt;
+    EpubBookWriter writer(facts, {book, source.encoding, source.markLength}, converter, job,
+                          bookCount);
     const DrivenSource driven{source.stream, source.translate, request.m_nHeldTextBudget,
                               job.progress};
     if (job.choice.listsBooks) {

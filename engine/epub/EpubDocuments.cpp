@@ -1,5 +1,6 @@
 #include "EpubDocuments.h"
 
+#include <algorithm>
 #include <cstdint>
 #include <cstdio>
 
@@ -87,6 +88,17 @@ void WriteMetadata(XmlWriter& xml, const EpubOutline& book) {
     if (!metadata.author.empty()) xml.Element("dc:creator", {}, metadata.author);
     xml.Element("dc:language", {}, metadata.language);
     xml.Element("meta", {{"property", "dcterms:modified"}}, metadata.modified);
+    if (!metadata.series.name.empty()) {
+        // EPUB 3's series, and the one calibre's library and the readers
+        // that follow it take.
+        const std::string position = std::to_string(metadata.series.position);
+        xml.Element("meta", {{"property", "belongs-to-collection"}, {"id", "series"}},
+                    metadata.series.name);
+        xml.Element("meta", {{"refines", "#series"}, {"property", "collection-type"}}, "series");
+        xml.Element("meta", {{"refines", "#series"}, {"property", "group-position"}}, position);
+        xml.Empty("meta", {{"name", "calibre:series"}, {"content", metadata.series.name}});
+        xml.Empty("meta", {{"name", "calibre:series_index"}, {"content", position}});
+    }
     // Readers of EPUB 2 find the cover by this.
     if (book.cover) xml.Empty("meta", {{"name", "cover"}, {"content", "cover-image"}});
     xml.Close();
@@ -122,27 +134,39 @@ void WriteManifest(XmlWriter& xml, const EpubOutline& book, PartedText& out) {
     xml.Close();
 }
 
-// Calls `enter(index, opensVolume)` for each entry of the table of contents
-// in order and `leave(volume)` as an entry, or a volume with its chapters,
-// ends: the chapters after a volume nest in it.
+// Calls `enter(index, opensList)` for each entry of the table of contents
+// in order, `opensList` when the entries after it nest in it, and
+// `leave(openedList)` as an entry ends, with those nested in it.
 template <class Enter, class Leave>
 void WalkToc(const std::vector<EpubTocEntry>& toc, Enter enter, Leave leave) {
-    bool inVolume = false;
+    struct Open {
+        std::uint32_t level;
+        bool list;
+    };
+    std::vector<Open> open;
     for (std::size_t index = 0; index < toc.size(); ++index) {
-        if (inVolume && toc[index].volume) {
-            leave(true);
-            inVolume = false;
+        const std::uint32_t level = toc[index].level;
+        while (!open.empty() && open.back().level >= level) {
+            leave(open.back().list);
+            open.pop_back();
         }
-        const bool opensVolume =
-            toc[index].volume && index + 1 < toc.size() && !toc[index + 1].volume;
-        enter(index, opensVolume);
-        if (opensVolume) {
-            inVolume = true;
-        } else {
-            leave(false);
-        }
+        const bool opensList = index + 1 < toc.size() && toc[index + 1].level > level;
+        enter(index, opensList);
+        open.push_back({level, opensList});
     }
-    if (inVolume) leave(true);
+    while (!open.empty()) {
+        leave(open.back().list);
+        open.pop_back();
+    }
+}
+
+// How deep the entries nest: 1 when none holds another.
+std::size_t TocDepth(const std::vector<EpubTocEntry>& toc) {
+    std::size_t depth = 0;
+    std::size_t open = 0;
+    WalkToc(
+        toc, [&](std::size_t, bool) { depth = std::max(depth, ++open); }, [&](bool) { --open; });
+    return std::max<std::size_t>(depth, 1);
 }
 
 // The words of the landmarks and the guide.
@@ -257,15 +281,15 @@ void WriteNavigationDocument(const EpubOutline& book, const DocumentParts& parts
     xml.Open("ol");
     WalkToc(
         book.toc,
-        [&](std::size_t index, bool opensVolume) {
+        [&](std::size_t index, bool opensList) {
             const EpubTocEntry& entry = book.toc[index];
             xml.Open("li");
             xml.Element("a", {{"href", entry.file}}, entry.label);
-            if (opensVolume) xml.Open("ol");
+            if (opensList) xml.Open("ol");
         },
-        [&](bool volume) {
-            if (volume) xml.Close();  // the volume's list
-            xml.Close();              // the entry
+        [&](bool openedList) {
+            if (openedList) xml.Close();  // the list of the entries in it
+            xml.Close();                  // the entry
             out.MayHandOn();
         });
     xml.Close();
@@ -286,13 +310,9 @@ void WriteNcxDocument(const EpubOutline& book, const DocumentParts& parts) {
     xml.Open("ncx", {{"xmlns", "http://www.daisy.org/z3986/2005/ncx/"},
                      {"version", "2005-1"},
                      {"xml:lang", book.metadata.language}});
-    bool nested = false;
-    for (std::size_t index = 0; index + 1 < book.toc.size(); ++index) {
-        nested = nested || (book.toc[index].volume && !book.toc[index + 1].volume);
-    }
     xml.Open("head");
     xml.Empty("meta", {{"name", "dtb:uid"}, {"content", book.metadata.identifier}});
-    xml.Empty("meta", {{"name", "dtb:depth"}, {"content", nested ? "2" : "1"}});
+    xml.Empty("meta", {{"name", "dtb:depth"}, {"content", std::to_string(TocDepth(book.toc))}});
     xml.Empty("meta", {{"name", "dtb:totalPageCount"}, {"content", "0"}});
     xml.Empty("meta", {{"name", "dtb:maxPageNumber"}, {"content", "0"}});
     xml.Close();
@@ -300,12 +320,16 @@ void WriteNcxDocument(const EpubOutline& book, const DocumentParts& parts) {
     xml.Element("text", {}, book.metadata.title);
     xml.Close();
     xml.Open("navMap");
+    std::size_t place = 0;
     WalkToc(
         book.toc,
         [&](std::size_t index, bool) {
             const EpubTocEntry& entry = book.toc[index];
-            const std::string order = std::to_string(index + 1);
-            xml.Open("navPoint", {{"id", "n" + order}, {"playOrder", order}});
+            // Entries that lead to the same page share their place in the
+            // reading order, as the NCX requires.
+            if (index == 0 || entry.file != book.toc[index - 1].file) ++place;
+            const std::string id = "n" + std::to_string(index + 1);
+            xml.Open("navPoint", {{"id", id}, {"playOrder", std::to_string(place)}});
             xml.Open("navLabel");
             xml.Element("text", {}, entry.label);
             xml.Close();

@@ -29,6 +29,11 @@ struct EpubMetadata {
     std::string language;    // a language tag: zh-CN, zh-TW, ...
     std::string identifier;  // urn:uuid:...
     std::string modified;    // CCYY-MM-DDThh:mm:ssZ
+    // The series of books one split makes, and this one's place in it.
+    struct Series {
+        std::string name;  // empty: the book is no part of one
+        std::uint32_t position = 0;
+    } series;
 };
 
 struct EpubCover {
@@ -38,14 +43,19 @@ struct EpubCover {
     std::uint32_t height = 0;
 };
 
-// An entry of the table of contents: a volume, whose chapters follow it
-// nested, or a chapter.
+// The level of an entry that holds no other: the title page, a front part,
+// the chapter of a book without headings.
+inline constexpr std::uint32_t kLeafLevel = UINT32_MAX;
+
+// An entry of the table of contents, nested in the entry before it of a
+// smaller level: a part holds its volumes, a volume its chapters, at any
+// depth.
 struct EpubTocEntry {
     // Kept by the caller, as the book's headings are, until the documents
     // are made: a book of many headings holds each once.
     std::string_view label;
-    bool volume = false;
-    std::string file;  // the page the entry leads to
+    std::uint32_t level = 0;  // 0 the outermost
+    std::string file;         // the page the entry leads to
 };
 
 struct EpubOutline {

@@ -131,10 +131,11 @@ TEST_F(EpubOptionsTest, DryRunListsTheBooksAndTheirChaptersAndWritesNothing) {
         << Utf8FromWide(m_err.AllText());
     const std::wstring prefix = m_pieces.Prefix();
     // Each book's contents, the first's opening with its title page.
-    EXPECT_EQ(m_out.AllText(), prefix + L"Story000.epub\n\tStory\n" + prefix +
-                                   L"Story001.epub\n\t第一卷\n\t第一章 山雨欲来\n" + prefix +
-                                   L"Story002.epub\n\t第二章 风起\n");
-    EXPECT_NE(m_err.AllText().find(L"dry run: 3 EPUB books"), std::wstring::npos);
+    // and the second's with the volume it begins in; the front matter
+    // joins the first.
+    EXPECT_EQ(m_out.AllText(), prefix + L"Story000.epub\n\tStory\n\t第一卷\n\t第一章 山雨欲来\n" +
+                                   prefix + L"Story001.epub\n\t第一卷\n\t第二章 风起\n");
+    EXPECT_NE(m_err.AllText().find(L"dry run: 2 EPUB books"), std::wstring::npos);
     EXPECT_TRUE(m_pieces.FileNames().empty());
 
     ASSERT_EQ(Run({L"--dry-run", L"--format=epub", m_source, m_pieces.Prefix()}), kExitSuccess);
@@ -176,7 +177,7 @@ TEST_F(EpubOptionsTest, TheLastLineNamesTheBooksWritten) {
     const Case cases[] = {
         {{}, L"EPUB book written: " + prefix + L"Story.epub\n"},
         {{L"--chapters=1"},
-         L"3 EPUB books written: " + prefix + L"Story000.epub to " + prefix + L"Story002.epub\n"},
+         L"2 EPUB books written: " + prefix + L"Story000.epub to " + prefix + L"Story001.epub\n"},
         {{L"--chapters=1", L"--quiet"}, L""},
     };
     for (const Case& c : cases) {

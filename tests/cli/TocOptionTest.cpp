@@ -100,9 +100,7 @@ TEST_F(TocOptionTest, ARemovedLineJoinsTheChapterBeforeAndATitleNamesItsPiece) {
          {L"--chapters=1", L"--name=title"},
          {L"Story000 风云录.txt", L"Story001 第一章 山雨欲来.txt", L"Story002 第三章 归来.txt"}},
         {kEdited, {L"--format=epub"}, {L"Story.epub"}},
-        {kEditedCrLf,
-         {L"--format=epub", L"--chapters=1"},
-         {L"Story000.epub", L"Story001.epub", L"Story002.epub"}},
+        {kEditedCrLf, {L"--format=epub", L"--chapters=1"}, {L"Story000.epub", L"Story001.epub"}},
     };
     WriteBytes(m_source, kBook);
     for (const Case& c : cases) {
@@ -126,8 +124,9 @@ TEST_F(TocOptionTest, ARemovedLineJoinsTheChapterBeforeAndATitleNamesItsPiece) {
             EXPECT_EQ(LinkTexts(ZipEntry(PathOf(m_pieces.Path(), c.files[0]), "OEBPS/nav.xhtml")),
                       (std::vector<std::string>{"Story", "第一章 山雨欲来", "第三章 归来"}));
         }
-        if (c.files.size() == 3 && c.files[0].ends_with(L".epub")) {
-            EXPECT_EQ(LinkTexts(ZipEntry(PathOf(m_pieces.Path(), c.files[2]), "OEBPS/nav.xhtml")),
+        // The front matter is in the first book, with the first chapter.
+        if (c.files.size() == 2) {
+            EXPECT_EQ(LinkTexts(ZipEntry(PathOf(m_pieces.Path(), c.files[1]), "OEBPS/nav.xhtml")),
                       std::vector<std::string>{"第三章 归来"});
         }
     }

@@ -86,11 +86,11 @@ run plain plain.txt --format=epub
 python3 "$here/check-epubs.py" "$work/plain/plain.epub" /dev/null "$books/plain.txt" utf-8
 run pieces book-gb18030.txt --format=epub --chapters=2
 pieces=("$work"/pieces/*.epub)
-[ "${#pieces[@]}" -eq 4 ] || fail "--chapters=2 wrote ${#pieces[@]} books, not 4"
+[ "${#pieces[@]}" -eq 3 ] || fail "--chapters=2 wrote ${#pieces[@]} books, not 3"
 
 run unshown unshown.txt --format=epub --chapters=1 --heading=$'^\x02+$'
 unshown=("$work"/unshown/*.epub)
-[ "${#unshown[@]}" -eq 3 ] || fail "unshown.txt gave ${#unshown[@]} books, not 3"
+[ "${#unshown[@]}" -eq 2 ] || fail "unshown.txt gave ${#unshown[@]} books, not 2"
 run front front.txt --format=epub --size=10 --cut=chapter
 front=("$work"/front/*.epub)
 [ "${#front[@]}" -ge 2 ] || fail "front.txt gave ${#front[@]} books, not 2 or more"

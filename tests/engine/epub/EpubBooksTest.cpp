@@ -366,24 +366,29 @@ TEST_F(EpubBookTest, ALineLargerThanAPageIsCutIntoPagesWithNothingLost) {
     EXPECT_EQ(read, "第1章 长" + line.substr(6) + "后文。第2章 短短。");
 }
 
+// No book of the front matter alone: it joins the first. Each book's
+// contents open with the headings that hold its first, and its title
+// says where in the series and in the book it is.
 TEST_F(EpubBookTest, ABookPerPieceOfChaptersEachWithItsOwnContents) {
     ASSERT_EQ(Write(InGb18030(TestBook()), 2).m_nOutcome, SplitOutcome::Completed);
-    EXPECT_EQ(m_out.FileNames(), (std::vector<std::wstring>{L"book000.epub", L"book001.epub",
-                                                            L"book002.epub", L"book003.epub"}));
+    EXPECT_EQ(m_out.FileNames(),
+              (std::vector<std::wstring>{L"book000.epub", L"book001.epub", L"book002.epub"}));
     const std::vector<std::vector<std::string>> contents = {
-        {"测试之书"},
-        {"第一卷 风起", "第1章 起1", "第2章 起2"},
-        {"第3章 起3", "第二卷 云涌", "第4章 大章"},
-        {"番外 小剧场"}};
-    // Each titled after the book and the heading it starts in.
-    const std::string titles[] = {"测试之书", "测试之书 第一卷 风起", "测试之书 第3章 起3",
-                                  "测试之书 番外 小剧场"};
+        {"测试之书", "第一卷 风起", "第1章 起1", "第2章 起2"},
+        {"第一卷 风起", "第3章 起3", "第二卷 云涌", "第4章 大章"},
+        {"第二卷 云涌", "番外 小剧场"}};
+    const std::string titles[] = {"测试之书 (1/3)", "测试之书 (2/3) 第一卷 风起 第3章 起3",
+                                  "测试之书 (3/3) 第二卷 云涌 番外 小剧场"};
     std::vector<std::string> identifiers;
     for (std::size_t index = 0; index < contents.size(); ++index) {
         const std::vector<ZipEntry> book = Book(m_out.FileNames()[index]);
         EXPECT_EQ(ContentsLinks(EntryNamed(book, "OEBPS/nav.xhtml")), contents[index]);
         const Bytes& opf = EntryNamed(book, "OEBPS/content.opf");
         EXPECT_EQ(ElementTexts(opf, {"dc:title"}), std::vector<std::string>{titles[index]});
+        EXPECT_NE(opf.find("<meta refines=\"#series\" property=\"group-position\">" +
+                           std::to_string(index + 1) + "</meta>"),
+                  Bytes::npos);
+        EXPECT_NE(opf.find("<meta name=\"calibre:series\" content=\"测试之书\"/>"), Bytes::npos);
         identifiers.push_back(opf.substr(opf.find("urn:uuid:"), 45));
     }
     std::sort(identifiers.begin(), identifiers.end());
@@ -424,10 +429,10 @@ TEST_F(EpubBookTest, ListingNamesTheBooksAndTheirChaptersAndWritesNothing) {
     m_epub.listOnly = true;
     ASSERT_EQ(Write(InGb18030(TestBook()), 2).m_nOutcome, SplitOutcome::Completed);
     EXPECT_TRUE(m_out.FileNames().empty());
-    ASSERT_EQ(m_observer.created.size(), 4u);
-    EXPECT_EQ(m_observer.created[3], m_out.Prefix() + L"book003.epub");
-    EXPECT_EQ(m_observer.contents[2],
-              (std::vector<std::string>{"第3章 起3", "第二卷 云涌", "第4章 大章"}));
+    ASSERT_EQ(m_observer.created.size(), 3u);
+    EXPECT_EQ(m_observer.created[2], m_out.Prefix() + L"book002.epub");
+    EXPECT_EQ(m_observer.contents[1],
+              (std::vector<std::string>{"第一卷 风起", "第3章 起3", "第二卷 云涌", "第4章 大章"}));
 }
 
 TEST_F(EpubBookTest, ABookWithoutHeadingsIsOneChapterNamedAfterIt) {
@@ -692,11 +697,11 @@ TEST_F(EpubBookTest, HeadingsThatXmlCannotShowAreListedByTheirNumbers) {
     m_epub.listOnly = false;
     ASSERT_EQ(Write(source, 1, L"forbid").m_nOutcome, SplitOutcome::Completed);
     const std::vector<WrittenBook> books = WrittenBooks(m_out);
-    ASSERT_EQ(books.size(), 4u);
+    ASSERT_EQ(books.size(), 3u);
     const std::vector<std::vector<std::string>> links = {
-        {"forbid"}, {"第1章"}, {"第2章"}, {"第九章 真"}};
-    const std::vector<std::string> titles = {"forbid", "forbid 第1章", "forbid 第2章",
-                                             "forbid 第九章 真"};
+        {"forbid", "第1章"}, {"第2章"}, {"第九章 真"}};
+    const std::vector<std::string> titles = {"forbid (1/3)", "forbid (2/3) 第2章",
+                                             "forbid (3/3) 第九章 真"};
     for (std::size_t index = 0; index < books.size(); ++index) {
         EXPECT_EQ(books[index].links, links[index]) << index;
         EXPECT_EQ(books[index].title, titles[index]) << index;
@@ -724,7 +729,7 @@ TEST_F(EpubBookTest, BooksCutOutOfTheFrontMatterAreTitledOnceAndListedAsWritten)
          longFront,
          {SplitMode::EqualParts, 3},
          {"长夜 (1)", "长夜 (2)", "长夜 (3)"}},
-        {"pieces of 10 KB", longFront, {SplitMode::FixedSize, 10}, {"长夜 (1)", "长夜 (2)"}},
+        {"pieces of 10 KB", longFront, {SplitMode::FixedSize, 10}, {"长夜 (1/2)", "长夜 (2/2)"}},
         {"a chapter in parts", TestBook(), {SplitMode::FixedSize, 100}, {}},
         {"three parts of a chapter", TestBook(), {SplitMode::EqualParts, 3}, {}},
     };

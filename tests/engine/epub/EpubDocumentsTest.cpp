@@ -207,11 +207,11 @@ TEST(TextPages, ABookWithoutTextHasOneEmptyPage) {
 
 EpubOutline OutlineWithVolumes() {
     EpubOutline book;
-    book.metadata = {"书 <名>", "作者", "zh-CN", "urn:uuid:0", "2023-11-14T22:13:20Z"};
+    book.metadata = {"书 <名>", "作者", "zh-CN", "urn:uuid:0", "2023-11-14T22:13:20Z", {}};
     book.pageCount = 5;
-    book.toc = {{"序章", false, "c00001.xhtml"},   {"第一卷", true, "c00002.xhtml"},
-                {"第一章", false, "c00003.xhtml"}, {"第二卷", true, "c00004.xhtml"},
-                {"第三卷", true, "c00005.xhtml"},  {"第二章", false, "c00005.xhtml"}};
+    book.toc = {{"序章", 1, "c00001.xhtml"},   {"第一卷", 0, "c00002.xhtml"},
+                {"第一章", 1, "c00003.xhtml"}, {"第二卷", 0, "c00004.xhtml"},
+                {"第三卷", 0, "c00005.xhtml"}, {"第二章", 1, "c00005.xhtml"}};
     return book;
 }
 
@@ -244,15 +244,51 @@ TEST(EpubDocuments, NavigationNestsChaptersInTheVolumeBeforeThem) {
         << nav;
 }
 
+// Levels of any depth: each entry in the one before it of a smaller level,
+// one that skips a level too; the title page's holds none.
+TEST(EpubDocuments, EntriesNestByTheirLevelsAtAnyDepth) {
+    EpubOutline book = OutlineWithVolumes();
+    book.toc = {{"书", kLeafLevel, "c00001.xhtml"}, {"上部", 0, "c00002.xhtml"},
+                {"第一卷", 1, "c00002.xhtml"},      {"第一章", 2, "c00003.xhtml"},
+                {"第二章", 2, "c00003.xhtml"},      {"第二卷", 1, "c00004.xhtml"},
+                {"下部", 0, "c00005.xhtml"},        {"第三章", 2, "c00005.xhtml"},
+                {"后记", 0, "c00005.xhtml"}};
+    const auto li = [](const std::string& label) { return "<li><a href=\"\">" + label + "</a>"; };
+    std::string nav = Flat(NavigationDocument(book));
+    for (std::size_t at = nav.find(" href=\"c0000"); at != std::string::npos;
+         at = nav.find(" href=\"c0000")) {
+        nav.erase(at + 7, 12);  // the files, which the test is not about
+    }
+    EXPECT_NE(
+        nav.find("<nav epub:type=\"toc\" id=\"toc\"><h1>目录</h1><ol>" + li("书") + "</li>" +
+                 li("上部") + "<ol>" + li("第一卷") + "<ol>" + li("第一章") + "</li>" +
+                 li("第二章") + "</li></ol></li>" + li("第二卷") + "</li></ol></li>" + li("下部") +
+                 "<ol>" + li("第三章") + "</li></ol></li>" + li("后记") + "</li></ol></nav>"),
+        std::string::npos)
+        << nav;
+    const std::string ncx = Flat(NcxDocument(book));
+    EXPECT_NE(ncx.find("<meta name=\"dtb:depth\" content=\"3\"/>"), std::string::npos) << ncx;
+    // The navigation points close as the list items do.
+    std::string points;
+    for (std::size_t at = ncx.find("<navMap>"); at < ncx.find("</navMap>"); ++at) {
+        if (ncx.compare(at, 10, "<navPoint ") == 0) points += '(';
+        if (ncx.compare(at, 11, "</navPoint>") == 0) points += ')';
+    }
+    EXPECT_EQ(points, "()((()())())(())()");
+}
+
 TEST(EpubDocuments, NcxHasTheSameEntriesNestedAndTheBooksIdentifier) {
     const std::string ncx = Flat(NcxDocument(OutlineWithVolumes()));
     EXPECT_NE(ncx.find("<meta name=\"dtb:uid\" content=\"urn:uuid:0\"/>"
                        "<meta name=\"dtb:depth\" content=\"2\"/>"),
               std::string::npos);
     EXPECT_NE(ncx.find("<docTitle><text>书 &lt;名&gt;</text></docTitle>"), std::string::npos);
+    // An entry that leads to the page of the one before shares its place
+    // in the reading order.
     const auto point = [](int order, const std::string& label, const std::string& file) {
         const std::string n = std::to_string(order);
-        return "<navPoint id=\"n" + n + "\" playOrder=\"" + n + "\"><navLabel><text>" + label +
+        const std::string place = std::to_string(order == 6 ? 5 : order);
+        return "<navPoint id=\"n" + n + "\" playOrder=\"" + place + "\"><navLabel><text>" + label +
                "</text></navLabel><content src=\"" + file + "\"/>";
     };
     EXPECT_NE(ncx.find("<navMap>" + point(1, "序章", "c00001.xhtml") + "</navPoint>" +
@@ -287,6 +323,18 @@ TEST(EpubDocuments, PackageNamesItsMetadataPagesAndCover) {
               std::string::npos);
     book.metadata.author.clear();
     EXPECT_EQ(PackageDocument(book).find("dc:creator"), std::string::npos);
+    EXPECT_EQ(opf.find("belongs-to-collection"), std::string::npos);
+    // A book of a series says which, and where in it, as EPUB 3 and
+    // calibre say it.
+    book.metadata.series = {"书 <名>", 2};
+    EXPECT_NE(
+        Flat(PackageDocument(book))
+            .find("<meta property=\"belongs-to-collection\" id=\"series\">书 &lt;名&gt;</meta>"
+                  "<meta refines=\"#series\" property=\"collection-type\">series</meta>"
+                  "<meta refines=\"#series\" property=\"group-position\">2</meta>"
+                  "<meta name=\"calibre:series\" content=\"书 &lt;名&gt;\"/>"
+                  "<meta name=\"calibre:series_index\" content=\"2\"/>"),
+        std::string::npos);
 }
 
 // Where the cover, the contents and the text begin, for readers of EPUB 3

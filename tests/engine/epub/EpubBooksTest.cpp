@@ -183,6 +183,7 @@ protected:
         request.m_epub = m_epub;
         request.m_epub.wholeBook = !chaptersPerBook;
         request.m_headingPattern = m_pattern;
+        request.m_givenHeadings = m_given;
         SplitPlan plan;
         return RunSplit(plan, request, &m_observer);
     }
@@ -218,6 +219,7 @@ protected:
     std::wstring m_source;
     EpubRequest m_epub;
     std::shared_ptr<const HeadingPattern> m_pattern;
+    std::shared_ptr<const std::vector<TocEntry>> m_given;
     EpubObserver m_observer;
 };
 
@@ -533,6 +535,23 @@ TEST_F(EpubBookTest, ATitlePageLeadsTheContentsAndALongFrontPartHasItsEntry) {
         ElementTexts(EntryNamed(Book(), "OEBPS/c00002.xhtml"), {"h1", "h2", "p"});
     ASSERT_EQ(front.size(), 45u);
     EXPECT_EQ(front.back(), "前言第44行。");
+}
+
+// A heading titled shorter than its line, which runs on into the
+// chapter's first verse: the title is the heading and the contents' label,
+// the rest of the line the first paragraph.
+TEST_F(EpubBookTest, ARunOnHeadingLineIsItsTitleAndAParagraph) {
+    m_given = std::make_shared<const std::vector<TocEntry>>(
+        std::vector<TocEntry>{{1, "第一章 初见", 1}, {3, "第二章 别离", 2}});
+    ASSERT_EQ(Write("第一章 初见　那天下着雨。\n　　他来了。\n第二章 别离\n　　完。\n").m_nOutcome,
+              SplitOutcome::Completed);
+    const std::vector<ZipEntry> book = Book();
+    EXPECT_EQ(ContentsLinks(EntryNamed(book, "OEBPS/nav.xhtml")),
+              (std::vector<std::string>{"book", "第一章 初见", "第二章 别离"}));
+    EXPECT_EQ(ElementTexts(EntryNamed(book, "OEBPS/c00002.xhtml"), {"h2", "p"}),
+              (std::vector<std::string>{"第一章 初见", "那天下着雨。", "他来了。"}));
+    EXPECT_EQ(ElementTexts(EntryNamed(book, "OEBPS/c00003.xhtml"), {"h2", "p"}),
+              (std::vector<std::string>{"第二章 别离", "完。"}));
 }
 
 TEST_F(EpubBookTest, NothingIsLeftWhenTheBookCannotBeWritten) {

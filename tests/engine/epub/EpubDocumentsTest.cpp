@@ -85,6 +85,48 @@ TEST(TextPages, ParagraphsLoseTheirIndentAndHeadingsAreHeadings) {
     EXPECT_EQ(pages.PageCount(), kept.files.size());
 }
 
+// A heading line that runs on past its title into the chapter's first
+// verse: the title alone is the heading, the rest a paragraph.
+TEST(TextPages, AHeadingLineLongerThanItsTitleGoesOnAsAParagraph) {
+    struct Case {
+        const char* what;
+        std::string title;
+        std::string line;
+        std::string body;
+    };
+    const Case cases[] = {
+        {"runs on", "第一章 初见", "　　第一章 初见　那天下着雨，<他>来了。",
+         "    <h2>第一章 初见</h2>\n    <p>那天下着雨，&lt;他&gt;来了。</p>\n"},
+        {"the title alone", "第一章 初见", "第一章 初见", "    <h2>第一章 初见</h2>\n"},
+        {"white space after the title", "第一章 初见", "第一章 初见 \t\r",
+         "    <h2>第一章 初见 \t</h2>\n"},
+        // (The line's characters are left out: XML cannot hold them.)
+        {"a title that is no start of the line", "第1章", "\x02\x02", "    <h2></h2>\n"},
+        {"a title that is another", "序", "楔子 风起", "    <h2>楔子 风起</h2>\n"},
+    };
+    for (const Case& c : cases) {
+        KeptPages kept;
+        TextPages pages(kept, "zh-CN");
+        pages.BeginChapter(c.title, ChapterHeading::Chapter);
+        pages.Line(c.line);
+        pages.Line("第一章 初见 不再是标题");
+        pages.Finish();
+        ASSERT_EQ(kept.pages.size(), 1u) << c.what;
+        EXPECT_EQ(BodyOf(kept.pages[0]), c.body + "    <p>第一章 初见 不再是标题</p>\n") << c.what;
+    }
+    // A heading line too long to be held whole, given in parts: its rest on
+    // pages of its own, as any such paragraph.
+    KeptPages kept;
+    TextPages pages(kept, "zh-CN");
+    pages.BeginChapter("第一章 初见", ChapterHeading::Chapter);
+    pages.LinePart("第一章 初见 那天");
+    pages.EndLine("下着雨。");
+    pages.Finish();
+    ASSERT_EQ(kept.pages.size(), 2u);
+    EXPECT_EQ(BodyOf(kept.pages[0]), "    <h2>第一章 初见</h2>\n");
+    EXPECT_EQ(BodyOf(kept.pages[1]), "    <p>那天下着雨。</p>\n");
+}
+
 TEST(TextPages, AChapterLargerThanAPageGoesOnAtLineEnds) {
     KeptPages kept;
     constexpr std::size_t kLargest = 2000;

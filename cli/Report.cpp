@@ -172,6 +172,9 @@ std::wstring ResultText(const SplitResult& result, const SplitRequest& request) 
         case SplitOutcome::CoverCutShort:
             return Format(Translate("The cover image is cut short: its size cannot be read: {1}"),
                           {cover});
+        case SplitOutcome::StyleNotRead:
+            return Format(Translate("The style sheet cannot be read: {1}"),
+                          {request.m_epub.stylePath.value_or(std::wstring())});
         default:
             return result.m_notice.m_strText;
     }

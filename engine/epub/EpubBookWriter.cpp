@@ -340,6 +340,8 @@ void EpubBookWriter::EndBook() {
     outline.toc = std::move(current.toc);
     outline.textStart = current.textStart;
     outline.titlePage = current.titlePage;
+    outline.vertical = m_facts.vertical;
+    outline.extraStyle = m_facts.extraStyle;
     PageSpill& spill = current.spill;
     const ListingParts listings{spill.Document(outline, WritePackageDocument),
                                 spill.Document(outline, WriteNavigationDocument),

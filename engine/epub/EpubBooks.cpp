@@ -59,6 +59,11 @@ SplitResult WriteEpubBooks(const ConvertedSource& source, const BookChapters& bo
         request.m_epub.language ? ChineseScript::Unknown : ScriptOfText(source, converter);
     EpubBookFacts facts = FactsOfBook(request, book, {source.encoding, script},
                                       ModificationTime(request.m_strSourcePath));
+    if (request.m_epub.stylePath) {
+        if (auto refused = ReadStyleSheet(facts, *request.m_epub.stylePath, job.observer)) {
+            return *refused;
+        }
+    }
     if (facts.coverPath) {
         if (std::optional<SplitResult> refused = CheckCover(facts, job.observer)) return *refused;
     }

@@ -15,6 +15,28 @@ std::string ImageMediaType(const std::string& start) {
     return {};
 }
 
+std::optional<SplitResult> ReadStyleSheet(EpubBookFacts& facts, const std::wstring& path,
+                                          SplitObserver* observer) {
+    TextReadStream style;
+    if (!style.Open(path)) {
+        Tell(observer, events::OpenFailed{events::OpenFailed::File::StyleSheet, path,
+                                          ActiveFileSystem().LastOpenFailure()});
+        return Failed(SplitOutcome::StyleNotRead, L"");
+    }
+    style.DeliverRawBytes();
+    std::string text(64 * 1024, '\0');
+    std::size_t count = 0;
+    while (const std::uint32_t got =
+               style.Read(text.data() + count, static_cast<std::uint32_t>(text.size() - count))) {
+        count += got;
+        if (count == text.size()) text.resize(text.size() * 2);
+    }
+    style.Close();
+    text.resize(count);
+    facts.extraStyle = std::move(text);
+    return std::nullopt;
+}
+
 std::optional<SplitResult> CheckCover(EpubBookFacts& facts, SplitObserver* observer) {
     const std::wstring& path = *facts.coverPath;
     TextReadStream cover;

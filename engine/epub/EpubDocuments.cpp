@@ -252,7 +252,11 @@ void WritePackageDocument(const EpubOutline& book, const DocumentParts& parts) {
                          {"xml:lang", book.metadata.language}});
     WriteMetadata(xml, book);
     WriteManifest(xml, book, out);
-    xml.Open("spine", {{"toc", "ncx"}});
+    if (book.vertical) {
+        xml.Open("spine", {{"toc", "ncx"}, {"page-progression-direction", "rtl"}});
+    } else {
+        xml.Open("spine", {{"toc", "ncx"}});
+    }
     if (book.cover) xml.Empty("itemref", {{"idref", "cover"}});
     for (std::size_t number = 1; number <= book.pageCount; ++number) {
         const std::string id = ItemId(PageFileName(number));
@@ -344,7 +348,27 @@ void WriteNcxDocument(const EpubOutline& book, const DocumentParts& parts) {
     out.HandOn();
 }
 
-std::string StyleSheet() {
+namespace {
+std::string BaseStyleSheet();
+}  // namespace
+
+std::string StyleSheet(const EpubOutline& book) {
+    std::string style = BaseStyleSheet();
+    if (book.vertical) {
+        // Set as a Chinese book is printed from top to bottom; -epub- for
+        // the reading systems of EPUB 3.0.
+        style += "html { -epub-writing-mode: vertical-rl; writing-mode: vertical-rl; }\n";
+    }
+    if (!book.extraStyle.empty()) {
+        style += book.extraStyle;
+        if (!style.ends_with('\n')) style += '\n';
+    }
+    return style;
+}
+
+namespace {
+
+std::string BaseStyleSheet() {
     // Headings no larger than a long title on a phone's screen allows;
     // the text justified, as printed Chinese books are set.
     return "body { margin: 0 0.5em; }\n"
@@ -359,6 +383,8 @@ std::string StyleSheet() {
            "body.cover { margin: 0; padding: 0; text-align: center; }\n"
            "body.cover svg { display: block; width: 100%; height: 100%; }\n";
 }
+
+}  // namespace
 
 std::string CoverPage(const EpubOutline& book) {
     std::string out;

@@ -66,7 +66,9 @@ struct EpubOutline {
     // The page where the text proper begins, past what comes before the
     // first heading; empty: the first page.
     std::string textStart;
-    std::string titlePage;  // empty: none
+    std::string titlePage;   // empty: none
+    bool vertical = false;   // top to bottom, the pages turned right to left
+    std::string extraStyle;  // the reader's own CSS, after the style sheet
 };
 
 class XmlWriter;
@@ -90,7 +92,9 @@ std::string NcxDocument(const EpubOutline& book);
 void WritePackageDocument(const EpubOutline& book, const DocumentParts& parts);
 void WriteNavigationDocument(const EpubOutline& book, const DocumentParts& parts);
 void WriteNcxDocument(const EpubOutline& book, const DocumentParts& parts);
-std::string StyleSheet();
+// The books' style sheet, for vertical text when `book` is so, and the
+// reader's own after it.
+std::string StyleSheet(const EpubOutline& book);
 std::string CoverPage(const EpubOutline& book);
 
 // The identifier of a book whose text has the 128-bit hash `high`, `low`:

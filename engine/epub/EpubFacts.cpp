@@ -55,6 +55,7 @@ EpubBookFacts FactsOfBook(const SplitRequest& request, const BookChapters& book,
     facts.language = BookLanguage(asked.language, std::nullopt, source);
     facts.modified = UtcTimestamp(modifiedAt);
     facts.coverPath = asked.coverPath;
+    facts.vertical = asked.vertical;
     return facts;
 }
 

@@ -26,6 +26,8 @@ struct EpubBookFacts {
     std::optional<std::wstring> coverPath;
     std::string coverMediaType;  // image/jpeg or image/png
     ImageSize coverSize;
+    std::string extraStyle;  // the reader's own CSS, after the books' style sheet
+    bool vertical = false;
     // The front matter's lines (white space trimmed) that named the title
     // and the author: a title page shows those in their place.
     std::vector<std::string> namingLines;

@@ -189,6 +189,26 @@ TEST_F(EpubOptionsTest, TheLastLineNamesTheBooksWritten) {
     }
 }
 
+TEST_F(EpubOptionsTest, VerticalTextAndTheReadersStyleSheetAndOneThatIsMissing) {
+    WriteBytes(m_source, kBook);
+    const std::wstring css = m_books.Child(L"mine.css");
+    WriteBytes(css, "p { margin: 0; }\n");
+    ASSERT_EQ(Run({L"--format=epub", L"--vertical", L"--css=" + css, m_source, m_pieces.Prefix()}),
+              kExitSuccess)
+        << Utf8FromWide(m_err.AllText());
+    EXPECT_EQ(m_pieces.FileNames(), std::vector<std::wstring>{L"Story.epub"});
+    const std::wstring missing = m_books.Child(L"none.css");
+    EXPECT_EQ(Run({L"--format=epub", L"--css=" + missing, m_source, m_pieces.Prefix() + L"x/"}),
+              kExitFailure);
+    EXPECT_NE(m_err.AllText().find(L"\nThe style sheet cannot be read: " + missing + L"\n" +
+                                   L"quillan: " + missing + L": "),
+              std::wstring::npos)
+        << Utf8FromWide(m_err.AllText());
+    // Only an EPUB is set vertically.
+    EXPECT_EQ(Run({L"--vertical", m_source, m_pieces.Prefix()}), kExitUsage);
+    EXPECT_NE(m_err.AllText().find(L"--vertical"), std::wstring::npos);
+}
+
 TEST_F(EpubOptionsTest, ABookWithoutHeadingsIsOneBookAndTheWarningNamesHeading) {
     WriteBytes(m_source, "no heading\r\nat all\r\n");
     ASSERT_EQ(Run({L"--format=epub", m_source, m_pieces.Prefix()}), kExitSuccess);

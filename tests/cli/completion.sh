@@ -38,7 +38,7 @@ expect() {
 
 lines() { printf '%s\n' "$@" | sort; }
 
-expect "$(lines --cut= --chapters= --chars= --cover=)" --c
+expect "$(lines --cut= --chapters= --chars= --cover= --css=)" --c
 expect "$(lines byte char line chapter)" --cut ''
 expect "$(lines chapter char)" --cut=ch
 expect "$(lines utf-8 utf-8-bom)" --to=utf

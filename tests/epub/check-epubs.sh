@@ -97,9 +97,14 @@ front=("$work"/front/*.epub)
 run metadata plain.txt --format=epub --title='《长夜》 & <书>' --author='　李四 ' \
   --language=zh-Hant-TW --cover="$books/cover.png"
 
+printf 'p { text-indent: 1em; }\n' >"$work/mine.css"
+run vertical book-big5.txt --format=epub --vertical --css="$work/mine.css"
+run vertical-pieces book-gb18030.txt --format=epub --chapters=2 --vertical
+vertical=("$work"/vertical-pieces/*.epub)
+
 books_checked=("$work/gb/book-gb18030.epub" "$work/utf16/book-utf16.epub"
   "$work/big5/book-big5.epub" "$work/plain/plain.epub" "${pieces[@]}" "${unshown[@]}"
-  "${front[@]}" "$work/metadata/plain.epub")
+  "${front[@]}" "$work/metadata/plain.epub" "$work/vertical/book-big5.epub" "${vertical[@]}")
 for epub in "${books_checked[@]}"; do
   epubcheck "$epub"
 done

@@ -596,6 +596,29 @@ TEST_F(EpubBookTest, ACoverMustBeAJpegOrPngImage) {
               Bytes::npos);
 }
 
+TEST_F(EpubBookTest, TheReadersStyleSheetFollowsTheBooksAndAMissingOneIsRefused) {
+    const std::filesystem::path css = m_in.Path() / "mine.css";
+    WriteBytes(css, "p { text-indent: 0; }\r\n");
+    m_epub.stylePath = css.wstring();
+    m_epub.vertical = true;
+    ASSERT_EQ(Write(TestBook()).m_nOutcome, SplitOutcome::Completed);
+    const std::vector<ZipEntry> book = Book();
+    const Bytes& style = EntryNamed(book, "OEBPS/style.css");
+    EXPECT_TRUE(style.ends_with("\np { text-indent: 0; }\r\n")) << style;
+    EXPECT_NE(style.find("writing-mode: vertical-rl"), Bytes::npos);
+    EXPECT_NE(EntryNamed(book, "OEBPS/content.opf").find("page-progression-direction=\"rtl\""),
+              Bytes::npos);
+    std::filesystem::remove_all(m_out.Path());
+    std::filesystem::create_directory(m_out.Path());
+    m_epub.stylePath = (m_in.Path() / "missing.css").wstring();
+    EXPECT_EQ(Write(TestBook()).m_nOutcome, SplitOutcome::StyleNotRead);
+    EXPECT_TRUE(m_out.FileNames().empty());
+    ASSERT_EQ(m_observer.notOpened.size(), 1u);
+    EXPECT_EQ(m_observer.notOpened[0].file, events::OpenFailed::File::StyleSheet);
+    EXPECT_EQ(m_observer.notOpened[0].path, *m_epub.stylePath);
+    EXPECT_TRUE(m_observer.notOpened[0].why.code);
+}
+
 TEST_F(EpubBookTest, ACoverWhoseHeaderIsCutShortIsRefused) {
     struct Case {
         const char* name;

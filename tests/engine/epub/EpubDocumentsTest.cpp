@@ -433,10 +433,28 @@ TEST(EpubDocuments, TheCoverIsAnSvgOfTheImagesShape) {
                         "</svg></body>"),
               std::string::npos)
         << page;
-    const std::string style = StyleSheet();
+    const std::string style = StyleSheet(book);
     for (const char* rule : {"h2 { font-size: 1.3em; }", "text-align: justify;"}) {
         EXPECT_NE(style.find(rule), std::string::npos) << rule;
     }
+}
+
+// Vertical books: the text top to bottom, the pages turned right to left;
+// the reader's own style sheet after the books', to win where both say.
+TEST(EpubDocuments, VerticalBooksAndTheReadersOwnStyle) {
+    EpubOutline book = OutlineWithVolumes();
+    const std::string plain = StyleSheet(book);
+    EXPECT_EQ(plain.find("writing-mode"), std::string::npos);
+    EXPECT_NE(PackageDocument(book).find("<spine toc=\"ncx\">"), std::string::npos);
+    book.vertical = true;
+    book.extraStyle = "p { text-indent: 0; }";
+    const std::string style = StyleSheet(book);
+    EXPECT_TRUE(style.starts_with(plain));
+    EXPECT_NE(style.find("html { -epub-writing-mode: vertical-rl; writing-mode: vertical-rl; }\n"),
+              std::string::npos);
+    EXPECT_TRUE(style.ends_with("\np { text-indent: 0; }\n")) << style;
+    EXPECT_NE(PackageDocument(book).find("<spine toc=\"ncx\" page-progression-direction=\"rtl\">"),
+              std::string::npos);
 }
 
 TEST(EpubDocuments, IdentifierAndTimestampForms) {

@@ -12,6 +12,8 @@ packages=(
   libuchardet-dev libpcre2-dev zlib1g-dev libzip-dev libz-mingw-w64-dev
   # Only the tests' check of the EPUB books: epubcheck and its Java runtime.
   epubcheck default-jre-headless
+  # Only the docs' picture of an EPUB in a reader (scripts/epub-screenshots.sh).
+  foliate
 )
 missing=()
 for package in "${packages[@]}"; do

@@ -367,11 +367,16 @@ void EpubBookWriter::EndBook() {
 
 std::string EpubBookWriter::SeriesPosition(std::uint32_t index) const {
     std::string position = std::to_string(index + 1);
-    if (!m_nBookCount) return "(" + position + ")";
-    // As wide as the count, so that the books' titles sort in their order.
-    const std::string count = std::to_string(*m_nBookCount);
-    if (position.size() < count.size()) position.insert(0, count.size() - position.size(), '0');
-    return "(" + position + "/" + count + ")";
+    std::string text = "(";
+    if (m_nBookCount) {
+        // As wide as the count, so that the books' titles sort in their order.
+        const std::string count = std::to_string(*m_nBookCount);
+        if (position.size() < count.size()) position.insert(0, count.size() - position.size(), '0');
+        text.append(position).append("/").append(count);
+    } else {
+        text.append(position);
+    }
+    return text.append(")");
 }
 
 std::string EpubBookWriter::TitleOf(std::uint32_t index) const {
@@ -383,7 +388,7 @@ std::string EpubBookWriter::TitleOf(std::uint32_t index) const {
     for (const std::string_view holder : m_current->place) title.append(" ").append(holder);
     const PieceTitle& shown = m_shown;
     if (!m_bBeganInFront && !shown.heading.empty() && shown.heading != m_facts.title) {
-        title += " " + shown.Text();
+        title.append(" ").append(shown.Text());
     }
     return title;
 }

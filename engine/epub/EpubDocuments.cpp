@@ -332,7 +332,8 @@ void WriteNcxDocument(const EpubOutline& book, const DocumentParts& parts) {
             // Entries that lead to the same page share their place in the
             // reading order, as the NCX requires.
             if (index == 0 || entry.file != book.toc[index - 1].file) ++place;
-            const std::string id = "n" + std::to_string(index + 1);
+            std::string id = "n";
+            id.append(std::to_string(index + 1));
             xml.Open("navPoint", {{"id", id}, {"playOrder", std::to_string(place)}});
             xml.Open("navLabel");
             xml.Element("text", {}, entry.label);

@@ -3,8 +3,10 @@
 entry is mimetype, stored, without an extra field, every name is ASCII; the
 navigation document and the NCX hold the headings that --list-chapters
 printed (given as a file), in order, volumes holding their chapters; the
-NCX's dtb:uid is the package's identifier; the text of the headings and
-paragraphs is the source's lines that are not blank, without their indent.
+NCX's dtb:uid is the package's identifier; the contents of a book of
+headings open with its title page; the text of the headings and paragraphs
+is the source's lines that are not blank, without their indent, but the
+lines of the title and the author, which the title page shows.
 
 check-epubs.py BOOK.epub LISTING SOURCE.txt ENCODING"""
 import re

@@ -5,7 +5,8 @@
 # book in UTF-16, of a Big5 book, of a book without headings, and in each
 # book of --chapters=2, in the books of a book whose front matter's title and
 # author and whose headings XML cannot show, in the books cut out of a long
-# front matter, and in a book of metadata asked for; their tables of contents, zip and text are as
+# front matter, in a book of metadata asked for, in vertical books (one with a style sheet of
+# the reader's, the books of --chapters=2); their tables of contents, zip and text are as
 # check-epubs.py says; two runs, and the same book in another encoding,
 # give the same bytes.
 #   check-epubs.sh QUILLAN

@@ -226,6 +226,20 @@ std::optional<std::wstring> SetLanguage(const CommandOption& option, Options& op
     return std::nullopt;
 }
 
+std::optional<std::wstring> SetStyle(const CommandOption& option, Options& options,
+                                     GivenOptions& given, const std::wstring& value) {
+    if (auto error = GiveEpubOption(option, given, value)) return error;
+    options.epub.stylePath = value;
+    return std::nullopt;
+}
+
+std::optional<std::wstring> SetVertical(const CommandOption& option, Options& options,
+                                        GivenOptions& given, const std::wstring&) {
+    if (given.epubOption.empty()) given.epubOption = option.name;
+    options.epub.vertical = true;
+    return std::nullopt;
+}
+
 std::optional<std::wstring> SetCover(const CommandOption& option, Options& options,
                                      GivenOptions& given, const std::wstring& value) {
     if (auto error = GiveEpubOption(option, given, value)) return error;
@@ -412,12 +426,19 @@ constexpr HelpRow kTitleHelp[] = {
     {L"--title=TEXT", Translatable("the EPUB's title (else the front matter's 《书名》 or\n"
                                    "书名：…, else the file's name)")}};
 constexpr HelpRow kAuthorHelp[] = {
-    {L"--author=TEXT",
-     Translatable("the EPUB's author (else 作者：… in the front matter or name)")}};
+    {L"--author=TEXT", Translatable("the EPUB's author (else the front matter's 作者：…,\n"
+                                    "书名◎作者, [书名 / 作者 著] or 书名【作者】, else\n"
+                                    "the file's name: 作者-书名 or 作者：…)")}};
 constexpr HelpRow kLanguageHelp[] = {
-    {L"--language=TAG", Translatable("the EPUB's language (else zh-CN, zh-TW for a Big5 source)")}};
+    {L"--language=TAG", Translatable("the EPUB's language (else zh-TW for a book in traditional\n"
+                                     "characters, zh-CN for one in simplified)")}};
 constexpr HelpRow kCoverHelp[] = {
     {L"--cover=IMAGE", Translatable("a JPEG or PNG image as the EPUB's cover")}};
+constexpr HelpRow kVerticalHelp[] = {
+    {L"--vertical", Translatable("set the EPUB's text vertically, top to bottom, its lines and\n"
+                                 "pages going right to left")}};
+constexpr HelpRow kCssHelp[] = {
+    {L"--css=FILE", Translatable("a style sheet of your own, after the EPUB's: its rules win")}};
 constexpr HelpRow kDryRunHelp[] = {
     {L"--dry-run", Translatable("write nothing: list each piece's name and size in bytes\n"
                                 "(and, by chapters, its heading; an EPUB book's name and\n"
@@ -456,6 +477,8 @@ constexpr CommandOption kOptions[] = {
     {L"--author", L"", Text, {}, kAuthorHelp, SetAuthor},
     {L"--language", L"", Text, {}, kLanguageHelp, SetLanguage},
     {L"--cover", L"", File, {}, kCoverHelp, SetCover},
+    {L"--vertical", L"", None, {}, kVerticalHelp, SetVertical},
+    {L"--css", L"", File, {}, kCssHelp, SetStyle},
     {L"--dry-run", L"-n", None, {}, kDryRunHelp, SetDryRun},
     {L"--jobs", L"", Text, {}, kJobsHelp, SetJobs},
     {L"--verbose", L"-v", None, {}, kVerboseHelp, SetVerbose},

@@ -189,6 +189,9 @@ std::wstring ResultText(const SplitResult& result, const SplitRequest& request) 
         case SplitOutcome::CoverCutShort:
             return Format(Translate("The cover image is cut short: its size cannot be read: {1}"),
                           {cover});
+        case SplitOutcome::StyleNotRead:
+            return Format(Translate("The style sheet cannot be read: {1}"),
+                          {request.m_epub.stylePath.value_or(std::wstring())});
         default:
             return result.m_notice.m_strText;
     }
@@ -327,7 +330,19 @@ void CommandReport::On(const events::PieceBegun& event) {
 }
 
 void CommandReport::On(const events::PieceWritten& event) {
-    if (m_shows.epub) ListPiece(event.name);
+    if (!m_shows.epub) return;
+    ListPiece(event.name);
+    if (m_nWritten++ == 0) m_strFirstWritten = event.name;
+    m_strLastWritten = event.name;
+}
+
+// The dialog's notice says that a file was cut; a conversion is told by
+// the books it made.
+std::wstring CommandReport::BooksWrittenText() const {
+    if (m_nWritten == 1) return Format(Translate("EPUB book written: {1}"), {m_strFirstWritten});
+    return Format(TranslatePlural("{1} EPUB book written: {2} to {3}",
+                                  "{1} EPUB books written: {2} to {3}", m_nWritten),
+                  {Number(m_nWritten), m_strFirstWritten, m_strLastWritten});
 }
 
 void CommandReport::On(const events::BookListed& event) {

@@ -92,6 +92,8 @@ public:
     const TextList& Headings() const { return m_headings; }
     // Each EPUB book listed, with its table of contents.
     const std::vector<events::BookListed>& Books() const { return m_books; }
+    // The line that ends a conversion to EPUB: the books it wrote.
+    std::wstring BooksWrittenText() const;
 
 private:
     void On(const events::EncodingInUse& event);
@@ -125,6 +127,10 @@ private:
     TextList m_headings;  // a book may have hundreds of thousands
     bool m_everyLineIsAHeading = false;
     std::vector<events::BookListed> m_books;
+    // The EPUB books written: the first, the last and how many.
+    std::wstring m_strFirstWritten;
+    std::wstring m_strLastWritten;
+    std::size_t m_nWritten = 0;
 };
 
 }  // namespace quillan::cli

@@ -104,7 +104,8 @@ int SplitCommand(const Options& options, TextSink& out, TextSink& err, const Clo
     } else if (options.dryRun) {
         ListDryRun(options, dryRun, report, out, err);
     } else if (!quiet) {
-        out.Write(outcome.text + L"\n");
+        const bool epub = options.format == PieceFormat::Epub;
+        out.Write((epub ? report.BooksWrittenText() : outcome.text) + L"\n");
     }
     // An interruption that came while the results went out ends the command.
     return InterruptionRequested() ? kExitInterrupted : kExitSuccess;

@@ -5,6 +5,7 @@
 #include "EpubFacts.h"
 #include "HeadingTitle.h"
 #include "LineChunks.h"
+#include "PreviewText.h"
 
 namespace quillan::model {
 
@@ -78,6 +79,18 @@ private:
     std::uint64_t m_nListed = 0;  // the book's bytes, as the listing told them
 };
 
+// The script of the text's first pages, which an EPUB's language follows,
+// as the EPUB writer tells it.
+ChineseScript ScriptOfStart(const std::wstring& path, const BookSurvey& survey) {
+    constexpr std::uint32_t kSampleBytes = 64 * 1024;
+    const std::optional<Preview> start =
+        PreviewAt(path, survey.encoding, survey.counts, 0, {0, kSampleBytes});
+    if (!start) return ChineseScript::Unknown;
+    ChineseScriptTally tally;
+    tally.Add(start->text);
+    return tally.Verdict();
+}
+
 }  // namespace
 
 std::variant<BookSurvey, SurveyFailure> SurveyBook(const BookSource& source,
@@ -105,10 +118,6 @@ std::variant<BookSurvey, SurveyFailure> SurveyBook(const BookSource& source,
     survey.encodingDetected = !source.encoding;
     survey.chapters = ChapterRows(book);
     survey.everyLineIsAHeading = heard.events.everyLineIsAHeading;
-    const EpubBookFacts facts = FactsOfBook(request, book, survey.encoding, 0);
-    survey.epubTitle = facts.title;
-    survey.epubAuthor = facts.author;
-    survey.epubLanguage = facts.language;
     std::variant<TextCounts, CountEnd> counted = count.Counts(survey.encoding);
     if (const CountEnd* end = std::get_if<CountEnd>(&counted)) {
         if (*end == CountEnd::Stopped) return stopped;
@@ -116,6 +125,11 @@ std::variant<BookSurvey, SurveyFailure> SurveyBook(const BookSource& source,
     }
     survey.counts = std::move(std::get<TextCounts>(counted));
     survey.sizeBytes = survey.counts.fileLength;
+    const SourceText text{survey.encoding, ScriptOfStart(source.path, survey)};
+    const EpubBookFacts facts = FactsOfBook(request, book, text, 0);
+    survey.epubTitle = facts.title;
+    survey.epubAuthor = facts.author;
+    survey.epubLanguage = facts.language;
     return survey;
 }
 

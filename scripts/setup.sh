@@ -18,6 +18,8 @@ packages=(
   libopencc-dev opencc libopencc-data
   # Only the tests' check of the EPUB books: epubcheck and its Java runtime.
   epubcheck default-jre-headless
+  # Only the docs' picture of an EPUB in a reader (scripts/epub-screenshots.sh).
+  foliate
 )
 missing=()
 for package in "${packages[@]}"; do

@@ -104,6 +104,8 @@ std::wstring OutcomeText(const model::RunReport& report) {
             return Translate("The cover image is neither a JPEG nor a PNG image.");
         case SplitOutcome::CoverCutShort:
             return Translate("The cover image is cut short.");
+        case SplitOutcome::StyleNotRead:
+            return Translate("The style sheet could not be read.");
     }
     return std::wstring();
 }

@@ -30,7 +30,7 @@ void AddEntries(EpubArchive& archive, const EpubOutline& outline, const PageSpil
     addPart(folder + std::string(kEpubPackageFile), listings.package);
     addPart(folder + std::string(kEpubNavigationFile), listings.navigation);
     addPart(folder + std::string(kEpubNcxFile), listings.ncx);
-    archive.AddText(folder + std::string(kEpubStyleFile), StyleSheet());
+    archive.AddText(folder + std::string(kEpubStyleFile), StyleSheet(outline));
     if (outline.cover && coverPath) {
         archive.AddText(folder + std::string(kEpubCoverPageFile), CoverPage(outline));
         // An image is compressed already.

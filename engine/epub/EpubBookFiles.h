@@ -124,6 +124,10 @@ struct BookInProgress {
     TemporaryFile archive;
     TextPages pages;
     std::vector<EpubTocEntry> toc;
+    std::string textStart;  // the page of the first heading, if any
+    std::string titlePage;  // if any
+    // The headings that hold the book's first, outermost first: where it is.
+    std::vector<std::string_view> place;
     BookTextHash hash;
     std::string line;        // the start of a line whose end has not come yet
     bool lineBegun = false;  // a line too long to hold has given its start to the pages

@@ -4,7 +4,6 @@
 #include <filesystem>
 #include <system_error>
 
-#include "ChapterWarnings.h"
 #include "FileSystem.h"
 #include "LineEnds.h"
 #include "PieceName.h"
@@ -23,8 +22,9 @@ std::uint64_t SizeOf(const std::wstring& path) {
     return error ? 0 : size;
 }
 
-// The page of the text before the first heading.
-constexpr std::string_view kFrontMatterPage = "简介";
+// The entry of the contents for a front matter too long to be a title
+// page's blurb.
+constexpr std::string_view kFrontPart = "前言";
 
 }  // namespace
 
@@ -42,25 +42,35 @@ std::vector<EpubBookWriter::Listed> EpubBookWriter::List(const std::vector<std::
         labels.push_back(*titles.Label(static_cast<std::uint32_t>(index), start, end));
     }
     std::vector<Listed> listed(labels.size());
-    // As the first book's table of contents lists it.
-    if (MostLiesBeforeFirstHeading(m_book)) listed[0].contents.emplace_back(kFrontMatterPage);
     const std::vector<Boundary> boundaries = BoundariesOf(m_book, cuts);
     std::size_t book = 0;
+    std::size_t lastHeading = SIZE_MAX;
     for (std::size_t at = 0; at < boundaries.size(); ++at) {
         const Boundary& boundary = boundaries[at];
         if (boundary.heading == SIZE_MAX) {
             ++book;
             // A book that begins inside the text of a chapter, or of the
-            // front matter, begins with an entry of its own, as it is written.
+            // front matter, begins with an entry of its own, as it is
+            // written, after those of the headings that hold it.
             const bool headingHere = at + 1 < boundaries.size() &&
                                      boundaries[at + 1].heading != SIZE_MAX &&
                                      boundaries[at + 1].offset == boundary.offset;
+            const std::size_t first = headingHere ? boundaries[at + 1].heading : lastHeading;
+            for (const std::size_t holder : HoldersInOrder(first))
+                listed[book].contents.push_back(HeadingText(holder));
             if (!headingHere && !m_book.starts.empty()) {
                 listed[book].contents.push_back(labels[book].heading);
             }
         } else {
             listed[book].contents.push_back(HeadingText(boundary.heading));
+            lastHeading = boundary.heading;
         }
+    }
+    if (!m_book.starts.empty()) {
+        // The first book's title page, and its front part when it is long.
+        std::vector<std::string>& first = listed.front().contents;
+        first.insert(first.begin(), m_facts.title);
+        if (LongFrontMatter(m_book)) first.insert(first.begin() + 1, std::string(kFrontPart));
     }
     for (std::size_t index = 0; index < listed.size(); ++index) {
         listed[index].name = NameOf(static_cast<std::uint32_t>(index), labels[index]);
@@ -98,11 +108,46 @@ bool EpubBookWriter::Begin(const PieceStart& piece) {
          ++next) {
         ++headings;
     }
-    m_current->toc.reserve(headings);
+    m_current->toc.reserve(headings + 2);
     m_bFirstPageDue = true;
     m_nPieceStart = piece.start;
     m_nPendingAt = piece.start;
+    m_bInFront = piece.start <= m_nMarkLength;
+    m_bBeganInFront = !m_book.starts.empty() && piece.start < m_book.starts.front().offset;
+    // A book at the text's start opens with the title page: nothing holds it.
+    m_bPlaced = m_bInFront;
+    m_namingLines = m_facts.namingLines;
+    if (m_bInFront && !m_book.starts.empty()) BeginTitlePage();
     return true;
+}
+
+std::vector<std::size_t> EpubBookWriter::HoldersInOrder(std::size_t heading) const {
+    std::vector<std::size_t> holders;
+    if (heading >= m_holders.size()) return holders;
+    for (std::size_t at = m_holders[heading]; at != SIZE_MAX; at = m_holders[at]) {
+        holders.push_back(at);
+    }
+    std::ranges::reverse(holders);
+    return holders;
+}
+
+void EpubBookWriter::PlaceBook(std::size_t heading, const std::string& file) {
+    if (m_bPlaced) return;
+    m_bPlaced = true;
+    BookInProgress& current = *m_current;
+    for (const std::size_t holder : HoldersInOrder(heading)) {
+        const std::string& text = HeadingText(holder);
+        current.toc.push_back({text, HeadingLevel(m_book.headings[holder]), file});
+        current.place.push_back(text);
+    }
+}
+
+void EpubBookWriter::BeginTitlePage() {
+    BookInProgress& current = *m_current;
+    const std::string file = current.pages.BeginChapter(m_facts.title, ChapterHeading::None);
+    current.pages.TitleBlock(m_facts.title, m_facts.author);
+    current.titlePage = file;
+    current.toc.push_back({m_facts.title, kLeafLevel, file});
 }
 
 void EpubBookWriter::Write(const TextStretch& text) {
@@ -161,21 +206,31 @@ void EpubBookWriter::Take(std::uint64_t base, const std::uint8_t* bytes, std::ui
 void EpubBookWriter::BeginFirstPage(std::uint64_t start) {
     m_bFirstPageDue = false;
     const bool bookStart = start <= m_nMarkLength;
+    BookInProgress& current = *m_current;
     if (m_book.starts.empty()) {
-        const std::string file = m_current->pages.BeginChapter(m_facts.title, ChapterHeading::None);
-        m_current->toc.push_back({m_facts.title, false, file});
-    } else if (bookStart) {
-        const std::string file =
-            m_current->pages.BeginChapter(std::string(kFrontMatterPage), ChapterHeading::None);
-        // Most of the book before its first heading: a reader must reach it.
-        if (MostLiesBeforeFirstHeading(m_book)) {
-            m_current->toc.push_back({kFrontMatterPage, false, file});
+        // The whole text under the title and author.
+        const std::string file = current.pages.BeginChapter(m_facts.title, ChapterHeading::None);
+        if (bookStart) {
+            current.pages.TitleBlock(m_facts.title, m_facts.author);
+            current.titlePage = file;
         }
+        current.toc.push_back({m_facts.title, kLeafLevel, file});
+    } else if (bookStart) {
+        // A blurb goes on under the title; a longer front part has a page
+        // and an entry of its own.
+        if (!LongFrontMatter(m_book)) return;
+        const std::string file =
+            current.pages.BeginChapter(std::string(kFrontPart), ChapterHeading::None);
+        current.toc.push_back({kFrontPart, kLeafLevel, file});
     } else {
         // A book that begins inside a chapter, cut by size.
         const std::string file =
             m_current->pages.BeginChapter(m_label.heading, ChapterHeading::None);
-        m_current->toc.push_back({m_label.heading, false, file});
+        const std::size_t owner = m_nLastHeading;
+        PlaceBook(owner, file);
+        const std::uint32_t level =
+            owner < m_book.headings.size() ? HeadingLevel(m_book.headings[owner]) : kLeafLevel;
+        m_current->toc.push_back({m_label.heading, level, file});
     }
 }
 
@@ -191,11 +246,15 @@ void EpubBookWriter::BeginChapter(std::size_t index) {
         AddLine(current.line);
         current.line.clear();
     }
+    m_bInFront = false;
     const bool volume = heading.kind == HeadingKind::Volume;
     const std::string& text = HeadingText(index);
     const std::string file =
         current.pages.BeginChapter(text, volume ? ChapterHeading::Volume : ChapterHeading::Chapter);
-    current.toc.push_back({text, volume, file});
+    if (current.textStart.empty()) current.textStart = file;
+    m_nLastHeading = index;
+    PlaceBook(index, file);
+    current.toc.push_back({text, HeadingLevel(heading), file});
 }
 
 void EpubBookWriter::AddText(const std::uint8_t* bytes, std::size_t count) {
@@ -249,7 +308,16 @@ void EpubBookWriter::AddLine(std::string_view line) {
     if (text.empty()) return;
     m_current->hash.Add(text);
     m_current->hash.Add("\n");
+    if (m_bInFront && ShownByTitlePage(text)) return;
     m_current->pages.Line(line);
+}
+
+bool EpubBookWriter::ShownByTitlePage(std::string_view text) {
+    const std::string_view trimmed = WithoutTrailingWhiteSpace(text);
+    const auto named = std::ranges::find(m_namingLines, trimmed);
+    if (named == m_namingLines.end()) return false;
+    m_namingLines.erase(named);
+    return true;
 }
 
 void EpubBookWriter::EndBook() {
@@ -259,17 +327,23 @@ void EpubBookWriter::EndBook() {
     current.spill.EndPages();
     if (current.toc.empty()) {
         const std::string& label = m_label.heading.empty() ? m_facts.title : m_label.heading;
-        current.toc.push_back({label, false, PageFileName(1)});
+        current.toc.push_back({label, kLeafLevel, PageFileName(1)});
     }
     EpubOutline outline;
-    outline.metadata = {TitleOf(m_nIndex), m_facts.author, m_facts.language, current.hash.Urn(),
-                        m_facts.modified};
+    outline.metadata = {TitleOf(m_nIndex),  m_facts.author,   m_facts.language,
+                        current.hash.Urn(), m_facts.modified, {}};
+    if (!m_bOnly) outline.metadata.series = {m_facts.title, m_nIndex + 1};
     if (m_facts.coverPath) {
         const bool png = m_facts.coverMediaType == "image/png";
-        outline.cover = EpubCover{png ? "cover.png" : "cover.jpg", m_facts.coverMediaType};
+        outline.cover = EpubCover{png ? "cover.png" : "cover.jpg", m_facts.coverMediaType,
+                                  m_facts.coverSize.width, m_facts.coverSize.height};
     }
     outline.pageCount = current.pages.PageCount();
     outline.toc = std::move(current.toc);
+    outline.textStart = current.textStart;
+    outline.titlePage = current.titlePage;
+    outline.vertical = m_facts.vertical;
+    outline.extraStyle = m_facts.extraStyle;
     PageSpill& spill = current.spill;
     const ListingParts listings{spill.Document(outline, WritePackageDocument),
                                 spill.Document(outline, WriteNavigationDocument),
@@ -293,15 +367,32 @@ void EpubBookWriter::EndBook() {
     ++m_nWritten;
 }
 
+std::string EpubBookWriter::SeriesPosition(std::uint32_t index) const {
+    std::string position = std::to_string(index + 1);
+    std::string text = "(";
+    if (m_nBookCount) {
+        // As wide as the count, so that the books' titles sort in their order.
+        const std::string count = std::to_string(*m_nBookCount);
+        if (position.size() < count.size()) position.insert(0, count.size() - position.size(), '0');
+        text.append(position).append("/").append(count);
+    } else {
+        text.append(position);
+    }
+    return text.append(")");
+}
+
 std::string EpubBookWriter::TitleOf(std::uint32_t index) const {
-    // A book of several is told apart by the heading it starts in; one that
-    // the book's own title begins is named after the book already, and
-    // numbered when that text fills several.
+    // A book of several is told by its place in the series and in the
+    // book: the headings that hold it and the one it starts in. One that
+    // starts in the front matter is named after the book already.
     if (m_bOnly || index != m_nIndex) return m_facts.title;
+    std::string title = m_facts.title + " " + SeriesPosition(index);
+    for (const std::string_view holder : m_current->place) title.append(" ").append(holder);
     const PieceTitle& shown = m_shown;
-    if (shown.heading.empty()) return m_facts.title;
-    if (shown.heading == m_facts.title) return shown.Text();
-    return m_facts.title + " " + shown.Text();
+    if (!m_bBeganInFront && !shown.heading.empty() && shown.heading != m_facts.title) {
+        title.append(" ").append(shown.Text());
+    }
+    return title;
 }
 
 }  // namespace quillan

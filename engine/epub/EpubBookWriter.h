@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <map>
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -35,11 +36,14 @@ struct BookText {
 // Writes the books of one split, a book for each piece, as the text comes.
 class EpubBookWriter final : public PieceWriter {
 public:
+    // `bookCount`: how many books the split writes, when it is known before.
     EpubBookWriter(const EpubBookFacts& facts, const BookText& text, TextConverter& converter,
-                   const PieceJob& job)
+                   const PieceJob& job, std::optional<std::uint32_t> bookCount)
         : m_facts(facts),
           m_book(text.book),
           m_boundaries(BoundariesOf(text.book, {})),
+          m_holders(HoldersOf(text.book)),
+          m_nBookCount(bookCount),
           m_converter(converter),
           m_job(job),
           m_standIns(StandInsOf(text.book)),
@@ -77,9 +81,23 @@ private:
     void Take(std::uint64_t base, const std::uint8_t* bytes, std::uint32_t count);
     // The book's first page when no heading begins it.
     void BeginFirstPage(std::uint64_t start);
+    // The page of the title and author, before the text of a book that
+    // begins where the text does.
+    void BeginTitlePage();
+    // Whether the front matter's line of `text` names the book or its
+    // author, which the title page shows in its place: once each.
+    bool ShownByTitlePage(std::string_view text);
     void EndBook();
     // The title of the `index`-th book.
     std::string TitleOf(std::uint32_t index) const;
+    // "(2/9)", or "(2)" when the count is not known.
+    std::string SeriesPosition(std::uint32_t index) const;
+    // The headings that hold `heading` (SIZE_MAX: none), outermost first.
+    std::vector<std::size_t> HoldersInOrder(std::size_t heading) const;
+    // Once a book that does not start at the text's start has its first
+    // heading, `heading` or the one it starts in, the entries of the
+    // headings that hold it lead to its first page, `file`.
+    void PlaceBook(std::size_t heading, const std::string& file);
     // The heading's text as the book shows it.
     const std::string& HeadingText(std::size_t index) const;
     void BeginChapter(std::size_t index);
@@ -91,6 +109,8 @@ private:
     const EpubBookFacts& m_facts;
     const BookChapters& m_book;
     const std::vector<Boundary> m_boundaries;
+    const std::vector<std::size_t> m_holders;  // of each heading (HoldersOf)
+    const std::optional<std::uint32_t> m_nBookCount;
     TextConverter& m_converter;
     const PieceJob& m_job;
     const std::map<std::size_t, std::string> m_standIns;  // of headings XML cannot show
@@ -106,7 +126,12 @@ private:
     // in progress, whose pages it may still hold when that goes.
     std::unique_ptr<PackQueue> m_queue;
     std::unique_ptr<BookInProgress> m_current;
-    bool m_bFirstPageDue = false;  // the book begun has no page yet
+    bool m_bFirstPageDue = false;            // the book begun has no page yet
+    bool m_bInFront = false;                 // in the text before the first heading
+    bool m_bBeganInFront = false;            // the book began before the first heading
+    bool m_bPlaced = false;                  // the book's contents say where it begins
+    std::size_t m_nLastHeading = SIZE_MAX;   // the heading last begun, in any book
+    std::vector<std::string> m_namingLines;  // still to come, of m_facts.namingLines
     std::uint64_t m_nPieceStart = 0;
     std::vector<std::uint8_t> m_pending;  // text to take: a character cut short waits here
     std::uint64_t m_nPendingAt = 0;       // the text offset of m_pending's first byte

@@ -1,6 +1,8 @@
 #include "EpubBooks.h"
 
+#include <algorithm>
 #include <optional>
+#include <vector>
 
 #include "ConvertedBook.h"
 #include "CutDriver.h"
@@ -11,15 +13,66 @@
 
 namespace quillan {
 
+namespace {
+
+// How much of the text's start tells its script: some twenty thousand
+// characters, a few pages of any book, read once more.
+constexpr std::uint32_t kScriptSampleBytes = 64 * 1024;
+
+// The script of the characters at the text's start, the stream left at its start.
+ChineseScript ScriptOfText(const ConvertedSource& source, TextConverter& converter) {
+    std::vector<std::uint8_t> sample(kScriptSampleBytes);
+    source.stream.Rewind();
+    std::uint32_t count = 0;
+    while (count < sample.size()) {
+        const std::uint32_t got = source.stream.ReadStored(
+            sample.data() + count, static_cast<std::uint32_t>(sample.size()) - count);
+        if (got == 0) break;
+        count += got;
+    }
+    source.stream.Rewind();
+    const std::size_t whole =
+        LastCharacterStart(source.encoding, sample.data(), count, 0,
+                           count > kLongestCharacter ? count - kLongestCharacter : 0);
+    const std::size_t from = std::min<std::size_t>(source.markLength, whole);
+    ConvertedText text;
+    converter.Convert(sample.data() + from, whole - from, text);
+    ChineseScriptTally tally;
+    tally.Add(std::string_view(text.Data(), text.Size()));
+    return tally.Verdict();
+}
+
+}  // namespace
+
+std::vector<std::uint64_t> EpubChapterCuts(const BookChapters& book, std::uint32_t perPiece) {
+    std::vector<std::uint64_t> cuts = ChapterCuts(book, perPiece);
+    if (book.frontMatter && !book.starts.empty() && !cuts.empty() &&
+        cuts.front() == book.starts.front().offset) {
+        cuts.erase(cuts.begin());
+    }
+    return cuts;
+}
+
 SplitResult WriteEpubBooks(const ConvertedSource& source, const BookChapters& book, CutFinder& cuts,
                            TextConverter& converter, const PieceJob& job) {
     const SplitRequest& request = job.request;
-    EpubBookFacts facts =
-        FactsOfBook(request, book, source.encoding, ModificationTime(request.m_strSourcePath));
+    const ChineseScript script =
+        request.m_epub.language ? ChineseScript::Unknown : ScriptOfText(source, converter);
+    EpubBookFacts facts = FactsOfBook(request, book, {source.encoding, script},
+                                      ModificationTime(request.m_strSourcePath));
+    if (request.m_epub.stylePath) {
+        if (auto refused = ReadStyleSheet(facts, *request.m_epub.stylePath, job.observer)) {
+            return *refused;
+        }
+    }
     if (facts.coverPath) {
         if (std::optional<SplitResult> refused = CheckCover(facts, job.observer)) return *refused;
     }
-    EpubBookWriter writer(facts, {book, source.encoding, source.markLength}, converter, job);
+    const std::optional<std::uint32_t> bookCount =
+        cuts.Done() ? std::optional(static_cast<std::uint32_t>(cuts.Cuts().size() + 1))
+                    : std::nullopt;
+    EpubBookWriter writer(facts, {book, source.encoding, source.markLength}, converter, job,
+                          bookCount);
     const DrivenSource driven{source.stream, source.translate, request.m_nHeldTextBudget,
                               job.progress};
     if (job.choice.listsBooks) {

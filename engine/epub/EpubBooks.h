@@ -27,6 +27,11 @@ struct ConvertedSource {
     std::uint32_t markLength;  // bytes of the source's own mark
 };
 
+// The cuts of books of `perPiece` chapters each: as the .txt pieces have
+// them, but that the text before the first chapter joins the first book, a
+// book of a title page and a blurb alone being none a reader would want.
+std::vector<std::uint64_t> EpubChapterCuts(const BookChapters& book, std::uint32_t perPiece);
+
 // Writes one book per piece that `cuts` ends, found as the books are
 // written or known before (PlannedCuts), or with the request's listOnly
 // only tells the observer of each book and its chapters. A book without chapters (`book.starts`

@@ -15,6 +15,28 @@ std::string ImageMediaType(const std::string& start) {
     return {};
 }
 
+std::optional<SplitResult> ReadStyleSheet(EpubBookFacts& facts, const std::wstring& path,
+                                          SplitObserver* observer) {
+    TextReadStream style;
+    if (!style.Open(path)) {
+        Tell(observer, events::OpenFailed{events::OpenFailed::File::StyleSheet, path,
+                                          ActiveFileSystem().LastOpenFailure()});
+        return Failed(SplitOutcome::StyleNotRead, L"");
+    }
+    style.DeliverRawBytes();
+    std::string text(64 * 1024, '\0');
+    std::size_t count = 0;
+    while (const std::uint32_t got =
+               style.Read(text.data() + count, static_cast<std::uint32_t>(text.size() - count))) {
+        count += got;
+        if (count == text.size()) text.resize(text.size() * 2);
+    }
+    style.Close();
+    text.resize(count);
+    facts.extraStyle = std::move(text);
+    return std::nullopt;
+}
+
 std::optional<SplitResult> CheckCover(EpubBookFacts& facts, SplitObserver* observer) {
     const std::wstring& path = *facts.coverPath;
     TextReadStream cover;
@@ -34,10 +56,11 @@ std::optional<SplitResult> CheckCover(EpubBookFacts& facts, SplitObserver* obser
     const ImageBytes bytes = [&cover](std::uint64_t offset, void* buffer, std::uint32_t count) {
         return offset >= INT32_MAX ? 0 : cover.PeekAt(offset, buffer, count);
     };
-    const bool sized = facts.coverMediaType == "image/png" ? PngSize(bytes).has_value()
-                                                           : JpegSize(bytes).has_value();
+    const std::optional<ImageSize> size =
+        facts.coverMediaType == "image/png" ? PngSize(bytes) : JpegSize(bytes);
     cover.Close();
-    if (!sized) return Failed(SplitOutcome::CoverCutShort, L"");
+    if (!size) return Failed(SplitOutcome::CoverCutShort, L"");
+    facts.coverSize = *size;
     return std::nullopt;
 }
 

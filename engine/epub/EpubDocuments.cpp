@@ -1,5 +1,6 @@
 #include "EpubDocuments.h"
 
+#include <algorithm>
 #include <cstdint>
 #include <cstdio>
 
@@ -59,7 +60,8 @@ std::string PageFileName(std::size_t number) {
     return name;
 }
 
-void OpenXhtmlPage(XmlWriter& xml, std::string_view language, std::string_view title) {
+void OpenXhtmlPage(XmlWriter& xml, std::string_view language, std::string_view title,
+                   std::string_view bodyClass) {
     xml.Raw("<!DOCTYPE html>");
     xml.Open("html", {{"xmlns", kXhtmlNamespace},
                       {"xmlns:epub", kOpsNamespace},
@@ -69,7 +71,11 @@ void OpenXhtmlPage(XmlWriter& xml, std::string_view language, std::string_view t
     xml.Element("title", {}, title);
     xml.Empty("link", {{"rel", "stylesheet"}, {"type", "text/css"}, {"href", kEpubStyleFile}});
     xml.Close();
-    xml.Open("body");
+    if (bodyClass.empty()) {
+        xml.Open("body");
+    } else {
+        xml.Open("body", {{"class", bodyClass}});
+    }
 }
 
 namespace {
@@ -82,6 +88,17 @@ void WriteMetadata(XmlWriter& xml, const EpubOutline& book) {
     if (!metadata.author.empty()) xml.Element("dc:creator", {}, metadata.author);
     xml.Element("dc:language", {}, metadata.language);
     xml.Element("meta", {{"property", "dcterms:modified"}}, metadata.modified);
+    if (!metadata.series.name.empty()) {
+        // EPUB 3's series, and the one calibre's library and the readers
+        // that follow it take.
+        const std::string position = std::to_string(metadata.series.position);
+        xml.Element("meta", {{"property", "belongs-to-collection"}, {"id", "series"}},
+                    metadata.series.name);
+        xml.Element("meta", {{"refines", "#series"}, {"property", "collection-type"}}, "series");
+        xml.Element("meta", {{"refines", "#series"}, {"property", "group-position"}}, position);
+        xml.Empty("meta", {{"name", "calibre:series"}, {"content", metadata.series.name}});
+        xml.Empty("meta", {{"name", "calibre:series_index"}, {"content", position}});
+    }
     // Readers of EPUB 2 find the cover by this.
     if (book.cover) xml.Empty("meta", {{"name", "cover"}, {"content", "cover-image"}});
     xml.Close();
@@ -101,8 +118,12 @@ void WriteManifest(XmlWriter& xml, const EpubOutline& book, PartedText& out) {
                            {"href", book.cover->file},
                            {"media-type", book.cover->mediaType},
                            {"properties", "cover-image"}});
-        xml.Empty("item",
-                  {{"id", "cover"}, {"href", kEpubCoverPageFile}, {"media-type", kXhtmlType}});
+        // The page draws the image in an SVG of the image's own size, which
+        // a reader scales to fit its screen.
+        xml.Empty("item", {{"id", "cover"},
+                           {"href", kEpubCoverPageFile},
+                           {"media-type", kXhtmlType},
+                           {"properties", "svg"}});
     }
     for (std::size_t number = 1; number <= book.pageCount; ++number) {
         const std::string page = PageFileName(number);
@@ -113,27 +134,93 @@ void WriteManifest(XmlWriter& xml, const EpubOutline& book, PartedText& out) {
     xml.Close();
 }
 
-// Calls `enter(index, opensVolume)` for each entry of the table of contents
-// in order and `leave(volume)` as an entry, or a volume with its chapters,
-// ends: the chapters after a volume nest in it.
+// Calls `enter(index, opensList)` for each entry of the table of contents
+// in order, `opensList` when the entries after it nest in it, and
+// `leave(openedList)` as an entry ends, with those nested in it.
 template <class Enter, class Leave>
 void WalkToc(const std::vector<EpubTocEntry>& toc, Enter enter, Leave leave) {
-    bool inVolume = false;
+    struct Open {
+        std::uint32_t level;
+        bool list;
+    };
+    std::vector<Open> open;
     for (std::size_t index = 0; index < toc.size(); ++index) {
-        if (inVolume && toc[index].volume) {
-            leave(true);
-            inVolume = false;
+        const std::uint32_t level = toc[index].level;
+        while (!open.empty() && open.back().level >= level) {
+            leave(open.back().list);
+            open.pop_back();
         }
-        const bool opensVolume =
-            toc[index].volume && index + 1 < toc.size() && !toc[index + 1].volume;
-        enter(index, opensVolume);
-        if (opensVolume) {
-            inVolume = true;
-        } else {
-            leave(false);
-        }
+        const bool opensList = index + 1 < toc.size() && toc[index + 1].level > level;
+        enter(index, opensList);
+        open.push_back({level, opensList});
     }
-    if (inVolume) leave(true);
+    while (!open.empty()) {
+        leave(open.back().list);
+        open.pop_back();
+    }
+}
+
+// How deep the entries nest: 1 when none holds another.
+std::size_t TocDepth(const std::vector<EpubTocEntry>& toc) {
+    std::size_t depth = 0;
+    std::size_t open = 0;
+    WalkToc(
+        toc, [&](std::size_t, bool) { depth = std::max(depth, ++open); }, [&](bool) { --open; });
+    return std::max<std::size_t>(depth, 1);
+}
+
+// The words of the landmarks and the guide.
+constexpr std::string_view kContentsLabel = "目录";
+constexpr std::string_view kCoverLabel = "封面";
+constexpr std::string_view kTextLabel = "正文";
+constexpr std::string_view kTitlePageLabel = "书名页";
+
+std::string TextStart(const EpubOutline& book) {
+    return book.textStart.empty() ? PageFileName(1) : book.textStart;
+}
+
+// What older readers (Kindle's, EPUB 2's) find the cover, the contents and
+// the start of the text by.
+void WriteGuide(XmlWriter& xml, const EpubOutline& book) {
+    xml.Open("guide");
+    if (book.cover) {
+        xml.Empty("reference",
+                  {{"type", "cover"}, {"title", kCoverLabel}, {"href", kEpubCoverPageFile}});
+    }
+    if (!book.titlePage.empty()) {
+        xml.Empty("reference",
+                  {{"type", "title-page"}, {"title", kTitlePageLabel}, {"href", book.titlePage}});
+    }
+    xml.Empty("reference",
+              {{"type", "toc"}, {"title", kContentsLabel}, {"href", kEpubNavigationFile}});
+    const std::string start = TextStart(book);
+    xml.Empty("reference", {{"type", "text"}, {"title", kTextLabel}, {"href", start}});
+    xml.Close();
+}
+
+// The same places for readers of EPUB 3, hidden from the contents shown.
+void WriteLandmarks(XmlWriter& xml, const EpubOutline& book) {
+    xml.Open("nav", {{"epub:type", "landmarks"}, {"id", "landmarks"}, {"hidden", "hidden"}});
+    xml.Open("ol");
+    if (book.cover) {
+        xml.Open("li");
+        xml.Element("a", {{"epub:type", "cover"}, {"href", kEpubCoverPageFile}}, kCoverLabel);
+        xml.Close();
+    }
+    if (!book.titlePage.empty()) {
+        xml.Open("li");
+        xml.Element("a", {{"epub:type", "titlepage"}, {"href", book.titlePage}}, kTitlePageLabel);
+        xml.Close();
+    }
+    xml.Open("li");
+    xml.Element("a", {{"epub:type", "toc"}, {"href", "nav.xhtml#toc"}}, kContentsLabel);
+    xml.Close();
+    xml.Open("li");
+    const std::string start = TextStart(book);
+    xml.Element("a", {{"epub:type", "bodymatter"}, {"href", start}}, kTextLabel);
+    xml.Close();
+    xml.Close();
+    xml.Close();
 }
 
 }  // namespace
@@ -165,14 +252,22 @@ void WritePackageDocument(const EpubOutline& book, const DocumentParts& parts) {
                          {"xml:lang", book.metadata.language}});
     WriteMetadata(xml, book);
     WriteManifest(xml, book, out);
-    xml.Open("spine", {{"toc", "ncx"}});
+    if (book.vertical) {
+        xml.Open("spine", {{"toc", "ncx"}, {"page-progression-direction", "rtl"}});
+    } else {
+        xml.Open("spine", {{"toc", "ncx"}});
+    }
     if (book.cover) xml.Empty("itemref", {{"idref", "cover"}});
     for (std::size_t number = 1; number <= book.pageCount; ++number) {
         const std::string id = ItemId(PageFileName(number));
         xml.Empty("itemref", {{"idref", id}});
         out.MayHandOn();
     }
+    // Out of the reading order, but where the landmarks and the guide may
+    // lead: a reader shows its own contents from the same document.
+    xml.Empty("itemref", {{"idref", "nav"}, {"linear", "no"}});
     xml.Close();
+    WriteGuide(xml, book);
     xml.Close();
     out.HandOn();
 }
@@ -182,28 +277,28 @@ std::string NavigationDocument(const EpubOutline& book) {
 }
 
 void WriteNavigationDocument(const EpubOutline& book, const DocumentParts& parts) {
-    constexpr std::string_view kContents = "目录";
     PartedText out(parts);
     XmlWriter xml(out.Text());
-    OpenXhtmlPage(xml, book.metadata.language, kContents);
+    OpenXhtmlPage(xml, book.metadata.language, kContentsLabel);
     xml.Open("nav", {{"epub:type", "toc"}, {"id", "toc"}});
-    xml.Element("h1", {}, kContents);
+    xml.Element("h1", {}, kContentsLabel);
     xml.Open("ol");
     WalkToc(
         book.toc,
-        [&](std::size_t index, bool opensVolume) {
+        [&](std::size_t index, bool opensList) {
             const EpubTocEntry& entry = book.toc[index];
             xml.Open("li");
             xml.Element("a", {{"href", entry.file}}, entry.label);
-            if (opensVolume) xml.Open("ol");
+            if (opensList) xml.Open("ol");
         },
-        [&](bool volume) {
-            if (volume) xml.Close();  // the volume's list
-            xml.Close();              // the entry
+        [&](bool openedList) {
+            if (openedList) xml.Close();  // the list of the entries in it
+            xml.Close();                  // the entry
             out.MayHandOn();
         });
     xml.Close();
     xml.Close();
+    WriteLandmarks(xml, book);
     xml.Close();
     xml.Close();
     out.HandOn();
@@ -219,13 +314,9 @@ void WriteNcxDocument(const EpubOutline& book, const DocumentParts& parts) {
     xml.Open("ncx", {{"xmlns", "http://www.daisy.org/z3986/2005/ncx/"},
                      {"version", "2005-1"},
                      {"xml:lang", book.metadata.language}});
-    bool nested = false;
-    for (std::size_t index = 0; index + 1 < book.toc.size(); ++index) {
-        nested = nested || (book.toc[index].volume && !book.toc[index + 1].volume);
-    }
     xml.Open("head");
     xml.Empty("meta", {{"name", "dtb:uid"}, {"content", book.metadata.identifier}});
-    xml.Empty("meta", {{"name", "dtb:depth"}, {"content", nested ? "2" : "1"}});
+    xml.Empty("meta", {{"name", "dtb:depth"}, {"content", std::to_string(TocDepth(book.toc))}});
     xml.Empty("meta", {{"name", "dtb:totalPageCount"}, {"content", "0"}});
     xml.Empty("meta", {{"name", "dtb:maxPageNumber"}, {"content", "0"}});
     xml.Close();
@@ -233,12 +324,17 @@ void WriteNcxDocument(const EpubOutline& book, const DocumentParts& parts) {
     xml.Element("text", {}, book.metadata.title);
     xml.Close();
     xml.Open("navMap");
+    std::size_t place = 0;
     WalkToc(
         book.toc,
         [&](std::size_t index, bool) {
             const EpubTocEntry& entry = book.toc[index];
-            const std::string order = std::to_string(index + 1);
-            xml.Open("navPoint", {{"id", "n" + order}, {"playOrder", order}});
+            // Entries that lead to the same page share their place in the
+            // reading order, as the NCX requires.
+            if (index == 0 || entry.file != book.toc[index - 1].file) ++place;
+            std::string id = "n";
+            id.append(std::to_string(index + 1));
+            xml.Open("navPoint", {{"id", id}, {"playOrder", std::to_string(place)}});
             xml.Open("navLabel");
             xml.Element("text", {}, entry.label);
             xml.Close();
@@ -253,20 +349,62 @@ void WriteNcxDocument(const EpubOutline& book, const DocumentParts& parts) {
     out.HandOn();
 }
 
-std::string StyleSheet() {
-    return "body { margin: 0 0.5em; }\n"
-           "h1, h2 { text-align: center; margin: 1.5em 0 1em; }\n"
-           "p { text-indent: 2em; margin: 0 0 0.4em; line-height: 1.6; }\n"
-           "div.cover { text-align: center; }\n"
-           "div.cover img { max-width: 100%; max-height: 100%; }\n";
+namespace {
+std::string BaseStyleSheet();
+}  // namespace
+
+std::string StyleSheet(const EpubOutline& book) {
+    std::string style = BaseStyleSheet();
+    if (book.vertical) {
+        // Set as a Chinese book is printed from top to bottom; -epub- for
+        // the reading systems of EPUB 3.0.
+        style += "html { -epub-writing-mode: vertical-rl; writing-mode: vertical-rl; }\n";
+    }
+    if (!book.extraStyle.empty()) {
+        style += book.extraStyle;
+        if (!style.ends_with('\n')) style += '\n';
+    }
+    return style;
 }
+
+namespace {
+
+std::string BaseStyleSheet() {
+    // Headings no larger than a long title on a phone's screen allows;
+    // the text justified, as printed Chinese books are set.
+    return "body { margin: 0 0.5em; }\n"
+           "h1, h2 { text-align: center; margin: 1.2em 0 0.8em; line-height: 1.4; }\n"
+           "h1 { font-size: 1.4em; }\n"
+           "h2 { font-size: 1.3em; }\n"
+           "p { text-indent: 2em; margin: 0 0 0.4em; line-height: 1.6; text-align: justify; }\n"
+           "div.title-page { text-align: center; padding-top: 20%; }\n"
+           "h1.book-title { font-size: 2em; margin: 0 0 1em; }\n"
+           "p.book-author { text-indent: 0; text-align: center; font-size: 1.2em; margin: 0 0 "
+           "2em; }\n"
+           "body.cover { margin: 0; padding: 0; text-align: center; }\n"
+           "body.cover svg { display: block; width: 100%; height: 100%; }\n";
+}
+
+}  // namespace
 
 std::string CoverPage(const EpubOutline& book) {
     std::string out;
     XmlWriter xml(out);
-    OpenXhtmlPage(xml, book.metadata.language, book.metadata.title);
-    xml.Open("div", {{"class", "cover"}});
-    xml.Empty("img", {{"src", book.cover ? book.cover->file : ""}, {"alt", book.metadata.title}});
+    OpenXhtmlPage(xml, book.metadata.language, book.metadata.title, "cover");
+    const EpubCover cover = book.cover.value_or(EpubCover{});
+    const std::string width = std::to_string(cover.width);
+    const std::string height = std::to_string(cover.height);
+    // The view box is the image's size: the reader scales the whole image
+    // to its screen, keeping its shape and centred (SVG's own rule when
+    // none is given), whatever that screen is.
+    xml.Open("svg", {{"xmlns", "http://www.w3.org/2000/svg"},
+                     {"xmlns:xlink", "http://www.w3.org/1999/xlink"},
+                     {"version", "1.1"},
+                     {"width", "100%"},
+                     {"height", "100%"},
+                     {"viewBox", "0 0 " + width + " " + height}});
+    xml.Element("title", {}, book.metadata.title);
+    xml.Empty("image", {{"width", width}, {"height", height}, {"xlink:href", cover.file}});
     xml.Close();
     xml.Close();
     xml.Close();

@@ -29,21 +29,33 @@ struct EpubMetadata {
     std::string language;    // a language tag: zh-CN, zh-TW, ...
     std::string identifier;  // urn:uuid:...
     std::string modified;    // CCYY-MM-DDThh:mm:ssZ
+    // The series of books one split makes, and this one's place in it.
+    struct Series {
+        std::string name;  // empty: the book is no part of one
+        std::uint32_t position = 0;
+    } series;
 };
 
 struct EpubCover {
-    std::string file;       // cover.jpg or cover.png
-    std::string mediaType;  // image/jpeg or image/png
+    std::string file;         // cover.jpg or cover.png
+    std::string mediaType;    // image/jpeg or image/png
+    std::uint32_t width = 0;  // in pixels, as its header says
+    std::uint32_t height = 0;
 };
 
-// An entry of the table of contents: a volume, whose chapters follow it
-// nested, or a chapter.
+// The level of an entry that holds no other: the title page, a front part,
+// the chapter of a book without headings.
+inline constexpr std::uint32_t kLeafLevel = UINT32_MAX;
+
+// An entry of the table of contents, nested in the entry before it of a
+// smaller level: a part holds its volumes, a volume its chapters, at any
+// depth.
 struct EpubTocEntry {
     // Kept by the caller, as the book's headings are, until the documents
     // are made: a book of many headings holds each once.
     std::string_view label;
-    bool volume = false;
-    std::string file;  // the page the entry leads to
+    std::uint32_t level = 0;  // 0 the outermost
+    std::string file;         // the page the entry leads to
 };
 
 struct EpubOutline {
@@ -51,6 +63,12 @@ struct EpubOutline {
     std::optional<EpubCover> cover;
     std::size_t pageCount = 0;      // the text's pages, PageFileName(1) on, in reading order
     std::vector<EpubTocEntry> toc;  // in order; not empty
+    // The page where the text proper begins, past what comes before the
+    // first heading; empty: the first page.
+    std::string textStart;
+    std::string titlePage;   // empty: none
+    bool vertical = false;   // top to bottom, the pages turned right to left
+    std::string extraStyle;  // the reader's own CSS, after the style sheet
 };
 
 class XmlWriter;
@@ -59,8 +77,9 @@ class XmlWriter;
 std::string PageFileName(std::size_t number);
 
 // Opens an XHTML page of the book titled `title`: its head, with the style
-// sheet, and its body, which stays open.
-void OpenXhtmlPage(XmlWriter& xml, std::string_view language, std::string_view title);
+// sheet, and its body, of the class `bodyClass` if any, which stays open.
+void OpenXhtmlPage(XmlWriter& xml, std::string_view language, std::string_view title,
+                   std::string_view bodyClass = {});
 
 // Takes a document a part at a time as it is made, so that the documents of
 // a book of many chapters are never held whole.
@@ -73,7 +92,9 @@ std::string NcxDocument(const EpubOutline& book);
 void WritePackageDocument(const EpubOutline& book, const DocumentParts& parts);
 void WriteNavigationDocument(const EpubOutline& book, const DocumentParts& parts);
 void WriteNcxDocument(const EpubOutline& book, const DocumentParts& parts);
-std::string StyleSheet();
+// The books' style sheet, for vertical text when `book` is so, and the
+// reader's own after it.
+std::string StyleSheet(const EpubOutline& book);
 std::string CoverPage(const EpubOutline& book);
 
 // The identifier of a book whose text has the 128-bit hash `high`, `low`:

@@ -25,6 +25,23 @@ std::vector<Boundary> BoundariesOf(const BookChapters& book,
     return boundaries;
 }
 
+std::uint32_t HeadingLevel(const Heading& heading) {
+    return heading.kind == HeadingKind::Volume ? 0 : 1;
+}
+
+std::vector<std::size_t> HoldersOf(const BookChapters& book) {
+    std::vector<std::size_t> holders(book.headings.size(), SIZE_MAX);
+    std::vector<std::size_t> open;  // of ever greater levels
+    for (std::size_t index = 0; index < book.headings.size(); ++index) {
+        if (book.headings[index].contents) continue;
+        const std::uint32_t level = HeadingLevel(book.headings[index]);
+        while (!open.empty() && HeadingLevel(book.headings[open.back()]) >= level) open.pop_back();
+        if (!open.empty()) holders[index] = open.back();
+        open.push_back(index);
+    }
+    return holders;
+}
+
 std::map<std::size_t, std::string> StandInsOf(const BookChapters& book) {
     std::map<std::size_t, std::string> standIns;
     std::uint32_t volumes = 0;

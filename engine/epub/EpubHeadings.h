@@ -28,6 +28,16 @@ struct Boundary {
 std::vector<Boundary> BoundariesOf(const BookChapters& book,
                                    const std::vector<std::uint64_t>& cuts);
 
+// The level of a heading in the contents, 0 the outermost: what nests in
+// what. Volumes hold chapters; a level the chapter detection gives decides
+// for any depth.
+std::uint32_t HeadingLevel(const Heading& heading);
+
+// The heading that holds each heading of the book (of a smaller level, the
+// nearest before it), SIZE_MAX for none: lines of a table of contents are
+// none's and hold none.
+std::vector<std::size_t> HoldersOf(const BookChapters& book);
+
 // What the table of contents says of each heading that XML cannot show, a
 // line of characters it forbids: 第N卷 or 第N章, counted among its kind.
 std::map<std::size_t, std::string> StandInsOf(const BookChapters& book);

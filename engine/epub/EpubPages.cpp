@@ -64,9 +64,37 @@ std::string TextPages::BeginChapter(std::string title, ChapterHeading heading) {
     return PageFileName(m_nPages + 1);
 }
 
+void TextPages::TitleBlock(std::string_view title, std::string_view author) {
+    if (!m_pageOpen) StartPage();
+    m_page += "    <div class=\"title-page\">\n      <h1 class=\"book-title\">";
+    AppendXmlEscaped(m_page, title);
+    m_page += "</h1>\n";
+    if (!author.empty()) {
+        m_page += "      <p class=\"book-author\">";
+        AppendXmlEscaped(m_page, author);
+        m_page += "</p>\n";
+    }
+    m_page += "    </div>\n";
+    m_pageHasText = true;
+}
+
+std::string_view TextPages::RunOn(std::string_view text) const {
+    if (m_heading == ChapterHeading::None || m_title.empty() || !text.starts_with(m_title)) {
+        return {};
+    }
+    return WithoutWhiteSpaceAround(text.substr(m_title.size()));
+}
+
 void TextPages::Line(std::string_view line) {
     const std::string_view text = ParagraphText(line);
     if (text.empty()) return;
+    // A heading line that runs on past the chapter's title: the title is
+    // the heading, the rest the chapter's first paragraph.
+    if (const std::string_view rest = RunOn(text); !rest.empty()) {
+        Line(m_title);
+        Line(rest);
+        return;
+    }
     const std::string_view element = ElementOf(m_heading);
     m_paragraph.clear();
     AppendOpeningTag(m_paragraph, element);
@@ -87,7 +115,13 @@ void TextPages::Line(std::string_view line) {
 }
 
 void TextPages::LinePart(std::string_view part) {
-    if (m_element.empty()) OpenLongParagraph();
+    if (m_element.empty()) {
+        if (const std::string_view rest = RunOn(part); !rest.empty()) {
+            Line(m_title);
+            part = rest;
+        }
+        OpenLongParagraph();
+    }
     AddToParagraph(part);
 }
 

@@ -33,9 +33,14 @@ public:
     TextPages(PageSink& sink, std::string language, std::size_t largestPage = kLargestPageBytes);
 
     // Ends the chapter before, and begins one whose pages are titled
-    // `title`. Returns the file of its first page, which is made when a
-    // line that is not blank comes.
+    // `title`, its heading's title: a heading line longer than the title
+    // that it starts with shows the title as the heading and the rest as
+    // a paragraph. Returns the file of its first page, which is made when
+    // a line that is not blank comes.
     std::string BeginChapter(std::string title, ChapterHeading heading);
+    // The book's title and author (if any) set large, at the top of the
+    // chapter's first page: a title page, its blurb the lines that follow.
+    void TitleBlock(std::string_view title, std::string_view author);
     // A line of the chapter, UTF-8, without its line end.
     void Line(std::string_view line);
     // A line too long to be held whole, given in parts of whole characters:
@@ -51,6 +56,9 @@ public:
     std::size_t PageCount() const { return m_nPages; }
 
 private:
+    // What the chapter's heading line `text` holds past its title, when the
+    // title is the line's start and shorter; empty otherwise.
+    std::string_view RunOn(std::string_view text) const;
     void StartPage();
     void EndPage();
     // Opens the paragraph of the chapter's next text on a page of its own.

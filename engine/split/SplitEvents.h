@@ -113,7 +113,8 @@ struct OpenFailed {
         Source,
         Piece,
         Cover,
-        Temporary,  // a file an EPUB book is made in before it takes its name
+        StyleSheet,  // the reader's own, for EPUB books
+        Temporary,   // a file an EPUB book is made in before it takes its name
     };
     File file = File::Source;
     std::wstring path;

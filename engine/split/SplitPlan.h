@@ -53,6 +53,8 @@ struct EpubRequest {
     std::optional<std::string> author;
     std::optional<std::string> language;    // a language tag
     std::optional<std::wstring> coverPath;  // a JPEG or PNG image
+    std::optional<std::wstring> stylePath;  // CSS of the reader's own, after the books' own
+    bool vertical = false;                  // text set top to bottom, lines and pages right to left
     bool wholeBook = false;  // one book of all chapters, named OUTPUT + stem + ".epub"
     bool listOnly = false;   // name each book and its chapters, and write nothing
 };

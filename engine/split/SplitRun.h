@@ -39,6 +39,7 @@ enum class SplitOutcome {
     CoverNotRead,     // the EPUB cover image cannot be read
     CoverNotImage,    // the EPUB cover image is neither a JPEG nor a PNG file
     CoverCutShort,    // the EPUB cover image is cut short: its size cannot be read
+    StyleNotRead,     // the style sheet asked for the EPUB books cannot be read
 };
 
 struct SplitResult {

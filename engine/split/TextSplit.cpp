@@ -88,7 +88,7 @@ SplitResult WriteEpubPieces(TextReadStream& source, const SourceForm& form,
             break;
         case BookCuts::ChapterCount: {
             const ModeValue mode = pieces.request.m_modes.back();
-            planned.emplace(ChapterCuts(book, static_cast<std::uint32_t>(mode.m_nValue)));
+            planned.emplace(EpubChapterCuts(book, static_cast<std::uint32_t>(mode.m_nValue)));
             break;
         }
         case BookCuts::AsWritten:

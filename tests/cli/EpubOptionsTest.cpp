@@ -130,15 +130,17 @@ TEST_F(EpubOptionsTest, DryRunListsTheBooksAndTheirChaptersAndWritesNothing) {
               kExitSuccess)
         << Utf8FromWide(m_err.AllText());
     const std::wstring prefix = m_pieces.Prefix();
-    EXPECT_EQ(m_out.AllText(), prefix + L"Story000.epub\n\t风云录\n" + prefix +
-                                   L"Story001.epub\n\t第一卷\n\t第一章 山雨欲来\n" + prefix +
-                                   L"Story002.epub\n\t第二章 风起\n");
-    EXPECT_NE(m_err.AllText().find(L"dry run: 3 EPUB books"), std::wstring::npos);
+    // Each book's contents, the first's opening with its title page.
+    // and the second's with the volume it begins in; the front matter
+    // joins the first.
+    EXPECT_EQ(m_out.AllText(), prefix + L"Story000.epub\n\tStory\n\t第一卷\n\t第一章 山雨欲来\n" +
+                                   prefix + L"Story001.epub\n\t第一卷\n\t第二章 风起\n");
+    EXPECT_NE(m_err.AllText().find(L"dry run: 2 EPUB books"), std::wstring::npos);
     EXPECT_TRUE(m_pieces.FileNames().empty());
 
     ASSERT_EQ(Run({L"--dry-run", L"--format=epub", m_source, m_pieces.Prefix()}), kExitSuccess);
     EXPECT_EQ(m_out.AllText(),
-              prefix + L"Story.epub\n\t第一卷\n\t第一章 山雨欲来\n\t第二章 风起\n");
+              prefix + L"Story.epub\n\tStory\n\t第一卷\n\t第一章 山雨欲来\n\t第二章 风起\n");
     // Fails as the command would.
     EXPECT_EQ(Run({L"--dry-run", L"--format=epub", m_source, m_pieces.Prefix() + L"none/"}),
               kExitFailure);
@@ -162,6 +164,49 @@ TEST_F(EpubOptionsTest, WritesTheBookWithTheMetadataAsked) {
     // The package document is deflated: its names are seen in the zip's directory.
     EXPECT_NE(book.find("OEBPS/cover.jpg"), Bytes::npos);
     EXPECT_NE(book.find("jpeg"), Bytes::npos);  // the image, stored
+}
+
+// Not the dialog's notice that a file was cut: the books made.
+TEST_F(EpubOptionsTest, TheLastLineNamesTheBooksWritten) {
+    WriteBytes(m_source, kBook);
+    const std::wstring prefix = m_pieces.Prefix();
+    struct Case {
+        std::vector<std::wstring> options;
+        std::wstring said;
+    };
+    const Case cases[] = {
+        {{}, L"EPUB book written: " + prefix + L"Story.epub\n"},
+        {{L"--chapters=1"},
+         L"2 EPUB books written: " + prefix + L"Story000.epub to " + prefix + L"Story001.epub\n"},
+        {{L"--chapters=1", L"--quiet"}, L""},
+    };
+    for (const Case& c : cases) {
+        std::vector<std::wstring> arguments{L"--format=epub"};
+        arguments.insert(arguments.end(), c.options.begin(), c.options.end());
+        arguments.insert(arguments.end(), {m_source, prefix});
+        ASSERT_EQ(Run(arguments), kExitSuccess) << Utf8FromWide(m_err.AllText());
+        EXPECT_EQ(m_out.AllText(), c.said);
+    }
+}
+
+TEST_F(EpubOptionsTest, VerticalTextAndTheReadersStyleSheetAndOneThatIsMissing) {
+    WriteBytes(m_source, kBook);
+    const std::wstring css = m_books.Child(L"mine.css");
+    WriteBytes(css, "p { margin: 0; }\n");
+    ASSERT_EQ(Run({L"--format=epub", L"--vertical", L"--css=" + css, m_source, m_pieces.Prefix()}),
+              kExitSuccess)
+        << Utf8FromWide(m_err.AllText());
+    EXPECT_EQ(m_pieces.FileNames(), std::vector<std::wstring>{L"Story.epub"});
+    const std::wstring missing = m_books.Child(L"none.css");
+    EXPECT_EQ(Run({L"--format=epub", L"--css=" + missing, m_source, m_pieces.Prefix() + L"x/"}),
+              kExitFailure);
+    EXPECT_NE(m_err.AllText().find(L"\nThe style sheet cannot be read: " + missing + L"\n" +
+                                   L"quillan: " + missing + L": "),
+              std::wstring::npos)
+        << Utf8FromWide(m_err.AllText());
+    // Only an EPUB is set vertically.
+    EXPECT_EQ(Run({L"--vertical", m_source, m_pieces.Prefix()}), kExitUsage);
+    EXPECT_NE(m_err.AllText().find(L"--vertical"), std::wstring::npos);
 }
 
 TEST_F(EpubOptionsTest, ABookWithoutHeadingsIsOneBookAndTheWarningNamesHeading) {

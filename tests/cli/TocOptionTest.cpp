@@ -45,7 +45,9 @@ std::filesystem::path PathOf(const std::filesystem::path& folder, const std::wst
 }
 
 // The texts of the <a> elements, in order: a nav's entries.
-std::vector<std::string> LinkTexts(const Bytes& xml) {
+std::vector<std::string> LinkTexts(const Bytes& nav) {
+    // The table of contents, without the landmarks after it.
+    const Bytes xml = nav.substr(0, nav.find("<nav epub:type=\"landmarks\""));
     std::vector<std::string> texts;
     for (std::size_t at = xml.find("<a "); at != Bytes::npos; at = xml.find("<a ", at + 1)) {
         const std::size_t from = xml.find('>', at) + 1;
@@ -98,9 +100,7 @@ TEST_F(TocOptionTest, ARemovedLineJoinsTheChapterBeforeAndATitleNamesItsPiece) {
          {L"--chapters=1", L"--name=title"},
          {L"Story000 风云录.txt", L"Story001 第一章 山雨欲来.txt", L"Story002 第三章 归来.txt"}},
         {kEdited, {L"--format=epub"}, {L"Story.epub"}},
-        {kEditedCrLf,
-         {L"--format=epub", L"--chapters=1"},
-         {L"Story000.epub", L"Story001.epub", L"Story002.epub"}},
+        {kEditedCrLf, {L"--format=epub", L"--chapters=1"}, {L"Story000.epub", L"Story001.epub"}},
     };
     WriteBytes(m_source, kBook);
     for (const Case& c : cases) {
@@ -122,10 +122,11 @@ TEST_F(TocOptionTest, ARemovedLineJoinsTheChapterBeforeAndATitleNamesItsPiece) {
         }
         if (c.files.size() == 1) {
             EXPECT_EQ(LinkTexts(ZipEntry(PathOf(m_pieces.Path(), c.files[0]), "OEBPS/nav.xhtml")),
-                      (std::vector<std::string>{"第一章 山雨欲来", "第三章 归来"}));
+                      (std::vector<std::string>{"Story", "第一章 山雨欲来", "第三章 归来"}));
         }
-        if (c.files.size() == 3 && c.files[0].ends_with(L".epub")) {
-            EXPECT_EQ(LinkTexts(ZipEntry(PathOf(m_pieces.Path(), c.files[2]), "OEBPS/nav.xhtml")),
+        // The front matter is in the first book, with the first chapter.
+        if (c.files.size() == 2) {
+            EXPECT_EQ(LinkTexts(ZipEntry(PathOf(m_pieces.Path(), c.files[1]), "OEBPS/nav.xhtml")),
                       std::vector<std::string>{"第三章 归来"});
         }
     }

@@ -38,7 +38,7 @@ expect() {
 
 lines() { printf '%s\n' "$@" | sort; }
 
-expect "$(lines --cut= --chapters= --chars= --clean= --convert= --cover=)" --c
+expect "$(lines --cut= --chapters= --chars= --clean= --convert= --cover= --css=)" --c
 expect "$(lines s2t s2tw s2twp)" --convert=s2t
 expect "$(lines titles)" --clean=t
 expect "$(lines byte char line chapter)" --cut ''

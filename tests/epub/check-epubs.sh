@@ -5,7 +5,8 @@
 # book in UTF-16, of a Big5 book, of a book without headings, and in each
 # book of --chapters=2, in the books of a book whose front matter's title and
 # author and whose headings XML cannot show, in the books cut out of a long
-# front matter, and in a book of metadata asked for; their tables of contents, zip and text are as
+# front matter, in a book of metadata asked for, in vertical books (one with a style sheet of
+# the reader's, the books of --chapters=2); their tables of contents, zip and text are as
 # check-epubs.py says; two runs, and the same book in another encoding,
 # give the same bytes.
 #   check-epubs.sh QUILLAN
@@ -86,20 +87,25 @@ run plain plain.txt --format=epub
 python3 "$here/check-epubs.py" "$work/plain/plain.epub" /dev/null "$books/plain.txt" utf-8
 run pieces book-gb18030.txt --format=epub --chapters=2
 pieces=("$work"/pieces/*.epub)
-[ "${#pieces[@]}" -eq 4 ] || fail "--chapters=2 wrote ${#pieces[@]} books, not 4"
+[ "${#pieces[@]}" -eq 3 ] || fail "--chapters=2 wrote ${#pieces[@]} books, not 3"
 
 run unshown unshown.txt --format=epub --chapters=1 --heading=$'^\x02+$'
 unshown=("$work"/unshown/*.epub)
-[ "${#unshown[@]}" -eq 3 ] || fail "unshown.txt gave ${#unshown[@]} books, not 3"
+[ "${#unshown[@]}" -eq 2 ] || fail "unshown.txt gave ${#unshown[@]} books, not 2"
 run front front.txt --format=epub --size=10 --cut=chapter
 front=("$work"/front/*.epub)
 [ "${#front[@]}" -ge 2 ] || fail "front.txt gave ${#front[@]} books, not 2 or more"
 run metadata plain.txt --format=epub --title='《长夜》 & <书>' --author='　李四 ' \
   --language=zh-Hant-TW --cover="$books/cover.png"
 
+printf 'p { text-indent: 1em; }\n' >"$work/mine.css"
+run vertical book-big5.txt --format=epub --vertical --css="$work/mine.css"
+run vertical-pieces book-gb18030.txt --format=epub --chapters=2 --vertical
+vertical=("$work"/vertical-pieces/*.epub)
+
 books_checked=("$work/gb/book-gb18030.epub" "$work/utf16/book-utf16.epub"
   "$work/big5/book-big5.epub" "$work/plain/plain.epub" "${pieces[@]}" "${unshown[@]}"
-  "${front[@]}" "$work/metadata/plain.epub")
+  "${front[@]}" "$work/metadata/plain.epub" "$work/vertical/book-big5.epub" "${vertical[@]}")
 for epub in "${books_checked[@]}"; do
   epubcheck "$epub"
 done

@@ -93,6 +93,34 @@ std::vector<std::string> ElementTexts(const Bytes& xml, const std::vector<std::s
     return texts;
 }
 
+// The pages of the text in the package's reading order: not the contents,
+// which is out of it.
+std::vector<std::string> SpinePages(const Bytes& opf) {
+    std::vector<std::string> pages = AttributeValues(opf, "itemref", "idref");
+    EXPECT_FALSE(pages.empty());
+    EXPECT_EQ(pages.back(), "nav");
+    if (!pages.empty()) pages.pop_back();
+    return pages;
+}
+
+// A page without the title and author that a title page shows above its text.
+Bytes WithoutTitlePage(const Bytes& page) {
+    const std::size_t at = page.find("<div class=\"title-page\">");
+    if (at == Bytes::npos) return page;
+    const std::string end = "</div>\n";
+    return page.substr(0, at) + page.substr(page.find(end, at) + end.size());
+}
+
+// The table of contents of a navigation document, without its landmarks.
+Bytes ContentsOf(const Bytes& nav) {
+    return nav.substr(0, nav.find("<nav epub:type=\"landmarks\""));
+}
+
+// The labels of the links of a navigation document's table of contents.
+std::vector<std::string> ContentsLinks(const Bytes& nav) {
+    return ElementTexts(ContentsOf(nav), {"a"});
+}
+
 void SetSourceDate(const char* seconds) {
 #ifdef _WIN32
     _putenv_s("SOURCE_DATE_EPOCH", seconds);
@@ -155,6 +183,7 @@ protected:
         request.m_epub = m_epub;
         request.m_epub.wholeBook = !chaptersPerBook;
         request.m_headingPattern = m_pattern;
+        request.m_givenHeadings = m_given;
         SplitPlan plan;
         return RunSplit(plan, request, &m_observer);
     }
@@ -190,6 +219,7 @@ protected:
     std::wstring m_source;
     EpubRequest m_epub;
     std::shared_ptr<const HeadingPattern> m_pattern;
+    std::shared_ptr<const std::vector<TocEntry>> m_given;
     EpubObserver m_observer;
 };
 
@@ -231,8 +261,7 @@ TEST_F(EpubBookTest, PagesHoldTheSourcesLinesWithoutTheirIndent) {
     ASSERT_EQ(Write(InGb18030(text)).m_nOutcome, SplitOutcome::Completed);
     const std::vector<ZipEntry> book = Book();
     std::vector<std::string> read;
-    for (const std::string& id :
-         AttributeValues(EntryNamed(book, "OEBPS/content.opf"), "itemref", "idref")) {
+    for (const std::string& id : SpinePages(EntryNamed(book, "OEBPS/content.opf"))) {
         const Bytes& page = EntryNamed(book, "OEBPS/" + id + ".xhtml");
         EXPECT_LE(page.size(), 260u * 1024) << id;
         for (std::string& line : ElementTexts(page, {"h1", "h2", "p"})) read.push_back(line);
@@ -245,6 +274,13 @@ TEST_F(EpubBookTest, PagesHoldTheSourcesLinesWithoutTheirIndent) {
         if (!WithoutTrailingWhiteSpace(line).empty()) expected.emplace_back(line);
         at = end + 1;
     }
+    // The lines that name the book and its author are the title page's
+    // title and author.
+    ASSERT_GT(expected.size(), 2u);
+    EXPECT_EQ(expected[0], "《测试之书》");
+    EXPECT_EQ(expected[1], "作者：张三");
+    expected[0] = "测试之书";
+    expected[1] = "张三";
     EXPECT_EQ(read, expected);
 }
 
@@ -253,13 +289,16 @@ TEST_F(EpubBookTest, TablesOfContentsAreTheListedHeadingsNested) {
     const std::vector<ZipEntry> book = Book();
     const Bytes& nav = EntryNamed(book, "OEBPS/nav.xhtml");
     const Bytes& ncx = EntryNamed(book, "OEBPS/toc.ncx");
-    EXPECT_EQ(ElementTexts(nav, {"a"}), Listed());
-    EXPECT_EQ(ElementTexts(ncx, {"text"}).size(), Listed().size() + 1);  // and the book's title
+    // The title page first, then the headings.
+    std::vector<std::string> entries = Listed();
+    entries.insert(entries.begin(), "测试之书");
+    EXPECT_EQ(ContentsLinks(nav), entries);
+    EXPECT_EQ(ElementTexts(ncx, {"text"}).size(), entries.size() + 1);  // and the book's title
     std::vector<std::string> ncxLabels = ElementTexts(ncx, {"text"});
     ncxLabels.erase(ncxLabels.begin());
-    EXPECT_EQ(ncxLabels, Listed());
+    EXPECT_EQ(ncxLabels, entries);
     // Two volumes, each holding its chapters: 番外 in the second.
-    EXPECT_EQ(AttributeValues(nav, "a", "href").size(), 7u);
+    EXPECT_EQ(AttributeValues(ContentsOf(nav), "a", "href").size(), 8u);
     EXPECT_NE(nav.find("第二卷 云涌</a>\n          <ol>"), Bytes::npos) << nav;
     const Bytes& opf = EntryNamed(book, "OEBPS/content.opf");
     EXPECT_EQ(AttributeValues(ncx, "meta", "content")[0], opf.substr(opf.find("urn:uuid:"), 45));
@@ -319,8 +358,7 @@ TEST_F(EpubBookTest, ALineLargerThanAPageIsCutIntoPagesWithNothingLost) {
     const std::vector<ZipEntry> book = Book();
     std::string read;
     std::size_t pages = 0;
-    for (const std::string& id :
-         AttributeValues(EntryNamed(book, "OEBPS/content.opf"), "itemref", "idref")) {
+    for (const std::string& id : SpinePages(EntryNamed(book, "OEBPS/content.opf"))) {
         const Bytes& page = EntryNamed(book, "OEBPS/" + id + ".xhtml");
         EXPECT_LE(page.size(), 260u * 1024) << id;
         for (const std::string& part : ElementTexts(page, {"h2", "p"})) read += part;
@@ -330,24 +368,29 @@ TEST_F(EpubBookTest, ALineLargerThanAPageIsCutIntoPagesWithNothingLost) {
     EXPECT_EQ(read, "第1章 长" + line.substr(6) + "后文。第2章 短短。");
 }
 
+// No book of the front matter alone: it joins the first. Each book's
+// contents open with the headings that hold its first, and its title
+// says where in the series and in the book it is.
 TEST_F(EpubBookTest, ABookPerPieceOfChaptersEachWithItsOwnContents) {
     ASSERT_EQ(Write(InGb18030(TestBook()), 2).m_nOutcome, SplitOutcome::Completed);
-    EXPECT_EQ(m_out.FileNames(), (std::vector<std::wstring>{L"book000.epub", L"book001.epub",
-                                                            L"book002.epub", L"book003.epub"}));
+    EXPECT_EQ(m_out.FileNames(),
+              (std::vector<std::wstring>{L"book000.epub", L"book001.epub", L"book002.epub"}));
     const std::vector<std::vector<std::string>> contents = {
-        {"测试之书"},
-        {"第一卷 风起", "第1章 起1", "第2章 起2"},
-        {"第3章 起3", "第二卷 云涌", "第4章 大章"},
-        {"番外 小剧场"}};
-    // Each titled after the book and the heading it starts in.
-    const std::string titles[] = {"测试之书", "测试之书 第一卷 风起", "测试之书 第3章 起3",
-                                  "测试之书 番外 小剧场"};
+        {"测试之书", "第一卷 风起", "第1章 起1", "第2章 起2"},
+        {"第一卷 风起", "第3章 起3", "第二卷 云涌", "第4章 大章"},
+        {"第二卷 云涌", "番外 小剧场"}};
+    const std::string titles[] = {"测试之书 (1/3)", "测试之书 (2/3) 第一卷 风起 第3章 起3",
+                                  "测试之书 (3/3) 第二卷 云涌 番外 小剧场"};
     std::vector<std::string> identifiers;
     for (std::size_t index = 0; index < contents.size(); ++index) {
         const std::vector<ZipEntry> book = Book(m_out.FileNames()[index]);
-        EXPECT_EQ(ElementTexts(EntryNamed(book, "OEBPS/nav.xhtml"), {"a"}), contents[index]);
+        EXPECT_EQ(ContentsLinks(EntryNamed(book, "OEBPS/nav.xhtml")), contents[index]);
         const Bytes& opf = EntryNamed(book, "OEBPS/content.opf");
         EXPECT_EQ(ElementTexts(opf, {"dc:title"}), std::vector<std::string>{titles[index]});
+        EXPECT_NE(opf.find("<meta refines=\"#series\" property=\"group-position\">" +
+                           std::to_string(index + 1) + "</meta>"),
+                  Bytes::npos);
+        EXPECT_NE(opf.find("<meta name=\"calibre:series\" content=\"测试之书\"/>"), Bytes::npos);
         identifiers.push_back(opf.substr(opf.find("urn:uuid:"), 45));
     }
     std::sort(identifiers.begin(), identifiers.end());
@@ -369,29 +412,29 @@ TEST_F(EpubBookTest, BooksOfASizeHoldWholeChaptersAndTheLongOneInParts) {
     std::size_t paragraphs = 0;
     for (const std::wstring& name : names) {
         const std::vector<ZipEntry> book = Book(name);
-        const std::vector<std::string> entries =
-            ElementTexts(EntryNamed(book, "OEBPS/nav.xhtml"), {"a"});
+        const std::vector<std::string> entries = ContentsLinks(EntryNamed(book, "OEBPS/nav.xhtml"));
         EXPECT_FALSE(entries.empty());
-        for (const std::string& id :
-             AttributeValues(EntryNamed(book, "OEBPS/content.opf"), "itemref", "idref")) {
-            const Bytes& page = EntryNamed(book, "OEBPS/" + id + ".xhtml");
+        for (const std::string& id : SpinePages(EntryNamed(book, "OEBPS/content.opf"))) {
+            const Bytes page = WithoutTitlePage(EntryNamed(book, "OEBPS/" + id + ".xhtml"));
             for (const std::string& heading : ElementTexts(page, {"h1", "h2"}))
                 headings.push_back(heading);
             paragraphs += ElementTexts(page, {"p"}).size();
         }
     }
     EXPECT_EQ(headings, Listed());
-    EXPECT_EQ(paragraphs, 3u + 3 * 4 + 12000 + 1);  // front matter, chapters, 番外
+    // The blurb (the title page shows the lines of the title and the
+    // author), the chapters, 番外.
+    EXPECT_EQ(paragraphs, 1u + 3 * 4 + 12000 + 1);
 }
 
 TEST_F(EpubBookTest, ListingNamesTheBooksAndTheirChaptersAndWritesNothing) {
     m_epub.listOnly = true;
     ASSERT_EQ(Write(InGb18030(TestBook()), 2).m_nOutcome, SplitOutcome::Completed);
     EXPECT_TRUE(m_out.FileNames().empty());
-    ASSERT_EQ(m_observer.created.size(), 4u);
-    EXPECT_EQ(m_observer.created[3], m_out.Prefix() + L"book003.epub");
-    EXPECT_EQ(m_observer.contents[2],
-              (std::vector<std::string>{"第3章 起3", "第二卷 云涌", "第4章 大章"}));
+    ASSERT_EQ(m_observer.created.size(), 3u);
+    EXPECT_EQ(m_observer.created[2], m_out.Prefix() + L"book002.epub");
+    EXPECT_EQ(m_observer.contents[1],
+              (std::vector<std::string>{"第一卷 风起", "第3章 起3", "第二卷 云涌", "第4章 大章"}));
 }
 
 TEST_F(EpubBookTest, ABookWithoutHeadingsIsOneChapterNamedAfterIt) {
@@ -399,10 +442,116 @@ TEST_F(EpubBookTest, ABookWithoutHeadingsIsOneChapterNamedAfterIt) {
               SplitOutcome::Completed);
     EXPECT_TRUE(m_observer.noChapters);
     const std::vector<ZipEntry> book = Book(L"plain.epub");
-    EXPECT_EQ(ElementTexts(EntryNamed(book, "OEBPS/nav.xhtml"), {"a"}),
+    EXPECT_EQ(ContentsLinks(EntryNamed(book, "OEBPS/nav.xhtml")),
               std::vector<std::string>{"plain"});
-    EXPECT_EQ(ElementTexts(EntryNamed(book, "OEBPS/c00001.xhtml"), {"h1", "h2", "p"}),
-              (std::vector<std::string>{"只有一段。", "第二段。"}));
+    // Under the book's title, set as its title page.
+    const Bytes& page = EntryNamed(book, "OEBPS/c00001.xhtml");
+    EXPECT_EQ(ElementTexts(page, {"h1", "h2", "p"}),
+              (std::vector<std::string>{"plain", "只有一段。", "第二段。"}));
+    EXPECT_NE(page.find("<h1 class=\"book-title\">plain</h1>"), Bytes::npos) << page;
+}
+
+TEST_F(EpubBookTest, TheLanguageIsThatOfTheTextsOwnCharacters) {
+    struct Case {
+        const char* what;
+        Bytes source;
+        std::optional<std::string> asked;
+        std::string language;
+    };
+    const Bytes traditional = "第一章 開始\n　　這是繁體的書，說的話都在這裡。\n";
+    const Bytes simplified = "第一章 开始\n　　这是简体的书，说的话都在这里。\n";
+    const Case cases[] = {
+        {"traditional in UTF-8", traditional, std::nullopt, "zh-TW"},
+        {"traditional in UTF-16", "\xFF\xFE" + InUtf16(traditional, TextEncoding::Utf16Le),
+         std::nullopt, "zh-TW"},
+        {"simplified in GB18030", InGb18030(simplified), std::nullopt, "zh-CN"},
+        {"traditional, another language asked", traditional, "zh-Hant", "zh-Hant"},
+    };
+    for (const Case& c : cases) {
+        m_epub.language = c.asked;
+        ASSERT_EQ(Write(c.source).m_nOutcome, SplitOutcome::Completed) << c.what;
+        const std::vector<ZipEntry> book = Book();
+        EXPECT_EQ(ElementTexts(EntryNamed(book, "OEBPS/content.opf"), {"dc:language"}),
+                  std::vector<std::string>{c.language})
+            << c.what;
+        EXPECT_NE(EntryNamed(book, "OEBPS/c00002.xhtml").find("xml:lang=\"" + c.language + "\""),
+                  Bytes::npos)
+            << c.what;
+        // The text read for its script is read again whole.
+        EXPECT_EQ(ElementTexts(EntryNamed(book, "OEBPS/c00002.xhtml"), {"p"}).size(), 1u) << c.what;
+    }
+}
+
+// The title and author set large on the first page, the blurb under them,
+// in the contents; a front matter longer than a blurb is a part of its own.
+TEST_F(EpubBookTest, ATitlePageLeadsTheContentsAndALongFrontPartHasItsEntry) {
+    Bytes longFront = "《长夜》\n作者：李四\n";
+    for (int line = 0; line < 45; ++line)
+        longFront += "　　前言第" + std::to_string(line) + "行。\n";
+    const Bytes chapters = "第一章 开始\n　　正文。\n";
+    struct Case {
+        const char* what;
+        Bytes source;
+        std::vector<std::string> contents;
+        std::vector<std::string> titlePage;  // its text, title block first
+        std::string textStart;
+    };
+    const Case cases[] = {
+        {"a blurb",
+         "《长夜》\n作者：李四\n\n　　简介一段。\n" + chapters,
+         {"长夜", "第一章 开始"},
+         {"长夜", "李四", "简介一段。"},
+         "c00002.xhtml"},
+        {"no front matter", chapters, {"book", "第一章 开始"}, {"book"}, "c00002.xhtml"},
+        {"a long front part",
+         longFront + chapters,
+         {"长夜", "前言", "第一章 开始"},
+         {"长夜", "李四"},
+         "c00003.xhtml"},
+    };
+    for (const Case& c : cases) {
+        m_observer.contents.clear();
+        m_epub.listOnly = true;
+        ASSERT_EQ(Write(c.source).m_nOutcome, SplitOutcome::Completed) << c.what;
+        m_epub.listOnly = false;
+        ASSERT_EQ(Write(c.source).m_nOutcome, SplitOutcome::Completed) << c.what;
+        const std::vector<ZipEntry> book = Book();
+        const Bytes& nav = EntryNamed(book, "OEBPS/nav.xhtml");
+        EXPECT_EQ(ContentsLinks(nav), c.contents) << c.what;
+        EXPECT_EQ(m_observer.contents, std::vector<std::vector<std::string>>{c.contents}) << c.what;
+        const Bytes& page = EntryNamed(book, "OEBPS/c00001.xhtml");
+        EXPECT_EQ(ElementTexts(page, {"h1", "h2", "p"}), c.titlePage) << c.what;
+        EXPECT_NE(page.find("<div class=\"title-page\">\n      <h1 class=\"book-title\">"),
+                  Bytes::npos)
+            << c.what;
+        EXPECT_NE(nav.find("<a epub:type=\"titlepage\" href=\"c00001.xhtml\">"), Bytes::npos)
+            << c.what;
+        EXPECT_NE(nav.find("<a epub:type=\"bodymatter\" href=\"" + c.textStart + "\">"),
+                  Bytes::npos)
+            << c.what;
+    }
+    // The long front part on its own pages, every line of it.
+    const std::vector<std::string> front =
+        ElementTexts(EntryNamed(Book(), "OEBPS/c00002.xhtml"), {"h1", "h2", "p"});
+    ASSERT_EQ(front.size(), 45u);
+    EXPECT_EQ(front.back(), "前言第44行。");
+}
+
+// A heading titled shorter than its line, which runs on into the
+// chapter's first verse: the title is the heading and the contents' label,
+// the rest of the line the first paragraph.
+TEST_F(EpubBookTest, ARunOnHeadingLineIsItsTitleAndAParagraph) {
+    m_given = std::make_shared<const std::vector<TocEntry>>(
+        std::vector<TocEntry>{{1, "第一章 初见", 1}, {3, "第二章 别离", 2}});
+    ASSERT_EQ(Write("第一章 初见　那天下着雨。\n　　他来了。\n第二章 别离\n　　完。\n").m_nOutcome,
+              SplitOutcome::Completed);
+    const std::vector<ZipEntry> book = Book();
+    EXPECT_EQ(ContentsLinks(EntryNamed(book, "OEBPS/nav.xhtml")),
+              (std::vector<std::string>{"book", "第一章 初见", "第二章 别离"}));
+    EXPECT_EQ(ElementTexts(EntryNamed(book, "OEBPS/c00002.xhtml"), {"h2", "p"}),
+              (std::vector<std::string>{"第一章 初见", "那天下着雨。", "他来了。"}));
+    EXPECT_EQ(ElementTexts(EntryNamed(book, "OEBPS/c00003.xhtml"), {"h2", "p"}),
+              (std::vector<std::string>{"第二章 别离", "完。"}));
 }
 
 TEST_F(EpubBookTest, NothingIsLeftWhenTheBookCannotBeWritten) {
@@ -438,9 +587,36 @@ TEST_F(EpubBookTest, ACoverMustBeAJpegOrPngImage) {
     ASSERT_EQ(Write(TestBook()).m_nOutcome, SplitOutcome::Completed);
     const std::vector<ZipEntry> book = Book();
     EXPECT_EQ(EntryNamed(book, "OEBPS/cover.png"), ReadBytes(png));
-    EXPECT_NE(EntryNamed(book, "OEBPS/cover.xhtml").find("<img src=\"cover.png\""), Bytes::npos);
+    // Drawn in a box of the image's own shape, which the reader fits to its screen.
+    const Bytes& page = EntryNamed(book, "OEBPS/cover.xhtml");
+    EXPECT_NE(page.find("viewBox=\"0 0 3 2\""), Bytes::npos) << page;
+    EXPECT_NE(page.find("<image width=\"3\" height=\"2\" xlink:href=\"cover.png\"/>"), Bytes::npos)
+        << page;
     EXPECT_NE(EntryNamed(book, "OEBPS/content.opf").find("properties=\"cover-image\""),
               Bytes::npos);
+}
+
+TEST_F(EpubBookTest, TheReadersStyleSheetFollowsTheBooksAndAMissingOneIsRefused) {
+    const std::filesystem::path css = m_in.Path() / "mine.css";
+    WriteBytes(css, "p { text-indent: 0; }\r\n");
+    m_epub.stylePath = css.wstring();
+    m_epub.vertical = true;
+    ASSERT_EQ(Write(TestBook()).m_nOutcome, SplitOutcome::Completed);
+    const std::vector<ZipEntry> book = Book();
+    const Bytes& style = EntryNamed(book, "OEBPS/style.css");
+    EXPECT_TRUE(style.ends_with("\np { text-indent: 0; }\r\n")) << style;
+    EXPECT_NE(style.find("writing-mode: vertical-rl"), Bytes::npos);
+    EXPECT_NE(EntryNamed(book, "OEBPS/content.opf").find("page-progression-direction=\"rtl\""),
+              Bytes::npos);
+    std::filesystem::remove_all(m_out.Path());
+    std::filesystem::create_directory(m_out.Path());
+    m_epub.stylePath = (m_in.Path() / "missing.css").wstring();
+    EXPECT_EQ(Write(TestBook()).m_nOutcome, SplitOutcome::StyleNotRead);
+    EXPECT_TRUE(m_out.FileNames().empty());
+    ASSERT_EQ(m_observer.notOpened.size(), 1u);
+    EXPECT_EQ(m_observer.notOpened[0].file, events::OpenFailed::File::StyleSheet);
+    EXPECT_EQ(m_observer.notOpened[0].path, *m_epub.stylePath);
+    EXPECT_TRUE(m_observer.notOpened[0].why.code);
 }
 
 TEST_F(EpubBookTest, ACoverWhoseHeaderIsCutShortIsRefused) {
@@ -547,7 +723,7 @@ std::vector<WrittenBook> WrittenBooks(const TempFolder& folder) {
         const std::vector<std::string> titles =
             ElementTexts(EntryNamed(book, "OEBPS/content.opf"), {"dc:title"});
         books.push_back({titles.empty() ? "" : titles.front(),
-                         ElementTexts(EntryNamed(book, "OEBPS/nav.xhtml"), {"a"}),
+                         ContentsLinks(EntryNamed(book, "OEBPS/nav.xhtml")),
                          ElementTexts(EntryNamed(book, "OEBPS/content.opf"), {"dc:creator"})});
     }
     return books;
@@ -563,11 +739,11 @@ TEST_F(EpubBookTest, HeadingsThatXmlCannotShowAreListedByTheirNumbers) {
     m_epub.listOnly = false;
     ASSERT_EQ(Write(source, 1, L"forbid").m_nOutcome, SplitOutcome::Completed);
     const std::vector<WrittenBook> books = WrittenBooks(m_out);
-    ASSERT_EQ(books.size(), 4u);
+    ASSERT_EQ(books.size(), 3u);
     const std::vector<std::vector<std::string>> links = {
-        {"forbid"}, {"第1章"}, {"第2章"}, {"第九章 真"}};
-    const std::vector<std::string> titles = {"forbid", "forbid 第1章", "forbid 第2章",
-                                             "forbid 第九章 真"};
+        {"forbid", "第1章"}, {"第2章"}, {"第九章 真"}};
+    const std::vector<std::string> titles = {"forbid (1/3)", "forbid (2/3) 第2章",
+                                             "forbid (3/3) 第九章 真"};
     for (std::size_t index = 0; index < books.size(); ++index) {
         EXPECT_EQ(books[index].links, links[index]) << index;
         EXPECT_EQ(books[index].title, titles[index]) << index;
@@ -595,7 +771,7 @@ TEST_F(EpubBookTest, BooksCutOutOfTheFrontMatterAreTitledOnceAndListedAsWritten)
          longFront,
          {SplitMode::EqualParts, 3},
          {"长夜 (1)", "长夜 (2)", "长夜 (3)"}},
-        {"pieces of 10 KB", longFront, {SplitMode::FixedSize, 10}, {"长夜 (1)", "长夜 (2)"}},
+        {"pieces of 10 KB", longFront, {SplitMode::FixedSize, 10}, {"长夜 (1/2)", "长夜 (2/2)"}},
         {"a chapter in parts", TestBook(), {SplitMode::FixedSize, 100}, {}},
         {"three parts of a chapter", TestBook(), {SplitMode::EqualParts, 3}, {}},
     };
@@ -618,8 +794,8 @@ TEST_F(EpubBookTest, BooksCutOutOfTheFrontMatterAreTitledOnceAndListedAsWritten)
 }
 
 // When most of a book lies before its first heading, that front part is no
-// mere title page: the table of contents reaches it, as written and as
-// listed. A short one is not listed.
+// mere blurb under the title: the table of contents reaches it, as written
+// and as listed. A short one stays on the title page.
 TEST_F(EpubBookTest, ListsAFrontPartThatHoldsMostOfTheBook) {
     const auto front = [](int lines) {
         Bytes text = "《长夜》\n";
@@ -631,8 +807,8 @@ TEST_F(EpubBookTest, ListsAFrontPartThatHoldsMostOfTheBook) {
         int frontLines;
         std::vector<std::string> links;
     };
-    const Case cases[] = {{4000, {"简介", "第一章 开始", "第二章 继续"}},
-                          {20, {"第一章 开始", "第二章 继续"}}};
+    const Case cases[] = {{4000, {"长夜", "前言", "第一章 开始", "第二章 继续"}},
+                          {20, {"长夜", "第一章 开始", "第二章 继续"}}};
     for (const Case& c : cases) {
         std::filesystem::remove_all(m_out.Path());
         std::filesystem::create_directory(m_out.Path());

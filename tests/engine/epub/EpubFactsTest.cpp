@@ -51,7 +51,7 @@ TEST(EpubFacts, TitleAuthorAndLanguageAsAskedElseAsTheBookTells) {
         std::wstring source;
         std::vector<std::string> frontLines;
         EpubRequest asked;
-        TextEncoding encoding;
+        SourceText text;
         std::string title;
         std::string author;
         std::string language;
@@ -64,12 +64,19 @@ TEST(EpubFacts, TitleAuthorAndLanguageAsAskedElseAsTheBookTells) {
     badlyAsked.title = "\x01\x02";
     badlyAsked.author = "\x03";
     const Case cases[] = {
-        {"the file's name", L"books/风起.txt", {}, {}, TextEncoding::Gb18030, "风起", "", "zh-CN"},
+        {"the file's name",
+         L"books/风起.txt",
+         {},
+         {},
+         {TextEncoding::Gb18030, ChineseScript::Unknown},
+         "风起",
+         "",
+         "zh-CN"},
         {"the name in 《》 and its author",
          L"books/《风起》作者：张三.txt",
          {},
          {},
-         TextEncoding::Utf8,
+         {TextEncoding::Utf8, ChineseScript::Unknown},
          "风起",
          "张三",
          "zh-CN"},
@@ -77,7 +84,7 @@ TEST(EpubFacts, TitleAuthorAndLanguageAsAskedElseAsTheBookTells) {
          L"books/x.txt",
          {"《云涌》", "作者：李四"},
          {},
-         TextEncoding::Utf8,
+         {TextEncoding::Utf8, ChineseScript::Unknown},
          "云涌",
          "李四",
          "zh-CN"},
@@ -85,7 +92,7 @@ TEST(EpubFacts, TitleAuthorAndLanguageAsAskedElseAsTheBookTells) {
          L"books/風起.txt",
          {},
          {},
-         TextEncoding::Big5,
+         {TextEncoding::Big5, ChineseScript::Unknown},
          "風起",
          "",
          "zh-TW"},
@@ -93,7 +100,7 @@ TEST(EpubFacts, TitleAuthorAndLanguageAsAskedElseAsTheBookTells) {
          L"books/《风起》作者：张三.txt",
          {"《云涌》"},
          asked,
-         TextEncoding::Big5,
+         {TextEncoding::Big5, ChineseScript::Unknown},
          "问的书名",
          "问的作者",
          "en"},
@@ -101,7 +108,7 @@ TEST(EpubFacts, TitleAuthorAndLanguageAsAskedElseAsTheBookTells) {
          L"books/风起.txt",
          {},
          badlyAsked,
-         TextEncoding::Utf8,
+         {TextEncoding::Utf8, ChineseScript::Unknown},
          "风起",
          "",
          "zh-CN"},
@@ -109,22 +116,74 @@ TEST(EpubFacts, TitleAuthorAndLanguageAsAskedElseAsTheBookTells) {
          L"books/\x01.txt",
          {},
          badlyAsked,
-         TextEncoding::Utf8,
+         {TextEncoding::Utf8, ChineseScript::Unknown},
          "EPUB",
          "",
          "zh-CN"},
+        {"the author and title of the file's name",
+         L"books/南派三叔-盗墓笔记.txt",
+         {},
+         {},
+         {TextEncoding::Utf8, ChineseScript::Unknown},
+         "盗墓笔记",
+         "南派三叔",
+         "zh-CN"},
+        {"the front matter's line of both before the file's name",
+         L"books/南派三叔-盗墓笔记.txt",
+         {"鬼吹灯◎天下霸唱"},
+         {},
+         {TextEncoding::Utf8, ChineseScript::Unknown},
+         "鬼吹灯",
+         "天下霸唱",
+         "zh-CN"},
+        {"traditional characters in UTF-8 are read in Taiwan",
+         L"books/x.txt",
+         {},
+         {},
+         {TextEncoding::Utf8, ChineseScript::Traditional},
+         "x",
+         "",
+         "zh-TW"},
+        {"simplified characters in Big5 are read in China",
+         L"books/x.txt",
+         {},
+         {},
+         {TextEncoding::Big5, ChineseScript::Simplified},
+         "x",
+         "",
+         "zh-CN"},
+        {"the language asked wins over the characters",
+         L"books/x.txt",
+         {},
+         asked,
+         {TextEncoding::Utf8, ChineseScript::Traditional},
+         "问的书名",
+         "问的作者",
+         "en"},
     };
     for (const Case& c : cases) {
         SplitRequest request{c.source, L"out/", {kDefaultMode}};
         request.m_epub = c.asked;
         BookChapters book;
         book.frontLines = c.frontLines;
-        const EpubBookFacts facts = FactsOfBook(request, book, c.encoding, 1700000000);
+        const EpubBookFacts facts = FactsOfBook(request, book, c.text, 1700000000);
         EXPECT_EQ(facts.title, c.title) << c.what;
         EXPECT_EQ(facts.author, c.author) << c.what;
         EXPECT_EQ(facts.language, c.language) << c.what;
         EXPECT_EQ(facts.modified, "2023-11-14T22:13:20Z") << c.what;
     }
+}
+
+// A conversion between the scripts decides over the source's own characters,
+// and the language asked over both.
+TEST(EpubFacts, AConversionsScriptDecidesTheLanguageUnlessOneIsAsked) {
+    const SourceText traditional{TextEncoding::Big5, ChineseScript::Traditional};
+    EXPECT_EQ(BookLanguage(std::nullopt, ChineseScript::Simplified, traditional), "zh-CN");
+    EXPECT_EQ(BookLanguage(std::nullopt, ChineseScript::Traditional,
+                           {TextEncoding::Utf8, ChineseScript::Simplified}),
+              "zh-TW");
+    EXPECT_EQ(BookLanguage(std::nullopt, std::nullopt, traditional), "zh-TW");
+    EXPECT_EQ(BookLanguage("ja", ChineseScript::Simplified, traditional), "ja");
 }
 
 // A date given for reproducible builds decides, as long as it is a number.

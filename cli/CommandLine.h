@@ -43,7 +43,7 @@ struct Options {
     std::optional<ChineseConfig> convert;  // --convert; absent: the text as it is
     // The conversion of `convert`, loaded once by RunCommand for every book.
     std::optional<ChineseConversion> conversion;
-    CleaningRequest cleaning;              // --clean, --unwrap, --remove
+    CleaningRequest cleaning;  // --clean, --unwrap, --remove
 };
 
 struct ParsedCommandLine {

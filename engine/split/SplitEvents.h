@@ -135,8 +135,7 @@ using SplitEvent = std::variant<events::EncodingInUse, events::PieceBegun, event
                                 events::BookListed, events::SourceRead, events::CharactersReplaced,
                                 events::HeadingStylesChosen, ChapterWarning, events::NamedByNumber,
                                 events::NoChapters, events::OpenFailed, events::PieceIsEarlierPiece,
-                                events::ConvertedInUtf8, events::LineCleaned,
-                                events::TextCleaned>;
+                                events::ConvertedInUtf8, events::LineCleaned, events::TextCleaned>;
 
 // What an observer asks a split to tell, since telling it costs.
 struct SplitInterest {

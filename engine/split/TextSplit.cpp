@@ -7,8 +7,8 @@
 #include <vector>
 
 #include "ChapterSplit.h"
-#include "ConvertedBook.h"
 #include "CleanedText.h"
+#include "ConvertedBook.h"
 #include "CutDriver.h"
 #include "EpubBooks.h"
 #include "PieceLabels.h"

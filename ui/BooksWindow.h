@@ -39,6 +39,12 @@ struct BooksPlaces {
     std::vector<std::wstring> books;       // to open at once: the program's arguments
 };
 
+// The conversion `config` asks for, loaded through the model, which keeps
+// it; or why it cannot be, in the reader's words.
+using ConversionFor = std::optional<quillan::ChineseConversion>;
+std::variant<ConversionFor, std::wstring> LoadConversion(
+    const std::optional<quillan::ChineseConfig>& config);
+
 class CBooksWnd : public framework::CDialog {
 public:
     explicit CBooksWnd(BooksPlaces places);
@@ -121,6 +127,8 @@ private:
     void ShowEncoding(const quillan::model::OpenBook* book);
     void ResurveySelected();
     void StartSurvey(std::size_t index);
+    void FinishSurvey(SurveyDone done);
+    void ResurveyConverted();
     void ShowPreview(std::size_t row);
     void ToggleChapter(std::size_t row);
     LRESULT OnChaptersNotify(NMHDR* header);

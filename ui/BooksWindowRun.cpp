@@ -29,20 +29,28 @@ std::wstring PatternText(const quillan::PatternError& error) {
 // the model; why not, when it cannot be loaded.
 std::optional<std::wstring> Convert(quillan::SplitRequest& request,
                                     const std::optional<quillan::ChineseConfig>& conversion) {
-    if (!conversion) return std::nullopt;
-    quillan::LoadedConverter loaded = model::ConverterFor(*conversion);
-    if (const auto* failure = std::get_if<quillan::ConverterLoadFailure>(&loaded)) {
-        return ui::ConverterFailureText(*failure);
-    }
-    request.m_conversion = quillan::ChineseConversion{
-        *conversion, std::get<std::shared_ptr<const quillan::ChineseConverter>>(loaded)};
+    auto loaded = LoadConversion(conversion);
+    if (auto* why = std::get_if<std::wstring>(&loaded)) return std::move(*why);
+    request.m_conversion = std::get<0>(loaded);
     return std::nullopt;
 }
 
 }  // namespace
 
+std::variant<ConversionFor, std::wstring> LoadConversion(
+    const std::optional<quillan::ChineseConfig>& config) {
+    if (!config) return ConversionFor();
+    quillan::LoadedConverter loaded = model::ConverterFor(*config);
+    if (const auto* failure = std::get_if<quillan::ConverterLoadFailure>(&loaded)) {
+        return ui::ConverterFailureText(*failure);
+    }
+    return ConversionFor(quillan::ChineseConversion{
+        *config, std::get<std::shared_ptr<const quillan::ChineseConverter>>(loaded)});
+}
+
 void CBooksWnd::OnChoiceChanged() {
     if (m_bShowing) return;
+    const std::optional<quillan::ChineseConfig> conversion = m_shown.conversion;
     m_shown = ReadChoices();
     const std::optional<std::size_t> selected = m_books.Selected();
     if (selected && m_books.At(*selected).ownChoices) {
@@ -51,6 +59,7 @@ void CBooksWnd::OnChoiceChanged() {
         m_books.ApplyToAll(m_shown);
     }
     EnableWindow(GetDlgItem(IDC_EPUB_CHAPTERS), m_shown.epub.wholeBook ? FALSE : TRUE);
+    if (m_shown.conversion != conversion) ResurveyConverted();
     ShowCommand();
 }
 

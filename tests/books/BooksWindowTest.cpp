@@ -206,6 +206,16 @@ TEST_F(BooksWindowTest, ConvertsAndCleansAsTheCommandItShows) {
     };
     for (const auto& c : cases) {
         window.Choose(IDC_CONVERT, c.conversion);
+        // The chapter list, surveyed again, shows the headings in the
+        // conversion chosen; the choices are shown again with it.
+        const auto listed = [&] {
+            for (int row = 0; row < window.ChapterRows(); ++row) {
+                if (window.ChapterTitle(row) == std::wstring(L"第2章 ") + c.title) return true;
+            }
+            return false;
+        };
+        EXPECT_TRUE(WaitUntil(listed)) << c.what;
+        ASSERT_TRUE(window.WaitUntilIdle());
         for (const int tick : {IDC_CLEAN_URLS, IDC_CLEAN_TITLES, IDC_CLEAN_BLANKS}) {
             window.Tick(tick, c.clean);
         }
@@ -215,6 +225,7 @@ TEST_F(BooksWindowTest, ConvertsAndCleansAsTheCommandItShows) {
         const std::wstring command = window.Text(IDC_COMMAND);
         EXPECT_NE(command.find(c.options), std::wstring::npos)
             << c.what << ": " << quillan::Utf8FromWide(command);
+
         if (c.clean) {
             window.Click(IDC_PREVIEW_CLEANING);
             ASSERT_TRUE(

@@ -1,5 +1,7 @@
 #include "BookSurvey.h"
 
+#include <algorithm>
+
 #include "ChapterHeadings.h"
 #include "EngineEvents.h"
 #include "EpubFacts.h"
@@ -91,10 +93,33 @@ ChineseScript ScriptOfStart(const std::wstring& path, const BookSurvey& survey) 
     return tally.Verdict();
 }
 
+// Every title converted in one call, a line each: no phrase spans a line, so
+// each comes out as it would alone.
+void ConvertTitles(BookSurvey& survey, const ChineseConversion& conversion) {
+    std::string joined;
+    for (const ChapterRow& row : survey.chapters) joined += row.title + "\n";
+    joined += survey.epubTitle + "\n" + survey.epubAuthor + "\n";
+    std::string converted;
+    conversion.converter->Convert(joined, converted);
+    std::size_t from = 0;
+    const auto next = [&converted, &from] {
+        const std::size_t end = std::min(converted.find('\n', from), converted.size());
+        std::string line = converted.substr(from, end - from);
+        from = end + 1;
+        return line;
+    };
+    for (ChapterRow& row : survey.chapters) row.title = next();
+    survey.epubTitle = next();
+    survey.epubAuthor = next();
+    survey.epubLanguage = ConvertedLanguageTag(conversion.config);
+    survey.convertedBy = conversion.config;
+}
+
 }  // namespace
 
-std::variant<BookSurvey, SurveyFailure> SurveyBook(const BookSource& source,
-                                                   const WorkWatch& watch) {
+std::variant<BookSurvey, SurveyFailure> SurveyBook(
+    const BookSource& source, const WorkWatch& watch,
+    const std::optional<ChineseConversion>& conversion) {
     CompiledHeading heading = CompileHeading(source);
     if (PatternError* error = std::get_if<PatternError>(&heading)) {
         return SurveyFailure{SplitOutcome::Refused, std::nullopt, std::move(*error)};
@@ -130,6 +155,7 @@ std::variant<BookSurvey, SurveyFailure> SurveyBook(const BookSource& source,
     survey.epubTitle = facts.title;
     survey.epubAuthor = facts.author;
     survey.epubLanguage = facts.language;
+    if (conversion && conversion->converter) ConvertTitles(survey, *conversion);
     return survey;
 }
 

@@ -9,6 +9,7 @@
 #include <variant>
 #include <vector>
 
+#include "ChineseConverter.h"
 #include "FileSystem.h"
 #include "SplitRun.h"
 #include "TextCount.h"
@@ -49,6 +50,9 @@ struct BookSurvey {
     std::string epubTitle;
     std::string epubAuthor;
     std::string epubLanguage;
+    // The conversion the titles and what the book says of itself are
+    // shown in; nothing: as the book has them.
+    std::optional<ChineseConfig> convertedBy;
 };
 
 // Why a book could not be surveyed: the engine's outcome (SourceNotOpened,
@@ -65,8 +69,13 @@ struct SurveyFailure {
 // The book's survey: one listing of its chapters and one pass that counts
 // its text, the watch told of both as one work. A failed read raises
 // FileError, as the engine's does.
-std::variant<BookSurvey, SurveyFailure> SurveyBook(const BookSource& source,
-                                                   const WorkWatch& watch = {});
+// With `conversion`, the titles and the book's own title and author are the
+// converted ones and the language is the target's; the lines, levels and
+// offsets, the counts and the size stay those of the book as it is, where
+// its preview is read.
+std::variant<BookSurvey, SurveyFailure> SurveyBook(
+    const BookSource& source, const WorkWatch& watch = {},
+    const std::optional<ChineseConversion>& conversion = std::nullopt);
 
 // The source's heading pattern compiled, nothing for the built-in rules, or
 // why it does not compile.

@@ -1,7 +1,9 @@
 #include "CommandLineText.h"
 
 #include <algorithm>
+#include <utility>
 
+#include "ChineseConfig.h"
 #include "WideText.h"
 
 namespace quillan::model {
@@ -81,6 +83,29 @@ void AddEpub(std::vector<std::wstring>& arguments, const EpubChoices& epub) {
     if (!epub.coverPath.empty()) arguments.push_back(Option(L"--cover", epub.coverPath));
 }
 
+// `--clean` alone for all six rules, else the rules by name; `--unwrap` and
+// `--remove` on their own, as the command line takes them.
+void AddCleaning(std::vector<std::wstring>& arguments, const CleaningChoices& cleaning) {
+    const std::pair<bool, std::wstring_view> rules[] = {
+        {cleaning.urls, L"urls"},     {cleaning.ads, L"ads"},       {cleaning.titles, L"titles"},
+        {cleaning.blanks, L"blanks"}, {cleaning.indent, L"indent"}, {cleaning.spaces, L"spaces"}};
+    std::wstring named;
+    bool all = true;
+    for (const auto& [chosen, name] : rules) {
+        all = all && chosen;
+        if (chosen) named += (named.empty() ? L"" : L",") + std::wstring(name);
+    }
+    if (all) {
+        arguments.push_back(L"--clean");
+    } else if (!named.empty()) {
+        arguments.push_back(Option(L"--clean", named));
+    }
+    if (cleaning.unwrap) arguments.push_back(L"--unwrap");
+    if (!cleaning.removePattern.empty()) {
+        arguments.push_back(Option(L"--remove", WideFromUtf8(cleaning.removePattern)));
+    }
+}
+
 bool NeedsWindowsQuotes(const std::wstring& argument) {
     return argument.empty() || argument.find_first_of(L" \t\n\v\"&|<>^()") != std::wstring::npos;
 }
@@ -124,6 +149,10 @@ std::vector<std::wstring> CommandArguments(const BookSource& source, const Reade
     } else {
         AddTxt(arguments, choices.txt);
     }
+    if (choices.conversion) {
+        arguments.push_back(Option(L"--convert", ChineseConfigName(*choices.conversion)));
+    }
+    AddCleaning(arguments, choices.cleaning);
     if (source.encoding)
         arguments.push_back(Option(L"--encoding", EncodingOption(*source.encoding)));
     if (source.headingPattern && CutsAtChapters(choices)) {

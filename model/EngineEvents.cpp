@@ -3,6 +3,7 @@
 #include <filesystem>
 
 #include "PathText.h"
+#include "PieceName.h"
 
 namespace quillan::model {
 
@@ -68,6 +69,7 @@ public:
                     m_report.charactersReplaced = replaced.count;
                 },
                 [this](const ChapterWarning& warning) { m_report.warnings.push_back(warning); },
+                [this](const events::TextCleaned& cleaned) { m_report.cleaned = cleaned.lines; },
             },
             event);
     }
@@ -91,7 +93,69 @@ private:
     const WorkWatch& m_watch;
 };
 
+class CleaningListener final : public SplitObserver {
+public:
+    CleaningListener(CleaningPreview& preview, const WorkWatch& watch)
+        : m_preview(preview), m_watch(watch) {}
+
+    void OnEvent(const SplitEvent& event) override {
+        std::visit(
+            Overloads{
+                [this](const events::LineCleaned& line) {
+                    if (m_preview.lines.size() < kPreviewedLines) {
+                        m_preview.lines.push_back({line.line, line.rule, line.text});
+                    }
+                },
+                [this](const events::TextCleaned& cleaned) { m_preview.counts = cleaned.lines; },
+                [this](const events::OpenFailed& failed) {
+                    if (failed.file == events::OpenFailed::File::Source) {
+                        m_preview.openFailure = failed.why;
+                    }
+                },
+                [this](const events::SourceRead& read) { m_watch.Tell(read.done, read.total); },
+            },
+            event);
+    }
+    bool StopRequested() override { return m_watch.Stops(); }
+
+private:
+    CleaningPreview& m_preview;
+    const WorkWatch& m_watch;
+};
+
+// The cleaning is a stage of the source's stream, the same whatever reads
+// it: a listing of one EPUB book reads the whole text through it, finding
+// its chapters, and writes nothing. Its one touch of the disk, a moment's
+// reservation of the book's name once every line is read, is sent to a
+// folder inside the book's own file, which no system makes, so that it
+// fails and nothing is made even for a moment.
+void AsListingOnly(SplitRequest& request) {
+    request.m_strOutputDir = request.m_strSourcePath + kFolderSeparator;
+    request.m_nFormat = PieceFormat::Epub;
+    request.m_nCutAt = CutAt::Chapter;
+    request.m_modes = {{SplitMode::Chapters, INT32_MAX}};
+    request.m_epub = {};
+    request.m_epub.wholeBook = true;
+    request.m_epub.listOnly = true;
+    request.m_cleaning.tellsLines = true;
+}
+
 }  // namespace
+
+CleaningPreview PreviewCleaning(SplitRequest request, const WorkWatch& watch) {
+    AsListingOnly(request);
+    CleaningPreview preview;
+    CleaningListener listener(preview, watch);
+    SplitPlan plan;
+    try {
+        const SplitOutcome outcome = RunSplit(plan, request, &listener).m_nOutcome;
+        preview.outcome =
+            outcome == SplitOutcome::PieceNotCreated ? SplitOutcome::Completed : outcome;
+    } catch (const SplitStopped&) {
+        preview.stopped = true;
+    }
+    return preview;
+}
 
 RunReport RunHearing(const SplitRequest& request, const WorkWatch& watch) {
     RunReport report;

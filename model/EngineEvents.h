@@ -48,11 +48,38 @@ struct RunReport {
     std::wstring failedPiece;
     std::uint64_t charactersReplaced = 0;  // by U+FFFD in converted pieces
     std::vector<ChapterWarning> warnings;  // of headings, UTF-8
+    CleanedCounts cleaned{};               // lines each cleaning rule took or changed
 };
 
 // Runs the split of `request`. A failed read, write or close raises
 // FileError, as RunSplit does. Stopped, it removes the piece it had begun
 // and not finished, so that every piece left is whole.
 RunReport RunHearing(const SplitRequest& request, const WorkWatch& watch = {});
+
+// A line of the book that cleaning would take or change: its number in the
+// source, the rule, and its text (UTF-8).
+struct CleanedLine {
+    std::uint64_t line = 0;
+    CleanRule rule = CleanRule::Urls;
+    std::string text;
+
+    bool operator==(const CleanedLine&) const = default;
+};
+
+// What the cleaning of a request would do, told before anything is written.
+struct CleaningPreview {
+    SplitOutcome outcome = SplitOutcome::Completed;
+    std::optional<OpenFailure> openFailure;  // of the source
+    bool stopped = false;
+    // The first kPreviewedLines of them: an indent rule may change every
+    // paragraph of a book, more than a reader reads in a window.
+    std::vector<CleanedLine> lines;
+    CleanedCounts counts{};  // of every line, as a run would count them
+};
+inline constexpr std::size_t kPreviewedLines = 2000;
+
+// The cleaning `request` asks for, run over the whole book (converted, when
+// it asks for that) as its split would clean it, writing nothing.
+CleaningPreview PreviewCleaning(SplitRequest request, const WorkWatch& watch = {});
 
 }  // namespace quillan::model

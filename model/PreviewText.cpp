@@ -130,4 +130,14 @@ std::optional<Preview> PreviewAt(const std::wstring& path, TextEncoding encoding
     return preview;
 }
 
+Preview ConvertedPreview(const Preview& preview, const ChineseConverter& converter) {
+    Preview converted = preview;
+    converted.text.clear();
+    const std::string_view text = preview.text;
+    converter.Convert(text.substr(0, preview.placeAt), converted.text);
+    converted.placeAt = converted.text.size();
+    converter.Convert(text.substr(preview.placeAt), converted.text);
+    return converted;
+}
+
 }  // namespace quillan::model

@@ -7,6 +7,7 @@
 #include <optional>
 #include <string>
 
+#include "ChineseConverter.h"
 #include "TextCount.h"
 #include "TextEncoding.h"
 
@@ -33,5 +34,9 @@ struct Preview {
 std::optional<Preview> PreviewAt(const std::wstring& path, TextEncoding encoding,
                                  const TextCounts& counts, std::uint64_t offset,
                                  PreviewSize size = {});
+
+// `preview` as `converter` makes it: the text before the place, which ends
+// at a line end, and the text from it, each converted whole.
+Preview ConvertedPreview(const Preview& preview, const ChineseConverter& converter);
 
 }  // namespace quillan::model

@@ -2,7 +2,10 @@
 
 #include <algorithm>
 #include <filesystem>
+#include <mutex>
 
+#include "ChapterHeadings.h"
+#include "DictionaryFile.h"
 #include "PathText.h"
 #include "PieceName.h"
 
@@ -62,6 +65,10 @@ bool IsLanguageTag(std::string_view tag) {
 }
 
 std::optional<ChoiceFault> FindChoiceFault(const ReaderChoices& choices) {
+    const std::string& removal = choices.cleaning.removePattern;
+    if (!removal.empty() && std::holds_alternative<PatternError>(HeadingPattern::Custom(removal))) {
+        return ChoiceFault::RemovePattern;
+    }
     if (choices.kind == OutputKind::Epub) {
         if (!choices.epub.wholeBook && !InRange(choices.epub.chaptersEach, INT32_MAX)) {
             return ChoiceFault::EpubChapters;
@@ -110,8 +117,40 @@ std::error_code MakeOutputFolder(const std::wstring& sourcePath, const OutputPla
     return error;
 }
 
-std::variant<SplitRequest, PatternError> RequestFor(const BookSource& source,
-                                                    const ReaderChoices& choices) {
+LoadedConverter ConverterFor(ChineseConfig config) {
+    // A window runs one conversion after another on the same choice; its
+    // dictionaries take a moment to load and some megabytes to hold, so
+    // only the last one is kept.
+    static std::mutex guard;
+    static std::optional<ChineseConfig> keptConfig;
+    static std::shared_ptr<const ChineseConverter> kept;
+    const std::lock_guard lock(guard);
+    if (keptConfig == config && kept) return kept;
+    LoadedConverter loaded = LoadChineseConverter(config, DictionaryFolders());
+    if (const auto* converter = std::get_if<std::shared_ptr<const ChineseConverter>>(&loaded)) {
+        keptConfig = config;
+        kept = *converter;
+    }
+    return loaded;
+}
+
+CleaningRequest CleaningFor(const BookSource& source, const CleaningChoices& choices) {
+    CleaningRequest cleaning;
+    cleaning.urls = choices.urls;
+    cleaning.ads = choices.ads;
+    cleaning.titles = choices.titles;
+    cleaning.blanks = choices.blanks;
+    cleaning.indent = choices.indent;
+    cleaning.spaces = choices.spaces;
+    cleaning.unwrap = choices.unwrap;
+    if (!choices.removePattern.empty()) cleaning.removals.push_back(choices.removePattern);
+    cleaning.headingPattern = source.headingPattern.value_or("");
+    return cleaning;
+}
+
+std::variant<SplitRequest, PatternError> RequestFor(
+    const BookSource& source, const ReaderChoices& choices,
+    const std::shared_ptr<const ChineseConverter>& converter) {
     const bool atChapters = CutsAtChapters(choices);
     CompiledHeading heading = CompileHeading(source);
     if (PatternError* error = std::get_if<PatternError>(&heading)) return std::move(*error);
@@ -128,6 +167,10 @@ std::variant<SplitRequest, PatternError> RequestFor(const BookSource& source,
     } else {
         SetTxt(request, choices.txt, atChapters);
     }
+    if (choices.conversion && converter) {
+        request.m_conversion = ChineseConversion{*choices.conversion, converter};
+    }
+    request.m_cleaning = CleaningFor(source, choices.cleaning);
     return request;
 }
 

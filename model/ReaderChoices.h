@@ -10,6 +10,8 @@
 #include <variant>
 
 #include "BookSurvey.h"
+#include "ChineseConfig.h"
+#include "ChineseConverter.h"
 #include "SplitPlan.h"
 #include "TextEncoding.h"
 
@@ -61,11 +63,33 @@ struct OutputPlace {
     bool operator==(const OutputPlace&) const = default;
 };
 
+// Lines cleaned before any cut, as `quillan --clean` cleans them: each rule
+// alone, the joining of hard-wrapped lines, and lines that match a pattern.
+// None by default, since every rule takes or changes the book's own lines.
+struct CleaningChoices {
+    bool urls = false;
+    bool ads = false;
+    bool titles = false;
+    bool blanks = false;
+    bool indent = false;
+    bool spaces = false;
+    bool unwrap = false;
+    std::string removePattern;  // UTF-8 PCRE2; empty: none
+
+    bool Any() const {
+        return urls || ads || titles || blanks || indent || spaces || unwrap ||
+               !removePattern.empty();
+    }
+    bool operator==(const CleaningChoices&) const = default;
+};
+
 struct ReaderChoices {
     OutputKind kind = OutputKind::Txt;
     TxtChoices txt;
     EpubChoices epub;
     OutputPlace output;
+    std::optional<ChineseConfig> conversion;  // nothing: the characters stay
+    CleaningChoices cleaning;
 
     bool operator==(const ReaderChoices&) const = default;
 };
@@ -75,7 +99,7 @@ struct ReaderChoices {
 inline constexpr std::int32_t kLargestPieceKilobytes = 0xFFFFFFFF / 1024;
 
 // A choice the split cannot take, for the window to point at.
-enum class ChoiceFault { Size, ChaptersEach, Parts, EpubChapters, Language };
+enum class ChoiceFault { Size, ChaptersEach, Parts, EpubChapters, Language, RemovePattern };
 std::optional<ChoiceFault> FindChoiceFault(const ReaderChoices& choices);
 
 // A language tag: letters, digits and inner hyphens.
@@ -97,9 +121,20 @@ std::wstring PiecePrefixFor(const std::wstring& sourcePath, const OutputPlace& p
 // system's code when it cannot.
 std::error_code MakeOutputFolder(const std::wstring& sourcePath, const OutputPlace& place);
 
+// The converter of `config`, loaded from OpenCC's files once and kept for
+// the next request of the same configuration; or why it could not be.
+LoadedConverter ConverterFor(ChineseConfig config);
+
 // The engine's request for `source` by `choices`, which FindChoiceFault
-// passes; or why the source's heading pattern does not compile.
-std::variant<SplitRequest, PatternError> RequestFor(const BookSource& source,
-                                                    const ReaderChoices& choices);
+// passes, converted by `converter` (ConverterFor the choices' conversion)
+// where they ask for a conversion; or why the source's heading pattern does
+// not compile.
+std::variant<SplitRequest, PatternError> RequestFor(
+    const BookSource& source, const ReaderChoices& choices,
+    const std::shared_ptr<const ChineseConverter>& converter = nullptr);
+
+// The cleaning `choices` ask of the engine for `source`: repeated titles
+// follow the source's headings. The pattern to remove is taken as it is.
+CleaningRequest CleaningFor(const BookSource& source, const CleaningChoices& choices);
 
 }  // namespace quillan::model

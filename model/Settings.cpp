@@ -4,6 +4,8 @@
 #include <fstream>
 #include <optional>
 
+#include "ChapterHeadings.h"
+#include "ChineseConfig.h"
 #include "WideText.h"
 
 namespace quillan::model {
@@ -32,6 +34,12 @@ constexpr Named<PieceEncoding> kEncodings[] = {{"keep", PieceEncoding::Keep},
                                                {"utf-8-bom", PieceEncoding::Utf8WithMark},
                                                {"gb18030", PieceEncoding::Gb18030}};
 constexpr Named<bool> kBooks[] = {{"whole", true}, {"per-chapters", false}};
+constexpr Named<bool> kYesNo[] = {{"no", false}, {"yes", true}};
+constexpr Named<bool CleaningChoices::*> kCleanings[] = {
+    {"clean.urls", &CleaningChoices::urls},     {"clean.ads", &CleaningChoices::ads},
+    {"clean.titles", &CleaningChoices::titles}, {"clean.blanks", &CleaningChoices::blanks},
+    {"clean.indent", &CleaningChoices::indent}, {"clean.spaces", &CleaningChoices::spaces},
+    {"clean.unwrap", &CleaningChoices::unwrap}};
 
 template <class Value, std::size_t N>
 std::string_view NameOf(const Named<Value> (&names)[N], Value value) {
@@ -75,6 +83,33 @@ void ReadPath(std::string_view text, std::wstring& value) {
     if (IsUtf8(text)) value = WideFromUtf8(text);
 }
 
+void ReadConversion(std::string_view text, std::optional<ChineseConfig>& value) {
+    if (text == "none") {
+        value = std::nullopt;
+    } else if (const std::optional<ChineseConfig> config =
+                   IsUtf8(text) ? ChineseConfigNamed(WideFromUtf8(text)) : std::nullopt) {
+        value = config;
+    }
+}
+
+// A pattern kept is one that compiled when it was chosen; one that does not
+// now (edited by hand) is passed over, as any value not its key's.
+void ReadRemovePattern(std::string_view text, std::string& value) {
+    if (!IsUtf8(text)) return;
+    if (!text.empty() &&
+        std::holds_alternative<PatternError>(HeadingPattern::Custom(std::string(text)))) {
+        return;
+    }
+    value = text;
+}
+
+void ReadCleaning(std::string_view key, std::string_view value, CleaningChoices& cleaning) {
+    for (const auto& [name, rule] : kCleanings) {
+        if (key == name) ReadNamed(kYesNo, value, cleaning.*rule);
+    }
+    if (key == "clean.remove") ReadRemovePattern(value, cleaning.removePattern);
+}
+
 void ReadSetting(std::string_view key, std::string_view value, Settings& settings) {
     ReaderChoices& choices = settings.choices;
     if (key == "format") ReadNamed(kKinds, value, choices.kind);
@@ -91,6 +126,8 @@ void ReadSetting(std::string_view key, std::string_view value, Settings& setting
     if (key == "epub.language" && (value.empty() || IsLanguageTag(value))) {
         choices.epub.language = value;
     }
+    if (key == "convert") ReadConversion(value, choices.conversion);
+    ReadCleaning(key, value, choices.cleaning);
     if (key == "output.folder") {
         std::wstring folder;
         ReadPath(value, folder);
@@ -123,6 +160,13 @@ std::string SettingsText(const Settings& settings) {
     line("epub.chapters", std::to_string(choices.epub.chaptersEach));
     line("epub.author", choices.epub.author);
     line("epub.language", choices.epub.language);
+    const std::string conversion =
+        choices.conversion ? Utf8FromWide(ChineseConfigName(*choices.conversion)) : "none";
+    line("convert", conversion);
+    for (const auto& [name, rule] : kCleanings) {
+        line(name, NameOf(kYesNo, choices.cleaning.*rule));
+    }
+    line("clean.remove", choices.cleaning.removePattern);
     line("output.folder", Utf8FromWide(choices.output.folder.value_or(L"")));
     line("open.folder", Utf8FromWide(settings.openFolder));
     return text;

@@ -15,6 +15,10 @@
 //   epub.chapters=K
 //   epub.author=TEXT       may be empty
 //   epub.language=TAG      a language tag, or empty
+//   convert=none | s2t | t2s | s2tw | tw2s | s2twp | tw2sp | s2hk | hk2s | t2tw | t2hk
+//   clean.urls=yes | no    as are clean.ads, .titles, .blanks, .indent,
+//                          .spaces and .unwrap
+//   clean.remove=PATTERN   a PCRE2 pattern of lines to remove, or empty
 //   output.folder=PATH     empty: beside each book
 //   open.folder=PATH       where the window looks for books first; may be empty
 // A book's own title and cover are not kept. A key not known is passed

@@ -3,6 +3,7 @@
 // so its DPI: books on the left, the selected book in the middle, the
 // choices on the right, the command, the progress and the report below.
 #include <algorithm>
+#include <iterator>
 
 #include "BooksWindow.h"
 #include "resource.h"
@@ -21,7 +22,7 @@ constexpr int kChoicesWidth = 186;
 constexpr int kRowLabelWidth = 64;
 constexpr int kReport = 44;
 constexpr int kSmallestWidth = 520;
-constexpr int kSmallestHeight = 330;
+constexpr int kSmallestHeight = 380;
 
 class Placer {
 public:
@@ -94,6 +95,30 @@ void PlaceBook(Placer& at, int x, int width, int top, int bottom) {
     at.Place(IDC_PREVIEW, x, y, width, bottom - y);
 }
 
+// The conversion and the cleaning, under the output: the ticks in two
+// columns beside their label, then the pattern and the preview's button.
+void PlaceTextChoices(Placer& at, int left, int top) {
+    const int inner = kChoicesWidth - 12;
+    const int box = inner - kRowLabelWidth;
+    int y = top;
+    at.Place(IDC_CONVERT_LABEL, left, y + 2, kRowLabelWidth, kLabel);
+    at.Place(IDC_CONVERT, left + kRowLabelWidth, y, box, kBox + 100);
+    y += kBox + kGap;
+    at.Place(IDC_CLEANING_LABEL, left, y + 1, kRowLabelWidth, kLabel);
+    const int ticks[] = {IDC_CLEAN_URLS,   IDC_CLEAN_ADS,    IDC_CLEAN_TITLES, IDC_CLEAN_BLANKS,
+                         IDC_CLEAN_INDENT, IDC_CLEAN_SPACES, IDC_CLEAN_UNWRAP};
+    const int column = box / 2;
+    for (int tick = 0; tick < static_cast<int>(std::size(ticks)); ++tick) {
+        at.Place(ticks[tick], left + kRowLabelWidth + (tick % 2) * column, y + (tick / 2) * 11,
+                 column - 2, kLabel + 1);
+    }
+    y += 4 * 11 + kGap;
+    at.Place(IDC_REMOVE_LABEL, left, y + 2, kRowLabelWidth, kLabel);
+    at.Place(IDC_REMOVE, left + kRowLabelWidth, y, box, kBox);
+    y += kBox + kGap;
+    at.Place(IDC_PREVIEW_CLEANING, left + inner - 80, y, 80, kButton);
+}
+
 void PlaceChoices(Placer& at, int x, int top, int bottom) {
     const int width = kChoicesWidth;
     at.Place(IDC_CHOICES_GROUP, x, top, width, bottom - top);
@@ -126,6 +151,8 @@ void PlaceChoices(Placer& at, int x, int top, int bottom) {
     y += kLabel;
     at.Place(IDC_OUTPUT_FOLDER, left, y, inner - 18, kBox);
     at.Place(IDC_BROWSE_FOLDER, left + inner - 16, y - 1, 16, kButton);
+    y += kBox + kGap + 2;
+    PlaceTextChoices(at, left, y);
 }
 
 void PlaceBottom(Placer& at, int width, int top) {

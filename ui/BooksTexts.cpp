@@ -24,6 +24,17 @@ const ControlText kFixedTexts[] = {
     {IDC_FORMAT_LABEL, Translatable("&Make:")},
     {IDC_OWN_CHOICES, Translatable("For the selected book &only")},
     {IDC_OUTPUT_LABEL, Translatable("Output &folder (empty: beside each book):")},
+    {IDC_CONVERT_LABEL, Translatable("Te&xt conversion:")},
+    {IDC_CLEANING_LABEL, Translatable("Clean:")},
+    {IDC_CLEAN_URLS, Translatable("Links")},
+    {IDC_CLEAN_ADS, Translatable("Site ads")},
+    {IDC_CLEAN_TITLES, Translatable("Titles")},
+    {IDC_CLEAN_BLANKS, Translatable("Blank runs")},
+    {IDC_CLEAN_INDENT, Translatable("Indents")},
+    {IDC_CLEAN_SPACES, Translatable("End spaces")},
+    {IDC_CLEAN_UNWRAP, Translatable("Unwrap")},
+    {IDC_REMOVE_LABEL, Translatable("Remove lines:")},
+    {IDC_PREVIEW_CLEANING, Translatable("Preview c&leaning")},
     {IDC_BROWSE_COVER, Translatable("...")},
     {IDC_BROWSE_FOLDER, Translatable("...")},
     {IDC_COMMAND_LABEL, Translatable("Command l&ine:")},
@@ -54,9 +65,25 @@ const std::string_view kPieceEncodings[] = {
 const std::string_view kEpubBooks[] = {Translatable("One book"),
                                        Translatable("A book per number of chapters")};
 
+// None, then OpenCC's configurations in the order of ChineseConfig.
+const std::string_view kConversions[] = {
+    Translatable("No conversion"),
+    Translatable("Simplified to traditional"),
+    Translatable("Traditional to simplified"),
+    Translatable("Simplified to traditional (Taiwan)"),
+    Translatable("Traditional (Taiwan) to simplified"),
+    Translatable("Simplified to traditional (Taiwan's words)"),
+    Translatable("Traditional (Taiwan's words) to simplified"),
+    Translatable("Simplified to traditional (Hong Kong)"),
+    Translatable("Traditional (Hong Kong) to simplified"),
+    Translatable("Traditional to traditional (Taiwan)"),
+    Translatable("Traditional to traditional (Hong Kong)"),
+};
+
 const ChoiceItems kChoiceLists[] = {
-    {IDC_FORMAT, kFormats},  {IDC_TXT_CUT, kCuts},          {IDC_TXT_PLACE, kPlaces},
-    {IDC_TXT_NAMES, kNames}, {IDC_TXT_TO, kPieceEncodings}, {IDC_EPUB_BOOKS, kEpubBooks},
+    {IDC_FORMAT, kFormats},      {IDC_TXT_CUT, kCuts},          {IDC_TXT_PLACE, kPlaces},
+    {IDC_TXT_NAMES, kNames},     {IDC_TXT_TO, kPieceEncodings}, {IDC_EPUB_BOOKS, kEpubBooks},
+    {IDC_CONVERT, kConversions},
 };
 
 const quillan::TextEncoding kNamedEncodings[] = {

@@ -29,6 +29,7 @@ inline constexpr UINT WM_BOOKS_PROGRESS = WM_APP + 2;
 inline constexpr UINT WM_BOOKS_RUN_ENDED = WM_APP + 3;
 // The window's own: lay the controls out again once the system is done.
 inline constexpr UINT WM_BOOKS_RELAYOUT = WM_APP + 4;
+inline constexpr UINT WM_BOOKS_CLEANING_PREVIEWED = WM_APP + 5;
 
 // Where the window keeps and finds what is not its own.
 struct BooksPlaces {
@@ -37,6 +38,12 @@ struct BooksPlaces {
     std::wstring guide;                    // the reader's guide that help opens
     std::vector<std::wstring> books;       // to open at once: the program's arguments
 };
+
+// The conversion `config` asks for, loaded through the model, which keeps
+// it; or why it cannot be, in the reader's words.
+using ConversionFor = std::optional<quillan::ChineseConversion>;
+std::variant<ConversionFor, std::wstring> LoadConversion(
+    const std::optional<quillan::ChineseConfig>& config);
 
 class CBooksWnd : public framework::CDialog {
 public:
@@ -61,6 +68,7 @@ protected:
     LRESULT OnSurveyed(WPARAM wParam, LPARAM lParam);
     LRESULT OnProgress(WPARAM wParam, LPARAM lParam);
     LRESULT OnRunEnded(WPARAM wParam, LPARAM lParam);
+    LRESULT OnCleaningPreviewed(WPARAM wParam, LPARAM lParam);
     void OnClose();
     void OnDestroy(UINT unused, LPARAM lParam);
 
@@ -77,6 +85,7 @@ protected:
     void OnBrowseFolder();
     void OnStart();
     void OnStop();
+    void OnPreviewCleaning();
     void OnOpenFolder();
     void OnDefaults();
     void OnHelpGuide();
@@ -94,6 +103,9 @@ private:
         bool epub = false;
         std::optional<quillan::SplitRequest> request;  // nothing: `refusal` says why
         std::wstring refusal;
+        // Loaded on the worker, which the dictionaries' loading would
+        // otherwise keep the window waiting for.
+        std::optional<quillan::ChineseConfig> conversion;
     };
 
     // BooksWindowInit.cpp: texts, fonts, lists and choices shown at start.
@@ -115,6 +127,8 @@ private:
     void ShowEncoding(const quillan::model::OpenBook* book);
     void ResurveySelected();
     void StartSurvey(std::size_t index);
+    void FinishSurvey(SurveyDone done);
+    void ResurveyConverted();
     void ShowPreview(std::size_t row);
     void ToggleChapter(std::size_t row);
     LRESULT OnChaptersNotify(NMHDR* header);
@@ -142,7 +156,8 @@ private:
     std::mutex m_slotLock;
     std::vector<SurveyDone> m_surveyed;
     std::optional<std::vector<ui::BookRunEnd>> m_runEnd;
-    std::atomic<int> m_progress{0};  // per mille
+    std::optional<std::wstring> m_cleaningPreview;  // the preview's words
+    std::atomic<int> m_progress{0};                 // per mille
     std::atomic<bool> m_progressPosted{false};
 
     static const framework::MessageMapEntry<CDialog> s_messageEntries[];

@@ -153,14 +153,21 @@ void CBooksWnd::ShowSelectedBook() {
 
 void CBooksWnd::StartSurvey(std::size_t index) {
     const model::BookSource source = m_books.At(index).source;
-    m_survey.Start([this, source](const std::atomic<bool>& stop) {
+    const std::optional<quillan::ChineseConfig> config = m_books.ChoicesFor(index).conversion;
+    m_survey.Start([this, source, config](const std::atomic<bool>& stop) {
         const model::WorkWatch watch{
             [this](std::uint64_t done, std::uint64_t total) { PostProgress(done, total); },
             [&stop] { return stop.load(); }};
         SurveyDone done{source.path, std::wstring()};
         try {
+            std::variant<ConversionFor, std::wstring> conversion = LoadConversion(config);
+            if (const auto* why = std::get_if<std::wstring>(&conversion)) {
+                done.result = *why;
+                FinishSurvey(std::move(done));
+                return;
+            }
             std::variant<model::BookSurvey, model::SurveyFailure> surveyed =
-                model::SurveyBook(source, watch);
+                model::SurveyBook(source, watch, std::get<ConversionFor>(conversion));
             if (auto* survey = std::get_if<model::BookSurvey>(&surveyed)) {
                 done.result = std::move(*survey);
             } else {
@@ -171,12 +178,36 @@ void CBooksWnd::StartSurvey(std::size_t index) {
         } catch (const std::exception& error) {
             done.result = Wide(error.what());
         }
-        {
-            const std::lock_guard<std::mutex> lock(m_slotLock);
-            m_surveyed.push_back(std::move(done));
-        }
-        PostMessageW(m_hWnd, WM_BOOKS_SURVEYED, 0, 0);
+        FinishSurvey(std::move(done));
     });
+}
+
+void CBooksWnd::FinishSurvey(SurveyDone done) {
+    {
+        const std::lock_guard<std::mutex> lock(m_slotLock);
+        m_surveyed.push_back(std::move(done));
+    }
+    PostMessageW(m_hWnd, WM_BOOKS_SURVEYED, 0, 0);
+}
+
+// Books surveyed in another conversion than their choices' now are surveyed
+// again, their chapter edits afresh, as for another encoding.
+void CBooksWnd::ResurveyConverted() {
+    bool selectedAgain = false;
+    for (std::size_t index = 0; index < m_books.Size(); ++index) {
+        model::OpenBook& book = m_books.At(index);
+        const auto wanted = m_books.ChoicesFor(index).conversion;
+        const bool failed = m_surveyFailures.contains(book.source.path);
+        if (book.survey ? book.survey->convertedBy == wanted : !failed) continue;
+        if (m_books.Selected() == index) {
+            m_survey.Stop();
+            selectedAgain = true;
+        }
+        book.survey.reset();
+        book.edits = model::ChapterEdits();
+        m_surveyFailures.erase(book.source.path);
+    }
+    if (selectedAgain) ShowSelectedBook();
 }
 
 LRESULT CBooksWnd::OnSurveyed(WPARAM, LPARAM) {
@@ -193,6 +224,9 @@ LRESULT CBooksWnd::OnSurveyed(WPARAM, LPARAM) {
             model::OpenBook& book = m_books.At(index);
             if (book.source.path != done.path || book.survey) continue;
             if (auto* survey = std::get_if<model::BookSurvey>(&done.result)) {
+                // Made before the conversion changed: it is made again when
+                // the book is shown.
+                if (survey->convertedBy != m_books.ChoicesFor(index).conversion) continue;
                 model::TakeSurvey(book, std::move(*survey));
             } else if (failure != nullptr) {
                 m_surveyFailures[done.path] = ui::SurveyFailureText(*failure);
@@ -269,6 +303,14 @@ void CBooksWnd::ShowPreview(std::size_t row) {
     if (!shown) {
         SetWindowTextW(preview, Translate("The book can no longer be opened.").c_str());
         return;
+    }
+    // The survey loaded the converter, which the model keeps.
+    if (book->survey->convertedBy) {
+        auto loaded = model::ConverterFor(*book->survey->convertedBy);
+        if (const auto* converter =
+                std::get_if<std::shared_ptr<const quillan::ChineseConverter>>(&loaded)) {
+            shown = model::ConvertedPreview(*shown, **converter);
+        }
     }
     SetWindowTextW(preview, WithCrLf(Wide(shown->text)).c_str());
     // The heading's line at the top of the box.

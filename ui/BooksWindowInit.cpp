@@ -25,6 +25,27 @@ const int kEpubControls[] = {IDC_EPUB_BOOKS,    IDC_EPUB_CHAPTERS, IDC_EPUB_TITL
 const int kRowLabels[] = {IDC_ROW1_LABEL, IDC_ROW2_LABEL, IDC_ROW3_LABEL,
                           IDC_ROW4_LABEL, IDC_ROW5_LABEL, IDC_ROW6_LABEL};
 
+struct CleaningTick {
+    int id;
+    bool quillan::model::CleaningChoices::*rule;
+};
+using Cleaning = quillan::model::CleaningChoices;
+const CleaningTick kCleaningTicks[] = {
+    {IDC_CLEAN_URLS, &Cleaning::urls},     {IDC_CLEAN_ADS, &Cleaning::ads},
+    {IDC_CLEAN_TITLES, &Cleaning::titles}, {IDC_CLEAN_BLANKS, &Cleaning::blanks},
+    {IDC_CLEAN_INDENT, &Cleaning::indent}, {IDC_CLEAN_SPACES, &Cleaning::spaces},
+    {IDC_CLEAN_UNWRAP, &Cleaning::unwrap},
+};
+
+// The conversion list: none first, then the configurations in their order.
+int ConversionItem(const std::optional<quillan::ChineseConfig>& conversion) {
+    return conversion ? static_cast<int>(*conversion) + 1 : 0;
+}
+std::optional<quillan::ChineseConfig> ConversionOfItem(int item) {
+    if (item <= 0) return std::nullopt;
+    return static_cast<quillan::ChineseConfig>(item - 1);
+}
+
 // Wine's dialog fonts have no Chinese glyphs and it links none to them;
 // real Windows does, for the system's own font.
 bool UnderWine() {
@@ -171,6 +192,11 @@ void CBooksWnd::ShowChoices(const ReaderChoices& choices) {
     SetWindowTextW(GetDlgItem(IDC_EPUB_COVER), choices.epub.coverPath.c_str());
     SetWindowTextW(GetDlgItem(IDC_OUTPUT_FOLDER),
                    choices.output.folder ? choices.output.folder->c_str() : L"");
+    ui::ChooseItem(GetDlgItem(IDC_CONVERT), ConversionItem(choices.conversion));
+    for (const CleaningTick& tick : kCleaningTicks) {
+        ui::SetTicked(GetDlgItem(tick.id), choices.cleaning.*tick.rule);
+    }
+    SetWindowTextW(GetDlgItem(IDC_REMOVE), Wide(choices.cleaning.removePattern).c_str());
     ShowPanelOf(choices.kind);
     EnableWindow(GetDlgItem(IDC_EPUB_CHAPTERS), choices.epub.wholeBook ? FALSE : TRUE);
     m_bShowing = wasShowing;
@@ -209,5 +235,10 @@ ReaderChoices CBooksWnd::ReadChoices() const {
     choices.epub.coverPath = ui::TextOfWindow(GetDlgItem(IDC_EPUB_COVER));
     const std::wstring folder = ui::TextOfWindow(GetDlgItem(IDC_OUTPUT_FOLDER));
     choices.output.folder = folder.empty() ? std::nullopt : std::optional<std::wstring>(folder);
+    choices.conversion = ConversionOfItem(ui::ChosenItem(GetDlgItem(IDC_CONVERT)));
+    for (const CleaningTick& tick : kCleaningTicks) {
+        choices.cleaning.*tick.rule = ui::IsTicked(GetDlgItem(tick.id));
+    }
+    choices.cleaning.removePattern = Utf8(ui::TextOfWindow(GetDlgItem(IDC_REMOVE)));
     return choices;
 }

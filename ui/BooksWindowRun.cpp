@@ -25,10 +25,32 @@ std::wstring PatternText(const quillan::PatternError& error) {
                   {quillan::WideFromUtf8(error.message)});
 }
 
+// Gives `request` the converter of `conversion`, loaded once and kept by
+// the model; why not, when it cannot be loaded.
+std::optional<std::wstring> Convert(quillan::SplitRequest& request,
+                                    const std::optional<quillan::ChineseConfig>& conversion) {
+    auto loaded = LoadConversion(conversion);
+    if (auto* why = std::get_if<std::wstring>(&loaded)) return std::move(*why);
+    request.m_conversion = std::get<0>(loaded);
+    return std::nullopt;
+}
+
 }  // namespace
+
+std::variant<ConversionFor, std::wstring> LoadConversion(
+    const std::optional<quillan::ChineseConfig>& config) {
+    if (!config) return ConversionFor();
+    quillan::LoadedConverter loaded = model::ConverterFor(*config);
+    if (const auto* failure = std::get_if<quillan::ConverterLoadFailure>(&loaded)) {
+        return ui::ConverterFailureText(*failure);
+    }
+    return ConversionFor(quillan::ChineseConversion{
+        *config, std::get<std::shared_ptr<const quillan::ChineseConverter>>(loaded)});
+}
 
 void CBooksWnd::OnChoiceChanged() {
     if (m_bShowing) return;
+    const std::optional<quillan::ChineseConfig> conversion = m_shown.conversion;
     m_shown = ReadChoices();
     const std::optional<std::size_t> selected = m_books.Selected();
     if (selected && m_books.At(*selected).ownChoices) {
@@ -37,6 +59,7 @@ void CBooksWnd::OnChoiceChanged() {
         m_books.ApplyToAll(m_shown);
     }
     EnableWindow(GetDlgItem(IDC_EPUB_CHAPTERS), m_shown.epub.wholeBook ? FALSE : TRUE);
+    if (m_shown.conversion != conversion) ResurveyConverted();
     ShowCommand();
 }
 
@@ -106,8 +129,12 @@ std::vector<CBooksWnd::BookJob> CBooksWnd::JobsForRun() {
     for (std::size_t index = 0; index < m_books.Size(); ++index) {
         const model::OpenBook& book = m_books.At(index);
         const model::ReaderChoices& choices = m_books.ChoicesFor(index);
-        BookJob job{book.source.path, model::OutputFolderFor(book.source.path, choices.output),
-                    choices.kind == model::OutputKind::Epub, std::nullopt, std::wstring()};
+        BookJob job{book.source.path,
+                    model::OutputFolderFor(book.source.path, choices.output),
+                    choices.kind == model::OutputKind::Epub,
+                    std::nullopt,
+                    std::wstring(),
+                    choices.conversion};
         if (const auto fault = model::FindChoiceFault(choices)) {
             job.refusal = ui::ChoiceFaultText(*fault);
         } else {
@@ -146,15 +173,18 @@ void CBooksWnd::OnStart() {
         std::vector<ui::BookRunEnd> ends;
         for (std::size_t index = 0; index < jobs.size(); ++index) {
             const BookJob& job = jobs[index];
+            std::optional<quillan::SplitRequest> request = job.request;
             ui::BookRunEnd end{job.path, job.folder, job.epub, std::nullopt, job.refusal, false};
             if (stop.load()) {
                 end.skipped = true;
-            } else if (job.request) {
+            } else if (request) {
                 std::error_code made;
                 std::filesystem::create_directories(std::filesystem::path(job.folder), made);
                 if (made) {
                     end.failure = Format(Translate("The folder {1} could not be made: {2}."),
                                          {job.folder, quillan::ErrorText(made)});
+                } else if (std::optional<std::wstring> why = Convert(*request, job.conversion)) {
+                    end.failure = std::move(*why);
                 } else {
                     const std::uint64_t count = jobs.size();
                     const model::WorkWatch watch{
@@ -163,7 +193,7 @@ void CBooksWnd::OnStart() {
                         },
                         [&stop] { return stop.load(); }};
                     try {
-                        end.report = model::RunHearing(*job.request, watch);
+                        end.report = model::RunHearing(*request, watch);
                     } catch (const quillan::FileError& error) {
                         end.failure = ui::FileErrorText(error);
                     } catch (const std::exception& error) {
@@ -179,6 +209,69 @@ void CBooksWnd::OnStart() {
         }
         PostMessageW(m_hWnd, WM_BOOKS_RUN_ENDED, 0, 0);
     });
+}
+
+// The selected book's cleaning, as its choices ask, run on the worker and
+// shown in the preview pane before anything is written.
+void CBooksWnd::OnPreviewCleaning() {
+    if (m_run.Running()) return;
+    const std::optional<std::size_t> selected = m_books.Selected();
+    HWND preview = GetDlgItem(IDC_PREVIEW);
+    if (!selected) {
+        SetWindowTextW(GetDlgItem(IDC_REPORT), Translate("Open a book first.").c_str());
+        return;
+    }
+    const model::ReaderChoices& choices = m_books.ChoicesFor(*selected);
+    if (!choices.cleaning.Any()) {
+        SetWindowTextW(preview, Translate("Tick what to clean first.").c_str());
+        return;
+    }
+    if (const auto fault = model::FindChoiceFault(choices)) {
+        SetWindowTextW(preview, ui::ChoiceFaultText(*fault).c_str());
+        return;
+    }
+    auto order = model::OrderFor(m_books, *selected);
+    if (const auto* error = std::get_if<quillan::PatternError>(&order)) {
+        SetWindowTextW(preview, PatternText(*error).c_str());
+        return;
+    }
+    quillan::SplitRequest request = std::get<model::BookOrder>(std::move(order)).request;
+    SetRunning(true);
+    SetWindowTextW(preview, Translate("Looking at what cleaning would do...").c_str());
+    m_run.Start([this, request = std::move(request),
+                 conversion = choices.conversion](const std::atomic<bool>& stop) mutable {
+        std::wstring text;
+        if (std::optional<std::wstring> why = Convert(request, conversion)) {
+            text = std::move(*why);
+        } else {
+            const model::WorkWatch watch{[this](std::uint64_t done, std::uint64_t total) {
+                                             if (total > 0) PostProgress(done, total);
+                                         },
+                                         [&stop] { return stop.load(); }};
+            try {
+                text = ui::CleaningPreviewText(model::PreviewCleaning(std::move(request), watch));
+            } catch (const quillan::FileError& error) {
+                text = ui::FileErrorText(error);
+            }
+        }
+        {
+            const std::lock_guard<std::mutex> lock(m_slotLock);
+            m_cleaningPreview = std::move(text);
+        }
+        PostMessageW(m_hWnd, WM_BOOKS_CLEANING_PREVIEWED, 0, 0);
+    });
+}
+
+LRESULT CBooksWnd::OnCleaningPreviewed(WPARAM, LPARAM) {
+    std::optional<std::wstring> text;
+    {
+        const std::lock_guard<std::mutex> lock(m_slotLock);
+        text.swap(m_cleaningPreview);
+    }
+    m_run.Join();
+    SetRunning(false);
+    if (text) SetWindowTextW(GetDlgItem(IDC_PREVIEW), text->c_str());
+    return 0;
 }
 
 void CBooksWnd::OnStop() {

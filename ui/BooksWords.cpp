@@ -8,7 +8,9 @@
 
 namespace ui {
 
+using quillan::CleanRule;
 using quillan::Format;
+using quillan::Translatable;
 using quillan::Translate;
 using quillan::TranslatePlural;
 namespace model = quillan::model;
@@ -28,6 +30,62 @@ std::wstring Wide(const std::string& utf8) {
 
 std::wstring Number(std::uint64_t value) {
     return CountText(value);
+}
+
+// Each rule as a reader knows it, in the order of CleanRule.
+constexpr std::string_view kRuleNames[] = {
+    Translatable("links"),      Translatable("site ads"),     Translatable("repeated titles"),
+    Translatable("blank runs"), Translatable("indents"),      Translatable("end spaces"),
+    Translatable("unwrapping"), Translatable("your pattern"),
+};
+static_assert(std::size(kRuleNames) == quillan::kCleanRuleCount);
+
+std::wstring RuleName(CleanRule rule) {
+    return Translate(kRuleNames[static_cast<std::size_t>(rule)]);
+}
+
+// The rules that keep a line and change it; the others take it.
+bool ChangesLine(CleanRule rule) {
+    return rule == CleanRule::Indent || rule == CleanRule::Spaces;
+}
+
+std::wstring CleanedLineText(const model::CleanedLine& line) {
+    const std::wstring number = CountText(line.line);
+    const std::wstring text = quillan::WideFromUtf8(line.text);
+    if (line.rule == CleanRule::Unwrap) {
+        return Format(Translate("Line {1} joins the line above: {2}"), {number, text});
+    }
+    if (ChangesLine(line.rule)) {
+        return Format(Translate("Line {1} changes ({2}): {3}"),
+                      {number, RuleName(line.rule), text});
+    }
+    return Format(Translate("Line {1} goes ({2}): {3}"), {number, RuleName(line.rule), text});
+}
+
+// A line a rule that took or changed lines, CR LF before each.
+std::wstring CleanedCountsText(const quillan::CleanedCounts& counts) {
+    std::wstring text;
+    for (std::size_t at = 0; at < counts.size(); ++at) {
+        const std::uint64_t lines = counts[at];
+        if (lines == 0) continue;
+        const auto rule = static_cast<CleanRule>(at);
+        const std::wstring count = CountText(lines);
+        if (rule == CleanRule::Unwrap) {
+            text += L"\r\n" +
+                    Format(TranslatePlural("{1} line joined to the line above (unwrap)",
+                                           "{1} lines joined to the line above (unwrap)", lines),
+                           {count});
+        } else if (ChangesLine(rule)) {
+            text += L"\r\n" + Format(TranslatePlural("{1} line changed ({2})",
+                                                     "{1} lines changed ({2})", lines),
+                                     {count, RuleName(rule)});
+        } else {
+            text += L"\r\n" + Format(TranslatePlural("{1} line taken out ({2})",
+                                                     "{1} lines taken out ({2})", lines),
+                                     {count, RuleName(rule)});
+        }
+    }
+    return text;
 }
 
 std::wstring HeadingKindText(quillan::HeadingKind kind) {
@@ -160,6 +218,7 @@ void AddBook(std::wstring& text, const BookRunEnd& book) {
                 Format(TranslatePlural("And {1} warning more.", "And {1} warnings more.", more),
                        {Number(more)});
     }
+    text += CleanedCountsText(report.cleaned);
 }
 
 bool Succeeded(const BookRunEnd& book) {
@@ -239,6 +298,8 @@ std::wstring ChoiceFaultText(model::ChoiceFault fault) {
             return Translate("The number of parts must be 1 or more.");
         case model::ChoiceFault::Language:
             return Translate("The language must be a tag such as zh-CN, or empty.");
+        case model::ChoiceFault::RemovePattern:
+            return Translate("The pattern of lines to remove is not valid.");
     }
     return std::wstring();
 }
@@ -273,6 +334,40 @@ std::wstring RunEndText(const std::vector<BookRunEnd>& books) {
                      {CountText(done), CountText(books.size())});
     for (const BookRunEnd& book : books) AddBook(text, book);
     return text;
+}
+
+std::wstring ConverterFailureText(const quillan::ConverterLoadFailure& failure) {
+    using Kind = quillan::ConverterLoadFailure::Kind;
+    switch (failure.kind) {
+        case Kind::Unavailable:
+            break;
+        case Kind::Missing:
+            return Format(Translate("The conversion's file {1} could not be opened: {2}."),
+                          {failure.path, quillan::ErrorText(failure.why)});
+        case Kind::Corrupt:
+            return Format(Translate("The conversion's file {1} is damaged."), {failure.path});
+    }
+    return Translate("This program cannot convert between simplified and traditional Chinese.");
+}
+
+std::wstring CleaningPreviewText(const model::CleaningPreview& preview) {
+    if (preview.stopped) return Translate("The preview of the cleaning was stopped.");
+    if (preview.outcome != quillan::SplitOutcome::Completed) {
+        return SurveyFailureText({preview.outcome, preview.openFailure, {}});
+    }
+    std::uint64_t total = 0;
+    for (const std::uint64_t lines : preview.counts) total += lines;
+    if (total == 0) return Translate("Cleaning would change no line of this book.");
+    std::wstring text = Format(TranslatePlural("Cleaning would take or change {1} line:",
+                                               "Cleaning would take or change {1} lines:", total),
+                               {CountText(total)});
+    for (const model::CleanedLine& line : preview.lines) text += L"\r\n" + CleanedLineText(line);
+    if (total > preview.lines.size()) {
+        const std::uint64_t more = total - preview.lines.size();
+        text += L"\r\n" + Format(TranslatePlural("And {1} line more.", "And {1} lines more.", more),
+                                 {CountText(more)});
+    }
+    return text + L"\r\n" + CleanedCountsText(preview.counts);
 }
 
 }  // namespace ui

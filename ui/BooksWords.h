@@ -46,7 +46,16 @@ struct BookRunEnd {
 };
 
 // The report at a run's end: a summary line, then a paragraph a book, with
-// its warnings, each a line, CR LF between them.
+// its warnings and how many lines each cleaning rule took, each a line, CR
+// LF between them.
 std::wstring RunEndText(const std::vector<BookRunEnd>& books);
+
+// Why the conversion's dictionaries could not be loaded.
+std::wstring ConverterFailureText(const quillan::ConverterLoadFailure& failure);
+
+// What cleaning would do to a book: each line it would take or change, with
+// its number and the rule in the reader's words, then the count of each
+// rule; or why the book could not be read.
+std::wstring CleaningPreviewText(const quillan::model::CleaningPreview& preview);
 
 }  // namespace ui

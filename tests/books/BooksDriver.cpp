@@ -95,6 +95,11 @@ void RunningWindow::Type(int box, const std::wstring& text) const {
     SendMessageW(Item(box), WM_SETTEXT, 0, reinterpret_cast<LPARAM>(text.c_str()));
 }
 
+void RunningWindow::Tick(int box, bool ticked) const {
+    SendMessageW(Item(box), BM_SETCHECK, ticked ? BST_CHECKED : BST_UNCHECKED, 0);
+    Click(box);
+}
+
 int RunningWindow::ChapterRows() const {
     return static_cast<int>(SendMessageW(Item(IDC_CHAPTERS), LVM_GETITEMCOUNT, 0, 0));
 }

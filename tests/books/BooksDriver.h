@@ -36,6 +36,8 @@ public:
     void Click(int id) const;
     void Choose(int list, int item) const;
     void Type(int box, const std::wstring& text) const;
+    // Sets a check box as a click would, and tells the window so.
+    void Tick(int box, bool ticked) const;
 
     int ChapterRows() const;
     std::wstring ChapterTitle(int row) const;

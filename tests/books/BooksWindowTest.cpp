@@ -26,9 +26,21 @@ using quillan::testing::SameBytes;
 using quillan::testing::TempFolder;
 using quillan::testing::WriteBytes;
 
+Bytes Gbk(const std::string& utf8) {
+    std::wstring wide = quillan::WideFromUtf8(utf8);
+    const int size = WideCharToMultiByte(936, 0, wide.data(), static_cast<int>(wide.size()),
+                                         nullptr, 0, nullptr, nullptr);
+    Bytes gbk(static_cast<std::size_t>(size), '\0');
+    WideCharToMultiByte(936, 0, wide.data(), static_cast<int>(wide.size()), gbk.data(), size,
+                        nullptr, nullptr);
+    return gbk;
+}
+
 // Three volumes of four chapters, GBK, CR LF, some 240 KB: a book as readers
-// have them, with a name of Chinese and a space.
-Bytes VolumesBook(int linesPerChapter) {
+// have them, with a name of Chinese and a space. With `leftovers`, each
+// chapter repeats its heading and carries a download site's link and blank
+// lines, for cleaning to take.
+Bytes VolumesBook(int linesPerChapter, bool leftovers = false) {
     const char* const numerals[] = {"一", "二", "三"};
     const char* const titles[] = {"夜雨", "归人", "旧约", "远山"};
     std::string book = "书名：山河远行记\r\n作者：林青\r\n\r\n";
@@ -36,19 +48,15 @@ Bytes VolumesBook(int linesPerChapter) {
     for (const char* volume : numerals) {
         book += "第" + std::string(volume) + "卷 风起\r\n";
         for (const char* title : titles) {
-            book += "第" + std::to_string(++chapter) + "章 " + title + "\r\n";
+            const std::string heading = "第" + std::to_string(++chapter) + "章 " + title;
+            book += heading + "\r\n";
+            if (leftovers) book += heading + "\r\nwww.example.com\r\n\r\n\r\n本书首发于某站\r\n";
             for (int line = 0; line < linesPerChapter; ++line) {
                 book += "　　清晨的雨落在老城的石板路上，行人撑着伞匆匆走过。\r\n";
             }
         }
     }
-    std::wstring wide = quillan::WideFromUtf8(book);
-    const int size = WideCharToMultiByte(936, 0, wide.data(), static_cast<int>(wide.size()),
-                                         nullptr, 0, nullptr, nullptr);
-    Bytes gbk(static_cast<std::size_t>(size), '\0');
-    WideCharToMultiByte(936, 0, wide.data(), static_cast<int>(wide.size()), gbk.data(), size,
-                        nullptr, nullptr);
-    return gbk;
+    return Gbk(book);
 }
 
 std::wstring WindowsPath(const std::string& built) {
@@ -161,6 +169,94 @@ TEST_F(BooksWindowTest, WritesWhatTheCommandItShowsWrites) {
         return file.first.find(L"改过的题目") != std::wstring::npos;
     });
     EXPECT_TRUE(renamed);
+}
+
+void ExpectSameFiles(const TwoRuns& runs, const char* what) {
+    EXPECT_GT(runs.window.size(), 0u) << what;
+    ASSERT_EQ(runs.window.size(), runs.tool.size()) << what;
+    for (auto made = runs.window.begin(), told = runs.tool.begin(); made != runs.window.end();
+         ++made, ++told) {
+        EXPECT_EQ(made->first, told->first) << what;
+        EXPECT_TRUE(SameBytes(made->second, told->second))
+            << what << ": " << quillan::Utf8FromWide(made->first);
+    }
+}
+
+// A conversion and a cleaning chosen in the window: the preview tells the
+// lines cleaning takes before anything is written, the end report counts
+// them, and the files are those of the command the window shows.
+TEST_F(BooksWindowTest, ConvertsAndCleansAsTheCommandItShows) {
+    const std::wstring book = m_folder.Child(L"山河 远行记.txt");
+    WriteBytes(book, VolumesBook(300, true));
+    RunningWindow window(Places());
+    window.Drop({book});
+    // Uncleaned, a repeated heading is a heading too.
+    ASSERT_TRUE(WaitUntil([&] { return window.ChapterRows() >= 15; }));
+    const std::filesystem::path folder = m_folder.Path() / L"山河 远行记";
+
+    const struct {
+        const char* what;
+        int conversion;  // the item of the list: 0 none, 5 s2twp
+        bool clean;
+        const wchar_t* options;
+        const wchar_t* title;  // a piece's name holds it
+    } cases[] = {
+        {"to Taiwan's words", 5, false, L"--convert=s2twp", L"歸人"},
+        {"cleaned", 0, true, L"--clean=urls,titles,blanks \"--remove=^本书首发\"", L"归人"},
+    };
+    for (const auto& c : cases) {
+        window.Choose(IDC_CONVERT, c.conversion);
+        // The chapter list, surveyed again, shows the headings in the
+        // conversion chosen; the choices are shown again with it.
+        const auto listed = [&] {
+            for (int row = 0; row < window.ChapterRows(); ++row) {
+                if (window.ChapterTitle(row) == std::wstring(L"第2章 ") + c.title) return true;
+            }
+            return false;
+        };
+        EXPECT_TRUE(WaitUntil(listed)) << c.what;
+        ASSERT_TRUE(window.WaitUntilIdle());
+        for (const int tick : {IDC_CLEAN_URLS, IDC_CLEAN_TITLES, IDC_CLEAN_BLANKS}) {
+            window.Tick(tick, c.clean);
+        }
+        window.Type(IDC_REMOVE, c.clean ? L"^本书首发" : L"");
+        window.Choose(IDC_TXT_CUT, 1);  // a chapter a piece, named by its title
+        window.Type(IDC_TXT_VALUE, L"1");
+        const std::wstring command = window.Text(IDC_COMMAND);
+        EXPECT_NE(command.find(c.options), std::wstring::npos)
+            << c.what << ": " << quillan::Utf8FromWide(command);
+
+        if (c.clean) {
+            window.Click(IDC_PREVIEW_CLEANING);
+            ASSERT_TRUE(
+                WaitUntil([&] { return IsWindowEnabled(window.Item(IDC_START)) != FALSE; }));
+            const std::wstring preview = window.Text(IDC_PREVIEW);
+            EXPECT_TRUE(preview.starts_with(L"Cleaning would take or change 48 lines:"))
+                << quillan::Utf8FromWide(preview);
+            // The first chapter's heading is line 5, after the book's title,
+            // author, a blank line and its volume's.
+            EXPECT_NE(preview.find(L"Line 6 goes (repeated titles): 第1章 夜雨"),
+                      std::wstring::npos)
+                << quillan::Utf8FromWide(preview);
+            EXPECT_NE(preview.find(L"Line 10 goes (your pattern): 本书首发于某站"),
+                      std::wstring::npos)
+                << quillan::Utf8FromWide(preview);
+            EXPECT_FALSE(std::filesystem::exists(folder));
+        }
+        window.Click(IDC_START);
+        ASSERT_TRUE(WaitUntil([&] { return IsWindowEnabled(window.Item(IDC_START)) != FALSE; }));
+        const std::wstring report = window.Text(IDC_REPORT);
+        EXPECT_TRUE(report.starts_with(L"Done: 1 book cut.")) << quillan::Utf8FromWide(report);
+        EXPECT_EQ(report.find(L"12 lines taken out (links)") != std::wstring::npos, c.clean)
+            << quillan::Utf8FromWide(report);
+        const TwoRuns runs = WindowThenTool(folder, command);
+        ExpectSameFiles(runs, c.what);
+        const bool titled = std::any_of(runs.window.begin(), runs.window.end(), [&](const auto& f) {
+            return f.first.find(c.title) != std::wstring::npos;
+        });
+        EXPECT_TRUE(titled) << c.what;
+        std::filesystem::remove_all(folder);
+    }
 }
 
 // A heading pattern of the user's replaces the built-in rules and the list

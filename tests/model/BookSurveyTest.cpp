@@ -1,8 +1,10 @@
 #include <gtest/gtest.h>
 
 #include "BookSurvey.h"
+#include "DictionaryFile.h"
 #include "ModelBooks.h"
 #include "PathText.h"
+#include "PreviewText.h"
 #include "TempFolder.h"
 
 namespace quillan::model {
@@ -102,6 +104,46 @@ TEST(SurveyBook, TellsWhatAnEpubOfTheBookWouldSayOfItself) {
         EXPECT_EQ(survey.epubAuthor, c.author) << c.title;
         EXPECT_EQ(survey.epubLanguage, c.language) << c.title;
     }
+}
+
+// A conversion changes what the list and the EPUB boxes show, by phrases
+// (头发 is 頭髮, 后来 is 後來), and leaves where each heading lies in the
+// book, which the preview reads from.
+TEST(SurveyBook, AConversionShowsTheConvertedTitlesAtTheBooksOwnPlaces) {
+    if (!ChineseConversionBuiltIn()) GTEST_SKIP() << "a build without OpenCC";
+    TempFolder folder;
+    const std::wstring path = folder.Child(L"book.txt");
+    WriteBytes(PathOf(path), InEncoding("书名：头发\r\n作者：后来\r\n第一章 后来的头发\r\n"
+                                        "她的头发。\r\n第二章 面条\r\n面条。\r\n",
+                                        TextEncoding::Gb18030));
+    LoadedConverter loaded = LoadChineseConverter(ChineseConfig::S2twp, DictionaryFolders());
+    ASSERT_TRUE(std::holds_alternative<std::shared_ptr<const ChineseConverter>>(loaded));
+    const ChineseConversion conversion{ChineseConfig::S2twp,
+                                       std::get<std::shared_ptr<const ChineseConverter>>(loaded)};
+
+    const auto plain = std::get<BookSurvey>(SurveyBook({path, std::nullopt, std::nullopt}));
+    const auto converted =
+        std::get<BookSurvey>(SurveyBook({path, std::nullopt, std::nullopt}, {}, conversion));
+    ASSERT_EQ(converted.chapters.size(), 2u);
+    EXPECT_EQ(converted.chapters[0].title, "第一章 後來的頭髮");
+    EXPECT_EQ(converted.chapters[1].title, "第二章 麵條");
+    EXPECT_EQ(converted.epubTitle, "頭髮");
+    EXPECT_EQ(converted.epubAuthor, "後來");
+    EXPECT_EQ(converted.epubLanguage, "zh-TW");
+    EXPECT_EQ(converted.convertedBy, ChineseConfig::S2twp);
+    EXPECT_FALSE(plain.convertedBy);
+    for (std::size_t row = 0; row < 2; ++row) {
+        EXPECT_EQ(converted.chapters[row].line, plain.chapters[row].line);
+        EXPECT_EQ(converted.chapters[row].offset, plain.chapters[row].offset);
+    }
+    EXPECT_EQ(converted.counts.characters, plain.counts.characters);
+
+    const auto preview =
+        PreviewAt(path, TextEncoding::Gb18030, plain.counts, plain.chapters[1].offset, {32, 64});
+    ASSERT_TRUE(preview);
+    const Preview shown = ConvertedPreview(*preview, *conversion.converter);
+    EXPECT_EQ(shown.text.substr(shown.placeAt), "第二章 麵條\n麵條。\n");
+    EXPECT_TRUE(shown.text.substr(0, shown.placeAt).ends_with("她的頭髮。\n"));
 }
 
 TEST(SurveyBook, ChaptersBeforeAnyVolumeAreOnTheTopLevel) {

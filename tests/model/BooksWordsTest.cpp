@@ -65,5 +65,70 @@ TEST(BooksWords, TheEndSaysWhatEachBookBecame) {
     EXPECT_TRUE(Says(allDone, L"3 EPUB books written in out/a."));
 }
 
+// Each cleaned line in the reader's words, by what its rule does to it; the
+// lines beyond those kept are counted; the counts follow, a rule a line.
+TEST(BooksWords, ACleaningPreviewTellsEachLineAndTheCounts) {
+    using quillan::CleanRule;
+    quillan::model::CleaningPreview preview;
+    preview.lines = {{2, CleanRule::Titles, "第1章 题"},
+                     {7, CleanRule::Indent, "　　雨。"},
+                     {9, CleanRule::Unwrap, "落在"},
+                     {12, CleanRule::Removed, "本书首发"}};
+    preview.counts[static_cast<std::size_t>(CleanRule::Titles)] = 1;
+    preview.counts[static_cast<std::size_t>(CleanRule::Indent)] = 3;
+    preview.counts[static_cast<std::size_t>(CleanRule::Unwrap)] = 1;
+    preview.counts[static_cast<std::size_t>(CleanRule::Removed)] = 1;
+    EXPECT_EQ(CleaningPreviewText(preview),
+              L"Cleaning would take or change 6 lines:\r\n"
+              L"Line 2 goes (repeated titles): 第1章 题\r\n"
+              L"Line 7 changes (indents): 　　雨。\r\n"
+              L"Line 9 joins the line above: 落在\r\n"
+              L"Line 12 goes (your pattern): 本书首发\r\n"
+              L"And 2 lines more.\r\n"
+              L"\r\n1 line taken out (repeated titles)"
+              L"\r\n3 lines changed (indents)"
+              L"\r\n1 line joined to the line above (unwrap)"
+              L"\r\n1 line taken out (your pattern)");
+
+    const struct {
+        const char* what;
+        quillan::model::CleaningPreview preview;
+        const wchar_t* says;
+    } others[] = {
+        {"nothing to clean", {}, L"Cleaning would change no line of this book."},
+        {"stopped",
+         {quillan::SplitOutcome::Completed, std::nullopt, true, {}, {}},
+         L"The preview of the cleaning was stopped."},
+        {"no book",
+         {quillan::SplitOutcome::SourceEmpty, std::nullopt, false, {}, {}},
+         L"The book is empty."},
+    };
+    for (const auto& c : others) EXPECT_EQ(CleaningPreviewText(c.preview), c.says) << c.what;
+}
+
+TEST(BooksWords, TheEndCountsWhatCleaningTook) {
+    RunReport cleaned;
+    cleaned.pieces = {L"a/1.txt"};
+    cleaned.cleaned[static_cast<std::size_t>(quillan::CleanRule::Urls)] = 12;
+    cleaned.cleaned[static_cast<std::size_t>(quillan::CleanRule::Spaces)] = 1;
+    const std::wstring text = RunEndText({{L"a.txt", L"a", false, cleaned, L"", false}});
+    EXPECT_TRUE(Says(text, L"\r\n12 lines taken out (links)\r\n1 line changed (end spaces)"))
+        << quillan::Utf8FromWide(text);
+    RunReport plain;
+    plain.pieces = {L"a/1.txt"};
+    EXPECT_FALSE(Says(RunEndText({{L"a.txt", L"a", false, plain, L"", false}}), L"taken out"));
+}
+
+TEST(BooksWords, AConversionThatCannotLoadSaysWhy) {
+    using Kind = quillan::ConverterLoadFailure::Kind;
+    const std::error_code missing = std::make_error_code(std::errc::no_such_file_or_directory);
+    EXPECT_TRUE(ConverterFailureText({Kind::Missing, L"/x/s2t.json", missing})
+                    .starts_with(L"The conversion's file /x/s2t.json could not be opened: "));
+    EXPECT_EQ(ConverterFailureText({Kind::Corrupt, L"/x/STPhrases.ocd2", {}}),
+              L"The conversion's file /x/STPhrases.ocd2 is damaged.");
+    EXPECT_EQ(ConverterFailureText({}),
+              L"This program cannot convert between simplified and traditional Chinese.");
+}
+
 }  // namespace
 }  // namespace ui

@@ -120,6 +120,13 @@ TEST(CommandArguments, SayWhatTheChoicesDo) {
     epub.kind = OutputKind::Epub;
     ReaderChoices epubEach = epub;
     epubEach.epub = {false, 5, "风起", "某人", "zh-CN", L"cover.png"};
+    ReaderChoices converted;
+    converted.conversion = ChineseConfig::Tw2sp;
+    ReaderChoices cleanedAll;
+    cleanedAll.cleaning = {true, true, true, true, true, true, false, ""};
+    ReaderChoices cleanedSome = epub;
+    cleanedSome.conversion = ChineseConfig::S2t;
+    cleanedSome.cleaning = {false, true, false, true, false, true, true, "^广告 .*$"};
 
     struct Case {
         const char* what;
@@ -146,6 +153,19 @@ TEST(CommandArguments, SayWhatTheChoicesDo) {
          plain,
          {L"--format=epub", L"--chapters=5", L"--title=风起", L"--author=某人", L"--language=zh-CN",
           L"--cover=cover.png"}},
+        {"converted",
+         converted,
+         plain,
+         {L"--size=500", L"--cut=chapter", L"--name=title", L"--to=utf-8", L"--convert=tw2sp"}},
+        {"every cleaning rule",
+         cleanedAll,
+         plain,
+         {L"--size=500", L"--cut=chapter", L"--name=title", L"--to=utf-8", L"--clean"}},
+        {"some rules, unwrapped, a pattern, converted",
+         cleanedSome,
+         plain,
+         {L"--format=epub", L"--convert=s2t", L"--clean=ads,blanks,spaces", L"--unwrap",
+          L"--remove=^广告 .*$"}},
     };
     for (const Case& c : cases) {
         std::vector<std::wstring> expected = c.arguments;
@@ -209,6 +229,8 @@ TEST(ReaderChoices, FaultsAreFoundInTheChoiceInUse) {
              c.epub.language = "zh_CN";
          },
          ChoiceFault::Language},
+        {"a pattern to remove that does not compile",
+         [](ReaderChoices& c) { c.cleaning.removePattern = "(["; }, ChoiceFault::RemovePattern},
     };
     for (const Case& c : cases) {
         ReaderChoices choices;

@@ -138,5 +138,80 @@ TEST(RunHearing, SaysWhyTheSourceOrAPieceCouldNotBeHad) {
     EXPECT_FALSE(noFolder.failedPiece.empty());
 }
 
+// A book with a site's leftovers: its heading repeated, a link, a run of
+// blank lines, an indent of plain spaces and a slogan line of the site's.
+Bytes LeftoversBook() {
+    Bytes book;
+    for (int chapter = 1; chapter <= 3; ++chapter) {
+        const Bytes heading = "第" + std::to_string(chapter) + "章 题";
+        book += heading + "\r\n" + heading + "\r\nwww.example.com\r\n\r\n\r\n";
+        for (int line = 0; line < 200; ++line) book += "  清晨的雨落在老城的石板路上。\r\n";
+        book += "本书首发站\r\n";
+    }
+    return book;
+}
+
+// The preview tells each line the run would take, with its number in the
+// source, and counts what the run counts; it writes nothing.
+TEST(PreviewCleaning, TellsTheLinesARunTakesAndWritesNothing) {
+    TempFolder folder;
+    const std::wstring path = folder.Child(L"book.txt");
+    WriteBytes(path, LeftoversBook());
+    ReaderChoices choices;
+    choices.txt.cut = TxtCut::ChaptersEach;
+    choices.cleaning = {true, true, true, true, true, true, false, "^本书首发"};
+    const SplitRequest request =
+        std::get<SplitRequest>(RequestFor({path, std::nullopt, std::nullopt}, choices));
+
+    const CleaningPreview preview = PreviewCleaning(request);
+    EXPECT_EQ(preview.outcome, SplitOutcome::Completed);
+    // Nothing beside the book, not even its folder.
+    EXPECT_EQ(FilesIn(folder.Path().wstring()), 1u);
+    std::vector<CleanedLine> taken;
+    std::size_t indented = 0;
+    for (const CleanedLine& line : preview.lines) {
+        if (line.rule == CleanRule::Indent) ++indented;
+        if (line.rule != CleanRule::Indent && line.rule != CleanRule::Spaces) taken.push_back(line);
+    }
+    std::vector<CleanedLine> expected;
+    for (std::uint64_t chapter = 0; chapter < 3; ++chapter) {
+        const std::uint64_t first = chapter * 206 + 1;
+        const std::string heading = "第" + std::to_string(chapter + 1) + "章 题";
+        expected.push_back({first + 1, CleanRule::Titles, heading});
+        expected.push_back({first + 2, CleanRule::Urls, "www.example.com"});
+        expected.push_back({first + 4, CleanRule::Blanks, ""});
+        expected.push_back({first + 205, CleanRule::Removed, "本书首发站"});
+    }
+    EXPECT_EQ(taken, expected);
+    EXPECT_EQ(indented, 600u);
+
+    ASSERT_FALSE(MakeOutputFolder(path, choices.output));
+    const RunReport run = RunHearing(request);
+    EXPECT_EQ(run.outcome, SplitOutcome::Completed);
+    EXPECT_EQ(preview.counts, run.cleaned);
+    EXPECT_EQ(run.cleaned[static_cast<std::size_t>(CleanRule::Indent)], 600u);
+    EXPECT_EQ(run.cleaned[static_cast<std::size_t>(CleanRule::Removed)], 3u);
+
+    const CleaningPreview missing = PreviewCleaning(
+        std::get<SplitRequest>(RequestFor({folder.Child(L"missing.txt"), {}, {}}, choices)));
+    EXPECT_EQ(missing.outcome, SplitOutcome::SourceNotOpened);
+    EXPECT_TRUE(missing.openFailure);
+}
+
+TEST(PreviewCleaning, KeepsTheFirstLinesOfManyAndCountsThemAll) {
+    TempFolder folder;
+    const std::wstring path = folder.Child(L"book.txt");
+    Bytes book = "第1章 题\r\n";
+    for (std::size_t line = 0; line < kPreviewedLines + 10; ++line) book += "  雨。\r\n";
+    WriteBytes(path, book);
+    ReaderChoices choices;
+    choices.cleaning.indent = true;
+    const CleaningPreview preview = PreviewCleaning(
+        std::get<SplitRequest>(RequestFor({path, std::nullopt, std::nullopt}, choices)));
+    EXPECT_EQ(preview.lines.size(), kPreviewedLines);
+    EXPECT_EQ(preview.counts[static_cast<std::size_t>(CleanRule::Indent)], kPreviewedLines + 10);
+    EXPECT_EQ(preview.lines.back().line, kPreviewedLines + 1);
+}
+
 }  // namespace
 }  // namespace quillan::model

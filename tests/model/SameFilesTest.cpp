@@ -30,14 +30,18 @@ using quillan::testing::TempFolder;
 using quillan::testing::WriteBytes;
 
 // Three volumes of two chapters, each chapter some 110 KB: the book is
-// above the default size of a piece.
+// above the default size of a piece. Each chapter repeats its heading and
+// carries a site's leftovers, for cleaning to take.
 Bytes ChapteredBook() {
     Bytes book = "书名：风起\r\n";
     const char* const numerals[] = {"一", "二", "三", "四", "五", "六"};
     for (int chapter = 0; chapter < 6; ++chapter) {
         if (chapter % 2 == 0) book += "第" + Bytes(numerals[chapter / 2]) + "卷\r\n";
-        book += "第" + Bytes(numerals[chapter]) + "章 第" + std::to_string(chapter) + "段\r\n";
-        for (int line = 0; line < 2500; ++line) book += "清晨的雨落在老城的石板路上，\r\n";
+        const Bytes heading =
+            "第" + Bytes(numerals[chapter]) + "章 第" + std::to_string(chapter) + "段";
+        book += heading + "\r\n" + heading + "\r\n\r\n\r\nwww.example.com\r\n";
+        for (int line = 0; line < 2500; ++line) book += "  清晨的雨落在老城的头发上，后来 \r\n";
+        book += "广告：本站最快更新\r\n";
     }
     return book;
 }
@@ -113,7 +117,36 @@ const Case kCases[] = {
          c.epub.wholeBook = false;
          c.epub.chaptersEach = 4;
      }},
+    {"converted to Taiwan's phrases, 100 KB at characters",
+     [](ReaderChoices& c, BookSource&) {
+         c.conversion = ChineseConfig::S2twp;
+         c.txt.cut = TxtCut::Size;
+         c.txt.sizeKilobytes = 100;
+         c.txt.place = CutPlace::Characters;
+     }},
+    {"cleaned of every rule, a pattern, converted to an EPUB",
+     [](ReaderChoices& c, BookSource&) {
+         c.kind = OutputKind::Epub;
+         c.conversion = ChineseConfig::S2t;
+         c.cleaning = {true, true, true, true, true, true, false, "^广告："};
+     }},
+    {"some rules and unwrapped, 2 chapters each",
+     [](ReaderChoices& c, BookSource&) {
+         c.txt.cut = TxtCut::ChaptersEach;
+         c.txt.chaptersEach = 2;
+         c.cleaning.titles = true;
+         c.cleaning.indent = true;
+         c.cleaning.unwrap = true;
+     }},
 };
+
+// The converter the choices ask for, loaded as the window loads it.
+std::shared_ptr<const ChineseConverter> ConverterOf(const ReaderChoices& choices) {
+    if (!choices.conversion) return nullptr;
+    LoadedConverter loaded = ConverterFor(*choices.conversion);
+    const auto* converter = std::get_if<std::shared_ptr<const ChineseConverter>>(&loaded);
+    return converter != nullptr ? *converter : nullptr;
+}
 
 TEST(SameFiles, TheCommandLineWritesWhatTheRequestDoes) {
     TempFolder books;
@@ -126,11 +159,15 @@ TEST(SameFiles, TheCommandLineWritesWhatTheRequestDoes) {
         ReaderChoices choices;
         BookSource source{path, std::nullopt, std::nullopt};
         c.change(choices, source);
+        // A build without OpenCC has no conversion to compare.
+        if (choices.conversion && !ChineseConversionBuiltIn()) continue;
         ASSERT_EQ(FindChoiceFault(choices), std::nullopt) << c.what;
 
         choices.output.folder = byEngine.Path().wstring();
         ASSERT_FALSE(MakeOutputFolder(path, choices.output)) << c.what;
-        auto request = RequestFor(source, choices);
+        const auto converter = ConverterOf(choices);
+        ASSERT_EQ(converter == nullptr, !choices.conversion) << c.what;
+        auto request = RequestFor(source, choices, converter);
         ASSERT_TRUE(std::holds_alternative<SplitRequest>(request)) << c.what;
         SplitPlan plan;
         EXPECT_EQ(RunSplit(plan, std::get<SplitRequest>(request)).m_nOutcome,

@@ -21,6 +21,8 @@ Settings Changed() {
     choices.epub.author = "某人 = 作者";
     choices.epub.language = "zh-TW";
     choices.output.folder = L"/书/out";
+    choices.conversion = ChineseConfig::S2twp;
+    choices.cleaning = {true, true, true, true, true, true, true, "^广告.*=$"};
     settings.openFolder = L"/书";
     return settings;
 }
@@ -34,6 +36,8 @@ TEST(Settings, DefaultsSuitAReader) {
     EXPECT_EQ(choices.txt.naming, PieceNaming::Title);
     EXPECT_EQ(choices.txt.encoding, PieceEncoding::Utf8);
     EXPECT_FALSE(choices.output.folder);
+    EXPECT_FALSE(choices.conversion);
+    EXPECT_FALSE(choices.cleaning.Any());
 }
 
 TEST(Settings, TheTextGivesBackWhatWasKept) {
@@ -96,6 +100,20 @@ TEST(Settings, WhatIsBadGivesTheDefaults) {
          "txt.size=0\ntxt.size=4194304\ntxt.chapters=-1\ntxt.parts=2147483648\n"
          "epub.chapters=+3\ntxt.parts=12ab\ntxt.chapters= 4\ntxt.parts=9\n",
          [](Settings& s) { s.choices.txt.parts = 9; }},
+        {"conversions and cleaning",
+         "convert=s2hk\nclean.ads=yes\nclean.unwrap=yes\nclean.ads=no\nclean.blanks=yes\n"
+         "clean.remove=^本书首发.*",
+         [](Settings& s) {
+             s.choices.conversion = ChineseConfig::S2hk;
+             s.choices.cleaning.unwrap = true;
+             s.choices.cleaning.blanks = true;
+             s.choices.cleaning.removePattern = "^本书首发.*";
+         }},
+        {"a conversion undone", "convert=t2s\nconvert=none\n", [](Settings&) {}},
+        {"bad conversions and cleaning",
+         "convert=S2T\nconvert=s2x\nconvert=\nclean.urls=1\nclean.titles=true\n"
+         "clean.spaces=\nclean.remove=([\nclean.remove=\xC0\n",
+         [](Settings&) {}},
         {"a bad language tag", "epub.language=zh_CN\nepub.author=\xFF\n", [](Settings&) {}},
         {"comments, blanks, CR LF and a mark",
          "\xEF\xBB\xBF# txt.size=9\r\n\r\ntxt.size=9\r\nepub.author=\r\noutput.folder=/out\r\n",

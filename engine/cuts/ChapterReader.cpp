@@ -4,6 +4,7 @@
 #include <utility>
 
 #include "HeadingWords.h"
+#include "SiteAdLines.h"
 #include "Utf8Characters.h"
 #include "Utf8Lines.h"
 
@@ -74,7 +75,9 @@ void ChapterFinder::Reader::Take(std::uint64_t start, const std::uint8_t* bytes,
                 at = m_encoding == TextEncoding::Utf8
                          ? SkipToPossibleHeading(start, bytes, at, *searchedTo, crLf)
                          : SkipConvertedToPossibleHeading(start, bytes, at, count, crLf);
-            } else if (m_builtIn && step == 1 && !m_given) {
+            } else if (m_builtIn && step == 1 && !m_given && !m_collector.JustAfterHeading()) {
+                // The line after a heading is looked at alone: it may be a
+                // site's ad before the heading written again.
                 at = SkipPlainLines(start, bytes, at, count, crLf);
             }
             if (at >= count) return;
@@ -210,7 +213,8 @@ std::optional<HeadingMatch> ChapterFinder::Reader::MatchAsked(const std::string&
 void ChapterFinder::Reader::Look(bool candidate) {
     std::string line;
     const bool front = m_collector.ReadsFrontLines();
-    if (candidate || front) line = LineInUtf8();
+    const bool afterHeading = m_builtIn && m_collector.JustAfterHeading();
+    if (candidate || front || afterHeading) line = LineInUtf8();
     if (front && m_builtIn && m_collector.Found().frontLines.empty()) {
         if (const std::optional<char32_t> first = BookNameFirst(line)) {
             m_lineStarts.AlsoLookAt(*first);
@@ -232,7 +236,11 @@ void ChapterFinder::Reader::Look(bool candidate) {
     }
     if (!match) {
         if (front) m_collector.AddFrontLine(NotedText(line));
-        m_collector.NoteText();
+        if (afterHeading && !m_truncated && IsSiteAd(TrimWhite(line))) {
+            m_collector.NoteAd();
+        } else {
+            m_collector.NoteText();
+        }
         return;
     }
     // The heading written twice, as downloaders do, is one heading.

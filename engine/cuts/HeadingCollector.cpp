@@ -101,6 +101,7 @@ void HeadingCollector::AddHeading(const HeadingMatch& match, std::string_view li
     m_nLastLine = heading.line;
     m_book.headings.push_back(std::move(heading));
     m_textSinceHeading = false;
+    m_adOnly = false;
     if (m_builtIn) {
         if (auto confirmed = m_sequences.Took(m_book.headings.back())) {
             AddSequenceHeadings({*std::move(confirmed)});
@@ -116,6 +117,7 @@ bool HeadingCollector::OfferToSequences(std::string_view line, std::uint64_t off
     if (taken.empty()) return false;
     AddSequenceHeadings(std::move(taken));
     m_textSinceHeading = false;
+    m_adOnly = false;
     return true;
 }
 
@@ -141,7 +143,8 @@ void HeadingCollector::AddSequenceHeadings(std::vector<SequenceHeading> taken) {
 }
 
 bool HeadingCollector::RepeatsLastHeading(std::string_view line, const HeadingMatch& match) {
-    if (!AnyHeading() || m_textSinceHeading) return false;
+    if (!AnyHeading() || (m_textSinceHeading && !m_adOnly)) return false;
+    if (m_adOnly && !m_builtIn) return false;
     const std::string text = WithoutWhite(line);
     const std::string last = WithoutWhite(m_lastHeading);
     if (text == last) return true;

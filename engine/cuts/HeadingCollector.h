@@ -27,8 +27,20 @@ public:
         : m_builtIn(builtIn), m_given(given), m_nLongestRun(longestRun), m_sequences(pattern) {}
 
     // Text that is not blank was read since the last heading.
-    void NoteText() { m_textSinceHeading = true; }
+    void NoteText() {
+        m_textSinceHeading = true;
+        m_adOnly = false;
+    }
     bool TextSinceHeading() const { return m_textSinceHeading; }
+    // Whether a heading was found and no text came after it yet: the next
+    // line may be a site's ad before the heading written again.
+    bool JustAfterHeading() const { return AnyHeading() && !m_textSinceHeading; }
+    // A site's ad was read, the first text after a heading: the same heading
+    // may follow it.
+    void NoteAd() {
+        m_textSinceHeading = true;
+        m_adOnly = true;
+    }
 
     // Whether a heading was found, handed over or not.
     bool AnyHeading() const { return m_nHandedOver > 0 || !m_book.headings.empty(); }
@@ -107,6 +119,8 @@ private:
     HeadingSequences m_sequences;
     HeadingOutline m_outline;  // the levels of the headings handed over
     bool m_textSinceHeading = false;
+    // The text since the last heading is one site's ad.
+    bool m_adOnly = false;
     std::size_t m_nSettled = 0;   // headings whose part in the book is known
     std::size_t m_nRunStart = 0;  // the first heading of the last run of them
     bool m_longRun = false;       // that run is too long to be a table of contents

@@ -18,6 +18,11 @@ namespace {
 // of a warning.
 constexpr std::size_t kLineHead = 512;
 
+// The most bytes of a line, its indent and line end included, that may hold
+// a collection's title: its characters take four bytes at most, UTF-16's
+// two; an indent of a few spaces is allowed for.
+constexpr std::size_t kLongestTitleBytes = 4 * kLongestCollectionTitle + 24;
+
 // The start of a line, as the front matter and warnings keep it.
 std::string NotedText(std::string_view line) {
     return TrimWhite(Utf8Start(line, kLineHead));
@@ -75,7 +80,8 @@ void ChapterFinder::Reader::Take(std::uint64_t start, const std::uint8_t* bytes,
                 at = m_encoding == TextEncoding::Utf8
                          ? SkipToPossibleHeading(start, bytes, at, *searchedTo, crLf)
                          : SkipConvertedToPossibleHeading(start, bytes, at, count, crLf);
-            } else if (m_builtIn && step == 1 && !m_given && !m_collector.JustAfterHeading()) {
+            } else if (m_builtIn && step == 1 && !m_given && !m_collector.JustAfterHeading() &&
+                       !m_collector.CollectsTitles()) {
                 // The line after a heading is looked at alone: it may be a
                 // site's ad before the heading written again.
                 at = SkipPlainLines(start, bytes, at, count, crLf);
@@ -191,6 +197,7 @@ void ChapterFinder::Reader::EndLine() {
         LookAsGiven(look);
     } else if (look.blank) {
         m_collector.CloseLongRun(m_nLineStart, false);
+        if (m_collector.CollectsTitles()) m_collector.OfferBlankToCollection();
     } else {
         Look(look.mayBeHeading || !m_builtIn);
     }
@@ -214,7 +221,10 @@ void ChapterFinder::Reader::Look(bool candidate) {
     std::string line;
     const bool front = m_collector.ReadsFrontLines();
     const bool afterHeading = m_builtIn && m_collector.JustAfterHeading();
-    if (candidate || front || afterHeading) line = LineInUtf8();
+    // A line short enough to be a collection's title, in any encoding.
+    const bool collecting = m_collector.CollectsTitles();
+    const bool mayBeTitle = collecting && !m_truncated && m_line.size() <= kLongestTitleBytes;
+    if (candidate || front || afterHeading || mayBeTitle) line = LineInUtf8();
     if (front && m_builtIn && m_collector.Found().frontLines.empty()) {
         if (const std::optional<char32_t> first = BookNameFirst(line)) {
             m_lineStarts.AlsoLookAt(*first);
@@ -236,6 +246,12 @@ void ChapterFinder::Reader::Look(bool candidate) {
     }
     if (!match) {
         if (front) m_collector.AddFrontLine(NotedText(line));
+        if (collecting) {
+            const std::string trimmed = mayBeTitle ? TrimWhite(line) : std::string();
+            m_collector.OfferToCollection(
+                mayBeTitle ? std::optional<std::string_view>(trimmed) : std::nullopt, m_nLineStart,
+                m_nLine);
+        }
         if (afterHeading && !m_truncated && IsSiteAd(TrimWhite(line))) {
             m_collector.NoteAd();
         } else {

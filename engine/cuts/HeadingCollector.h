@@ -13,6 +13,7 @@
 
 #include "ChapterHeadings.h"
 #include "Chapters.h"
+#include "CollectionTitles.h"
 #include "HeadingOutline.h"
 #include "HeadingSequences.h"
 
@@ -51,6 +52,17 @@ public:
         return !AnyHeading() && m_book.frontLines.size() < kFrontMatterTitleLines;
     }
     void AddFrontLine(std::string text) { m_book.frontLines.push_back(std::move(text)); }
+
+    // Whether the lines are looked at for the titles of a collection: the
+    // built-in rules have found no heading so far.
+    bool CollectsTitles() const { return m_builtIn && m_collection.Active() && !AnyHeading(); }
+    void OfferBlankToCollection() { m_collection.Blank(); }
+    // A line that is no heading, without white space around it, or nothing
+    // when it is too long for a title.
+    void OfferToCollection(std::optional<std::string_view> line, std::uint64_t offset,
+                           std::uint64_t lineNumber) {
+        m_collection.Line(line, offset, static_cast<std::uint32_t>(lineNumber));
+    }
 
     // The lines that warnings are about.
     void NoteTooLong(NotedLine line) { m_book.tooLong.push_back(std::move(line)); }
@@ -110,6 +122,9 @@ private:
     void SettleHeadings(std::size_t to, bool textAfterLast);
     // The starts that the settled headings in [from, to) make.
     void AddStarts(std::size_t from, std::size_t to);
+    // At the end of a book without headings: the titles of a collection,
+    // where its layout shows them.
+    void AddCollectionTitles();
 
     const bool m_builtIn;
     const bool m_given;
@@ -118,6 +133,8 @@ private:
     // Headings numbered without 第, run on or behind a prefix.
     HeadingSequences m_sequences;
     HeadingOutline m_outline;  // the levels of the headings handed over
+    // Titles without numbers, looked for while no heading is found.
+    CollectionTitles m_collection;
     bool m_textSinceHeading = false;
     // The text since the last heading is one site's ad.
     bool m_adOnly = false;

@@ -558,6 +558,27 @@ TEST_F(HeadingFormsTest, AVolumeOnTheLineOfItsFirstChapterBeginsThatChapter) {
     EXPECT_EQ(Pieces(first + second + third), (std::vector<Bytes>{first, second, third}));
 }
 
+// A heading written again after a site's ad begins one piece, which holds
+// the ad: no piece holds the ad alone.
+TEST_F(HeadingFormsTest, AHeadingWrittenAgainAfterASiteAdBeginsOnePiece) {
+    const Bytes fifth =
+        Joined({{"第五章"}, {"最快更新无错小说阅读，请访问www.xxx.com"}, {"第五章 风起"}, kProse});
+    const Bytes sixth = Joined({{"第六章 云涌"}, kProse});
+    EXPECT_EQ(Pieces(fifth + sixth), (std::vector<Bytes>{fifth, sixth}));
+}
+
+// A collection's titles cut it into its stories, after the front matter
+// that lists them.
+TEST_F(HeadingFormsTest, CutsACollectionAtTheTitlesItsContentsName) {
+    const Bytes front =
+        Joined({{"风云集"}, {""}, {"目录"}, {"雨夜"}, {"归途"}, {"远方的信"}, {""}});
+    const Bytes first = Joined({{"雨夜"}, {""}, kProse, kProse, {""}});
+    const Bytes second = Joined({{"归途"}, {""}, kProse, {""}});
+    const Bytes third = Joined({{"远方的信"}, kProse});
+    EXPECT_EQ(Pieces(front + first + second + third),
+              (std::vector<Bytes>{front, first, second, third}));
+}
+
 // A table of contents whose chapters stand under lines that name their
 // volumes (卷一：…) is one table: none of its entries is listed.
 TEST_F(HeadingFormsTest, ATableOfContentsGroupedByVolumesListsNoEntry) {

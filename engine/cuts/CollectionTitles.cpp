@@ -23,6 +23,9 @@ constexpr std::array<std::string_view, 15> kSeparatorMarks = {
 // The headings of a table of contents itself, which no story is titled.
 constexpr std::array<std::string_view, 4> kContentsWords = {"目录", "目錄", "目次", "总目"};
 
+// Lines not blank within which a collection shows its layout.
+constexpr std::uint32_t kLinesToShowLayout = 4000;
+
 // Shorts kept at most: a book with more short lines is no collection.
 constexpr std::size_t kMostShorts = 1'000'000;
 
@@ -80,6 +83,10 @@ void CollectionTitles::Line(std::optional<std::string_view> utf8, std::uint64_t 
             {std::string(*utf8), offset, line, m_nLines, blankBefore, afterSeparator});
     }
     ++m_nLines;
+    // A collection shows its layout early: a separator before its first
+    // title, or its table of contents and the first title after it. A book
+    // that shows neither is read on as any book without headings is.
+    if (m_nLines == kLinesToShowLayout && m_nSeparators == 0 && !FindContents()) GiveUp();
 }
 
 void CollectionTitles::GiveUp() {
@@ -122,26 +129,34 @@ std::vector<CollectionTitle> CollectionTitles::BySeparators() const {
 // The table of contents is the run of short lines, one after another, that
 // holds the first line the book writes again; its entries are then looked
 // for in order after it, each set apart by a blank line or a separator.
-std::vector<CollectionTitle> CollectionTitles::ByContents() const {
+std::optional<CollectionTitles::Contents> CollectionTitles::FindContents() const {
     std::unordered_map<std::string_view, std::size_t> first;
     std::size_t repeat = 0;
     for (; repeat < m_shorts.size(); ++repeat) {
         if (!first.try_emplace(m_shorts[repeat].text, repeat).second) break;
     }
-    if (repeat == m_shorts.size()) return {};
-    std::size_t begin = first[m_shorts[repeat].text];
+    if (repeat == m_shorts.size()) return std::nullopt;
+    Contents contents{first[m_shorts[repeat].text], 0, repeat, {}};
+    std::size_t& begin = contents.begin;
     std::size_t end = begin + 1;
     while (begin > 0 && m_shorts[begin - 1].index + 1 == m_shorts[begin].index) --begin;
     while (end < repeat && m_shorts[end - 1].index + 1 == m_shorts[end].index) ++end;
-    std::unordered_map<std::string_view, std::size_t> entries;
+    contents.end = end;
     for (std::size_t at = begin; at < end; ++at) {
-        if (!IsContentsWord(m_shorts[at].text)) entries.try_emplace(m_shorts[at].text, at);
+        if (!IsContentsWord(m_shorts[at].text)) contents.entries.try_emplace(m_shorts[at].text, at);
     }
-    if (entries.size() < 3) return {};
+    if (contents.entries.size() < 3) return std::nullopt;
+    return contents;
+}
+
+std::vector<CollectionTitle> CollectionTitles::ByContents() const {
+    const std::optional<Contents> contents = FindContents();
+    if (!contents) return {};
+    const auto& entries = contents->entries;
     std::vector<CollectionTitle> titles;
-    std::size_t next = begin;  // the first entry still to be found
+    std::size_t next = contents->begin;  // the first entry still to be found
     const Short* last = nullptr;
-    for (std::size_t at = repeat; at < m_shorts.size(); ++at) {
+    for (std::size_t at = contents->repeat; at < m_shorts.size(); ++at) {
         const Short& line = m_shorts[at];
         if (!line.blankBefore && !line.afterSeparator) continue;
         const auto entry = entries.find(line.text);

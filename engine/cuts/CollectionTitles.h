@@ -16,6 +16,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <unordered_map>
 #include <vector>
 
 namespace quillan {
@@ -62,6 +63,16 @@ private:
         bool blankBefore;
         bool afterSeparator;
     };
+    // The book's own table of contents: the shorts [begin, end), each
+    // entry with the first short that writes it, and `repeat`, the first
+    // short that writes again a line before it.
+    struct Contents {
+        std::size_t begin;
+        std::size_t end;
+        std::size_t repeat;
+        std::unordered_map<std::string_view, std::size_t> entries;
+    };
+    std::optional<Contents> FindContents() const;
     std::vector<CollectionTitle> BySeparators() const;
     std::vector<CollectionTitle> ByContents() const;
     static CollectionTitle Taken(const Short& line);

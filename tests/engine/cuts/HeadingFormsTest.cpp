@@ -579,6 +579,22 @@ TEST_F(HeadingFormsTest, CutsACollectionAtTheTitlesItsContentsName) {
               (std::vector<Bytes>{front, first, second, third}));
 }
 
+// A long collection is found to its end: its layout shows in its first
+// stories, the titles after them count as well.
+TEST_F(HeadingFormsTest, FindsTheTitlesOfALongCollectionToItsEnd) {
+    const char* const kTitles[] = {"雨夜", "归途", "远方的信", "后来", "山中", "旧梦"};
+    std::vector<Line> lines = {{"风云集"}, {""}};
+    for (const char* title : kTitles) {
+        lines.push_back({"-----"});
+        lines.push_back({title, 0});
+        lines.insert(lines.end(), 1500, kProse);
+    }
+    for (const EncodedBook& encoded : Encoded(Joined(lines), false)) {
+        EXPECT_EQ(ListedOf(Chapters(encoded.bytes, encoded.encoding)), Expected(lines))
+            << encoded.what;
+    }
+}
+
 // A table of contents whose chapters stand under lines that name their
 // volumes (卷一：…) is one table: none of its entries is listed.
 TEST_F(HeadingFormsTest, ATableOfContentsGroupedByVolumesListsNoEntry) {

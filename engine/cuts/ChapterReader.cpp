@@ -4,6 +4,7 @@
 #include <utility>
 
 #include "HeadingWords.h"
+#include "SiteAdLines.h"
 #include "Utf8Characters.h"
 #include "Utf8Lines.h"
 
@@ -16,6 +17,11 @@ namespace {
 // start alone. Also the most of a line kept as text of the front matter or
 // of a warning.
 constexpr std::size_t kLineHead = 512;
+
+// The most bytes of a line, its indent and line end included, that may hold
+// a collection's title: its characters take four bytes at most, UTF-16's
+// two; an indent of a few spaces is allowed for.
+constexpr std::size_t kLongestTitleBytes = 4 * kLongestCollectionTitle + 24;
 
 // The start of a line, as the front matter and warnings keep it.
 std::string NotedText(std::string_view line) {
@@ -74,7 +80,10 @@ void ChapterFinder::Reader::Take(std::uint64_t start, const std::uint8_t* bytes,
                 at = m_encoding == TextEncoding::Utf8
                          ? SkipToPossibleHeading(start, bytes, at, *searchedTo, crLf)
                          : SkipConvertedToPossibleHeading(start, bytes, at, count, crLf);
-            } else if (m_builtIn && step == 1 && !m_given) {
+            } else if (m_builtIn && step == 1 && !m_given && !m_collector.JustAfterHeading() &&
+                       !m_collector.CollectsTitles()) {
+                // The line after a heading is looked at alone: it may be a
+                // site's ad before the heading written again.
                 at = SkipPlainLines(start, bytes, at, count, crLf);
             }
             if (at >= count) return;
@@ -188,6 +197,7 @@ void ChapterFinder::Reader::EndLine() {
         LookAsGiven(look);
     } else if (look.blank) {
         m_collector.CloseLongRun(m_nLineStart, false);
+        if (m_collector.CollectsTitles()) m_collector.OfferBlankToCollection();
     } else {
         Look(look.mayBeHeading || !m_builtIn);
     }
@@ -210,7 +220,11 @@ std::optional<HeadingMatch> ChapterFinder::Reader::MatchAsked(const std::string&
 void ChapterFinder::Reader::Look(bool candidate) {
     std::string line;
     const bool front = m_collector.ReadsFrontLines();
-    if (candidate || front) line = LineInUtf8();
+    const bool afterHeading = m_builtIn && m_collector.JustAfterHeading();
+    // A line short enough to be a collection's title, in any encoding.
+    const bool collecting = m_collector.CollectsTitles();
+    const bool mayBeTitle = collecting && !m_truncated && m_line.size() <= kLongestTitleBytes;
+    if (candidate || front || afterHeading || mayBeTitle) line = LineInUtf8();
     if (front && m_builtIn && m_collector.Found().frontLines.empty()) {
         if (const std::optional<char32_t> first = BookNameFirst(line)) {
             m_lineStarts.AlsoLookAt(*first);
@@ -232,7 +246,17 @@ void ChapterFinder::Reader::Look(bool candidate) {
     }
     if (!match) {
         if (front) m_collector.AddFrontLine(NotedText(line));
-        m_collector.NoteText();
+        if (collecting) {
+            const std::string trimmed = mayBeTitle ? TrimWhite(line) : std::string();
+            m_collector.OfferToCollection(
+                mayBeTitle ? std::optional<std::string_view>(trimmed) : std::nullopt, m_nLineStart,
+                m_nLine);
+        }
+        if (afterHeading && !m_truncated && IsSiteAd(TrimWhite(line))) {
+            m_collector.NoteAd();
+        } else {
+            m_collector.NoteText();
+        }
         return;
     }
     // The heading written twice, as downloaders do, is one heading.

@@ -90,6 +90,7 @@ void HeadingCollector::AddHeading(const HeadingMatch& match, std::string_view li
     }
     heading.followsHeadingClosely = !first && !m_textSinceHeading;
     if (first) m_book.frontMatter = m_textSinceHeading;
+    if (first) m_collection.GiveUp();
     if (heading.followsHeadingClosely) {
         CloseLongRun(offset, true);
     } else {
@@ -101,6 +102,7 @@ void HeadingCollector::AddHeading(const HeadingMatch& match, std::string_view li
     m_nLastLine = heading.line;
     m_book.headings.push_back(std::move(heading));
     m_textSinceHeading = false;
+    m_adOnly = false;
     if (m_builtIn) {
         if (auto confirmed = m_sequences.Took(m_book.headings.back())) {
             AddSequenceHeadings({*std::move(confirmed)});
@@ -116,6 +118,7 @@ bool HeadingCollector::OfferToSequences(std::string_view line, std::uint64_t off
     if (taken.empty()) return false;
     AddSequenceHeadings(std::move(taken));
     m_textSinceHeading = false;
+    m_adOnly = false;
     return true;
 }
 
@@ -125,6 +128,7 @@ bool HeadingCollector::OfferToSequences(std::string_view line, std::uint64_t off
 // line was read.
 void HeadingCollector::AddSequenceHeadings(std::vector<SequenceHeading> taken) {
     std::deque<Heading>& headings = m_book.headings;
+    m_collection.GiveUp();
     for (SequenceHeading& each : taken) {
         const auto place = std::upper_bound(
             headings.begin() + static_cast<std::ptrdiff_t>(m_nSettled), headings.end(),
@@ -141,7 +145,8 @@ void HeadingCollector::AddSequenceHeadings(std::vector<SequenceHeading> taken) {
 }
 
 bool HeadingCollector::RepeatsLastHeading(std::string_view line, const HeadingMatch& match) {
-    if (!AnyHeading() || m_textSinceHeading) return false;
+    if (!AnyHeading() || (m_textSinceHeading && !m_adOnly)) return false;
+    if (m_adOnly && !m_builtIn) return false;
     const std::string text = WithoutWhite(line);
     const std::string last = WithoutWhite(m_lastHeading);
     if (text == last) return true;
@@ -174,12 +179,23 @@ std::uint64_t HeadingCollector::Settle(std::uint64_t lineStart, std::uint64_t li
     const std::optional<std::uint64_t> waiting = m_sequences.WaitsFrom();
     if (waiting) open = std::min(open, FirstHeadingFrom(*waiting));
     SettleHeadings(open, true);
-    const std::uint64_t settled =
+    std::uint64_t settled =
         open < m_book.headings.size() ? m_book.headings[open].offset : lineSettled;
-    return waiting ? std::min(settled, *waiting) : settled;
+    if (waiting) settled = std::min(settled, *waiting);
+    // A book without headings waits from its first line that may be a
+    // collection's title, for as long as it is not too long to hold.
+    const std::optional<std::uint64_t> title =
+        CollectsTitles() ? m_collection.WaitsFrom() : std::nullopt;
+    if (title && lineStart - *title > CollectionTitles::kLongestHeld) {
+        m_collection.GiveUp();
+    } else if (title) {
+        settled = std::min(settled, *title);
+    }
+    return settled;
 }
 
 BookChapters HeadingCollector::Finish(std::uint64_t textLength) {
+    if (CollectsTitles()) AddCollectionTitles();
     SettleHeadings(m_book.headings.size(), m_textSinceHeading);
     m_outline.Level(m_book.headings, 0, m_book.headings.size());
     m_book.textLength = textLength;
@@ -214,6 +230,23 @@ void HeadingCollector::HandOver(std::deque<Heading>& headings, std::deque<Chapte
     m_nSettled = 0;
     starts.insert(starts.end(), m_book.starts.begin(), m_book.starts.end());
     m_book.starts.clear();
+}
+
+void HeadingCollector::AddCollectionTitles() {
+    std::vector<CollectionTitle> titles = m_collection.Titles();
+    m_collection.GiveUp();
+    if (titles.empty()) return;
+    m_book.frontMatter = titles.front().linesBefore > 0;
+    m_book.frontLines.resize(
+        std::min<std::size_t>(m_book.frontLines.size(), titles.front().linesBefore));
+    for (CollectionTitle& title : titles) {
+        Heading heading;
+        heading.offset = title.offset;
+        heading.line = title.line;
+        heading.text = std::move(title.text);
+        m_book.headings.push_back(std::move(heading));
+    }
+    m_textSinceHeading = true;
 }
 
 }  // namespace quillan

@@ -13,6 +13,7 @@
 
 #include "ChapterHeadings.h"
 #include "Chapters.h"
+#include "CollectionTitles.h"
 #include "HeadingOutline.h"
 #include "HeadingSequences.h"
 
@@ -27,8 +28,20 @@ public:
         : m_builtIn(builtIn), m_given(given), m_nLongestRun(longestRun), m_sequences(pattern) {}
 
     // Text that is not blank was read since the last heading.
-    void NoteText() { m_textSinceHeading = true; }
+    void NoteText() {
+        m_textSinceHeading = true;
+        m_adOnly = false;
+    }
     bool TextSinceHeading() const { return m_textSinceHeading; }
+    // Whether a heading was found and no text came after it yet: the next
+    // line may be a site's ad before the heading written again.
+    bool JustAfterHeading() const { return AnyHeading() && !m_textSinceHeading; }
+    // A site's ad was read, the first text after a heading: the same heading
+    // may follow it.
+    void NoteAd() {
+        m_textSinceHeading = true;
+        m_adOnly = true;
+    }
 
     // Whether a heading was found, handed over or not.
     bool AnyHeading() const { return m_nHandedOver > 0 || !m_book.headings.empty(); }
@@ -39,6 +52,17 @@ public:
         return !AnyHeading() && m_book.frontLines.size() < kFrontMatterTitleLines;
     }
     void AddFrontLine(std::string text) { m_book.frontLines.push_back(std::move(text)); }
+
+    // Whether the lines are looked at for the titles of a collection: the
+    // built-in rules have found no heading so far.
+    bool CollectsTitles() const { return m_builtIn && m_collection.Active() && !AnyHeading(); }
+    void OfferBlankToCollection() { m_collection.Blank(); }
+    // A line that is no heading, without white space around it, or nothing
+    // when it is too long for a title.
+    void OfferToCollection(std::optional<std::string_view> line, std::uint64_t offset,
+                           std::uint64_t lineNumber) {
+        m_collection.Line(line, offset, static_cast<std::uint32_t>(lineNumber));
+    }
 
     // The lines that warnings are about.
     void NoteTooLong(NotedLine line) { m_book.tooLong.push_back(std::move(line)); }
@@ -98,6 +122,9 @@ private:
     void SettleHeadings(std::size_t to, bool textAfterLast);
     // The starts that the settled headings in [from, to) make.
     void AddStarts(std::size_t from, std::size_t to);
+    // At the end of a book without headings: the titles of a collection,
+    // where its layout shows them.
+    void AddCollectionTitles();
 
     const bool m_builtIn;
     const bool m_given;
@@ -106,7 +133,11 @@ private:
     // Headings numbered without 第, run on or behind a prefix.
     HeadingSequences m_sequences;
     HeadingOutline m_outline;  // the levels of the headings handed over
+    // Titles without numbers, looked for while no heading is found.
+    CollectionTitles m_collection;
     bool m_textSinceHeading = false;
+    // The text since the last heading is one site's ad.
+    bool m_adOnly = false;
     std::size_t m_nSettled = 0;   // headings whose part in the book is known
     std::size_t m_nRunStart = 0;  // the first heading of the last run of them
     bool m_longRun = false;       // that run is too long to be a table of contents

@@ -330,6 +330,136 @@ const BookCase kBooks[] = {
       {"第六章　风起"},
       kProse},
      false},
+    {"one heading written twice with a site's ad between",
+     {{"第五章", 0, "第五章 风起"},
+      {"最快更新无错小说阅读，请访问www.xxx.com"},
+      {"第五章 风起"},
+      kProse,
+      {"第六章", 0, "第六章 云涌"},
+      {""},
+      {"本书首发ｗｗｗ．ｘｘｘ．ｃｏｍ"},
+      {""},
+      {"第六章 云涌"},
+      kProse,
+      {"第七章", 0},
+      {"第七章"},
+      kProse},
+     false},
+    {"a heading, one line of text, the heading again: two headings",
+     {{"第五章", 0},
+      {"他说了。"},
+      {"第五章 风起", 0},
+      kProse,
+      {"第六章", 0},
+      {"最快更新，请收藏本站"},
+      {"第六章 云涌", 0},
+      kProse,
+      {"第七章", 0},
+      {"“你去看看他的网站，叫什么来着？”"},
+      {"第七章", 0},
+      kProse,
+      {"第八章", 0},
+      {"网址是www.xxx."
+       "com，他说，这个网站上写着第九章的事，可是第九章还没写完，谁也没读过它的结局，他们只好等着作"
+       "者在下个月写出来再说。"},
+      {"第八章 尾", 0},
+      kProse},
+     false},
+    {"a collection's titles, each after a separator line",
+     {{"风云集"},     {""},   {"-----"}, {"雨夜", 0},    {""},        kProse,
+      kProse,         kProse, {""},      {"-----"},      {"归途", 0}, {""},
+      kProse,         kProse, kProse,    {"＊＊＊＊＊"}, {""},        {"远方的信", 0},
+      {"＊＊＊＊＊"}, kProse, kProse,    kProse},
+     false},
+    {"a collection's titles between blank lines, named by its own contents",
+     {{"风云集"},  {""},
+      {"目录"},    {"雨夜"},
+      {"归途"},    {"远方的信"},
+      {"后来"},    {""},
+      {"雨夜", 0}, {""},
+      kProse,      kProse,
+      {""},        {"归途", 0},
+      {""},        kProse,
+      kProse,      {"后来他又去了一次"},
+      {""},        {"远方的信", 0},
+      kProse,      kProse,
+      {""},        {"后来", 0},
+      kProse},
+     false},
+    {"a book of poems whose titles its contents list",
+     {{"目录"},
+      {"静夜思"},
+      {"春晓"},
+      {"登鹳雀楼"},
+      {""},
+      {"静夜思", 0},
+      {""},
+      {"床前明月光，"},
+      {"疑是地上霜。"},
+      {""},
+      {"春晓", 0},
+      {""},
+      {"春眠不觉晓，"},
+      {"处处闻啼鸟。"},
+      {""},
+      {"登鹳雀楼", 0},
+      {""},
+      {"白日依山尽，"},
+      {"黄河入海流。"}},
+     false},
+    {"short lines of verse and prose, scenes parted by separators: no titles",
+     {{"风云集"},     {""},
+      {"他走了"},     {""},
+      {"天黑了"},     {""},
+      kProse,         {""},
+      {"他走了"},     {""},
+      {"雨一直下"},   {"风也不停"},
+      {""},           {"雨一直下"},
+      {"***"},        kProse,
+      kProse,         {"***"},
+      {"“你来了？”"}, kProse,
+      {"***"},        {"　　他走了很久，才回到家里。"},
+      kProse,         {"***"},
+      {"天黑了"},     kProse},
+     false},
+    {"a contents list whose entries the book does not set apart: no titles",
+     {{"人物"},
+      {"张三"},
+      {"李四"},
+      {"王五"},
+      {"赵六"},
+      {""},
+      kProse,
+      {"张三"},
+      kProse,
+      {"李四"},
+      kProse,
+      {""},
+      {"赵六"},
+      {"王五"},
+      kProse},
+     false},
+    {"a numbered book with separators lists only its numbered headings",
+     {{"第一章 起", 0},
+      kProse,
+      {"-----"},
+      {"雨夜"},
+      kProse,
+      kProse,
+      kProse,
+      kProse,
+      {"-----"},
+      {"归途"},
+      kProse,
+      kProse,
+      kProse,
+      kProse,
+      {"-----"},
+      {"远方"},
+      kProse,
+      {"第二章 落", 0},
+      kProse},
+     false},
     {"a prefix written before every heading, indented",
      Numbered("  ◆ 《风云录》 第", "回　甲 ◆", 4, 6), false},
     {"a downloader's prefix indented by ideographic spaces",
@@ -426,6 +556,43 @@ TEST_F(HeadingFormsTest, AVolumeOnTheLineOfItsFirstChapterBeginsThatChapter) {
     const Bytes second = Joined({{"第二回　乙"}, {"　　正文二。"}});
     const Bytes third = Joined({{"第三回　丙"}, {"　　正文三。"}});
     EXPECT_EQ(Pieces(first + second + third), (std::vector<Bytes>{first, second, third}));
+}
+
+// A heading written again after a site's ad begins one piece, which holds
+// the ad: no piece holds the ad alone.
+TEST_F(HeadingFormsTest, AHeadingWrittenAgainAfterASiteAdBeginsOnePiece) {
+    const Bytes fifth =
+        Joined({{"第五章"}, {"最快更新无错小说阅读，请访问www.xxx.com"}, {"第五章 风起"}, kProse});
+    const Bytes sixth = Joined({{"第六章 云涌"}, kProse});
+    EXPECT_EQ(Pieces(fifth + sixth), (std::vector<Bytes>{fifth, sixth}));
+}
+
+// A collection's titles cut it into its stories, after the front matter
+// that lists them.
+TEST_F(HeadingFormsTest, CutsACollectionAtTheTitlesItsContentsName) {
+    const Bytes front =
+        Joined({{"风云集"}, {""}, {"目录"}, {"雨夜"}, {"归途"}, {"远方的信"}, {""}});
+    const Bytes first = Joined({{"雨夜"}, {""}, kProse, kProse, {""}});
+    const Bytes second = Joined({{"归途"}, {""}, kProse, {""}});
+    const Bytes third = Joined({{"远方的信"}, kProse});
+    EXPECT_EQ(Pieces(front + first + second + third),
+              (std::vector<Bytes>{front, first, second, third}));
+}
+
+// A long collection is found to its end: its layout shows in its first
+// stories, the titles after them count as well.
+TEST_F(HeadingFormsTest, FindsTheTitlesOfALongCollectionToItsEnd) {
+    const char* const kTitles[] = {"雨夜", "归途", "远方的信", "后来", "山中", "旧梦"};
+    std::vector<Line> lines = {{"风云集"}, {""}};
+    for (const char* title : kTitles) {
+        lines.push_back({"-----"});
+        lines.push_back({title, 0});
+        lines.insert(lines.end(), 1500, kProse);
+    }
+    for (const EncodedBook& encoded : Encoded(Joined(lines), false)) {
+        EXPECT_EQ(ListedOf(Chapters(encoded.bytes, encoded.encoding)), Expected(lines))
+            << encoded.what;
+    }
 }
 
 // A table of contents whose chapters stand under lines that name their

@@ -26,8 +26,9 @@ constexpr std::array<std::string_view, 4> kContentsWords = {"目录", "目錄", 
 // Lines not blank within which a collection shows its layout.
 constexpr std::uint32_t kLinesToShowLayout = 4000;
 
-// Shorts kept at most: a book with more short lines is no collection.
-constexpr std::size_t kMostShorts = 1'000'000;
+// Shorts kept at most: a book with more short lines is no collection. Each
+// costs a hundred bytes or so, and the listing keeps to a few MiB.
+constexpr std::size_t kMostShorts = 30'000;
 
 bool IsTitleLike(std::string_view utf8) {
     if (utf8.empty() || CharacterCount(utf8) > kLongestCollectionTitle) return false;

@@ -11,6 +11,7 @@
 #include <variant>
 #include <vector>
 
+#include "HeadingWords.h"
 #include "TextEncoding.h"
 #include "Utf8Lines.h"
 
@@ -269,8 +270,12 @@ std::optional<std::vector<NumeralSymbol>> NumeralSymbols(std::string_view utf8) 
     std::vector<NumeralSymbol> symbols;
     while (!utf8.empty()) {
         const NumeralSymbol* found = nullptr;
+        // Each symbol is one character, so at most one begins the text.
         for (const NumeralSymbol& symbol : kNumeralSymbols) {
-            if (utf8.starts_with(symbol.text)) found = &symbol;
+            if (heading_words::BeginsWith(utf8, symbol.text)) {
+                found = &symbol;
+                break;
+            }
         }
         if (!found) return std::nullopt;
         symbols.push_back(*found);

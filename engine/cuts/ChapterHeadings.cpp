@@ -11,6 +11,7 @@
 #include <variant>
 #include <vector>
 
+#include "HeadingWords.h"
 #include "TextEncoding.h"
 #include "Utf8Lines.h"
 
@@ -185,8 +186,13 @@ bool SameAcrossLines(std::string_view pattern) {
 // The limit counts from the first character after the indent, so that an
 // indented heading is as long as the same heading flush left.
 bool WithinHeadingLength(std::string_view line) {
-    return CharacterCount(WithoutLeadingWhiteSpace(WithoutTrailingWhiteSpace(line))) <=
-           kLongestHeading;
+    // Counted only as far as the limit: the lines asked are mostly prose
+    // that begins like a heading and runs on far past it.
+    std::size_t count = 0;
+    for (const char byte : WithoutLeadingWhiteSpace(WithoutTrailingWhiteSpace(line))) {
+        if (!IsContinuationByte(byte) && ++count > kLongestHeading) return false;
+    }
+    return true;
 }
 
 std::optional<HeadingMatch> Numbered(HeadingKind kind, std::optional<std::uint64_t> number,
@@ -269,8 +275,12 @@ std::optional<std::vector<NumeralSymbol>> NumeralSymbols(std::string_view utf8) 
     std::vector<NumeralSymbol> symbols;
     while (!utf8.empty()) {
         const NumeralSymbol* found = nullptr;
+        // Each symbol is one character, so at most one begins the text.
         for (const NumeralSymbol& symbol : kNumeralSymbols) {
-            if (utf8.starts_with(symbol.text)) found = &symbol;
+            if (heading_words::BeginsWith(utf8, symbol.text)) {
+                found = &symbol;
+                break;
+            }
         }
         if (!found) return std::nullopt;
         symbols.push_back(*found);
@@ -435,15 +445,15 @@ LineMatch HeadingPattern::MatchLine(std::string_view line, LineText text) const 
         return {HeadingMatch{HeadingKind::Chapter, std::nullopt}, false};
     }
     if (!WithinHeadingLength(line)) return {};
-    return MatchBuiltIn(line);
+    return MatchBuiltIn(line, text);
 }
 
-bool HeadingPattern::RejectedOnlyForLength(std::string_view line) const {
-    return m_builtIn && !WithinHeadingLength(line) && MatchBuiltIn(line).heading.has_value();
+bool HeadingPattern::RejectedOnlyForLength(std::string_view line, LineText text) const {
+    return m_builtIn && !WithinHeadingLength(line) && MatchBuiltIn(line, text).heading.has_value();
 }
 
-LineMatch HeadingPattern::MatchBuiltIn(std::string_view line) const {
-    const Found found = Find(line);
+LineMatch HeadingPattern::MatchBuiltIn(std::string_view line, LineText text) const {
+    const Found found = Find(line, text);
     if (found != Found::Yes) return {std::nullopt, found == Found::LimitReached};
     for (const char* const group : {"chapter", "bare", "arabic"}) {
         if (const auto number = Group(line, group)) {

@@ -100,7 +100,7 @@ public:
     LineMatch MatchLine(std::string_view line, LineText text = LineText::Unchecked) const;
     // Built-in rules only: the line would be a heading but for being longer
     // than 40 characters, which a user may want to be warned of.
-    bool RejectedOnlyForLength(std::string_view line) const;
+    bool RejectedOnlyForLength(std::string_view line, LineText text = LineText::Unchecked) const;
 
     // Whether FindAcrossLines can be asked: a custom pattern whose matches
     // cannot depend on where a line's text ends (no \A, \z, \G, \K,
@@ -125,7 +125,7 @@ private:
 
     HeadingPattern(pcre2_real_code_8* code, bool builtIn);
     // The built-in rules' match, whatever the line's length.
-    LineMatch MatchBuiltIn(std::string_view line) const;
+    LineMatch MatchBuiltIn(std::string_view line, LineText text = LineText::Unchecked) const;
     // Whether what follows a volume's number goes on into a 第N章 heading.
     bool HoldsChapter(std::string_view rest) const;
     // Whether a matched keyword is 正文 alone in brackets, which is no heading.

@@ -205,14 +205,18 @@ void ChapterFinder::Reader::EndLine() {
     m_truncated = false;
 }
 
+// A line of another encoding was converted, and is UTF-8: the pattern need
+// not check it again.
+LineText ChapterFinder::Reader::LineTextOf() const {
+    return m_encoding == TextEncoding::Utf8 ? LineText::Unchecked : LineText::ValidUtf8;
+}
+
 // The line's match, noting a line that the pattern gave up on. A custom
 // pattern may cost much on a line: it asks whether to stop first.
 std::optional<HeadingMatch> ChapterFinder::Reader::MatchAsked(const std::string& line) {
     if (!m_builtIn && m_stopCheck) m_stopCheck();
     // A line of another encoding was converted, and is UTF-8.
-    const LineText text =
-        m_encoding == TextEncoding::Utf8 ? LineText::Unchecked : LineText::ValidUtf8;
-    LineMatch matched = m_pattern.MatchLine(line, text);
+    LineMatch matched = m_pattern.MatchLine(line, LineTextOf());
     if (matched.limitReached) m_collector.NoteLimitReached({m_nLine, NotedText(line)});
     return matched.heading;
 }
@@ -240,7 +244,7 @@ void ChapterFinder::Reader::Look(bool candidate) {
         if (m_truncated && !m_builtIn) m_collector.NoteNotMatched({m_nLine, NotedText(line)});
         if (!match && m_builtIn && m_collector.OfferToSequences(line, m_nLineStart, m_nLine))
             return;
-        if (!match && m_builtIn && m_pattern.RejectedOnlyForLength(line)) {
+        if (!match && m_builtIn && m_pattern.RejectedOnlyForLength(line, LineTextOf())) {
             m_collector.NoteTooLong({m_nLine, NotedText(line)});
         }
     }

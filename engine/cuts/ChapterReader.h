@@ -73,6 +73,7 @@ private:
     std::string LineInUtf8();
     void EndLine();
     std::optional<HeadingMatch> MatchAsked(const std::string& line);
+    LineText LineTextOf() const;
     void Look(bool candidate);
     void LookAsGiven(const LineLook& look);
 

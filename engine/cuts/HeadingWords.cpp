@@ -19,13 +19,15 @@ std::optional<BuiltInRead> ReadBuiltInNumber(std::string_view text, bool volumes
     text = WithoutLeadingWhiteSpace(text.substr(std::string_view("第").size()));
     std::string_view digits = RunOf(text, kFullWidthDigits, true);
     if (digits.empty()) digits = RunOf(text, kChineseNumerals, false);
-    const std::optional<std::uint64_t> number = NumeralValue(digits);
-    if (!number) return std::nullopt;
     text = WithoutLeadingWhiteSpace(text.substr(digits.size()));
     constexpr std::string_view kVolumeUnits[] = {"卷", "部", "集", "册", "冊", "季"};
     std::optional<std::string_view> unit = StartOf(text, kChapterUnits);
     if (!unit && volumes) unit = StartOf(text, kVolumeUnits);
+    // The unit first: most lines of 第 and a numeral are prose (第一次),
+    // and the numeral's value is dearer to find than the unit.
     if (!unit) return std::nullopt;
+    const std::optional<std::uint64_t> number = NumeralValue(digits);
+    if (!number) return std::nullopt;
     return BuiltInRead{*number, *unit, text.substr(unit->size())};
 }
 

@@ -40,11 +40,22 @@ constexpr std::string_view kKeywords[] = {
 constexpr std::string_view kVerseStarts[] = {"诗曰", "詩曰",     "词曰",     "詞曰", "诗云",
                                              "詩云", "有诗为证", "有詩為證", "赞曰", "讚曰"};
 
+// Whether `text` begins with `word`, compared byte by byte in line: the
+// words are a few bytes, and a call to memcmp for each word tried cost more
+// than the comparison itself on the many lines of prose that begin with 第.
+constexpr bool BeginsWith(std::string_view text, std::string_view word) {
+    if (text.size() < word.size()) return false;
+    for (std::size_t at = 0; at < word.size(); ++at) {
+        if (text[at] != word[at]) return false;
+    }
+    return true;
+}
+
 template <std::size_t N>
 std::optional<std::string_view> StartOf(std::string_view text,
                                         const std::string_view (&choices)[N]) {
     for (const std::string_view choice : choices) {
-        if (text.starts_with(choice)) return choice;
+        if (BeginsWith(text, choice)) return choice;
     }
     return std::nullopt;
 }

@@ -151,9 +151,15 @@ LineLook LineStarts::LookAt(std::string_view line, std::size_t from, bool trunca
 bool LineStarts::OrdinalFollows(std::string_view line, std::size_t at) {
     constexpr int kPrefixCharacters = 18;
     const auto* bytes = reinterpret_cast<const std::uint8_t*>(line.data());
+    // In a byte encoding 第 is written one way: its bytes are compared, and
+    // no character before it is converted.
+    const std::string_view ordinal = OrdinalIn(m_encoding);
     for (int read = 0; read < kPrefixCharacters && at < line.size(); ++read) {
         const Character character = CharacterAt(m_encoding, bytes + at, line.size() - at);
-        if (m_codePoints.At(bytes + at, character) == U'第') return true;
+        if (ordinal.empty() ? m_codePoints.At(bytes + at, character) == U'第'
+                            : character.valid && line.substr(at, character.length) == ordinal) {
+            return true;
+        }
         at += character.length;
     }
     return false;

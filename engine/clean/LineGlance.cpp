@@ -1,16 +1,53 @@
 #include "LineGlance.h"
 
+#include <cstring>
+
 namespace quillan {
 
 namespace {
+
+// Eight bytes at a time: most of a Chinese book is characters whose bytes
+// are all high, none of which the glance looks for, so a word of them is
+// passed over whole and only a word holding a byte of interest is read
+// byte by byte.
+constexpr std::uint32_t kWord = 8;
+constexpr std::uint64_t kOnes = 0x0101010101010101ULL;
+constexpr std::uint64_t kHighs = 0x8080808080808080ULL;
+
+std::uint64_t WordAt(const std::uint8_t* bytes) {
+    std::uint64_t word = 0;
+    std::memcpy(&word, bytes, sizeof word);
+    return word;
+}
+
+bool HoldsByte(std::uint64_t word, std::uint8_t byte) {
+    const std::uint64_t x = word ^ (kOnes * byte);
+    return ((x - kOnes) & ~x & kHighs) != 0;
+}
+
+// Every byte of the word is 0x81-0xFE: bytes of two-byte characters only.
+bool AllTwoByteCharacterBytes(std::uint64_t word) {
+    return (word & kHighs) == kHighs && !HoldsByte(word, 0x80) && !HoldsByte(word, 0xFF);
+}
 
 bool IsAsciiLetter(std::uint32_t byte) {
     return ((byte | 0x20U) - 'a') < 26;
 }
 
+// No byte of the word is ASCII or begins a sequence the glance looks for
+// (no-break space, the spaces and marks of U+2000-U+206F, full-width forms).
+bool PlainUtf8Word(std::uint64_t word) {
+    return (word & kHighs) == kHighs && !HoldsByte(word, 0xC2) && !HoldsByte(word, 0xE2) &&
+           !HoldsByte(word, 0xEF);
+}
+
 LineGlance GlanceAtUtf8(const std::uint8_t* bytes, std::uint32_t length) {
     LineGlance glance;
     for (std::uint32_t at = 0; at < length; ++at) {
+        // Each byte is judged with those after it alone, so a word may be
+        // passed over wherever it begins.
+        while (at + kWord <= length && PlainUtf8Word(WordAt(bytes + at))) at += kWord;
+        if (at == length) break;
         const std::uint8_t byte = bytes[at];
         if (byte < 0x80) {
             glance.letters = glance.letters || IsAsciiLetter(byte);
@@ -40,12 +77,32 @@ bool IsFullWidthLetter(std::uint8_t lead, std::uint8_t trail, bool gb) {
     return (lead == 0xA2 && trail >= 0xCF) || (lead == 0xA3 && trail <= 0x43);
 }
 
+// The word holds the first byte of a full-width letter's, or may.
+bool MayHoldFullWidthLetter(std::uint64_t word, bool gb) {
+    return HoldsByte(word, 0xA3) || (!gb && HoldsByte(word, 0xA2));
+}
+
 // GB18030 and Big5: characters of one or two bytes, and GB18030's of four,
 // which hold every character looked for here but the ideographic space.
 LineGlance GlanceAtDoubleBytes(const std::uint8_t* bytes, std::uint32_t length, bool gb) {
     LineGlance glance;
     std::uint32_t at = 0;
     while (at < length) {
+        // A word of high bytes is whole characters (a four-byte one of
+        // GB18030 holds a low byte), so `at` still begins one after it.
+        if (at + kWord <= length) {
+            const std::uint64_t word = WordAt(bytes + at);
+            if (AllTwoByteCharacterBytes(word)) {
+                if (!glance.letters && MayHoldFullWidthLetter(word, gb)) {
+                    for (std::uint32_t pair = at; pair < at + kWord; pair += 2) {
+                        glance.letters =
+                            glance.letters || IsFullWidthLetter(bytes[pair], bytes[pair + 1], gb);
+                    }
+                }
+                at += kWord;
+                continue;
+            }
+        }
         const std::uint8_t byte = bytes[at];
         if (byte < 0x80) {
             glance.letters = glance.letters || IsAsciiLetter(byte);

@@ -102,6 +102,7 @@ struct LineCleaner::Line {
     std::size_t zeroWidth = 0;
     bool blank = false;
     bool endsLine = false;
+    bool letters = true;   // may hold a letter, ASCII or full-width
     std::string utf8;      // of a line short enough to be a heading
     bool heading = false;  // a heading by the pattern: never junk, never indented
 };
@@ -166,6 +167,8 @@ std::optional<CleanRule> LineCleaner::RuleTaking(const Line& line) {
     if (m_request.titles && RepeatsHeadingAbove()) return CleanRule::Titles;
     // A heading with an ad after it stays, its title cleaned where it is named.
     if (line.heading) return std::nullopt;
+    // Links and domains are written in letters.
+    if (!line.letters) return std::nullopt;
     const std::u32string_view points = m_points;
     if (m_request.urls && IsOnlyALink(points)) return CleanRule::Urls;
     if (m_request.ads && points.size() - line.indent - line.trailing <= kLongestAdLine &&
@@ -192,6 +195,10 @@ void LineCleaner::Take(const std::uint8_t* bytes, std::uint32_t length, bool end
     line.endLength = cr ? unit : 0U;
     line.endsLine = endsLine;
     if (PassesAsItIs(line, out)) return;
+    if (m_request.urls || m_request.ads) {
+        const LineGlance glance = GlanceAt(line.bytes, line.length, m_encoding);
+        line.letters = glance.letters || glance.special;  // a glance stopped short
+    }
     Decode(line.bytes, line.length);
     while (line.indent < m_points.size() &&
            (IsWhiteSpace(m_points[line.indent]) || IsZeroWidth(m_points[line.indent]))) {

@@ -1,5 +1,6 @@
 #include "LineGlance.h"
 
+#include <bit>
 #include <cstring>
 
 namespace quillan {
@@ -14,10 +15,24 @@ constexpr std::uint32_t kWord = 8;
 constexpr std::uint64_t kOnes = 0x0101010101010101ULL;
 constexpr std::uint64_t kHighs = 0x8080808080808080ULL;
 
+// The first byte is the word's lowest, so that each character of two bytes
+// is a 16-bit lane of it where it begins at an even offset.
 std::uint64_t WordAt(const std::uint8_t* bytes) {
     std::uint64_t word = 0;
     std::memcpy(&word, bytes, sizeof word);
+    if constexpr (std::endian::native == std::endian::big) word = __builtin_bswap64(word);
     return word;
+}
+
+// The high bit of each byte of the word equal to `byte`, exactly.
+std::uint64_t BytesEqual(std::uint64_t word, std::uint8_t byte) {
+    const std::uint64_t x = word ^ (kOnes * byte);
+    return ~(((x & ~kHighs) + ~kHighs) | x) & kHighs;
+}
+
+// The high bit of each byte whose low seven bits are at least `low`.
+std::uint64_t LowBitsAtLeast(std::uint64_t word, std::uint8_t low) {
+    return ((word & ~kHighs) + kOnes * (0x80U - low)) & kHighs;
 }
 
 bool HoldsByte(std::uint64_t word, std::uint8_t byte) {
@@ -77,9 +92,16 @@ bool IsFullWidthLetter(std::uint8_t lead, std::uint8_t trail, bool gb) {
     return (lead == 0xA2 && trail >= 0xCF) || (lead == 0xA3 && trail <= 0x43);
 }
 
-// The word holds the first byte of a full-width letter's, or may.
-bool MayHoldFullWidthLetter(std::uint64_t word, bool gb) {
-    return HoldsByte(word, 0xA3) || (!gb && HoldsByte(word, 0xA2));
+// A word of whole two-byte characters, the first at its start, holds a
+// full-width letter: IsFullWidthLetter for each of its lanes at once (its
+// trail bytes are high, so Big5's A340-A343 are not among them).
+bool HoldsFullWidthLetter(std::uint64_t word, bool gb) {
+    constexpr std::uint64_t kTrails = 0x8000800080008000ULL;
+    if (!gb) return ((BytesEqual(word, 0xA2) << 8) & LowBitsAtLeast(word, 0x4F) & kTrails) != 0;
+    // C1-DA or E1-FE after A3.
+    const std::uint64_t trail =
+        (LowBitsAtLeast(word, 0x41) & ~LowBitsAtLeast(word, 0x5B)) | LowBitsAtLeast(word, 0x61);
+    return ((BytesEqual(word, 0xA3) << 8) & trail & kTrails) != 0;
 }
 
 // GB18030 and Big5: characters of one or two bytes, and GB18030's of four,
@@ -93,14 +115,17 @@ LineGlance GlanceAtDoubleBytes(const std::uint8_t* bytes, std::uint32_t length, 
         if (at + kWord <= length) {
             const std::uint64_t word = WordAt(bytes + at);
             if (AllTwoByteCharacterBytes(word)) {
-                if (!glance.letters && MayHoldFullWidthLetter(word, gb)) {
-                    for (std::uint32_t pair = at; pair < at + kWord; pair += 2) {
-                        glance.letters =
-                            glance.letters || IsFullWidthLetter(bytes[pair], bytes[pair + 1], gb);
-                    }
-                }
+                glance.letters = glance.letters || HoldsFullWidthLetter(word, gb);
                 at += kWord;
                 continue;
+            }
+        } else if (length >= kWord && (length - at) % 2 == 0) {
+            // The last word of the line, over bytes seen already: where all
+            // of it is high, its lanes are characters as those before were.
+            const std::uint64_t word = WordAt(bytes + length - kWord);
+            if (AllTwoByteCharacterBytes(word)) {
+                glance.letters = glance.letters || HoldsFullWidthLetter(word, gb);
+                break;
             }
         }
         const std::uint8_t byte = bytes[at];

@@ -92,22 +92,26 @@ bool IsFullWidthLetter(std::uint8_t lead, std::uint8_t trail, bool gb) {
     return (lead == 0xA2 && trail >= 0xCF) || (lead == 0xA3 && trail <= 0x43);
 }
 
-// A word of whole two-byte characters, the first at its start, holds a
-// full-width letter: IsFullWidthLetter for each of its lanes at once (its
+// Where a word of whole two-byte characters, the first at its start, holds
+// a full-width letter: IsFullWidthLetter for each of its lanes at once (its
 // trail bytes are high, so Big5's A340-A343 are not among them).
-bool HoldsFullWidthLetter(std::uint64_t word, bool gb) {
+// The high bits of the letters' trail bytes, none where it holds none.
+template <bool gb>
+std::uint64_t FullWidthLetterBits(std::uint64_t word) {
     constexpr std::uint64_t kTrails = 0x8000800080008000ULL;
-    if (!gb) return ((BytesEqual(word, 0xA2) << 8) & LowBitsAtLeast(word, 0x4F) & kTrails) != 0;
+    if constexpr (!gb) return (BytesEqual(word, 0xA2) << 8) & LowBitsAtLeast(word, 0x4F) & kTrails;
     // C1-DA or E1-FE after A3.
     const std::uint64_t trail =
         (LowBitsAtLeast(word, 0x41) & ~LowBitsAtLeast(word, 0x5B)) | LowBitsAtLeast(word, 0x61);
-    return ((BytesEqual(word, 0xA3) << 8) & trail & kTrails) != 0;
+    return (BytesEqual(word, 0xA3) << 8) & trail & kTrails;
 }
 
 // GB18030 and Big5: characters of one or two bytes, and GB18030's of four,
 // which hold every character looked for here but the ideographic space.
-LineGlance GlanceAtDoubleBytes(const std::uint8_t* bytes, std::uint32_t length, bool gb) {
+template <bool gb>
+LineGlance GlanceAtDoubleBytes(const std::uint8_t* bytes, std::uint32_t length) {
     LineGlance glance;
+    std::uint64_t letterBits = 0;  // of the words passed over whole
     std::uint32_t at = 0;
     while (at < length) {
         // A word of high bytes is whole characters (a four-byte one of
@@ -115,7 +119,7 @@ LineGlance GlanceAtDoubleBytes(const std::uint8_t* bytes, std::uint32_t length, 
         if (at + kWord <= length) {
             const std::uint64_t word = WordAt(bytes + at);
             if (AllTwoByteCharacterBytes(word)) {
-                glance.letters = glance.letters || HoldsFullWidthLetter(word, gb);
+                letterBits |= FullWidthLetterBits<gb>(word);
                 at += kWord;
                 continue;
             }
@@ -124,7 +128,7 @@ LineGlance GlanceAtDoubleBytes(const std::uint8_t* bytes, std::uint32_t length, 
             // of it is high, its lanes are characters as those before were.
             const std::uint64_t word = WordAt(bytes + length - kWord);
             if (AllTwoByteCharacterBytes(word)) {
-                glance.letters = glance.letters || HoldsFullWidthLetter(word, gb);
+                letterBits |= FullWidthLetterBits<gb>(word);
                 break;
             }
         }
@@ -148,6 +152,7 @@ LineGlance GlanceAtDoubleBytes(const std::uint8_t* bytes, std::uint32_t length, 
         glance.letters = glance.letters || IsFullWidthLetter(byte, trail, gb);
         at += 2;
     }
+    glance.letters = glance.letters || letterBits != 0;
     return glance;
 }
 
@@ -178,7 +183,8 @@ LineGlance GlanceAt(const std::uint8_t* bytes, std::uint32_t length, TextEncodin
             return GlanceAtUtf8(bytes, length);
         case TextEncoding::Gb18030:
         case TextEncoding::Big5:
-            return GlanceAtDoubleBytes(bytes, length, encoding == TextEncoding::Gb18030);
+            return encoding == TextEncoding::Gb18030 ? GlanceAtDoubleBytes<true>(bytes, length)
+                                                     : GlanceAtDoubleBytes<false>(bytes, length);
         case TextEncoding::Utf16Le:
         case TextEncoding::Utf16Be:
             return GlanceAtUtf16(bytes, length, encoding == TextEncoding::Utf16Be);

@@ -138,6 +138,11 @@ void CleanedText::CleanCarried(bool ended) {
     const std::size_t feed = LineFeedBytes(m_encoding).size();
     std::size_t start = 0;
     for (;;) {
+        if (!m_passingLine) {
+            start += m_cleaner->TakePlainLines(
+                reinterpret_cast<const std::uint8_t*>(m_carried.data() + start),
+                m_carried.size() - start, m_cleaned);
+        }
         const std::size_t end = LineFeedAfter(start);
         if (m_passingLine) {
             // The rest of a line too long to clean goes as it is, its end too.

@@ -1,6 +1,7 @@
 #include "LineCleaner.h"
 
 #include <algorithm>
+#include <cstring>
 #include <stdexcept>
 #include <variant>
 
@@ -101,6 +102,7 @@ struct LineCleaner::Line {
     std::size_t zeroWidth = 0;
     bool blank = false;
     bool endsLine = false;
+    bool letters = true;   // may hold a letter, ASCII or full-width
     std::string utf8;      // of a line short enough to be a heading
     bool heading = false;  // a heading by the pattern: never junk, never indented
 };
@@ -114,6 +116,7 @@ LineCleaner::LineCleaner(const CleaningRequest& request, TextEncoding encoding,
                    ? TextConverter::Open(encoding, PieceEncoding::Utf8)
                    : nullptr),
       m_codePoints(encoding, m_toUtf8.get()),
+      m_lineStarts(encoding, m_codePoints),
       m_utf8(encoding, m_codePoints),
       m_headings(HeadingsOf(request)),
       m_customHeadings(!request.headingPattern.empty()),
@@ -164,6 +167,8 @@ std::optional<CleanRule> LineCleaner::RuleTaking(const Line& line) {
     if (m_request.titles && RepeatsHeadingAbove()) return CleanRule::Titles;
     // A heading with an ad after it stays, its title cleaned where it is named.
     if (line.heading) return std::nullopt;
+    // Links and domains are written in letters.
+    if (!line.letters) return std::nullopt;
     const std::u32string_view points = m_points;
     if (m_request.urls && IsOnlyALink(points)) return CleanRule::Urls;
     if (m_request.ads && points.size() - line.indent - line.trailing <= kLongestAdLine &&
@@ -190,6 +195,10 @@ void LineCleaner::Take(const std::uint8_t* bytes, std::uint32_t length, bool end
     line.endLength = cr ? unit : 0U;
     line.endsLine = endsLine;
     if (PassesAsItIs(line, out)) return;
+    if (m_request.urls || m_request.ads) {
+        const LineGlance glance = GlanceAt(line.bytes, line.length, m_encoding);
+        line.letters = glance.letters || glance.special;  // a glance stopped short
+    }
     Decode(line.bytes, line.length);
     while (line.indent < m_points.size() &&
            (IsWhiteSpace(m_points[line.indent]) || IsZeroWidth(m_points[line.indent]))) {
@@ -272,17 +281,22 @@ bool LineCleaner::EndsInWhiteSpace(const Line& line) const {
     return text.ends_with(space) || text.back() == ' ' || text.back() == '\t';
 }
 
-bool LineCleaner::PassesAsItIs(const Line& line, std::string& out) {
+bool LineCleaner::LooksAtLinesAlone() const {
     // Patterns, unwrapping and a heading just above look at every line.
-    if (!m_removals.empty() || m_nWrapWidth != 0 || m_aboveHeading || m_customHeadings ||
-        line.length < 2 * m_indent.size()) {
-        return false;
+    return m_removals.empty() && m_nWrapWidth == 0 && !m_aboveHeading && !m_customHeadings;
+}
+
+bool LineCleaner::StartsPlainly(const Line& line) {
+    // Most lines begin with a character known at once, or with the indent
+    // the rule leaves as it is before one.
+    if (m_lineStarts.PlainAt(line.bytes, line.length)) return true;
+    const std::size_t indent = m_indent.size();
+    if (line.length >= indent + 2 && std::memcmp(line.bytes, m_indent.data(), indent) == 0 &&
+        m_lineStarts.PlainAt(line.bytes + indent, line.length - indent)) {
+        return true;
     }
-    const LineGlance glance = GlanceAt(line.bytes, line.length, m_encoding);
-    if (glance.special || ((m_request.urls || m_request.ads) && glance.letters)) return false;
-    if (m_request.spaces && EndsInWhiteSpace(line)) return false;
     std::uint32_t at = 0;
-    std::size_t indent = 0;
+    std::size_t spaces = 0;
     bool ideographic = true;
     char32_t first = 0;
     while (at < line.length) {
@@ -290,15 +304,25 @@ bool LineCleaner::PassesAsItIs(const Line& line, std::string& out) {
         first = m_codePoints.At(line.bytes + at, character);
         if (!IsWhiteSpace(first)) break;
         ideographic = ideographic && first == kIdeographicSpace;
-        ++indent;
+        ++spaces;
         at += character.length;
     }
     if (at == line.length) return false;  // blank
-    if (m_request.indent && indent > 0 && !(indent == 2 && ideographic)) return false;
+    if (m_request.indent && spaces > 0 && !(spaces == 2 && ideographic)) return false;
     // What the built-in rules may take for a heading, after its indent.
-    if (MayBeginHeading(first) || IsOpeningMark(first) || IsOneOf(first, kNumeralCharacters)) {
-        return false;
-    }
+    return BeginsPlainLine(first);
+}
+
+bool LineCleaner::IsPlain(const Line& line) {
+    if (line.length < 2 * m_indent.size()) return false;
+    const LineGlance glance = GlanceAt(line.bytes, line.length, m_encoding);
+    if (glance.special || ((m_request.urls || m_request.ads) && glance.letters)) return false;
+    if (m_request.spaces && EndsInWhiteSpace(line)) return false;
+    return StartsPlainly(line);
+}
+
+bool LineCleaner::PassesAsItIs(const Line& line, std::string& out) {
+    if (!LooksAtLinesAlone() || !IsPlain(line)) return false;
     out += m_pendingEnd;
     out.append(reinterpret_cast<const char*>(line.bytes), line.length + line.endLength);
     m_pendingEnd.clear();
@@ -306,6 +330,33 @@ bool LineCleaner::PassesAsItIs(const Line& line, std::string& out) {
     m_previousBlank = false;
     m_previousWrapped = false;
     return true;
+}
+
+std::size_t LineCleaner::TakePlainLines(const std::uint8_t* text, std::size_t size,
+                                        std::string& out) {
+    if (IsUtf16(m_encoding) || !LooksAtLinesAlone()) return 0;
+    std::size_t taken = 0;
+    while (taken < size) {
+        const void* feed = std::memchr(text + taken, '\n', size - taken);
+        if (feed == nullptr) break;
+        Line line;
+        line.bytes = text + taken;
+        line.length =
+            static_cast<std::uint32_t>(static_cast<const std::uint8_t*>(feed) - line.bytes);
+        const std::uint32_t whole = line.length;
+        if (EndsInCarriageReturn(line.bytes, whole, m_encoding)) --line.length;
+        if (!IsPlain(line)) break;
+        taken += whole + 1;
+        ++m_nLine;
+    }
+    if (taken == 0) return 0;
+    // As each line would have gone, the last one's line feed held back.
+    out += m_pendingEnd;
+    out.append(reinterpret_cast<const char*>(text), taken - 1);
+    m_pendingEnd = m_lineFeed;
+    m_previousBlank = false;
+    m_previousWrapped = false;
+    return taken;
 }
 
 void LineCleaner::PassedOn(std::string& out) {

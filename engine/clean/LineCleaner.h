@@ -13,6 +13,7 @@
 #include "BookCharacters.h"
 #include "ChapterHeadings.h"
 #include "CleaningRequest.h"
+#include "PlainStarts.h"
 #include "TextConverter.h"
 #include "TextEncoding.h"
 
@@ -40,6 +41,11 @@ public:
     // went or changed to `notes`.
     void Take(const std::uint8_t* bytes, std::uint32_t length, bool endsLine, std::string& out,
               std::vector<CleanedLine>& notes);
+    // Passes on, in one piece, the whole lines at the start of `text` (of
+    // `size` bytes, the first beginning a line) that no rule could take or
+    // change: most of a book. The bytes they took, their line feeds too;
+    // 0 where the first needs a closer look (or for UTF-16).
+    std::size_t TakePlainLines(const std::uint8_t* text, std::size_t size, std::string& out);
     // The next line, too long to be cleaned, was passed on as it is; the
     // line end held back went out before it.
     void PassedOn(std::string& out);
@@ -55,6 +61,11 @@ private:
     // Passes on a line that no rule could take or change, told by its bytes
     // and its first characters; false for one that needs a closer look.
     bool PassesAsItIs(const Line& line, std::string& out);
+    // No rule looks at the lines above the next one.
+    bool LooksAtLinesAlone() const;
+    // No rule could take or change the line, told as PassesAsItIs tells it.
+    bool IsPlain(const Line& line);
+    bool StartsPlainly(const Line& line);
     bool EndsInWhiteSpace(const Line& line) const;
     void Decode(const std::uint8_t* line, std::uint32_t length);
     std::optional<CleanRule> RuleTaking(const Line& line);
@@ -69,6 +80,7 @@ private:
     const std::size_t m_nWrapWidth;
     std::unique_ptr<TextConverter> m_toUtf8;  // for GB18030 and Big5
     CodePoints m_codePoints;
+    PlainStarts m_lineStarts;
     SearchedUtf8 m_utf8;
     ConvertedText m_scratch;
     HeadingPattern m_headings;

@@ -1,16 +1,68 @@
 #include "LineGlance.h"
 
+#include <bit>
+#include <cstring>
+
 namespace quillan {
 
 namespace {
+
+// Eight bytes at a time: most of a Chinese book is characters whose bytes
+// are all high, none of which the glance looks for, so a word of them is
+// passed over whole and only a word holding a byte of interest is read
+// byte by byte.
+constexpr std::uint32_t kWord = 8;
+constexpr std::uint64_t kOnes = 0x0101010101010101ULL;
+constexpr std::uint64_t kHighs = 0x8080808080808080ULL;
+
+// The first byte is the word's lowest, so that each character of two bytes
+// is a 16-bit lane of it where it begins at an even offset.
+std::uint64_t WordAt(const std::uint8_t* bytes) {
+    std::uint64_t word = 0;
+    std::memcpy(&word, bytes, sizeof word);
+    if constexpr (std::endian::native == std::endian::big) word = __builtin_bswap64(word);
+    return word;
+}
+
+// The high bit of each byte of the word equal to `byte`, exactly.
+std::uint64_t BytesEqual(std::uint64_t word, std::uint8_t byte) {
+    const std::uint64_t x = word ^ (kOnes * byte);
+    return ~(((x & ~kHighs) + ~kHighs) | x) & kHighs;
+}
+
+// The high bit of each byte whose low seven bits are at least `low`.
+std::uint64_t LowBitsAtLeast(std::uint64_t word, std::uint8_t low) {
+    return ((word & ~kHighs) + kOnes * (0x80U - low)) & kHighs;
+}
+
+bool HoldsByte(std::uint64_t word, std::uint8_t byte) {
+    const std::uint64_t x = word ^ (kOnes * byte);
+    return ((x - kOnes) & ~x & kHighs) != 0;
+}
+
+// Every byte of the word is 0x81-0xFE: bytes of two-byte characters only.
+bool AllTwoByteCharacterBytes(std::uint64_t word) {
+    return (word & kHighs) == kHighs && !HoldsByte(word, 0x80) && !HoldsByte(word, 0xFF);
+}
 
 bool IsAsciiLetter(std::uint32_t byte) {
     return ((byte | 0x20U) - 'a') < 26;
 }
 
+// No byte of the word is ASCII or begins a sequence the glance looks for
+// (no-break space, the spaces and marks of U+2000-U+206F, full-width forms).
+bool PlainUtf8Word(std::uint64_t word) {
+    return (word & kHighs) == kHighs && !HoldsByte(word, 0xC2) && !HoldsByte(word, 0xE2) &&
+           !HoldsByte(word, 0xEF);
+}
+
 LineGlance GlanceAtUtf8(const std::uint8_t* bytes, std::uint32_t length) {
     LineGlance glance;
     for (std::uint32_t at = 0; at < length; ++at) {
+        // Each byte is judged with those after it alone, so a word may be
+        // passed over wherever it begins.
+        while (at + kWord <= length && PlainUtf8Word(WordAt(bytes + at))) at += kWord;
+        if (at == length) break;
         const std::uint8_t byte = bytes[at];
         if (byte < 0x80) {
             glance.letters = glance.letters || IsAsciiLetter(byte);
@@ -40,12 +92,46 @@ bool IsFullWidthLetter(std::uint8_t lead, std::uint8_t trail, bool gb) {
     return (lead == 0xA2 && trail >= 0xCF) || (lead == 0xA3 && trail <= 0x43);
 }
 
+// Where a word of whole two-byte characters, the first at its start, holds
+// a full-width letter: IsFullWidthLetter for each of its lanes at once (its
+// trail bytes are high, so Big5's A340-A343 are not among them).
+// The high bits of the letters' trail bytes, none where it holds none.
+template <bool gb>
+std::uint64_t FullWidthLetterBits(std::uint64_t word) {
+    constexpr std::uint64_t kTrails = 0x8000800080008000ULL;
+    if constexpr (!gb) return (BytesEqual(word, 0xA2) << 8) & LowBitsAtLeast(word, 0x4F) & kTrails;
+    // C1-DA or E1-FE after A3.
+    const std::uint64_t trail =
+        (LowBitsAtLeast(word, 0x41) & ~LowBitsAtLeast(word, 0x5B)) | LowBitsAtLeast(word, 0x61);
+    return (BytesEqual(word, 0xA3) << 8) & trail & kTrails;
+}
+
 // GB18030 and Big5: characters of one or two bytes, and GB18030's of four,
 // which hold every character looked for here but the ideographic space.
-LineGlance GlanceAtDoubleBytes(const std::uint8_t* bytes, std::uint32_t length, bool gb) {
+template <bool gb>
+LineGlance GlanceAtDoubleBytes(const std::uint8_t* bytes, std::uint32_t length) {
     LineGlance glance;
+    std::uint64_t letterBits = 0;  // of the words passed over whole
     std::uint32_t at = 0;
     while (at < length) {
+        // A word of high bytes is whole characters (a four-byte one of
+        // GB18030 holds a low byte), so `at` still begins one after it.
+        if (at + kWord <= length) {
+            const std::uint64_t word = WordAt(bytes + at);
+            if (AllTwoByteCharacterBytes(word)) {
+                letterBits |= FullWidthLetterBits<gb>(word);
+                at += kWord;
+                continue;
+            }
+        } else if (length >= kWord && (length - at) % 2 == 0) {
+            // The last word of the line, over bytes seen already: where all
+            // of it is high, its lanes are characters as those before were.
+            const std::uint64_t word = WordAt(bytes + length - kWord);
+            if (AllTwoByteCharacterBytes(word)) {
+                letterBits |= FullWidthLetterBits<gb>(word);
+                break;
+            }
+        }
         const std::uint8_t byte = bytes[at];
         if (byte < 0x80) {
             glance.letters = glance.letters || IsAsciiLetter(byte);
@@ -66,6 +152,7 @@ LineGlance GlanceAtDoubleBytes(const std::uint8_t* bytes, std::uint32_t length, 
         glance.letters = glance.letters || IsFullWidthLetter(byte, trail, gb);
         at += 2;
     }
+    glance.letters = glance.letters || letterBits != 0;
     return glance;
 }
 
@@ -96,7 +183,8 @@ LineGlance GlanceAt(const std::uint8_t* bytes, std::uint32_t length, TextEncodin
             return GlanceAtUtf8(bytes, length);
         case TextEncoding::Gb18030:
         case TextEncoding::Big5:
-            return GlanceAtDoubleBytes(bytes, length, encoding == TextEncoding::Gb18030);
+            return encoding == TextEncoding::Gb18030 ? GlanceAtDoubleBytes<true>(bytes, length)
+                                                     : GlanceAtDoubleBytes<false>(bytes, length);
         case TextEncoding::Utf16Le:
         case TextEncoding::Utf16Be:
             return GlanceAtUtf16(bytes, length, encoding == TextEncoding::Utf16Be);

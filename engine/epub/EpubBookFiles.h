@@ -10,13 +10,13 @@
 #include <string_view>
 #include <vector>
 
-#include "BookTextHash.h"
 #include "EpubArchive.h"
 #include "EpubDocuments.h"
 #include "EpubPages.h"
 #include "FileError.h"
 #include "PackQueue.h"
 #include "TemporaryFile.h"
+#include "TextHashThread.h"
 #include "TextStream.h"
 
 namespace quillan {
@@ -102,7 +102,7 @@ private:
 // the book, that takes the book's name once the archive is whole.
 struct BookInProgress {
     BookInProgress(const std::string& language, PackQueue& queue)
-        : spill(queue), pages(spill, language) {}
+        : spill(queue), pages(spill, language), hash(queue.Threads() > 1) {}
 
     // Makes the temporary files in `folder`; false, with the path tried in
     // `failed`, when one cannot be made.
@@ -128,7 +128,7 @@ struct BookInProgress {
     std::string titlePage;  // if any
     // The headings that hold the book's first, outermost first: where it is.
     std::vector<std::string_view> place;
-    BookTextHash hash;
+    TextHashThread hash;
     std::string line;        // the start of a line whose end has not come yet
     bool lineBegun = false;  // a line too long to hold has given its start to the pages
 };

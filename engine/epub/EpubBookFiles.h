@@ -6,6 +6,7 @@
 
 #include <cstdint>
 #include <optional>
+#include <span>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -26,6 +27,9 @@ struct PackedPart {
     std::uint64_t offset = 0;
     PackedFacts facts;
 };
+
+// What makes one of a book's documents, a part at a time.
+using DocumentWriter = void (*)(const EpubOutline&, const DocumentParts&);
 
 // A temporary file beside a book that holds its pages, deflated on the
 // queue's threads as they come, and then the documents that list them,
@@ -72,6 +76,13 @@ public:
         Deflate(deflater, part.facts, {}, true);
         return part;
     }
+    // Deflates documents into the file after the pages, in the order of
+    // `writers`, and tells where each is. With `threaded`, every one but the
+    // first is made and deflated into memory on a thread of its own while
+    // the first is deflated here: the documents of a book of many headings
+    // took the writing thread, alone, about a third of its time.
+    std::vector<PackedPart> Documents(const EpubOutline& outline,
+                                      std::span<const DocumentWriter> writers, bool threaded);
     // Ends the writing; the pages are then read back from the file.
     void Close() { m_stream.Close(); }
 

@@ -42,9 +42,9 @@ private:
 
     const bool m_bThreaded;
     const std::size_t m_nChunk;
-    BookTextHash m_hash;     // the worker's while m_bBusy, else the caller's
-    std::string m_filling;   // the caller's
-    std::string m_handed;    // the worker's while m_bBusy
+    BookTextHash m_hash;    // the worker's while m_bBusy, else the caller's
+    std::string m_filling;  // the caller's
+    std::string m_handed;   // the worker's while m_bBusy
     std::mutex m_lock;
     std::condition_variable m_changed;
     bool m_bBusy = false;

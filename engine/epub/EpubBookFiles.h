@@ -6,17 +6,18 @@
 
 #include <cstdint>
 #include <optional>
+#include <span>
 #include <string>
 #include <string_view>
 #include <vector>
 
-#include "BookTextHash.h"
 #include "EpubArchive.h"
 #include "EpubDocuments.h"
 #include "EpubPages.h"
 #include "FileError.h"
 #include "PackQueue.h"
 #include "TemporaryFile.h"
+#include "TextHashThread.h"
 #include "TextStream.h"
 
 namespace quillan {
@@ -26,6 +27,9 @@ struct PackedPart {
     std::uint64_t offset = 0;
     PackedFacts facts;
 };
+
+// What makes one of a book's documents, a part at a time.
+using DocumentWriter = void (*)(const EpubOutline&, const DocumentParts&);
 
 // A temporary file beside a book that holds its pages, deflated on the
 // queue's threads as they come, and then the documents that list them,
@@ -72,6 +76,13 @@ public:
         Deflate(deflater, part.facts, {}, true);
         return part;
     }
+    // Deflates documents into the file after the pages, in the order of
+    // `writers`, and tells where each is. With `threaded`, every one but the
+    // first is made and deflated into memory on a thread of its own while
+    // the first is deflated here: the documents of a book of many headings
+    // took the writing thread, alone, about a third of its time.
+    std::vector<PackedPart> Documents(const EpubOutline& outline,
+                                      std::span<const DocumentWriter> writers, bool threaded);
     // Ends the writing; the pages are then read back from the file.
     void Close() { m_stream.Close(); }
 
@@ -102,7 +113,7 @@ private:
 // the book, that takes the book's name once the archive is whole.
 struct BookInProgress {
     BookInProgress(const std::string& language, PackQueue& queue)
-        : spill(queue), pages(spill, language) {}
+        : spill(queue), pages(spill, language), hash(queue.Threads() > 1) {}
 
     // Makes the temporary files in `folder`; false, with the path tried in
     // `failed`, when one cannot be made.
@@ -128,7 +139,7 @@ struct BookInProgress {
     std::string titlePage;  // if any
     // The headings that hold the book's first, outermost first: where it is.
     std::vector<std::string_view> place;
-    BookTextHash hash;
+    TextHashThread hash;
     std::string line;        // the start of a line whose end has not come yet
     bool lineBegun = false;  // a line too long to hold has given its start to the pages
 };

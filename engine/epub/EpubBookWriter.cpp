@@ -1,6 +1,7 @@
 #include "EpubBookWriter.h"
 
 #include <algorithm>
+#include <array>
 #include <filesystem>
 #include <system_error>
 
@@ -25,6 +26,9 @@ std::uint64_t SizeOf(const std::wstring& path) {
 // The entry of the contents for a front matter too long to be a title
 // page's blurb.
 constexpr std::string_view kFrontPart = "前言";
+// The headings from which a book's documents are made on threads of their
+// own: below them, the three documents take less time than the threads.
+constexpr std::size_t kThreadedDocumentsHeadings = 1000;
 
 }  // namespace
 
@@ -345,9 +349,13 @@ void EpubBookWriter::EndBook() {
     outline.vertical = m_facts.vertical;
     outline.extraStyle = m_facts.extraStyle;
     PageSpill& spill = current.spill;
-    const ListingParts listings{spill.Document(outline, WritePackageDocument),
-                                spill.Document(outline, WriteNavigationDocument),
-                                spill.Document(outline, WriteNcxDocument)};
+    constexpr std::array<DocumentWriter, 3> kWriters = {WritePackageDocument,
+                                                        WriteNavigationDocument, WriteNcxDocument};
+    // A short book's documents take less than threads would cost.
+    const bool threaded =
+        m_queue->Threads() > 1 && outline.toc.size() >= kThreadedDocumentsHeadings;
+    const std::vector<PackedPart> parts = spill.Documents(outline, kWriters, threaded);
+    const ListingParts listings{parts[0], parts[1], parts[2]};
     spill.Close();
     // The documents hold the table of contents now: a book of many headings
     // does not keep it while its zip is written too.

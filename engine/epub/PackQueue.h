@@ -60,6 +60,8 @@ public:
     // Workers started so far: none until a book needs one, and one more
     // whenever a batch finds none free, up to the threads given.
     std::size_t Workers() const { return m_workers.size(); }
+    // The threads given: 1 when everything is done on the caller's thread.
+    unsigned Threads() const { return m_nThreads; }
 
 private:
     struct Batch;

@@ -79,10 +79,19 @@ std::u32string CodePointsOf(std::string_view utf8) {
     return points;
 }
 
-bool MatchesAny(const std::vector<std::unique_ptr<HeadingPattern>>& patterns,
-                const std::string& utf8) {
-    return std::any_of(patterns.begin(), patterns.end(),
-                       [&](const auto& pattern) { return pattern->Match(utf8).has_value(); });
+enum class Removal { Matched, NotMatched, GaveUp };
+
+// Whether a pattern takes the line; a limit reached on one pattern is no
+// answer, so the others are still asked.
+Removal RemovalOf(const std::vector<std::unique_ptr<HeadingPattern>>& patterns,
+                  const std::string& utf8) {
+    bool gaveUp = false;
+    for (const auto& pattern : patterns) {
+        const LineMatch match = pattern->MatchLine(utf8);
+        if (match.heading) return Removal::Matched;
+        gaveUp = gaveUp || match.limitReached;
+    }
+    return gaveUp ? Removal::GaveUp : Removal::NotMatched;
 }
 
 // The headings the built-in rules take are short; a line far longer is
@@ -153,10 +162,21 @@ bool LineCleaner::RepeatsHeadingAbove() {
     return compact == m_aboveCompact || compact == m_aboveTitle;
 }
 
-std::optional<CleanRule> LineCleaner::RuleTaking(const Line& line) {
-    if (!m_removals.empty() && MatchesAny(m_removals, Utf8Of(line.bytes, line.length))) {
-        return CleanRule::Removed;
+bool LineCleaner::Removes(const Line& line, std::vector<CleanedLine>& notes) {
+    if (m_removals.empty()) return false;
+    switch (RemovalOf(m_removals, Utf8Of(line.bytes, line.length))) {
+        case Removal::Matched:
+            return true;
+        case Removal::GaveUp:
+            Note(notes, CleanRule::RemoveGaveUp, line);
+            return false;
+        case Removal::NotMatched:
+            break;
     }
+    return false;
+}
+
+std::optional<CleanRule> LineCleaner::RuleTaking(const Line& line) {
     if (line.blank) {
         if (m_request.blanks && m_previousBlank) return CleanRule::Blanks;
         return std::nullopt;
@@ -175,7 +195,9 @@ std::optional<CleanRule> LineCleaner::RuleTaking(const Line& line) {
 
 void LineCleaner::Note(std::vector<CleanedLine>& notes, CleanRule rule, const Line& line) {
     CleanedLine note{m_nLine, rule, {}};
-    if (m_request.tellsLines) note.text = Utf8Of(line.bytes, line.length);
+    if (m_request.tellsLines || rule == CleanRule::RemoveGaveUp) {
+        note.text = Utf8Of(line.bytes, line.length);
+    }
     notes.push_back(std::move(note));
 }
 
@@ -204,6 +226,10 @@ void LineCleaner::Take(const std::uint8_t* bytes, std::uint32_t length, bool end
     if (!line.blank && m_points.size() <= kLongestLookedAtHeading) {
         line.utf8 = Utf8Of(line.bytes, line.length);
         line.heading = IsHeading(line.utf8);
+    }
+    if (Removes(line, notes)) {
+        Note(notes, CleanRule::Removed, line);
+        return;
     }
     if (const std::optional<CleanRule> rule = RuleTaking(line)) {
         Note(notes, *rule, line);

@@ -79,6 +79,31 @@ std::u32string CodePointsOf(std::string_view utf8) {
     return points;
 }
 
+// `utf8` with U+FFFD for each byte that begins no character. PCRE2 matches
+// nothing in a line that is not UTF-8, so a UTF-8 book's line with a
+// corrupt byte would escape every pattern, where a GB18030 or Big5 book's
+// line, converted with the same replacement, is matched.
+std::string WithReplacements(std::string utf8) {
+    const auto* bytes = reinterpret_cast<const std::uint8_t*>(utf8.data());
+    std::size_t at = 0;
+    while (at < utf8.size() && Utf8CharacterAt(bytes + at, utf8.size() - at).valid) {
+        at += Utf8CharacterAt(bytes + at, utf8.size() - at).length;
+    }
+    if (at == utf8.size()) return utf8;
+    std::string replaced = utf8.substr(0, at);
+    while (at < utf8.size()) {
+        const Character character = Utf8CharacterAt(bytes + at, utf8.size() - at);
+        if (character.valid) {
+            replaced.append(utf8, at, character.length);
+            at += character.length;
+        } else {
+            replaced += "\xEF\xBF\xBD";
+            ++at;
+        }
+    }
+    return replaced;
+}
+
 enum class Removal { Matched, NotMatched, GaveUp };
 
 // Whether a pattern takes the line; a limit reached on one pattern is no
@@ -164,7 +189,9 @@ bool LineCleaner::RepeatsHeadingAbove() {
 
 bool LineCleaner::Removes(const Line& line, std::vector<CleanedLine>& notes) {
     if (m_removals.empty()) return false;
-    switch (RemovalOf(m_removals, Utf8Of(line.bytes, line.length))) {
+    std::string utf8 = Utf8Of(line.bytes, line.length);
+    if (m_encoding == TextEncoding::Utf8) utf8 = WithReplacements(std::move(utf8));
+    switch (RemovalOf(m_removals, utf8)) {
         case Removal::Matched:
             return true;
         case Removal::GaveUp:

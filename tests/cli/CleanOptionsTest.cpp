@@ -237,6 +237,31 @@ TEST_F(CleanOptionsTest, RemoveTakesTheLinesItsPatternsMatch) {
         << Utf8FromWide(m_err.AllText());
 }
 
+// A corrupt byte in a line is no reason to keep it: the pattern sees U+FFFD
+// there, in a UTF-8 book as in one of GB18030.
+TEST_F(CleanOptionsTest, RemoveTakesALineThatHoldsACorruptByte) {
+    struct Case {
+        const wchar_t* encoding;
+        Bytes book;
+        Bytes pieces;
+    };
+    const Case cases[] = {
+        {L"--encoding=utf-8", "one\n\xE5\xB9\xBF\xE5\x91\x8A\xFF!\ntwo\n", "one\r\ntwo\r\n"},
+        {L"--encoding=utf-8", "one\n\xE5\xB9\xBF\xE5\x91\x8A\xE5\xB9!\ntwo\n", "one\r\ntwo\r\n"},
+        {L"--encoding=gb18030", "one\n\xB9\xE3\xB8\xE6\xFF!\ntwo\n", "one\r\ntwo\r\n"},
+    };
+    for (const Case& c : cases) {
+        std::filesystem::remove_all(m_pieces.Path());
+        std::filesystem::create_directories(m_pieces.Path());
+        WriteBytes(m_source, c.book);
+        ASSERT_EQ(
+            Run({c.encoding, L"--remove=^广告\uFFFD", L"--parts=2", m_source, m_pieces.Prefix()}),
+            0)
+            << Utf8FromWide(m_err.AllText());
+        EXPECT_EQ(PiecesText(), c.pieces) << Utf8FromWide(c.encoding);
+    }
+}
+
 // A pattern that backtracks without end on a line: PCRE2 gives up on it,
 // which is no answer, so the line stays and every run says so; a pattern
 // after it is still asked.

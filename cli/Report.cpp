@@ -434,8 +434,8 @@ namespace quillan::cli {
 namespace {
 
 // The word of each rule, as --clean names it: the same in every language.
-constexpr std::wstring_view kRuleWords[] = {L"urls",   L"ads",    L"titles", L"blanks",
-                                            L"indent", L"spaces", L"unwrap", L"remove"};
+constexpr std::wstring_view kRuleWords[] = {L"urls",   L"ads",    L"titles", L"blanks", L"indent",
+                                            L"spaces", L"unwrap", L"remove", L"remove"};
 static_assert(std::size(kRuleWords) == kCleanRuleCount);
 
 bool ChangesLine(CleanRule rule) {
@@ -449,7 +449,12 @@ void CommandReport::On(const events::LineCleaned& event) {
     const std::wstring line = Number(event.line);
     const std::wstring rule(kRuleWords[static_cast<std::size_t>(event.rule)]);
     const std::wstring text = WideFromUtf8(event.text);
-    if (event.rule == CleanRule::Unwrap) {
+    if (event.rule == CleanRule::RemoveGaveUp) {
+        Say(ToolLine(Format(Translate("warning: {1}"),
+                            {Format(Translate("line {1}: {2}: a --remove pattern reached a limit "
+                                              "of PCRE2 on this line, which stays"),
+                                    {line, text})})));
+    } else if (event.rule == CleanRule::Unwrap) {
         Say(ToolLine(
             Format(Translate("line {1}: joins the line above (unwrap): {2}"), {line, text})));
     } else if (ChangesLine(event.rule)) {
@@ -463,7 +468,8 @@ void CommandReport::On(const events::TextCleaned& event) {
     if (!m_shows.warnings) return;
     for (std::size_t at = 0; at < kCleanRuleCount; ++at) {
         const std::uint64_t lines = event.lines[at];
-        if (lines == 0) continue;
+        // Lines a pattern gave up on were each warned of, and were not taken.
+        if (lines == 0 || static_cast<CleanRule>(at) == CleanRule::RemoveGaveUp) continue;
         const std::wstring count = Number(lines);
         const std::wstring rule(kRuleWords[at]);
         const auto kind = static_cast<CleanRule>(at);

@@ -180,7 +180,10 @@ void CleanedText::Tell(std::vector<CleanedLine>& fresh) {
     for (CleanedLine& line : fresh) {
         if (line.line <= m_nToldThrough) continue;
         ++m_counts[static_cast<std::size_t>(line.rule)];
-        if (m_request.tellsLines) m_notes.push_back(std::move(line));
+        // A line a pattern gave up on is a warning, told in every run.
+        if (m_request.tellsLines || line.rule == CleanRule::RemoveGaveUp) {
+            m_notes.push_back(std::move(line));
+        }
     }
     m_nToldThrough = std::max(m_nToldThrough, fresh.back().line);
     fresh.clear();

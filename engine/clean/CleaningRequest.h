@@ -21,8 +21,12 @@ enum class CleanRule : std::uint8_t {
     Spaces,   // white space at a line's end, zero-width characters
     Unwrap,   // a line joined to the hard-wrapped line before it
     Removed,  // a line matching a pattern of the user's
+    // Not taken: a line kept because PCRE2 gave up on a pattern of the
+    // user's (a limit of its matching reached), which the user must be told,
+    // as the line may be one the pattern would have taken.
+    RemoveGaveUp,
 };
-inline constexpr std::size_t kCleanRuleCount = 8;
+inline constexpr std::size_t kCleanRuleCount = 9;
 
 // How many lines each rule took or changed, by rule.
 using CleanedCounts = std::array<std::uint64_t, kCleanRuleCount>;

@@ -80,10 +80,44 @@ std::u32string CodePointsOf(std::string_view utf8) {
     return points;
 }
 
-bool MatchesAny(const std::vector<std::unique_ptr<HeadingPattern>>& patterns,
-                const std::string& utf8) {
-    return std::any_of(patterns.begin(), patterns.end(),
-                       [&](const auto& pattern) { return pattern->Match(utf8).has_value(); });
+// `utf8` with U+FFFD for each byte that begins no character. PCRE2 matches
+// nothing in a line that is not UTF-8, so a UTF-8 book's line with a
+// corrupt byte would escape every pattern, where a GB18030 or Big5 book's
+// line, converted with the same replacement, is matched.
+std::string WithReplacements(std::string utf8) {
+    const auto* bytes = reinterpret_cast<const std::uint8_t*>(utf8.data());
+    std::size_t at = 0;
+    while (at < utf8.size() && Utf8CharacterAt(bytes + at, utf8.size() - at).valid) {
+        at += Utf8CharacterAt(bytes + at, utf8.size() - at).length;
+    }
+    if (at == utf8.size()) return utf8;
+    std::string replaced = utf8.substr(0, at);
+    while (at < utf8.size()) {
+        const Character character = Utf8CharacterAt(bytes + at, utf8.size() - at);
+        if (character.valid) {
+            replaced.append(utf8, at, character.length);
+            at += character.length;
+        } else {
+            replaced += "\xEF\xBF\xBD";
+            ++at;
+        }
+    }
+    return replaced;
+}
+
+enum class Removal { Matched, NotMatched, GaveUp };
+
+// Whether a pattern takes the line; a limit reached on one pattern is no
+// answer, so the others are still asked.
+Removal RemovalOf(const std::vector<std::unique_ptr<HeadingPattern>>& patterns,
+                  const std::string& utf8) {
+    bool gaveUp = false;
+    for (const auto& pattern : patterns) {
+        const LineMatch match = pattern->MatchLine(utf8);
+        if (match.heading) return Removal::Matched;
+        gaveUp = gaveUp || match.limitReached;
+    }
+    return gaveUp ? Removal::GaveUp : Removal::NotMatched;
 }
 
 // The headings the built-in rules take are short; a line far longer is
@@ -156,10 +190,23 @@ bool LineCleaner::RepeatsHeadingAbove() {
     return compact == m_aboveCompact || compact == m_aboveTitle;
 }
 
-std::optional<CleanRule> LineCleaner::RuleTaking(const Line& line) {
-    if (!m_removals.empty() && MatchesAny(m_removals, Utf8Of(line.bytes, line.length))) {
-        return CleanRule::Removed;
+bool LineCleaner::Removes(const Line& line, std::vector<CleanedLine>& notes) {
+    if (m_removals.empty()) return false;
+    std::string utf8 = Utf8Of(line.bytes, line.length);
+    if (m_encoding == TextEncoding::Utf8) utf8 = WithReplacements(std::move(utf8));
+    switch (RemovalOf(m_removals, utf8)) {
+        case Removal::Matched:
+            return true;
+        case Removal::GaveUp:
+            Note(notes, CleanRule::RemoveGaveUp, line);
+            return false;
+        case Removal::NotMatched:
+            break;
     }
+    return false;
+}
+
+std::optional<CleanRule> LineCleaner::RuleTaking(const Line& line) {
     if (line.blank) {
         if (m_request.blanks && m_previousBlank) return CleanRule::Blanks;
         return std::nullopt;
@@ -180,7 +227,9 @@ std::optional<CleanRule> LineCleaner::RuleTaking(const Line& line) {
 
 void LineCleaner::Note(std::vector<CleanedLine>& notes, CleanRule rule, const Line& line) {
     CleanedLine note{m_nLine, rule, {}};
-    if (m_request.tellsLines) note.text = Utf8Of(line.bytes, line.length);
+    if (m_request.tellsLines || rule == CleanRule::RemoveGaveUp) {
+        note.text = Utf8Of(line.bytes, line.length);
+    }
     notes.push_back(std::move(note));
 }
 
@@ -213,6 +262,10 @@ void LineCleaner::Take(const std::uint8_t* bytes, std::uint32_t length, bool end
     if (!line.blank && m_points.size() <= kLongestLookedAtHeading) {
         line.utf8 = Utf8Of(line.bytes, line.length);
         line.heading = IsHeading(line.utf8);
+    }
+    if (Removes(line, notes)) {
+        Note(notes, CleanRule::Removed, line);
+        return;
     }
     if (const std::optional<CleanRule> rule = RuleTaking(line)) {
         Note(notes, *rule, line);

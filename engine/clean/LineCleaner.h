@@ -68,6 +68,9 @@ private:
     bool StartsPlainly(const Line& line);
     bool EndsInWhiteSpace(const Line& line) const;
     void Decode(const std::uint8_t* line, std::uint32_t length);
+    // Whether a pattern of --remove takes the line; one that PCRE2 gave up
+    // on is noted, and the line stays.
+    bool Removes(const Line& line, std::vector<CleanedLine>& notes);
     std::optional<CleanRule> RuleTaking(const Line& line);
     bool RepeatsHeadingAbove();
     bool IsHeading(const std::string& utf8) const;

@@ -60,10 +60,13 @@ std::variant<std::vector<TocEntry>, TocError> ReadToc(std::string_view text) {
     std::size_t fileLine = 0;
     while (!text.empty()) {
         ++fileLine;
-        const std::size_t end = text.find('\n');
-        std::string_view line = text.substr(0, end);
-        text.remove_prefix(end == std::string_view::npos ? text.size() : end + 1);
-        if (line.ends_with('\r')) line.remove_suffix(1);
+        // An editor that ends lines with a CR alone (classic Mac OS) leaves
+        // no line feed: the CR ends the line, as CR LF does, else the whole
+        // file would read as one heading whose title holds all the others.
+        const std::size_t end = text.find_first_of("\r\n");
+        const std::string_view line = text.substr(0, end);
+        const bool pair = end != std::string_view::npos && text.substr(end, 2) == "\r\n";
+        text.remove_prefix(end == std::string_view::npos ? text.size() : end + (pair ? 2 : 1));
         if (line.empty()) continue;
         std::optional<TocEntry> entry = EntryOf(line);
         if (!entry || (!entries.empty() && entry->line <= entries.back().line)) {

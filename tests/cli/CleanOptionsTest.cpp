@@ -237,6 +237,71 @@ TEST_F(CleanOptionsTest, RemoveTakesTheLinesItsPatternsMatch) {
         << Utf8FromWide(m_err.AllText());
 }
 
+// A corrupt byte in a line is no reason to keep it: the pattern sees U+FFFD
+// there, in a UTF-8 book as in one of GB18030.
+TEST_F(CleanOptionsTest, RemoveTakesALineThatHoldsACorruptByte) {
+    struct Case {
+        const wchar_t* encoding;
+        Bytes book;
+        Bytes pieces;
+    };
+    const Case cases[] = {
+        {L"--encoding=utf-8", "one\n\xE5\xB9\xBF\xE5\x91\x8A\xFF!\ntwo\n", "one\r\ntwo\r\n"},
+        {L"--encoding=utf-8", "one\n\xE5\xB9\xBF\xE5\x91\x8A\xE5\xB9!\ntwo\n", "one\r\ntwo\r\n"},
+        {L"--encoding=gb18030", "one\n\xB9\xE3\xB8\xE6\xFF!\ntwo\n", "one\r\ntwo\r\n"},
+    };
+    for (const Case& c : cases) {
+        std::filesystem::remove_all(m_pieces.Path());
+        std::filesystem::create_directories(m_pieces.Path());
+        WriteBytes(m_source, c.book);
+        ASSERT_EQ(
+            Run({c.encoding, L"--remove=^广告\uFFFD", L"--parts=2", m_source, m_pieces.Prefix()}),
+            0)
+            << Utf8FromWide(m_err.AllText());
+        EXPECT_EQ(PiecesText(), c.pieces) << Utf8FromWide(c.encoding);
+    }
+}
+
+// A pattern that backtracks without end on a line: PCRE2 gives up on it,
+// which is no answer, so the line stays and every run says so; a pattern
+// after it is still asked.
+TEST_F(CleanOptionsTest, RemoveWarnsOfALineItsPatternGaveUpOn) {
+    const std::string stuck = std::string(40, 'a') + "b";
+    WriteBytes(m_source, "one\n" + stuck + "\n广告\ntwo\n");
+    struct Case {
+        std::vector<std::wstring> patterns;
+        Bytes pieces;
+        const wchar_t* taken;  // the count of lines taken out, or nothing
+    };
+    const Case cases[] = {
+        {{L"--remove=(*LIMIT_MATCH=1000)^(a|aa)*c|b$"},
+         "one\r\n" + stuck + "\r\n广告\r\ntwo\r\n",
+         nullptr},
+        {{L"--remove=(*LIMIT_MATCH=1000)^(a|aa)*c|b$", L"--remove=^广告"},
+         "one\r\n" + stuck + "\r\ntwo\r\n",
+         L"quillan: 1 line taken out (remove)\n"},
+    };
+    for (const Case& c : cases) {
+        std::filesystem::remove_all(m_pieces.Path());
+        std::filesystem::create_directories(m_pieces.Path());
+        std::vector<std::wstring> arguments = c.patterns;
+        arguments.insert(arguments.end(), {L"--parts=2", m_source, m_pieces.Prefix()});
+        ASSERT_EQ(Run(arguments), 0) << Utf8FromWide(m_err.AllText());
+        EXPECT_EQ(PiecesText(), c.pieces);
+        EXPECT_NE(m_err.AllText().find(L"quillan: warning: line 2: " + WideFromUtf8(stuck) +
+                                       L": a --remove pattern reached a limit of PCRE2 on "
+                                       L"this line, which stays\n"),
+                  std::wstring::npos)
+            << Utf8FromWide(m_err.AllText());
+        const std::wstring said = m_err.AllText();
+        EXPECT_EQ(said.find(L"(remove)") != std::wstring::npos, c.taken != nullptr)
+            << Utf8FromWide(said);
+        if (c.taken) {
+            EXPECT_NE(said.find(c.taken), std::wstring::npos) << Utf8FromWide(said);
+        }
+    }
+}
+
 TEST_F(CleanOptionsTest, ADryRunListsEachLineThatWouldGoOrChange) {
     WriteBytes(m_source, Fixture("clean-junk.txt"));
     ASSERT_EQ(

@@ -74,6 +74,28 @@ TEST(TableOfContents, ReadsWhatAnEditorMayLeave) {
               (std::vector<TocEntry>{{1, "楔子"}, {12, "第一章\t风起"}, {300, "尾声"}}));
 }
 
+TEST(TableOfContents, TakesEveryKindOfLineEnd) {
+    struct Case {
+        const char* text;
+        std::size_t fileLine;  // of the entry for line 300
+    };
+    const Case cases[] = {
+        {"1\t楔子\n12\t第一章\n300\t尾声\n", 3},     {"1\t楔子\r\n12\t第一章\r\n300\t尾声\r\n", 3},
+        {"1\t楔子\r12\t第一章\r300\t尾声\r", 3},      // a CR alone
+        {"1\t楔子\r\r12\t第一章\n\r\n300\t尾声", 5},  // blank lines of each kind
+        {"1\t楔子\n12\t第一章\r300\t尾声\r\n", 3},    // mixed
+    };
+    const std::vector<TocEntry> expected = {{1, "楔子"}, {12, "第一章"}, {300, "尾声"}};
+    for (const Case& c : cases) {
+        const auto read = ReadToc(c.text);
+        ASSERT_TRUE(std::holds_alternative<std::vector<TocEntry>>(read)) << c.text;
+        const auto& entries = std::get<std::vector<TocEntry>>(read);
+        EXPECT_EQ(entries, expected) << c.text;
+        ASSERT_EQ(entries.size(), 3u) << c.text;
+        EXPECT_EQ(entries[2].fileLine, c.fileLine) << c.text;
+    }
+}
+
 TEST(TableOfContents, NamesTheFirstLineThatIsNoEntry) {
     struct Case {
         const char* text;

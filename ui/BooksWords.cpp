@@ -36,7 +36,7 @@ std::wstring Number(std::uint64_t value) {
 constexpr std::string_view kRuleNames[] = {
     Translatable("links"),      Translatable("site ads"),     Translatable("repeated titles"),
     Translatable("blank runs"), Translatable("indents"),      Translatable("end spaces"),
-    Translatable("unwrapping"), Translatable("your pattern"),
+    Translatable("unwrapping"), Translatable("your pattern"), Translatable("your pattern"),
 };
 static_assert(std::size(kRuleNames) == quillan::kCleanRuleCount);
 
@@ -55,6 +55,10 @@ std::wstring CleanedLineText(const model::CleanedLine& line) {
     if (line.rule == CleanRule::Unwrap) {
         return Format(Translate("Line {1} joins the line above: {2}"), {number, text});
     }
+    if (line.rule == CleanRule::RemoveGaveUp) {
+        return Format(Translate("Line {1} stays: your pattern is too hard to match on it: {2}"),
+                      {number, text});
+    }
     if (ChangesLine(line.rule)) {
         return Format(Translate("Line {1} changes ({2}): {3}"),
                       {number, RuleName(line.rule), text});
@@ -67,8 +71,9 @@ std::wstring CleanedCountsText(const quillan::CleanedCounts& counts) {
     std::wstring text;
     for (std::size_t at = 0; at < counts.size(); ++at) {
         const std::uint64_t lines = counts[at];
-        if (lines == 0) continue;
         const auto rule = static_cast<CleanRule>(at);
+        // Lines a pattern gave up on were each shown, and were not taken.
+        if (lines == 0 || rule == CleanRule::RemoveGaveUp) continue;
         const std::wstring count = CountText(lines);
         if (rule == CleanRule::Unwrap) {
             text += L"\r\n" +
@@ -355,15 +360,18 @@ std::wstring CleaningPreviewText(const model::CleaningPreview& preview) {
     if (preview.outcome != quillan::SplitOutcome::Completed) {
         return SurveyFailureText({preview.outcome, preview.openFailure, {}});
     }
+    // Lines a pattern gave up on are listed too, but stay.
+    const std::uint64_t kept = preview.counts[static_cast<std::size_t>(CleanRule::RemoveGaveUp)];
     std::uint64_t total = 0;
     for (const std::uint64_t lines : preview.counts) total += lines;
-    if (total == 0) return Translate("Cleaning would change no line of this book.");
+    total -= kept;
+    if (total == 0 && kept == 0) return Translate("Cleaning would change no line of this book.");
     std::wstring text = Format(TranslatePlural("Cleaning would take or change {1} line:",
                                                "Cleaning would take or change {1} lines:", total),
                                {CountText(total)});
     for (const model::CleanedLine& line : preview.lines) text += L"\r\n" + CleanedLineText(line);
-    if (total > preview.lines.size()) {
-        const std::uint64_t more = total - preview.lines.size();
+    if (total + kept > preview.lines.size()) {
+        const std::uint64_t more = total + kept - preview.lines.size();
         text += L"\r\n" + Format(TranslatePlural("And {1} line more.", "And {1} lines more.", more),
                                  {CountText(more)});
     }

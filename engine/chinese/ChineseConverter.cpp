@@ -47,7 +47,9 @@ LoadedConverter LoadChineseConverter(ChineseConfig config,
     auto& [folder, configFile] = std::get<std::pair<std::wstring, ReadFile>>(opened);
     const std::wstring configPath =
         InFolder(folder, std::wstring(ChineseConfigName(config)) + L".json");
-    const std::optional<std::string> json = configFile.ReadAll();
+    // OpenCC's configurations are a few hundred bytes.
+    constexpr std::size_t kLongestConfig = 1024 * 1024;
+    const std::optional<std::string> json = configFile.ReadAll(kLongestConfig);
     const std::optional<ConfigSpec> spec = json ? ReadConfigSpec(*json) : std::nullopt;
     if (!spec) return Corrupt(configPath);
     std::map<std::string, ReadFile> files;

@@ -70,12 +70,13 @@ ReadFile::~ReadFile() {
     if (m_file) std::fclose(m_file);
 }
 
-std::optional<std::string> ReadFile::ReadAll() {
+std::optional<std::string> ReadFile::ReadAll(std::size_t most) {
     std::string bytes;
     char block[16 * 1024];
     for (;;) {
         const std::size_t got = std::fread(block, 1, sizeof block, m_file);
         bytes.append(block, got);
+        if (bytes.size() > most) return std::nullopt;
         if (got < sizeof block) break;
     }
     if (std::ferror(m_file)) return std::nullopt;

@@ -4,6 +4,7 @@
 // handed over as the C library's FILE, which OpenCC's loaders read.
 #pragma once
 
+#include <cstddef>
 #include <cstdio>
 #include <optional>
 #include <string>
@@ -25,8 +26,9 @@ public:
     ~ReadFile();
 
     std::FILE* Get() const { return m_file; }
-    // The rest of the file; nothing when a read fails.
-    std::optional<std::string> ReadAll();
+    // The rest of the file; nothing when a read fails or it holds more than
+    // `most` bytes (a file that never ends, such as a device, is no text).
+    std::optional<std::string> ReadAll(std::size_t most);
 
 private:
     explicit ReadFile(std::FILE* file) : m_file(file) {}

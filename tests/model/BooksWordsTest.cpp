@@ -73,17 +73,20 @@ TEST(BooksWords, ACleaningPreviewTellsEachLineAndTheCounts) {
     preview.lines = {{2, CleanRule::Titles, "第1章 题"},
                      {7, CleanRule::Indent, "　　雨。"},
                      {9, CleanRule::Unwrap, "落在"},
-                     {12, CleanRule::Removed, "本书首发"}};
+                     {12, CleanRule::Removed, "本书首发"},
+                     {14, CleanRule::RemoveGaveUp, "aaaab"}};
     preview.counts[static_cast<std::size_t>(CleanRule::Titles)] = 1;
     preview.counts[static_cast<std::size_t>(CleanRule::Indent)] = 3;
     preview.counts[static_cast<std::size_t>(CleanRule::Unwrap)] = 1;
     preview.counts[static_cast<std::size_t>(CleanRule::Removed)] = 1;
+    preview.counts[static_cast<std::size_t>(CleanRule::RemoveGaveUp)] = 1;
     EXPECT_EQ(CleaningPreviewText(preview),
               L"Cleaning would take or change 6 lines:\r\n"
               L"Line 2 goes (repeated titles): 第1章 题\r\n"
               L"Line 7 changes (indents): 　　雨。\r\n"
               L"Line 9 joins the line above: 落在\r\n"
               L"Line 12 goes (your pattern): 本书首发\r\n"
+              L"Line 14 stays: your pattern is too hard to match on it: aaaab\r\n"
               L"And 2 lines more.\r\n"
               L"\r\n1 line taken out (repeated titles)"
               L"\r\n3 lines changed (indents)"

@@ -119,7 +119,8 @@ std::filesystem::path SystemFolder() {
 struct BrokenFiles {
     const char* what;
     // The files of a folder holding s2t: copied from the system's, or made.
-    std::vector<std::pair<std::string, std::string>> made;  // name, contents ("=" copies)
+    std::vector<std::pair<std::string, std::string>>
+        made;  // name, contents ("=" copies, "=+" pads)
     ConverterLoadFailure::Kind kind;
     const char* named;  // the file the failure names
 };
@@ -146,6 +147,10 @@ const BrokenFiles kBrokenFiles[] = {
      {{"s2t.json", "{\"segmentation\": "}},
      ConverterLoadFailure::Kind::Corrupt,
      "s2t.json"},
+    {"a configuration longer than any OpenCC writes",
+     {{"s2t.json", "=+"}, {"STPhrases.ocd2", "="}, {"STCharacters.ocd2", "="}},
+     ConverterLoadFailure::Kind::Corrupt,
+     "s2t.json"},
 };
 
 using ChineseFiles = WithOpencc;
@@ -160,8 +165,12 @@ TEST_F(ChineseFiles, ThatCannotBeLoadedAreNamed) {
         std::filesystem::create_directory(folder);
         for (const auto& [name, contents] : c.made) {
             Bytes bytes = contents;
-            if (contents == "=" || contents == "half") bytes = ReadBytes(system / name);
+            if (contents == "=" || contents == "half" || contents == "=+") {
+                bytes = ReadBytes(system / name);
+            }
             if (contents == "half") bytes.resize(bytes.size() / 2);
+            // White space after the JSON: still JSON, but past any sensible length.
+            if (contents == "=+") bytes += Bytes(2 * 1024 * 1024, ' ');
             WriteBytes(folder / name, bytes);
         }
         LoadedConverter loaded = LoadChineseConverter(ChineseConfig::S2t, {Wide(folder)});

@@ -3,6 +3,7 @@
 #include <cstddef>
 
 #include "FileSystem.h"
+#include "TextEncoding.h"
 #include "Translation.h"
 #include "WideText.h"
 
@@ -248,19 +249,10 @@ std::wstring SizeText(std::uint64_t bytes) {
 }
 
 std::wstring EncodingName(TextEncoding encoding) {
-    switch (encoding) {
-        case TextEncoding::Gb18030:
-            return L"GB18030 (GBK)";
-        case TextEncoding::Big5:
-            return L"Big5";
-        case TextEncoding::Utf8:
-            return L"UTF-8";
-        case TextEncoding::Utf16Le:
-            return L"UTF-16LE";
-        case TextEncoding::Utf16Be:
-            return L"UTF-16BE";
-    }
-    return std::wstring();
+    std::wstring name(quillan::EncodingDisplayName(encoding));
+    // Readers know GB18030 books as GBK ones.
+    if (encoding == TextEncoding::Gb18030) name += L" (GBK)";
+    return name;
 }
 
 std::wstring BookFactsText(const model::BookSurvey& survey) {

@@ -179,8 +179,11 @@ TEST(PackQueue, DroppedEntriesAreNeverHandedOn) {
     PackQueue queue(3);
     Receiver dropped;
     for (const Bytes& page : pages) queue.Add(page, dropped);
+    // A page smaller than a batch waits for more, however fast the workers:
+    // at least it is still held when the book is dropped.
+    queue.Add("y", dropped);
     const std::size_t before = dropped.entries.size();
-    EXPECT_LT(before, pages.size());  // some were still held
+    EXPECT_LT(before, pages.size() + 1);
     queue.Drop();
     Receiver next;
     queue.Add(pages[3], next);

@@ -50,17 +50,17 @@ LoadedConverter LoadChineseConverter(ChineseConfig config,
     // OpenCC's configurations are a few hundred bytes.
     constexpr std::size_t kLongestConfig = 1024 * 1024;
     const std::optional<std::string> json = configFile.ReadAll(kLongestConfig);
-    const std::optional<ConfigSpec> spec = json ? ReadConfigSpec(*json) : std::nullopt;
-    if (!spec) return Corrupt(configPath);
+    const std::optional<OpenccSetup> setup = json ? ReadOpenccSetup(*json) : std::nullopt;
+    if (!setup) return Corrupt(configPath);
     std::map<std::string, ReadFile> files;
-    for (const std::string& name : FilesOf(*spec)) {
+    for (const std::string& name : FilesOf(*setup)) {
         std::error_code why;
         const std::wstring path = InFolder(folder, WideFromUtf8(name));
         std::optional<ReadFile> file = ReadFile::Open(path, why);
         if (!file) return Missing(path, why);
         files.emplace(name, std::move(*file));
     }
-    auto made = MakeOpenccConverter(*spec, files);
+    auto made = MakeOpenccConverter(*setup, files);
     if (auto* corrupt = std::get_if<CorruptDictionary>(&made)) {
         return Corrupt(InFolder(folder, WideFromUtf8(corrupt->file)));
     }

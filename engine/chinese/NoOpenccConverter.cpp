@@ -5,7 +5,7 @@
 namespace quillan {
 
 std::variant<std::shared_ptr<const ChineseConverter>, CorruptDictionary, std::monostate>
-MakeOpenccConverter(const ConfigSpec&, std::map<std::string, ReadFile>&) {
+MakeOpenccConverter(const OpenccSetup&, std::map<std::string, ReadFile>&) {
     return std::monostate{};
 }
 

@@ -12,61 +12,61 @@ bool IsString(const JsonValue* value, std::string_view text) {
     return value && value->kind == JsonValue::Kind::String && value->text == text;
 }
 
-std::optional<DictionarySpec> DictionaryOf(const JsonValue* dict) {
+std::optional<DictionaryEntry> DictionaryOf(const JsonValue* dict) {
     if (!dict || dict->kind != JsonValue::Kind::Object) return std::nullopt;
     const JsonValue* type = dict->Member("type");
     if (IsString(type, "ocd2")) {
         const JsonValue* file = dict->Member("file");
         if (!file || file->kind != JsonValue::Kind::String || file->text.empty())
             return std::nullopt;
-        return DictionarySpec{file->text, {}};
+        return DictionaryEntry{file->text, {}};
     }
     if (!IsString(type, "group")) return std::nullopt;
     const JsonValue* dicts = dict->Member("dicts");
     if (!dicts || dicts->kind != JsonValue::Kind::Array || dicts->items.empty())
         return std::nullopt;
-    DictionarySpec group;
+    DictionaryEntry group;
     for (const JsonValue& member : dicts->items) {
-        std::optional<DictionarySpec> one = DictionaryOf(&member);
+        std::optional<DictionaryEntry> one = DictionaryOf(&member);
         if (!one) return std::nullopt;
         group.group.push_back(std::move(*one));
     }
     return group;
 }
 
-void CollectFiles(const DictionarySpec& spec, std::vector<std::string>& files) {
-    if (!spec.IsGroup()) {
-        if (std::ranges::find(files, spec.file) == files.end()) files.push_back(spec.file);
+void CollectFiles(const DictionaryEntry& entry, std::vector<std::string>& files) {
+    if (!entry.IsGroup()) {
+        if (std::ranges::find(files, entry.file) == files.end()) files.push_back(entry.file);
         return;
     }
-    for (const DictionarySpec& member : spec.group) CollectFiles(member, files);
+    for (const DictionaryEntry& member : entry.group) CollectFiles(member, files);
 }
 
 }  // namespace
 
-std::optional<ConfigSpec> ReadConfigSpec(std::string_view json) {
+std::optional<OpenccSetup> ReadOpenccSetup(std::string_view json) {
     const std::optional<JsonValue> root = ReadJson(json);
     if (!root || root->kind != JsonValue::Kind::Object) return std::nullopt;
     const JsonValue* segmentation = root->Member("segmentation");
     if (!segmentation || !IsString(segmentation->Member("type"), "mmseg")) return std::nullopt;
-    std::optional<DictionarySpec> segments = DictionaryOf(segmentation->Member("dict"));
+    std::optional<DictionaryEntry> segments = DictionaryOf(segmentation->Member("dict"));
     const JsonValue* chain = root->Member("conversion_chain");
     if (!segments || !chain || chain->kind != JsonValue::Kind::Array || chain->items.empty())
         return std::nullopt;
-    ConfigSpec spec{std::move(*segments), {}};
+    OpenccSetup setup{std::move(*segments), {}};
     for (const JsonValue& step : chain->items) {
         if (step.kind != JsonValue::Kind::Object) return std::nullopt;
-        std::optional<DictionarySpec> dict = DictionaryOf(step.Member("dict"));
+        std::optional<DictionaryEntry> dict = DictionaryOf(step.Member("dict"));
         if (!dict) return std::nullopt;
-        spec.chain.push_back(std::move(*dict));
+        setup.chain.push_back(std::move(*dict));
     }
-    return spec;
+    return setup;
 }
 
-std::vector<std::string> FilesOf(const ConfigSpec& spec) {
+std::vector<std::string> FilesOf(const OpenccSetup& setup) {
     std::vector<std::string> files;
-    CollectFiles(spec.segmentation, files);
-    for (const DictionarySpec& step : spec.chain) CollectFiles(step, files);
+    CollectFiles(setup.segmentation, files);
+    for (const DictionaryEntry& step : setup.chain) CollectFiles(step, files);
     return files;
 }
 

@@ -10,25 +10,25 @@
 namespace quillan {
 
 // One dictionary: a compiled file (.ocd2), or a group tried in order.
-struct DictionarySpec {
+struct DictionaryEntry {
     std::string file;  // UTF-8, in the configuration's folder; empty for a group
-    std::vector<DictionarySpec> group;
+    std::vector<DictionaryEntry> group;
 
     bool IsGroup() const { return file.empty(); }
-    friend bool operator==(const DictionarySpec&, const DictionarySpec&) = default;
+    friend bool operator==(const DictionaryEntry&, const DictionaryEntry&) = default;
 };
 
-struct ConfigSpec {
-    DictionarySpec segmentation;  // maximum matching ("mmseg") by this dictionary
-    std::vector<DictionarySpec> chain;
+struct OpenccSetup {
+    DictionaryEntry segmentation;  // maximum matching ("mmseg") by this dictionary
+    std::vector<DictionaryEntry> chain;
 };
 
 // The configuration `json` holds; nothing when it is not one this program
 // can load: broken JSON, another segmentation, or a dictionary that is not
 // a compiled one (OpenCC's standard configurations use none).
-std::optional<ConfigSpec> ReadConfigSpec(std::string_view json);
+std::optional<OpenccSetup> ReadOpenccSetup(std::string_view json);
 
-// Every file `spec` names, each once, in the order first named.
-std::vector<std::string> FilesOf(const ConfigSpec& spec);
+// Every file `setup` names, each once, in the order first named.
+std::vector<std::string> FilesOf(const OpenccSetup& setup);
 
 }  // namespace quillan

@@ -63,20 +63,20 @@ class DictionaryLoader {
 public:
     explicit DictionaryLoader(std::map<std::string, ReadFile>& files) : m_files(files) {}
 
-    opencc::DictPtr Load(const DictionarySpec& spec) {
-        if (spec.IsGroup()) {
+    opencc::DictPtr Load(const DictionaryEntry& entry) {
+        if (entry.IsGroup()) {
             std::list<opencc::DictPtr> members;
-            for (const DictionarySpec& member : spec.group) members.push_back(Load(member));
+            for (const DictionaryEntry& member : entry.group) members.push_back(Load(member));
             return std::make_shared<opencc::DictGroup>(members);
         }
-        if (const auto loaded = m_loaded.find(spec.file); loaded != m_loaded.end()) {
+        if (const auto loaded = m_loaded.find(entry.file); loaded != m_loaded.end()) {
             return loaded->second;
         }
-        m_current = spec.file;
-        std::FILE* file = m_files.at(spec.file).Get();
+        m_current = entry.file;
+        std::FILE* file = m_files.at(entry.file).Get();
         CheckHeader(file);
         opencc::DictPtr dict = opencc::MarisaDict::NewFromFile(file);
-        m_loaded.emplace(spec.file, dict);
+        m_loaded.emplace(entry.file, dict);
         return dict;
     }
     // The file being loaded when a load failed.
@@ -91,13 +91,13 @@ private:
 }  // namespace
 
 std::variant<std::shared_ptr<const ChineseConverter>, CorruptDictionary, std::monostate>
-MakeOpenccConverter(const ConfigSpec& spec, std::map<std::string, ReadFile>& files) {
+MakeOpenccConverter(const OpenccSetup& setup, std::map<std::string, ReadFile>& files) {
     DictionaryLoader loader(files);
     try {
         auto segmentation =
-            std::make_shared<opencc::MaxMatchSegmentation>(loader.Load(spec.segmentation));
+            std::make_shared<opencc::MaxMatchSegmentation>(loader.Load(setup.segmentation));
         std::list<opencc::ConversionPtr> steps;
-        for (const DictionarySpec& step : spec.chain) {
+        for (const DictionaryEntry& step : setup.chain) {
             steps.push_back(std::make_shared<opencc::Conversion>(loader.Load(step)));
         }
         auto chain = std::make_shared<opencc::ConversionChain>(steps);

@@ -19,9 +19,9 @@ struct CorruptDictionary {
     std::string file;
 };
 
-// Builds the converter of `spec`, each of its files read from `files` (by
+// Builds the converter of `setup`, each of its files read from `files` (by
 // the names the configuration gives them). Without OpenCC: nothing.
 std::variant<std::shared_ptr<const ChineseConverter>, CorruptDictionary, std::monostate>
-MakeOpenccConverter(const ConfigSpec& spec, std::map<std::string, ReadFile>& files);
+MakeOpenccConverter(const OpenccSetup& setup, std::map<std::string, ReadFile>& files);
 
 }  // namespace quillan

@@ -137,16 +137,16 @@ constexpr const char* kS2twp = R"json({
 })json";
 
 TEST(OpenccConfig, ReadsTheDictionariesOfAConfiguration) {
-    const std::optional<ConfigSpec> spec = ReadConfigSpec(kS2twp);
-    ASSERT_TRUE(spec.has_value());
-    EXPECT_EQ(spec->segmentation, (DictionarySpec{"STPhrases.ocd2", {}}));
-    ASSERT_EQ(spec->chain.size(), 3U);
-    EXPECT_EQ(spec->chain[0],
-              (DictionarySpec{"", {{"STPhrases.ocd2", {}}, {"STCharacters.ocd2", {}}}}));
-    EXPECT_EQ(spec->chain[2], (DictionarySpec{"TWVariants.ocd2", {}}));
+    const std::optional<OpenccSetup> setup = ReadOpenccSetup(kS2twp);
+    ASSERT_TRUE(setup.has_value());
+    EXPECT_EQ(setup->segmentation, (DictionaryEntry{"STPhrases.ocd2", {}}));
+    ASSERT_EQ(setup->chain.size(), 3U);
+    EXPECT_EQ(setup->chain[0],
+              (DictionaryEntry{"", {{"STPhrases.ocd2", {}}, {"STCharacters.ocd2", {}}}}));
+    EXPECT_EQ(setup->chain[2], (DictionaryEntry{"TWVariants.ocd2", {}}));
     // Each file once, though the phrases serve twice.
-    EXPECT_EQ(FilesOf(*spec), (std::vector<std::string>{"STPhrases.ocd2", "STCharacters.ocd2",
-                                                        "TWPhrases.ocd2", "TWVariants.ocd2"}));
+    EXPECT_EQ(FilesOf(*setup), (std::vector<std::string>{"STPhrases.ocd2", "STCharacters.ocd2",
+                                                         "TWPhrases.ocd2", "TWVariants.ocd2"}));
 }
 
 TEST(OpenccConfig, RefusesWhatItCannotLoad) {
@@ -164,15 +164,15 @@ TEST(OpenccConfig, RefusesWhatItCannotLoad) {
             "conversion_chain": [{"dict": {"type": "ocd2", "file": "a.ocd2"}}]} x)",
         R"({"segmentation": {"type": "mmseg", "dict": {"type": "ocd2", "file": "a.ocd2})",
     };
-    for (const char* json : refused) EXPECT_EQ(ReadConfigSpec(json), std::nullopt) << json;
+    for (const char* json : refused) EXPECT_EQ(ReadOpenccSetup(json), std::nullopt) << json;
     // Escapes and numbers are JSON's.
     const char* escaped =
         R"({"version": 1.5e0, "segmentation": {"type": "mmseg", "dict": {"type": "ocd2",
             "file": "\u5b57\"\\.ocd2"}}, "conversion_chain": [{"dict": {"type": "ocd2",
             "file": "b.ocd2"}}], "more": [true, false, null]})";
-    const std::optional<ConfigSpec> spec = ReadConfigSpec(escaped);
-    ASSERT_TRUE(spec.has_value());
-    EXPECT_EQ(spec->segmentation.file, "字\"\\.ocd2");
+    const std::optional<OpenccSetup> setup = ReadOpenccSetup(escaped);
+    ASSERT_TRUE(setup.has_value());
+    EXPECT_EQ(setup->segmentation.file, "字\"\\.ocd2");
 }
 
 }  // namespace
